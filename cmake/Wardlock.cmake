@@ -1,0 +1,33 @@
+# Shared compile settings for every Wardlock target.
+
+set(WARDLOCK_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+
+if(WARDLOCK_SANITIZE)
+  add_compile_options(${WARDLOCK_SANITIZE_FLAGS})
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Warnings on for our own targets; errors on warnings when asked (the test build asks).
+function(wardlock_defaults target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(WARDLOCK_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# A GoogleTest program registered with CTest, one CTest entry per test.
+# Usage: wardlock_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [GUI])
+function(wardlock_test name)
+  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  wardlock_defaults(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set(env "WARDLOCK_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+  if(ARG_GUI)
+    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+  endif()
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "${env}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
