@@ -18,5 +18,7 @@ struct Status {
     }
 
     bool IsOk() const { return Error == 0; }
+    // The system's text for Error alone ("No space left on device"), for messages to the user.
+    std::string ErrorText() const { return Error > 0 ? std::strerror(Error) : Reason; }
     explicit operator bool() const { return IsOk(); }
 };

@@ -1,0 +1,167 @@
+#include "testing/file_faults.h"
+
+#include "testing/file_system_seam.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+
+FileFaultPlan* Active = nullptr;
+
+std::size_t Index(FileStep step) {
+    return static_cast<std::size_t>(step);
+}
+
+// Each operation either fails as planned or does the real thing.
+template <FileStep Step> bool Inject() {
+    int error = 0;
+    if (Active == nullptr || !Active->ShouldFail(Step, error))
+        return false;
+    errno = error;
+    return true;
+}
+
+const FileSystemOps& Real() {
+    return SystemFileSystemOps();
+}
+
+int OpenRead(const char* path) {
+    return Inject<FileStep::OpenRead>() ? -1 : Real().OpenRead(path);
+}
+
+ssize_t Read(int fd, void* data, std::size_t size) {
+    return Inject<FileStep::Read>() ? -1 : Real().Read(fd, data, size);
+}
+
+int CloseRead(int fd) {
+    const bool fail = Inject<FileStep::CloseRead>();
+    const int result = Real().CloseRead(fd);
+    return fail ? -1 : result;
+}
+
+int CreateTemporary(const char* path, mode_t mode) {
+    return Inject<FileStep::CreateTemporary>() ? -1 : Real().CreateTemporary(path, mode);
+}
+
+int SetMode(int fd, mode_t mode) {
+    return Inject<FileStep::SetMode>() ? -1 : Real().SetMode(fd, mode);
+}
+
+ssize_t Write(int fd, const void* data, std::size_t size) {
+    if (Inject<FileStep::Write>())
+        return -1;
+    const std::size_t limit = Active != nullptr ? Active->WriteLimit() : 0;
+    return Real().Write(fd, data, limit != 0 && size > limit ? limit : size);
+}
+
+int SyncFile(int fd) {
+    return Inject<FileStep::SyncFile>() ? -1 : Real().SyncFile(fd);
+}
+
+int CloseFile(int fd) {
+    const bool fail = Inject<FileStep::CloseFile>();
+    const int result = Real().CloseFile(fd);
+    return fail ? -1 : result;
+}
+
+int Rename(const char* from, const char* to) {
+    return Inject<FileStep::Rename>() ? -1 : Real().Rename(from, to);
+}
+
+int RemoveFile(const char* path) {
+    return Inject<FileStep::RemoveFile>() ? -1 : Real().RemoveFile(path);
+}
+
+int OpenDirectory(const char* path) {
+    return Inject<FileStep::OpenDirectory>() ? -1 : Real().OpenDirectory(path);
+}
+
+int SyncDirectory(int fd) {
+    return Inject<FileStep::SyncDirectory>() ? -1 : Real().SyncDirectory(fd);
+}
+
+int CloseDirectory(int fd) {
+    const bool fail = Inject<FileStep::CloseDirectory>();
+    const int result = Real().CloseDirectory(fd);
+    return fail ? -1 : result;
+}
+
+const FileSystemOps PlanOps = {
+    OpenRead,  Read,   CloseRead,  CreateTemporary, SetMode,       Write,          SyncFile,
+    CloseFile, Rename, RemoveFile, OpenDirectory,   SyncDirectory, CloseDirectory,
+};
+
+} // namespace
+
+const char* FileStepName(FileStep step) {
+    switch (step) {
+    case FileStep::OpenRead:
+        return "OpenRead";
+    case FileStep::Read:
+        return "Read";
+    case FileStep::CloseRead:
+        return "CloseRead";
+    case FileStep::CreateTemporary:
+        return "CreateTemporary";
+    case FileStep::SetMode:
+        return "SetMode";
+    case FileStep::Write:
+        return "Write";
+    case FileStep::SyncFile:
+        return "SyncFile";
+    case FileStep::CloseFile:
+        return "CloseFile";
+    case FileStep::Rename:
+        return "Rename";
+    case FileStep::RemoveFile:
+        return "RemoveFile";
+    case FileStep::OpenDirectory:
+        return "OpenDirectory";
+    case FileStep::SyncDirectory:
+        return "SyncDirectory";
+    case FileStep::CloseDirectory:
+        return "CloseDirectory";
+    }
+    return "?";
+}
+
+FileFaultPlan::FileFaultPlan() {
+    if (Active != nullptr)
+        std::abort(); // one plan at a time
+    Active = this;
+    SetFileSystemOps(&PlanOps);
+}
+
+FileFaultPlan::~FileFaultPlan() {
+    SetFileSystemOps(nullptr);
+    Active = nullptr;
+}
+
+void FileFaultPlan::Fail(FileStep step, int error, FaultRepeat repeat, int nth) {
+    Faults[Index(step)] = {true, error, repeat, nth < 1 ? 1 : nth};
+}
+
+void FileFaultPlan::LimitWrites(std::size_t maxBytes) {
+    MaxWrite = maxBytes == 0 ? 1 : maxBytes;
+}
+
+int FileFaultPlan::Calls(FileStep step) const {
+    return CallCount[Index(step)];
+}
+
+int FileFaultPlan::Failures(FileStep step) const {
+    return FailureCount[Index(step)];
+}
+
+bool FileFaultPlan::ShouldFail(FileStep step, int& error) {
+    const int call = ++CallCount[Index(step)];
+    const Fault& fault = Faults[Index(step)];
+    const bool fail = fault.Armed &&
+                      (fault.Repeat == FaultRepeat::Always ? call >= fault.Nth : call == fault.Nth);
+    if (fail) {
+        ++FailureCount[Index(step)];
+        error = fault.Error;
+    }
+    return fail;
+}
