@@ -1,0 +1,170 @@
+#include "data_file.h"
+
+#include "file_reading.h"
+#include "safe_replace.h"
+#include "tcrypt.h"
+#include "wipe_guard.h"
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <vector>
+
+static_assert(DataBlockSize == static_cast<std::size_t>(TCrypt::BlockSize));
+static_assert(sizeof(TPassListEntry) <= DataBlockSize - 4);
+
+namespace {
+
+// Copies a field's text, cut at its width when it has no terminator there.
+// `to` must be zeroed already. True when the text had to be cut.
+bool CopyField(const char* from, char* to, std::size_t width) {
+    std::size_t length = strnlen(from, width);
+    const bool cut = length == width;
+    if (cut) {
+        length = width - 1;
+    }
+    std::memcpy(to, from, length);
+    to[length] = '\0';
+    return cut;
+}
+
+// The four texts of `from`, each cut at its width, into a zeroed `to`.
+bool CopyEntry(const char* from, TPassListEntry& to) {
+    std::memset(to.account, 0, sizeof to.account);
+    std::memset(to.username, 0, sizeof to.username);
+    std::memset(to.password, 0, sizeof to.password);
+    std::memset(to.notes, 0, sizeof to.notes);
+    bool cut = CopyField(from + offsetof(TPassListEntry, account), to.account, sizeof to.account);
+    cut |= CopyField(from + offsetof(TPassListEntry, username), to.username, sizeof to.username);
+    cut |= CopyField(from + offsetof(TPassListEntry, password), to.password, sizeof to.password);
+    cut |= CopyField(from + offsetof(TPassListEntry, notes), to.notes, sizeof to.notes);
+    return cut;
+}
+
+DataFileResult Failure(DataFileOutcome outcome, Status reason) {
+    DataFileResult result;
+    result.Outcome = outcome;
+    result.Reason = std::move(reason);
+    return result;
+}
+
+DataFileResult OutOfMemory(const std::string& path) {
+    return Failure(DataFileOutcome::OutOfMemory,
+                   Status::FromErrno(ENOMEM, "no memory for the blocks of " + path));
+}
+
+DataFileResult CipherFailure(const std::string& what, std::int16_t code) {
+    return Failure(
+        DataFileOutcome::CipherFailed,
+        Status::Failure(EIO, what + " failed (cipher layer code " + std::to_string(code) + ")"));
+}
+
+// Header block, then one block per entry of `list` (none when null), then the
+// file is replaced in one step.
+DataFileResult WriteDataFile(const std::string& path, std::span<const char, 32> masterPassword,
+                             const TPassList* list) {
+    try {
+        const std::size_t count = list != nullptr ? list->Count() : 0;
+        std::vector<std::uint8_t> file((count + 1) * DataBlockSize);
+
+        std::uint8_t block[DataBlockSize];
+        TPassListEntry record;
+        WipeGuard blockGuard(block, sizeof block);
+        WipeGuard recordGuard(&record, sizeof record);
+
+        // The header: the password text, zeros behind it.
+        std::memset(block, 0, sizeof block);
+        CopyField(masterPassword.data(), reinterpret_cast<char*>(block), masterPassword.size());
+        TCrypt crypt;
+        if (const std::int16_t code = crypt.Seal(block, DataBlockSize, masterPassword.data());
+            code < 0) {
+            return CipherFailure("sealing the header block of " + path, code);
+        }
+        std::memcpy(file.data(), block, DataBlockSize);
+
+        for (std::size_t i = 0; i < count; ++i) {
+            CopyEntry(reinterpret_cast<const char*>(&list->EntryAt(i)), record);
+            std::memset(block, 0, sizeof block);
+            std::memcpy(block, &record, sizeof record);
+            if (const std::int16_t code = crypt.Seal(block, DataBlockSize, masterPassword.data());
+                code < 0) {
+                return CipherFailure("sealing an entry block of " + path, code);
+            }
+            std::memcpy(file.data() + (i + 1) * DataBlockSize, block, DataBlockSize);
+        }
+
+        if (Status replaced = ReplaceFile(path, file); !replaced) {
+            return Failure(DataFileOutcome::IoFailed, std::move(replaced));
+        }
+        DataFileResult result;
+        result.Entries = count;
+        return result;
+    } catch (const std::bad_alloc&) {
+        return OutOfMemory(path);
+    }
+}
+
+} // namespace
+
+DataFileResult ReadDataFile(const std::string& path, std::span<const char, 32> masterPassword,
+                            EntryBuffer& entries) {
+    entries.Release();
+    try {
+        std::vector<std::uint8_t> file;
+        if (Status read = ReadFileBytes(path, file); !read) {
+            const auto outcome =
+                read.Error == ENOENT ? DataFileOutcome::Missing : DataFileOutcome::IoFailed;
+            return Failure(outcome, std::move(read));
+        }
+        DataFileResult result;
+        const std::size_t blocks = file.size() / DataBlockSize;
+        result.IgnoredBytes = file.size() % DataBlockSize;
+        result.Entries = blocks > 0 ? blocks - 1 : 0;
+
+        EntryBuffer staged(result.Entries);
+        std::uint8_t block[DataBlockSize];
+        WipeGuard blockGuard(block, sizeof block);
+        TCrypt crypt;
+        for (std::size_t i = 0; i < result.Entries; ++i) {
+            std::memcpy(block, file.data() + (i + 1) * DataBlockSize, DataBlockSize);
+            if (const std::int16_t code = crypt.Unseal(block, DataBlockSize, masterPassword.data());
+                code < 0) {
+                return CipherFailure("unsealing an entry block of " + path, code);
+            }
+            if (CopyEntry(reinterpret_cast<const char*>(block), staged[i])) {
+                ++result.CutEntries;
+            }
+        }
+        entries = std::move(staged);
+        return result;
+    } catch (const std::bad_alloc&) {
+        return OutOfMemory(path);
+    }
+}
+
+DataFileResult LoadData(const std::string& path, std::span<const char, 32> masterPassword,
+                        TPassList& list) {
+    EntryBuffer entries;
+    DataFileResult result = ReadDataFile(path, masterPassword, entries);
+    if (!result) {
+        return result;
+    }
+    try {
+        if (!list.InsertMany(entries.View())) {
+            return Failure(DataFileOutcome::OutOfMemory,
+                           Status::Failure(ENOSPC, "the account list is full"));
+        }
+    } catch (const std::bad_alloc&) {
+        return OutOfMemory(path);
+    }
+    return result;
+}
+
+DataFileResult SaveData(const std::string& path, std::span<const char, 32> masterPassword,
+                        const TPassList& list) {
+    return WriteDataFile(path, masterPassword, &list);
+}
+
+DataFileResult CreateDataFile(const std::string& path, std::span<const char, 32> masterPassword) {
+    return WriteDataFile(path, masterPassword, nullptr);
+}

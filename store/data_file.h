@@ -1,0 +1,55 @@
+#pragma once
+// pass.dat: a sequence of 372-byte blocks, each sealed on its own under the
+// master password. Block 0, the header, holds the master password; every
+// further block holds one entry. No count, no checksum: a partial block at
+// the end is ignored.
+
+#include "entry_buffer.h"
+#include "pass_list.h"
+#include "status.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+inline constexpr std::size_t DataBlockSize = 372;
+
+enum class DataFileOutcome : std::uint8_t {
+    Ok,
+    Missing,     // load: there is no file at the path; nothing was loaded
+    OutOfMemory, // no memory for the blocks or the list; nothing changed
+    IoFailed,    // the file could not be read or replaced: see Reason
+    CipherFailed // the cipher layer refused a block (its code is in Reason)
+};
+
+struct DataFileResult {
+    DataFileOutcome Outcome = DataFileOutcome::Ok;
+    Status Reason;                // errno and text unless Ok
+    std::size_t Entries = 0;      // entries read or written
+    std::size_t IgnoredBytes = 0; // load: bytes of a partial block at the end
+    std::size_t CutEntries = 0;   // load: entries with a field that had no terminator
+
+    bool IsOk() const { return Outcome == DataFileOutcome::Ok; }
+    explicit operator bool() const { return IsOk(); }
+};
+
+// Every whole entry block of the file, in file order, each field cut at its
+// width. The header block is not read. On failure `entries` is left empty.
+DataFileResult ReadDataFile(const std::string& path, std::span<const char, 32> masterPassword,
+                            EntryBuffer& entries);
+
+// Reads the file and inserts every entry into `list` (as Insert one by one
+// would). Nothing is inserted unless the whole file could be read.
+DataFileResult LoadData(const std::string& path, std::span<const char, 32> masterPassword,
+                        TPassList& list);
+
+// Writes the header block and one block per entry of `list`, in list order,
+// replacing the file only once all of it is built; on failure the old file
+// is left as it was.
+DataFileResult SaveData(const std::string& path, std::span<const char, 32> masterPassword,
+                        const TPassList& list);
+
+// The first file of a run without one: the header block alone, written the
+// same way as SaveData.
+DataFileResult CreateDataFile(const std::string& path, std::span<const char, 32> masterPassword);

@@ -1,0 +1,36 @@
+#pragma once
+// An owned array of account entries that wipes every byte before it is
+// released. Entries hold passwords, so copies are never made by accident.
+
+#include "pass_list_entry.h"
+
+#include <cstddef>
+#include <span>
+
+class EntryBuffer {
+public:
+    EntryBuffer() = default;
+    // `size` default-constructed entries (four empty texts each).
+    // Throws std::bad_alloc when the memory cannot be had.
+    explicit EntryBuffer(std::size_t size);
+    ~EntryBuffer();
+
+    EntryBuffer(EntryBuffer&& other) noexcept;
+    EntryBuffer& operator=(EntryBuffer&& other) noexcept;
+    EntryBuffer(const EntryBuffer&) = delete;
+    EntryBuffer& operator=(const EntryBuffer&) = delete;
+
+    std::size_t Size() const { return SlotCount; }
+    TPassListEntry* Data() { return Slots; }
+    const TPassListEntry* Data() const { return Slots; }
+    TPassListEntry& operator[](std::size_t i) { return Slots[i]; }
+    const TPassListEntry& operator[](std::size_t i) const { return Slots[i]; }
+    std::span<const TPassListEntry> View() const { return {Slots, SlotCount}; }
+
+    // Wipes and releases the entries; the buffer is empty afterwards.
+    void Release() noexcept;
+
+private:
+    TPassListEntry* Slots = nullptr;
+    std::size_t SlotCount = 0;
+};

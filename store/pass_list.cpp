@@ -1,0 +1,115 @@
+#include "pass_list.h"
+
+#include "account_order.h"
+#include "wipe.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+#include <vector>
+
+TPassList PassList;
+
+TPassList::TPassList(std::size_t capacity, std::size_t growthStep)
+    : Slots(capacity), Step(growthStep) {}
+
+bool TPassList::GrowToHold(std::size_t needed) {
+    if (Step == 0) {
+        return false;
+    }
+    std::size_t added = needed - Capacity();
+    if (added % Step != 0) {
+        added += Step - added % Step;
+    }
+    EntryBuffer grown(Capacity() + added);
+    std::memcpy(grown.Data(), Slots.Data(), EntryCount * sizeof(TPassListEntry));
+    Slots = std::move(grown); // wipes the old slots
+    return true;
+}
+
+bool TPassList::Insert(const TPassListEntry& entry) {
+    // A private copy: `entry` may be one of ours, and growth or moves would change it.
+    TPassListEntry incoming = entry;
+    struct Wiper {
+        TPassListEntry& Entry;
+        ~Wiper() { SecureWipe(&Entry, sizeof Entry); }
+    } wiper{incoming};
+
+    if (EntryCount + 1 > Capacity() && !GrowToHold(EntryCount + 1)) {
+        return false;
+    }
+    std::size_t p = EntryCount;
+    while (p > 0 && SortsBefore(incoming, Slots[p - 1])) {
+        --p;
+    }
+    std::memmove(Slots.Data() + p + 1, Slots.Data() + p, (EntryCount - p) * sizeof(TPassListEntry));
+    Slots[p] = incoming;
+    ++EntryCount;
+    return true;
+}
+
+bool TPassList::InsertMany(std::span<const TPassListEntry> entries) {
+    const std::size_t added = entries.size();
+    if (added == 0) {
+        return true;
+    }
+    const auto before = [&](std::size_t a, std::size_t b) {
+        return SortsBefore(entries[a], entries[b]);
+    };
+    const bool inOrder = std::is_sorted(entries.begin(), entries.end(), SortsBefore);
+    // Positions only, never entries, so the sort leaves no copies of secrets behind.
+    std::vector<std::size_t> order;
+    if (!inOrder) {
+        order.resize(added);
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        std::stable_sort(order.begin(), order.end(), before);
+    }
+    const auto incoming = [&](std::size_t k) -> const TPassListEntry& {
+        return entries[inOrder ? k : order[k]];
+    };
+
+    const std::size_t total = EntryCount + added;
+    if (total > Capacity() && !GrowToHold(total)) {
+        return false;
+    }
+    // Merge from the back into the free slots: an old entry goes behind a new
+    // one only when it sorts strictly after it, so equal keys keep old first.
+    std::size_t oldLeft = EntryCount;
+    std::size_t newLeft = added;
+    std::size_t target = total;
+    while (newLeft > 0) {
+        --target;
+        if (oldLeft > 0 && SortsBefore(incoming(newLeft - 1), Slots[oldLeft - 1])) {
+            Slots[target] = Slots[--oldLeft];
+        } else {
+            Slots[target] = incoming(--newLeft);
+        }
+    }
+    EntryCount = total;
+    return true;
+}
+
+bool TPassList::RemoveAt(std::size_t position) {
+    if (position >= Capacity()) {
+        return false;
+    }
+    if (position >= EntryCount) {
+        return true;
+    }
+    --EntryCount;
+    std::memmove(Slots.Data() + position, Slots.Data() + position + 1,
+                 (EntryCount - position) * sizeof(TPassListEntry));
+    // The vacated slot still held a copy of the last entry.
+    SecureWipe(&Slots[EntryCount], sizeof(TPassListEntry));
+    return true;
+}
+
+bool TPassList::AccountExists(const char* text) const {
+    const std::string_view wanted(text);
+    for (std::size_t i = 0; i < EntryCount; ++i) {
+        if (FieldText(Slots[i].account) == wanted) {
+            return true;
+        }
+    }
+    return false;
+}

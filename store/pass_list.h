@@ -1,0 +1,58 @@
+#pragma once
+// The account list: every entry of the run, kept in account order, each
+// known by its position. Entries of equal key stand in insertion order.
+
+#include "entry_buffer.h"
+#include "pass_list_entry.h"
+
+#include <cstddef>
+#include <span>
+
+class TPassList {
+public:
+    static constexpr std::size_t InitialCapacity = 129;
+    static constexpr std::size_t DefaultGrowthStep = 10;
+
+    // `capacity` default-constructed slots; growth adds multiples of `growthStep`
+    // (a step of 0 means the list never grows). Throws std::bad_alloc.
+    explicit TPassList(std::size_t capacity = InitialCapacity,
+                       std::size_t growthStep = DefaultGrowthStep);
+
+    TPassList(const TPassList&) = delete;
+    TPassList& operator=(const TPassList&) = delete;
+
+    std::size_t Count() const { return EntryCount; }
+    std::size_t Capacity() const { return Slots.Size(); }
+    std::size_t GrowthStep() const { return Step; }
+
+    // Trusts the caller: position < Count().
+    const TPassListEntry& EntryAt(std::size_t position) const { return Slots[position]; }
+
+    // Copies the entry in behind every entry of equal key. False only when the
+    // list is full and has no growth step. When memory for growth cannot be
+    // had, std::bad_alloc passes out and the list is as it was.
+    bool Insert(const TPassListEntry& entry);
+
+    // Inserts many entries at once, with exactly the result of inserting them
+    // one by one in their order (equal keys keep it), but with one growth, a
+    // sort and a merge instead of a scan per entry. `entries` must not lie in
+    // this list. Same results and failures as Insert.
+    bool InsertMany(std::span<const TPassListEntry> entries);
+
+    // False for a position at or beyond the capacity; a position at or beyond
+    // the count changes nothing. Later entries move down one place.
+    bool RemoveAt(std::size_t position);
+
+    // True when some entry's account text equals `text` exactly, byte for byte.
+    bool AccountExists(const char* text) const;
+
+private:
+    bool GrowToHold(std::size_t needed);
+
+    EntryBuffer Slots;
+    std::size_t EntryCount = 0;
+    std::size_t Step;
+};
+
+// The one list of the program.
+extern TPassList PassList;

@@ -1,0 +1,36 @@
+#pragma once
+// One account entry: four fixed-size text fields of 8-bit characters, each
+// ending at its first zero byte. The same 352 bytes open every entry block
+// of pass.dat, so the layout is fixed byte for byte.
+
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+#include <type_traits>
+
+struct TPassListEntry {
+    static constexpr std::size_t AccountWidth = 32;
+    static constexpr std::size_t UsernameWidth = 32;
+    static constexpr std::size_t PasswordWidth = 32;
+    static constexpr std::size_t NotesWidth = 256;
+
+    char account[AccountWidth];
+    char username[UsernameWidth];
+    char password[PasswordWidth];
+    char notes[NotesWidth];
+
+    // Four empty texts; the bytes behind the terminators are left as they are.
+    TPassListEntry() { account[0] = username[0] = password[0] = notes[0] = '\0'; }
+};
+
+static_assert(sizeof(TPassListEntry) == 352);
+static_assert(std::is_trivially_copyable_v<TPassListEntry>); // moved and copied as raw bytes
+static_assert(offsetof(TPassListEntry, account) == 0);
+static_assert(offsetof(TPassListEntry, username) == 32);
+static_assert(offsetof(TPassListEntry, password) == 64);
+static_assert(offsetof(TPassListEntry, notes) == 96);
+
+// The text of a field: up to its first zero byte, never past its width.
+template <std::size_t Width> std::string_view FieldText(const char (&field)[Width]) {
+    return {field, strnlen(field, Width)};
+}

@@ -1,0 +1,59 @@
+#include "password_check.h"
+
+#include "data_file.h"
+#include "file_reading.h"
+#include "pad_password.h"
+#include "tcrypt.h"
+#include "wipe_guard.h"
+
+#include <cerrno>
+
+namespace {
+
+// Stored and typed texts agree up to a common terminator within 32 bytes.
+bool SameText(const std::uint8_t* stored, const char* typed) {
+    for (std::size_t i = 0; i < 32; ++i) {
+        if (stored[i] != static_cast<unsigned char>(typed[i])) {
+            return false;
+        }
+        if (stored[i] == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+PasswordCheckResult Outcome(PasswordCheckOutcome outcome, Status reason = {}) {
+    return {outcome, std::move(reason)};
+}
+
+} // namespace
+
+PasswordCheckResult CheckPassword(const std::string& path, std::span<char, 32> password) {
+    password[password.size() - 1] = '\0'; // never more than 31 characters
+    PadPassword(password.data());
+
+    std::uint8_t block[DataBlockSize];
+    WipeGuard blockGuard(block, sizeof block);
+    std::size_t got = 0;
+    if (Status read = ReadFilePrefix(path, block, sizeof block, got); !read) {
+        return Outcome(read.Error == ENOENT ? PasswordCheckOutcome::Missing
+                                            : PasswordCheckOutcome::Unreadable,
+                       std::move(read));
+    }
+    if (got < sizeof block) {
+        return Outcome(PasswordCheckOutcome::Damaged,
+                       Status::Failure(EINVAL, path + " is shorter than one block"));
+    }
+    // The 32-byte password field and four bytes more, as every reader has done.
+    constexpr std::uint16_t headerLength = 36;
+    TCrypt crypt;
+    if (const std::int16_t code = crypt.Unseal(block, headerLength, password.data()); code < 0) {
+        return Outcome(PasswordCheckOutcome::CipherFailed,
+                       Status::Failure(EIO, "unsealing the header block of " + path +
+                                                " failed (cipher layer code " +
+                                                std::to_string(code) + ")"));
+    }
+    return Outcome(SameText(block, password.data()) ? PasswordCheckOutcome::Match
+                                                    : PasswordCheckOutcome::WrongPassword);
+}

@@ -1,0 +1,32 @@
+#pragma once
+// The check of a typed master password against the header block of
+// pass.dat, shared by the enter-password dialog and wardlock-cli.
+
+#include "status.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+enum class PasswordCheckOutcome : std::uint8_t {
+    Match,
+    WrongPassword,
+    Missing,      // there is no file at the path
+    Damaged,      // the file is shorter than one block: there is no header to compare
+    Unreadable,   // the file could not be opened or read: see Reason
+    CipherFailed, // the cipher layer refused the header block: see Reason
+};
+
+struct PasswordCheckResult {
+    PasswordCheckOutcome Outcome = PasswordCheckOutcome::WrongPassword;
+    Status Reason; // errno and text for Missing, Unreadable and CipherFailed
+
+    bool IsMatch() const { return Outcome == PasswordCheckOutcome::Match; }
+};
+
+// `password`: the typed text (at most 31 characters, NUL-terminated). It is
+// padded in place by PadPassword first, so after a match it holds the master
+// password exactly as the header block stores it. The header is unsealed
+// with its first seven bytes and the stored text must equal it in full,
+// byte for byte.
+PasswordCheckResult CheckPassword(const std::string& path, std::span<char, 32> password);

@@ -1,0 +1,218 @@
+#include "pass_list.h"
+
+#include "account_order.h"
+#include "entry_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// "account/username" of every entry, in position order.
+std::vector<std::string> Contents(const TPassList& list) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+        const TPassListEntry& e = list.EntryAt(i);
+        out.push_back(std::string(FieldText(e.account)) + "/" + std::string(FieldText(e.username)));
+    }
+    return out;
+}
+
+using Names = std::vector<std::string>;
+
+TEST(StorePassList, StartsEmptyWith129Slots) {
+    TPassList list;
+    EXPECT_EQ(list.Count(), 0u);
+    EXPECT_EQ(list.Capacity(), 129u);
+    EXPECT_EQ(list.GrowthStep(), 10u);
+
+    const TPassListEntry fresh;
+    EXPECT_EQ(fresh.account[0], '\0');
+    EXPECT_EQ(fresh.username[0], '\0');
+    EXPECT_EQ(fresh.password[0], '\0');
+    EXPECT_EQ(fresh.notes[0], '\0');
+}
+
+TEST(StorePassList, InsertKeepsAccountOrderAndPutsEqualKeysLast) {
+    TPassList list;
+    for (const char* name : {"beta", "Alpha", "alpha"}) {
+        list.Insert(MakeEntry(name));
+    }
+    EXPECT_EQ(Contents(list), (Names{"Alpha/", "alpha/", "beta/"}));
+
+    list.Insert(MakeEntry("Mail", "1"));
+    list.Insert(MakeEntry("MAIL", "2"));
+    list.Insert(MakeEntry("mail", "3"));
+    list.Insert(MakeEntry("ALPHA", "4"));
+    list.Insert(MakeEntry("", "empty")); // only a data file brings this
+    EXPECT_EQ(Contents(list), (Names{"/empty", "Alpha/", "alpha/", "ALPHA/4", "beta/", "Mail/1",
+                                     "MAIL/2", "mail/3"}));
+}
+
+TEST(StorePassList, RemoveAtKeepsTheOthersInOrder) {
+    TPassList list;
+    for (const char* name : {"a", "b", "c", "d"}) {
+        list.Insert(MakeEntry(name));
+    }
+    EXPECT_TRUE(list.RemoveAt(1));
+    EXPECT_EQ(Contents(list), (Names{"a/", "c/", "d/"}));
+    EXPECT_TRUE(list.RemoveAt(2)); // the last position
+    EXPECT_EQ(Contents(list), (Names{"a/", "c/"}));
+    EXPECT_TRUE(list.RemoveAt(2)); // equal to the count: nothing changes
+    EXPECT_TRUE(list.RemoveAt(128));
+    EXPECT_FALSE(list.RemoveAt(129)); // at the capacity
+    EXPECT_EQ(Contents(list), (Names{"a/", "c/"}));
+}
+
+TEST(StorePassList, EditMovesBehindEqualKeys) {
+    TPassList list;
+    list.Insert(MakeEntry("mail", "first"));
+    list.Insert(MakeEntry("Mail", "second"));
+    list.Insert(MakeEntry("zoo"));
+    // An edit is a removal and an insertion of the changed entry.
+    TPassListEntry edited = list.EntryAt(0);
+    list.RemoveAt(0);
+    list.Insert(edited);
+    EXPECT_EQ(Contents(list), (Names{"Mail/second", "mail/first", "zoo/"}));
+}
+
+TEST(StorePassList, AccountExistsComparesExactBytes) {
+    TPassList list;
+    EXPECT_FALSE(list.AccountExists("Mail"));
+    EXPECT_FALSE(list.AccountExists(""));
+    list.Insert(MakeEntry("mail"));
+    EXPECT_FALSE(list.AccountExists("Mail"));
+    EXPECT_FALSE(list.AccountExists("mai"));
+    EXPECT_FALSE(list.AccountExists("mail "));
+    EXPECT_TRUE(list.AccountExists("mail"));
+    list.Insert(MakeEntry("Mail"));
+    EXPECT_TRUE(list.AccountExists("Mail"));
+    list.Insert(MakeEntry("\xE9t\xE9"));
+    EXPECT_TRUE(list.AccountExists("\xE9t\xE9"));
+    EXPECT_FALSE(list.AccountExists("\xC9t\xC9"));
+}
+
+TEST(StorePassList, GrowsInStepsOfTen) {
+    struct Step {
+        std::size_t Entries;
+        std::size_t Capacity;
+    };
+    const Step steps[] = {{129, 129}, {130, 139}, {139, 139}, {140, 149}, {150, 159},
+                          {179, 179}, {180, 189}, {187, 189}, {200, 209}};
+    TPassList list;
+    std::size_t inserted = 0;
+    for (const Step& s : steps) {
+        while (inserted < s.Entries) {
+            ASSERT_TRUE(list.Insert(MakeEntry("n" + std::to_string(inserted++))));
+        }
+        EXPECT_EQ(list.Capacity(), s.Capacity) << s.Entries << " entries";
+    }
+    EXPECT_EQ(list.Count(), 200u);
+}
+
+TEST(StorePassList, WithoutGrowthStepAFullListRefuses) {
+    TPassList list(2, 0);
+    EXPECT_TRUE(list.Insert(MakeEntry("b")));
+    EXPECT_TRUE(list.Insert(MakeEntry("c")));
+    EXPECT_FALSE(list.Insert(MakeEntry("a")));
+    EXPECT_EQ(Contents(list), (Names{"b/", "c/"}));
+    const TPassListEntry more[] = {MakeEntry("d")};
+    EXPECT_FALSE(list.InsertMany(more));
+    EXPECT_EQ(list.Count(), 2u);
+}
+
+TEST(StorePassList, InsertOfItsOwnEntryWhileGrowing) {
+    TPassList list;
+    for (int i = 0; i < 129; ++i) {
+        list.Insert(MakeEntry("k" + std::to_string(1000 + i)));
+    }
+    // The reference points into the slots that the growth replaces.
+    list.Insert(list.EntryAt(0));
+    ASSERT_EQ(list.Count(), 130u);
+    EXPECT_EQ(std::string(FieldText(list.EntryAt(0).account)), "k1000");
+    EXPECT_EQ(std::string(FieldText(list.EntryAt(1).account)), "k1000");
+}
+
+// Random names over few letters, so many keys are equal but for letter case.
+std::vector<TPassListEntry> RandomEntries(std::size_t n, unsigned seed) {
+    std::mt19937 random(seed);
+    const std::string letters = "aAbB_1\xE9";
+    std::vector<TPassListEntry> entries;
+    for (std::size_t i = 0; i < n; ++i) {
+        std::string name;
+        const std::size_t length = 1 + random() % 3;
+        for (std::size_t k = 0; k < length; ++k) {
+            name += letters[random() % letters.size()];
+        }
+        entries.push_back(MakeEntry(name, std::to_string(i)));
+    }
+    return entries;
+}
+
+TEST(StorePassList, SeveralHundredEntriesStayOrderedAndStable) {
+    TPassList list;
+    const std::vector<TPassListEntry> entries = RandomEntries(600, 7);
+    for (const TPassListEntry& e : entries) {
+        list.Insert(e);
+    }
+    ASSERT_EQ(list.Count(), 600u);
+    EXPECT_EQ(list.Capacity(), 609u);
+    for (std::size_t i = 1; i < list.Count(); ++i) {
+        const TPassListEntry& a = list.EntryAt(i - 1);
+        const TPassListEntry& b = list.EntryAt(i);
+        const int order = CompareAccounts(a.account, b.account);
+        ASSERT_LE(order, 0) << "position " << i;
+        if (order == 0) { // equal keys: insertion order, told by the user name
+            ASSERT_LT(std::stoi(a.username), std::stoi(b.username)) << "position " << i;
+        }
+    }
+}
+
+enum class Arrangement { Random, Sorted, Reversed };
+
+struct BulkCase {
+    std::size_t Present; // entries inserted one by one beforehand
+    std::size_t Added;
+    Arrangement Order;
+};
+
+class StorePassListBulk : public testing::TestWithParam<BulkCase> {};
+
+TEST_P(StorePassListBulk, InsertManyEqualsInsertingOneByOne) {
+    const BulkCase c = GetParam();
+    std::vector<TPassListEntry> present = RandomEntries(c.Present, 1);
+    std::vector<TPassListEntry> added = RandomEntries(c.Added, 2);
+    if (c.Order != Arrangement::Random) {
+        std::stable_sort(added.begin(), added.end(), SortsBefore);
+    }
+    if (c.Order == Arrangement::Reversed) {
+        std::reverse(added.begin(), added.end());
+    }
+    TPassList single;
+    TPassList bulk;
+    for (const TPassListEntry& e : present) {
+        single.Insert(e);
+        bulk.Insert(e);
+    }
+    for (const TPassListEntry& e : added) {
+        single.Insert(e);
+    }
+    ASSERT_TRUE(bulk.InsertMany(added));
+    EXPECT_EQ(Contents(bulk), Contents(single));
+    EXPECT_EQ(bulk.Capacity(), single.Capacity());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Store, StorePassListBulk,
+    testing::Values(BulkCase{0, 0, Arrangement::Random}, BulkCase{0, 1, Arrangement::Random},
+                    BulkCase{0, 128, Arrangement::Sorted}, BulkCase{0, 130, Arrangement::Reversed},
+                    BulkCase{0, 1000, Arrangement::Random}, BulkCase{0, 1000, Arrangement::Sorted},
+                    BulkCase{0, 1000, Arrangement::Reversed},
+                    BulkCase{50, 300, Arrangement::Random}, BulkCase{200, 5, Arrangement::Sorted},
+                    BulkCase{200, 400, Arrangement::Reversed}));
+
+} // namespace
