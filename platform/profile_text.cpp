@@ -1,0 +1,214 @@
+#include "profile_text.h"
+
+#include <algorithm>
+
+namespace {
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+char FoldCase(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return FoldCase(x) == FoldCase(y);
+           });
+}
+
+ProfileLine Classify(std::string_view text, std::string_view end) {
+    ProfileLine line;
+    line.Text = text;
+    line.End = end;
+    const std::string_view body = Trim(text);
+    if (body.empty() || body.front() == ';')
+        return line;
+    if (body.front() == '[') {
+        const std::string_view inside = body.substr(1);
+        line.Type = ProfileLine::Kind::Section;
+        line.Name = Trim(inside.substr(0, inside.find(']')));
+        return line;
+    }
+    const auto equals = body.find('=');
+    if (equals == std::string_view::npos)
+        return line;
+    line.Type = ProfileLine::Kind::Key;
+    line.Name = Trim(body.substr(0, equals));
+    line.Value = Trim(body.substr(equals + 1));
+    return line;
+}
+
+std::string_view Unquote(std::string_view value) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front())
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+// Calls visit(index, line) for each key line of the sections named `section`.
+template <typename Visit>
+void ForEachKeyIn(const std::vector<ProfileLine>& lines, std::string_view section, Visit visit) {
+    bool inside = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const ProfileLine& line = lines[i];
+        if (line.Type == ProfileLine::Kind::Section)
+            inside = SameName(line.Name, section);
+        else if (inside && line.Type == ProfileLine::Kind::Key)
+            visit(i, line);
+    }
+}
+
+void AddOnce(std::vector<std::string_view>& names, std::string_view name) {
+    const bool known = std::any_of(names.begin(), names.end(),
+                                   [&](std::string_view n) { return SameName(n, name); });
+    if (!known)
+        names.push_back(name);
+}
+
+std::string_view LineEndOf(const std::vector<ProfileLine>& lines) {
+    for (const ProfileLine& line : lines)
+        if (!line.End.empty())
+            return line.End;
+    return "\n";
+}
+
+bool HasLineBreak(std::string_view text) {
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+bool CanWriteSection(std::string_view name) {
+    return !HasLineBreak(name) && name.find(']') == std::string_view::npos;
+}
+
+bool CanWriteKey(std::string_view name) {
+    return !HasLineBreak(name) && name.find('=') == std::string_view::npos &&
+           (name.empty() || (name.front() != '[' && name.front() != ';'));
+}
+
+} // namespace
+
+std::vector<ProfileLine> SplitProfile(std::string_view text) {
+    std::vector<ProfileLine> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const auto stop = text.find_first_of("\r\n", start);
+        if (stop == std::string_view::npos) {
+            lines.push_back(Classify(text.substr(start), {}));
+            break;
+        }
+        const std::size_t endLength =
+            text[stop] == '\r' && stop + 1 < text.size() && text[stop + 1] == '\n' ? 2 : 1;
+        lines.push_back(Classify(text.substr(start, stop - start), text.substr(stop, endLength)));
+        start = stop + endLength;
+    }
+    return lines;
+}
+
+std::optional<std::string_view> FindProfileValue(std::string_view text, std::string_view section,
+                                                 std::string_view key) {
+    section = Trim(section);
+    key = Trim(key);
+    std::optional<std::string_view> found;
+    ForEachKeyIn(SplitProfile(text), section, [&](std::size_t, const ProfileLine& line) {
+        if (!found && SameName(line.Name, key))
+            found = Unquote(line.Value);
+    });
+    return found;
+}
+
+std::vector<std::string_view> ProfileSectionNames(std::string_view text) {
+    std::vector<std::string_view> names;
+    for (const ProfileLine& line : SplitProfile(text))
+        if (line.Type == ProfileLine::Kind::Section)
+            AddOnce(names, line.Name);
+    return names;
+}
+
+std::vector<std::string_view> ProfileKeyNames(std::string_view text, std::string_view section) {
+    std::vector<std::string_view> names;
+    ForEachKeyIn(SplitProfile(text), Trim(section),
+                 [&](std::size_t, const ProfileLine& line) { AddOnce(names, line.Name); });
+    return names;
+}
+
+std::optional<std::string> EditProfile(std::string_view text, std::string_view section,
+                                       std::optional<std::string_view> key,
+                                       std::optional<std::string_view> value) {
+    section = Trim(section);
+    if (key)
+        key = Trim(*key);
+    if (!CanWriteSection(section) || (key && !CanWriteKey(*key)) || (value && HasLineBreak(*value)))
+        return std::nullopt;
+
+    const std::vector<ProfileLine> lines = SplitProfile(text);
+    const std::string_view lineEnd = LineEndOf(lines);
+    std::vector<bool> dropped(lines.size(), false);
+    std::optional<std::size_t> replaced;    // the key line that takes the new value
+    std::optional<std::size_t> insertAfter; // where a new key goes in its section
+
+    bool inside = false;
+    bool firstSectionDone = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const ProfileLine& line = lines[i];
+        if (line.Type == ProfileLine::Kind::Section) {
+            if (inside)
+                firstSectionDone = true;
+            inside = SameName(line.Name, section);
+            if (inside && !firstSectionDone && !insertAfter)
+                insertAfter = i;
+        }
+        if (!inside)
+            continue;
+        if (!key) {
+            dropped[i] = true;
+        } else if (line.Type == ProfileLine::Kind::Key) {
+            if (!firstSectionDone)
+                insertAfter = i;
+            if (SameName(line.Name, *key)) {
+                if (!value)
+                    dropped[i] = true;
+                else if (!replaced)
+                    replaced = i;
+            }
+        }
+    }
+
+    const std::string newKeyLine =
+        key && value ? std::string(*key) + "=" + std::string(*value) : std::string();
+    std::string out;
+    out.reserve(text.size() + newKeyLine.size() + section.size() + 8);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (dropped[i])
+            continue;
+        const ProfileLine& line = lines[i];
+        const bool addAfter = key && value && !replaced && insertAfter == i;
+        out += replaced == i ? std::string_view(newKeyLine) : line.Text;
+        // A line that gains a follower needs a line end of its own.
+        out += line.End.empty() && addAfter ? lineEnd : line.End;
+        if (addAfter) {
+            out += newKeyLine;
+            out += lineEnd;
+        }
+    }
+    if (key && value && !replaced && !insertAfter) {
+        if (!out.empty() && out.back() != '\n' && out.back() != '\r')
+            out += lineEnd;
+        out += "[";
+        out += section;
+        out += "]";
+        out += lineEnd;
+        out += newKeyLine;
+        out += lineEnd;
+    }
+    return out;
+}
