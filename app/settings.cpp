@@ -1,0 +1,70 @@
+#include "settings.h"
+
+#include "file_contents.h"
+#include "private_profile.h"
+#include "safe_replace.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <span>
+
+namespace {
+
+constexpr char Section[] = "settings";
+constexpr char ConfirmRemoveKey[] = "confirmRemove";
+constexpr char AutoSaveKey[] = "autoSave";
+constexpr char DefaultFile[] = "[settings]\nconfirmRemove=1\nautoSave=0\n";
+constexpr std::size_t ValueBufferSize = 80;
+
+bool ReadOption(const std::string& iniPath, const char* key, const char* fallback) {
+    char value[ValueBufferSize];
+    GetPrivateProfileString(Section, key, fallback, value, sizeof value, iniPath.c_str());
+    return OptionValueIsOn(value);
+}
+
+bool IsSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+} // namespace
+
+bool OptionValueIsOn(std::string_view value) {
+    std::size_t i = 0;
+    while (i < value.size() && IsSpace(value[i]))
+        ++i;
+    if (i < value.size() && (value[i] == '+' || value[i] == '-')) {
+        if (value[i] == '-') // -1 is not 1, and -0 is 0
+            return false;
+        ++i;
+    }
+    while (i < value.size() && value[i] == '0')
+        ++i;
+    // Compared digit by digit, so that no number is too long to read.
+    return i < value.size() && value[i] == '1' && (i + 1 == value.size() || !IsDigit(value[i + 1]));
+}
+
+OptionsRead ReadOptions(const std::string& iniPath) {
+    OptionsRead result;
+    std::string text;
+    result.File = ReadFileContents(iniPath, text);
+    if (result.File.Error == ENOENT) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(DefaultFile);
+        result.File =
+            ReplaceFile(iniPath, std::span<const std::uint8_t>(bytes, sizeof DefaultFile - 1));
+    }
+    result.Value.ConfirmRemove = ReadOption(iniPath, ConfirmRemoveKey, "1");
+    result.Value.AutoSave = ReadOption(iniPath, AutoSaveKey, "0");
+    return result;
+}
+
+Status WriteOptions(const std::string& iniPath, const Options& options) {
+    const Status confirmRemove =
+        WriteProfileString(iniPath, Section, ConfirmRemoveKey, options.ConfirmRemove ? "1" : "0");
+    const Status autoSave =
+        WriteProfileString(iniPath, Section, AutoSaveKey, options.AutoSave ? "1" : "0");
+    return confirmRemove ? autoSave : confirmRemove;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The two options kept between runs in pass.ini: Confirm Remove and Auto-Save
+// on Quit. Nothing here is worth a message to the user: when the file cannot be
+// made, read or written, the defaults apply and the program carries on.
+
+#include "status.h"
+
+#include <string>
+#include <string_view>
+
+struct Options {
+    bool ConfirmRemove = true;
+    bool AutoSave = false;
+};
+
+// Beside pass.dat, in the current directory.
+inline constexpr char SettingsFileName[] = "./pass.ini";
+
+struct OptionsRead {
+    Options Value;
+    Status File; // how making or reading the file went; for logs and tests only
+};
+
+// Reads both options. A missing file is first created with the defaults; a file
+// that exists but cannot be read is left alone, and the defaults apply.
+OptionsRead ReadOptions(const std::string& iniPath);
+
+// Stores both options as "1" or "0", keeping every other line of the file.
+// Returns the first failure.
+Status WriteOptions(const std::string& iniPath, const Options& options);
+
+// On exactly when the value starts with the decimal number 1: leading blanks,
+// an optional sign, then digits up to the first non-digit ("01", "+1", "1abc").
+bool OptionValueIsOn(std::string_view value);
