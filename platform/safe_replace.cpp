@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -95,6 +97,30 @@ std::string TemporaryName(const std::string& directory, const std::string& name)
     return directory + "/." + name.substr(0, MaxNameStem) + suffix;
 }
 
+// A file-size limit (ulimit -f) would kill the process in the middle of the write,
+// leaving the temporary file behind. Ignored for the replace, the write fails with
+// EFBIG instead and is cleaned up. A handler the program set stays in place.
+class FileSizeSignalIgnored {
+public:
+    FileSizeSignalIgnored() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        Changed = ::sigaction(SIGXFSZ, nullptr, &Previous) == 0 && Previous.sa_handler == SIG_DFL &&
+                  ::sigaction(SIGXFSZ, &ignore, nullptr) == 0;
+    }
+    ~FileSizeSignalIgnored() {
+        if (Changed)
+            ::sigaction(SIGXFSZ, &Previous, nullptr);
+    }
+    FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
+    FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
+
+private:
+    struct sigaction Previous {};
+    bool Changed = false;
+};
+
 } // namespace
 
 Status ReplaceFile(const std::string& path, std::span<const std::uint8_t> content) {
@@ -131,6 +157,7 @@ Status ReplaceFile(const std::string& path, std::span<const std::uint8_t> conten
     if (fd < 0)
         return Status::FromErrno(EEXIST, "creating a temporary file in " + directory);
 
+    const FileSizeSignalIgnored fileSizeSignalIgnored;
     // `error` is taken before the clean-up can change errno.
     auto fail = [&](int error, const std::string& what) {
         if (fd >= 0)

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cerrno>
 #include <cstring>
@@ -239,6 +242,28 @@ TEST(ReplaceFileTest, FailedDirectoryFlushIsReportedWithTheNewFileInPlace) {
         EXPECT_EQ(Listing(dir.Dir()), std::vector<std::string>{"pass.dat"});
         EXPECT_EQ(OpenDescriptorCount(), descriptors);
     }
+}
+
+// A file-size limit (ulimit -f) must end in a reported failure, not in a killed
+// process with a temporary file left behind.
+TEST(ReplaceFileTest, FileSizeLimitIsReportedAndCleanedUp) {
+    ScratchDir dir;
+    const std::string path = dir.Path("pass.dat");
+    WriteText(path, "old");
+    rlimit previous{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    rlimit small = previous;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const Status status = ReplaceFile(path, Bytes(Pattern(5000)));
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &previous), 0);
+
+    EXPECT_EQ(status.Error, EFBIG);
+    EXPECT_EQ(ReadText(path), "old");
+    EXPECT_EQ(Listing(dir.Dir()), std::vector<std::string>{"pass.dat"});
+    struct sigaction action {};
+    ASSERT_EQ(::sigaction(SIGXFSZ, nullptr, &action), 0);
+    EXPECT_EQ(action.sa_handler, SIG_DFL); // the program's own disposition is back
 }
 
 TEST(ReplaceFileTest, TakenTemporaryNameIsSkipped) {
