@@ -12,16 +12,6 @@
 
 namespace {
 
-// "account/username" of every entry, in position order.
-std::vector<std::string> Contents(const TPassList& list) {
-    std::vector<std::string> out;
-    for (std::size_t i = 0; i < list.Count(); ++i) {
-        const TPassListEntry& e = list.EntryAt(i);
-        out.push_back(std::string(FieldText(e.account)) + "/" + std::string(FieldText(e.username)));
-    }
-    return out;
-}
-
 using Names = std::vector<std::string>;
 
 TEST(StorePassList, StartsEmptyWith129Slots) {
