@@ -19,11 +19,42 @@ DES_key_schedule* Schedules(CipherContext* context) {
     return static_cast<DES_key_schedule*>(context->State);
 }
 
-// Encrypt with key 1, decrypt with key 2, encrypt with key 1 (or the inverse).
+// DES works on a block as two 32-bit words, each loaded least significant byte first.
+void Load(const std::uint8_t* bytes, DES_LONG* words) {
+    for (int w = 0; w < 2; ++w) {
+        const std::uint8_t* b = bytes + 4 * w;
+        words[w] = static_cast<DES_LONG>(b[0]) | static_cast<DES_LONG>(b[1]) << 8 |
+                   static_cast<DES_LONG>(b[2]) << 16 | static_cast<DES_LONG>(b[3]) << 24;
+    }
+}
+
+void Store(const DES_LONG* words, std::uint8_t* bytes) {
+    for (int w = 0; w < 2; ++w) {
+        for (int i = 0; i < 4; ++i) {
+            bytes[4 * w + i] = static_cast<std::uint8_t>(words[w] >> (8 * i));
+        }
+    }
+}
+
+// Encrypt with key 1, decrypt with key 2, encrypt with key 1; the inverse for deciphering.
+void Encipher(DES_key_schedule* ks, DES_LONG* words) {
+    DES_encrypt3(words, &ks[0], &ks[1], &ks[0]);
+}
+
+void Decipher(DES_key_schedule* ks, DES_LONG* words) {
+    DES_decrypt3(words, &ks[0], &ks[1], &ks[0]);
+}
+
 void BlockFunction(CipherContext* context, std::uint8_t* block, int direction) {
     DES_key_schedule* ks = Schedules(context);
-    auto* data = reinterpret_cast<DES_cblock*>(block);
-    DES_ecb3_encrypt(data, data, &ks[0], &ks[1], &ks[0], direction);
+    DES_LONG words[2];
+    Load(block, words);
+    if (direction == DES_ENCRYPT) {
+        Encipher(ks, words);
+    } else {
+        Decipher(ks, words);
+    }
+    Store(words, block);
 }
 
 bool WholeBlocks(std::int16_t length) {
@@ -136,20 +167,25 @@ std::int16_t TripleDesEcbDecrypt(CipherContext* context, std::uint8_t* buffer,
     return CipherOk;
 }
 
+// The chaining value stays in registers across the blocks of one call and is
+// written back to the feedback register at the end.
 std::int16_t TripleDesCbcEncrypt(CipherContext* context, std::uint8_t* buffer,
                                  std::int16_t length) {
     if (!WholeBlocks(length)) {
         return CipherBadArgument3;
     }
-    std::uint8_t* chain = context->Feedback;
+    DES_key_schedule* ks = Schedules(context);
+    DES_LONG chain[2];
+    Load(context->Feedback, chain);
     for (int i = 0; i < length; i += Block) {
-        std::uint8_t* block = buffer + i;
-        for (int k = 0; k < Block; ++k) {
-            block[k] ^= chain[k];
-        }
-        BlockFunction(context, block, DES_ENCRYPT);
-        std::memcpy(chain, block, Block);
+        DES_LONG words[2];
+        Load(buffer + i, words);
+        chain[0] ^= words[0];
+        chain[1] ^= words[1];
+        Encipher(ks, chain);
+        Store(chain, buffer + i);
     }
+    Store(chain, context->Feedback);
     return CipherOk;
 }
 
@@ -158,17 +194,21 @@ std::int16_t TripleDesCbcDecrypt(CipherContext* context, std::uint8_t* buffer,
     if (!WholeBlocks(length)) {
         return CipherBadArgument3;
     }
-    std::uint8_t* chain = context->Feedback;
+    DES_key_schedule* ks = Schedules(context);
+    DES_LONG chain[2];
+    Load(context->Feedback, chain);
     for (int i = 0; i < length; i += Block) {
-        std::uint8_t* block = buffer + i;
-        std::uint8_t cipher[Block];
-        std::memcpy(cipher, block, Block);
-        BlockFunction(context, block, DES_DECRYPT);
-        for (int k = 0; k < Block; ++k) {
-            block[k] ^= chain[k];
-        }
-        std::memcpy(chain, cipher, Block);
+        DES_LONG cipher[2];
+        Load(buffer + i, cipher);
+        DES_LONG words[2] = {cipher[0], cipher[1]};
+        Decipher(ks, words);
+        words[0] ^= chain[0];
+        words[1] ^= chain[1];
+        Store(words, buffer + i);
+        chain[0] = cipher[0];
+        chain[1] = cipher[1];
     }
+    Store(chain, context->Feedback);
     return CipherOk;
 }
 
