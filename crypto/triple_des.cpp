@@ -19,7 +19,8 @@ DES_key_schedule* Schedules(CipherContext* context) {
     return static_cast<DES_key_schedule*>(context->State);
 }
 
-// DES works on a block as two 32-bit words, each loaded least significant byte first.
+// OpenSSL's DES takes a block as two 32-bit words, each loaded least significant
+// byte first, as its own one-block calls do.
 void Load(const std::uint8_t* bytes, DES_LONG* words) {
     for (int w = 0; w < 2; ++w) {
         const std::uint8_t* b = bytes + 4 * w;
