@@ -1,0 +1,21 @@
+#pragma once
+// The files the command-line tool reads and writes besides pass.dat.
+
+#include "secret_text.h"
+#include "status.h"
+
+#include <string>
+#include <string_view>
+
+// All of `text` to `fd` (standard output), retrying short writes.
+Status WriteAll(int fd, std::string_view text, const std::string& what);
+
+// Writes an export to `path` with mode 0600 whatever the umask. Without
+// `replace` an existing `path`, even a dangling symbolic link, is refused and
+// left alone; a new file that cannot be written in full is removed again.
+// With `replace` an existing file is swapped through the safe replace, and
+// ends with mode 0600 too.
+Status WriteExportFile(const std::string& path, std::string_view content, bool replace);
+
+// The whole of `path`, into storage that is wiped when released.
+Status ReadSecretFile(const std::string& path, SecretText& content);

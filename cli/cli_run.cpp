@@ -1,0 +1,75 @@
+#include "cli_run.h"
+
+#include "cli_files.h"
+#include "commands.h"
+
+#include <unistd.h>
+
+#include <new>
+#include <string>
+#include <vector>
+
+#ifndef WARDLOCK_VERSION
+#define WARDLOCK_VERSION "unknown"
+#endif
+
+namespace {
+
+void PrintError(const std::string& line) {
+    WriteAll(STDERR_FILENO, "wardlock-cli: " + line + "\n", "standard error");
+}
+
+CommandOutcome Dispatch(const CommandContext& context) {
+    switch (context.Arguments.Command) {
+    case CliCommand::Help:
+        break;
+    case CliCommand::Version:
+        if (Status written =
+                WriteAll(context.Out, "wardlock-cli " WARDLOCK_VERSION "\n", "standard output");
+            !written) {
+            return CommandOutcome::Failed(written.Reason);
+        }
+        return {};
+    case CliCommand::List:
+        return RunList(context);
+    case CliCommand::Show:
+        return RunShow(context);
+    case CliCommand::Check:
+        return RunCheck(context);
+    case CliCommand::Export:
+        return RunExport(context);
+    case CliCommand::Import:
+        return RunImport(context);
+    case CliCommand::Passwd:
+        return RunPasswd(context);
+    }
+    if (Status written = WriteAll(context.Out, UsageText(), "standard output"); !written) {
+        return CommandOutcome::Failed(written.Reason);
+    }
+    return {};
+}
+
+} // namespace
+
+int RunCli(int argc, const char* const* argv) {
+    std::vector<std::string_view> args;
+    for (int i = 1; i < argc; ++i) {
+        args.emplace_back(argv[i]);
+    }
+    const ParsedArguments parsed = ParseArguments(args);
+    if (!parsed.Ok) {
+        PrintError(parsed.Error + " (see wardlock-cli --help)");
+        return ExitUsage;
+    }
+    PasswordInput passwords(STDIN_FILENO);
+    CommandOutcome outcome;
+    try {
+        outcome = Dispatch({parsed.Arguments, passwords, STDOUT_FILENO});
+    } catch (const std::bad_alloc&) {
+        outcome = CommandOutcome::Failed("out of memory; nothing was written");
+    }
+    if (!outcome.IsOk()) {
+        PrintError(outcome.Error);
+    }
+    return outcome.Exit;
+}

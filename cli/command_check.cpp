@@ -1,0 +1,109 @@
+// check: reads every block and reports what a load would find or pass over.
+
+#include "account_order.h"
+#include "cli_files.h"
+#include "data_file_access.h"
+#include "windows_1252.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+std::string EntryCount(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " entry" : " entries");
+}
+
+std::string QuotedName(const TPassListEntry& entry) {
+    return "\"" + ToUtf8(FieldText(entry.account)) + "\"";
+}
+
+// Entries that sort before the entry in front of them: the file was not
+// written in account order (a load sorts them; nothing is lost).
+std::string OrderLine(const EntryBuffer& entries) {
+    std::size_t count = 0;
+    std::size_t first = 0;
+    for (std::size_t i = 1; i < entries.Size(); ++i) {
+        if (SortsBefore(entries[i], entries[i - 1])) {
+            if (count++ == 0) {
+                first = i;
+            }
+        }
+    }
+    if (count == 0) {
+        return "none";
+    }
+    return std::to_string(count) + " (first: entry " + std::to_string(first + 1) + ", " +
+           QuotedName(entries[first]) + ")";
+}
+
+// Names held by more than one entry, byte for byte; entries counted from 1 in file order.
+std::string DuplicateLine(const EntryBuffer& entries) {
+    std::vector<std::size_t> order(entries.Size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    const auto name = [&entries](std::size_t i) { return FieldText(entries[i].account); };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return name(a) < name(b); });
+    std::string line;
+    for (std::size_t i = 0; i < order.size();) {
+        std::size_t j = i + 1;
+        while (j < order.size() && name(order[j]) == name(order[i])) {
+            ++j;
+        }
+        if (j - i > 1) {
+            line += (line.empty() ? "" : "; ") + QuotedName(entries[order[i]]) + " (entries";
+            for (std::size_t k = i; k < j; ++k) {
+                line += (k == i ? " " : ", ") + std::to_string(order[k] + 1);
+            }
+            line += ")";
+        }
+        i = j;
+    }
+    return line.empty() ? "none" : line;
+}
+
+} // namespace
+
+CommandOutcome RunCheck(const CommandContext& context) {
+    const std::string& path = context.Arguments.File;
+    SecretBuffer<32> master;
+    if (CommandOutcome unlocked = UnlockDataFile(path, context.Passwords, master);
+        !unlocked.IsOk()) {
+        return unlocked;
+    }
+    EntryBuffer entries;
+    DataFileResult read;
+    if (CommandOutcome got = ReadEntries(path, master, entries, read); !got.IsOk()) {
+        return got;
+    }
+
+    std::string report = "header: present, master password right\n";
+    report += "entries: " + std::to_string(read.Entries) + "\n";
+    report += "partial block at the end: " +
+              (read.IgnoredBytes > 0 ? std::to_string(read.IgnoredBytes) + " bytes, ignored"
+                                     : std::string("none")) +
+              "\n";
+    report += "fields without terminator: " +
+              (read.CutEntries > 0 ? EntryCount(read.CutEntries) + ", cut at the field width"
+                                   : std::string("none")) +
+              "\n";
+    report += "entries out of account order: " + OrderLine(entries) + "\n";
+    report += "exact duplicate names: " + DuplicateLine(entries) + "\n";
+    if (Status written = WriteAll(context.Out, report, "standard output"); !written) {
+        return CommandOutcome::Failed(written.Reason);
+    }
+
+    if (IsDamaged(read)) {
+        std::string damage;
+        if (read.IgnoredBytes > 0) {
+            damage = "a partial block at the end";
+        }
+        if (read.CutEntries > 0) {
+            damage += (damage.empty() ? "" : ", ") + std::string("fields without terminator");
+        }
+        return CommandOutcome::Failed(path + " is damaged: " + damage);
+    }
+    return {};
+}

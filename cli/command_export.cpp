@@ -1,0 +1,48 @@
+// export: every entry, in account order, as CSV or KeePass 2 XML.
+
+#include "cli_files.h"
+#include "csv_export.h"
+#include "data_file_access.h"
+#include "xml_export.h"
+
+#include <vector>
+
+CommandOutcome RunExport(const CommandContext& context) {
+    const CliArguments& arguments = context.Arguments;
+    const std::string& path = arguments.File;
+    SecretBuffer<32> master;
+    TPassList list;
+    DataFileResult read;
+    if (CommandOutcome loaded = LoadAccountList(path, context.Passwords, master, list, read);
+        !loaded.IsOk()) {
+        return loaded;
+    }
+    const std::span<const TPassListEntry> entries(list.Count() > 0 ? &list.EntryAt(0) : nullptr,
+                                                  list.Count());
+
+    SecretText text;
+    if (arguments.Format == FileFormat::Csv) {
+        text = ExportCsv(entries);
+    } else {
+        XmlExport xml = ExportKeePassXml(entries);
+        if (!xml.Ok) {
+            return CommandOutcome::Failed(xml.Reason + "; nothing was exported");
+        }
+        text = std::move(xml.Xml);
+    }
+
+    if (arguments.Output.empty()) {
+        if (Status written = WriteAll(context.Out, View(text), "standard output"); !written) {
+            return CommandOutcome::Failed(written.Reason);
+        }
+        return {};
+    }
+    if (Status written = WriteExportFile(arguments.Output, View(text), arguments.Force); !written) {
+        return CommandOutcome::Failed(written.Reason);
+    }
+    const std::string done =
+        std::to_string(list.Count()) + " entries written to " + arguments.Output + "\n";
+    WriteAll(context.Out, done,
+             "standard output"); // the file is written; a lost note is no failure
+    return {};
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The commands of wardlock-cli. Each returns its exit status and, on failure,
+// the one line that goes to standard error.
+
+#include "arguments.h"
+#include "password_input.h"
+
+#include <string>
+
+inline constexpr int ExitOk = 0;
+inline constexpr int ExitFailed = 1; // the work failed: wrong password, damage, a bad row, I/O
+inline constexpr int ExitUsage = 2;
+
+struct CommandOutcome {
+    int Exit = ExitOk;
+    std::string Error; // without the "wardlock-cli: " in front
+
+    static CommandOutcome Failed(std::string why) { return {ExitFailed, std::move(why)}; }
+    bool IsOk() const { return Exit == ExitOk; }
+};
+
+struct CommandContext {
+    const CliArguments& Arguments;
+    PasswordInput& Passwords;
+    int Out = 1; // standard output
+};
+
+CommandOutcome RunList(const CommandContext& context);
+CommandOutcome RunShow(const CommandContext& context);
+CommandOutcome RunCheck(const CommandContext& context);
+CommandOutcome RunExport(const CommandContext& context);
+CommandOutcome RunImport(const CommandContext& context);
+CommandOutcome RunPasswd(const CommandContext& context);

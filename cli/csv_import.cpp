@@ -1,0 +1,215 @@
+#include "csv_import.h"
+
+#include "csv.h"
+#include "windows_1252.h"
+
+#include <array>
+#include <cstring>
+#include <unordered_map>
+
+namespace {
+
+enum Column : std::size_t { Group, Title, Username, Password, Url, Notes, ColumnCount };
+
+constexpr std::array<std::string_view, ColumnCount> ColumnNames = {"Group",    "Title", "Username",
+                                                                   "Password", "URL",   "Notes"};
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A header cell as it may appear in a message: short, and quoted.
+std::string Quoted(std::string_view text) {
+    constexpr std::size_t shown = 40;
+    return "\"" + std::string(text.substr(0, shown)) + (text.size() > shown ? "...\"" : "\"");
+}
+
+bool HasLineBreak(const SecretText& text) {
+    for (const char c : text) {
+        if (c == '\r' || c == '\n') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Every line break (CR LF, LF or CR) as the notes field stores one: CR LF.
+SecretText StoredLineBreaks(const SecretText& text) {
+    SecretText out;
+    out.reserve(text.size() + 16);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+                ++i;
+            }
+            Append(out, "\r\n");
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+// The field of `column` in Windows-1252, checked against what the entry can
+// hold. An empty result is success; otherwise the reason. Only the account
+// name may appear in a reason: the other fields can hold secrets.
+std::string ConvertField(Column column, const SecretText& utf8, SecretText& out) {
+    const std::string name(ColumnNames[column]);
+    const bool plural = column == Notes; // "the Notes are"
+    const std::string is = plural ? " are " : " is ";
+    const std::string holds = plural ? " hold " : " holds ";
+    SecretText converted;
+    const Utf8Conversion conversion = AppendWindows1252(converted, View(utf8));
+    if (conversion.Result == Utf8Conversion::Outcome::InvalidUtf8) {
+        return "the " + name + is + "not valid UTF-8";
+    }
+    if (conversion.Result == Utf8Conversion::Outcome::Unrepresentable) {
+        if (column == Title) {
+            return "the Title holds " + CodePointName(conversion.CodePoint) +
+                   ", which Windows-1252 cannot hold";
+        }
+        return "the " + name + holds + "a character that Windows-1252 cannot hold";
+    }
+    if (std::memchr(converted.data(), '\0', converted.size()) != nullptr) {
+        return "the " + name + holds + "a NUL character";
+    }
+    std::size_t width = TPassListEntry::AccountWidth - 1;
+    if (column == Notes) {
+        converted = StoredLineBreaks(converted);
+        width = TPassListEntry::NotesWidth - 1;
+    } else if (HasLineBreak(converted)) {
+        return "the " + name + " holds a line break";
+    }
+    if (converted.size() > width) {
+        return "the " + name + is + std::to_string(converted.size()) +
+               " characters long in Windows-1252" +
+               (column == Notes ? " (a line break counts as 2)" : "") + ", at most " +
+               std::to_string(width) + " fit";
+    }
+    out = std::move(converted);
+    return {};
+}
+
+void CopyText(char* field, std::size_t width, const SecretText& text) {
+    std::memset(field, 0, width);
+    std::memcpy(field, text.data(), text.size()); // checked to fit with its terminator
+}
+
+bool StartsAlphanumeric(const SecretText& name) {
+    const unsigned char c = static_cast<unsigned char>(name[0]);
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+} // namespace
+
+CsvImport ParseImportCsv(std::string_view csv, const TPassList& existing) {
+    CsvImport result;
+    const auto fail = [&result](std::size_t line, const std::string& why) {
+        result.Ok = false;
+        result.Line = line;
+        result.Reason = "line " + std::to_string(line) + ": " + why;
+        result.Entries.clear();
+        return std::move(result);
+    };
+
+    CsvReader reader(csv);
+    std::vector<SecretText> fields;
+    switch (reader.Next(fields)) {
+    case CsvReader::Step::End:
+        return fail(1, "there is no header row");
+    case CsvReader::Step::Error:
+        return fail(reader.Line(), reader.ErrorText());
+    case CsvReader::Step::Record:
+        break;
+    }
+
+    // Where each column stands in a row.
+    std::array<std::size_t, ColumnCount> position;
+    position.fill(ColumnCount);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const std::string_view cell = View(fields[i]);
+        std::size_t column = 0;
+        while (column < ColumnCount && !SameNameIgnoringCase(cell, ColumnNames[column])) {
+            ++column;
+        }
+        if (column == ColumnCount) {
+            return fail(reader.Line(), "the header row names an unknown column " + Quoted(cell));
+        }
+        if (position[column] != ColumnCount) {
+            return fail(reader.Line(),
+                        "the header row names the column " + Quoted(cell) + " twice");
+        }
+        position[column] = i;
+    }
+    for (std::size_t column = 0; column < ColumnCount; ++column) {
+        if (position[column] == ColumnCount) {
+            return fail(reader.Line(),
+                        "the header row lacks the column " + Quoted(ColumnNames[column]));
+        }
+    }
+
+    std::unordered_map<std::string, std::size_t> imported; // account name -> its line
+    SecretText text[ColumnCount];
+    for (;;) {
+        const CsvReader::Step step = reader.Next(fields);
+        if (step == CsvReader::Step::End) {
+            break;
+        }
+        const std::size_t line = reader.Line();
+        if (step == CsvReader::Step::Error) {
+            return fail(line, reader.ErrorText());
+        }
+        if (fields.size() != ColumnCount) {
+            return fail(line, "the row has " + std::to_string(fields.size()) +
+                                  " fields, the header row " + std::to_string(ColumnCount));
+        }
+        // The group is left behind: Wardlock has no groups.
+        for (const Column column : {Title, Username, Password, Url, Notes}) {
+            if (std::string why = ConvertField(column, fields[position[column]], text[column]);
+                !why.empty()) {
+                return fail(line, why);
+            }
+        }
+        const SecretText& name = text[Title];
+        if (name.empty()) {
+            return fail(line, "the account name (Title) is empty");
+        }
+        if (!StartsAlphanumeric(name)) {
+            return fail(line, "the account name (Title) must start with a letter A-Z, a-z or "
+                              "a digit 0-9");
+        }
+        if (!text[Url].empty()) {
+            return fail(line, "the URL is not empty, and Wardlock entries have no URL");
+        }
+
+        TPassListEntry entry;
+        CopyText(entry.account, sizeof entry.account, name);
+        const std::string key(View(name));
+        if (existing.AccountExists(entry.account)) {
+            SecureWipe(&entry, sizeof entry);
+            return fail(line, "an account named \"" + ToUtf8(key) + "\" is already in the file");
+        }
+        if (const auto earlier = imported.find(key); earlier != imported.end()) {
+            SecureWipe(&entry, sizeof entry);
+            return fail(line, "the account name \"" + ToUtf8(key) + "\" is already on line " +
+                                  std::to_string(earlier->second));
+        }
+        imported.emplace(key, line);
+        CopyText(entry.username, sizeof entry.username, text[Username]);
+        CopyText(entry.password, sizeof entry.password, text[Password]);
+        CopyText(entry.notes, sizeof entry.notes, text[Notes]);
+        result.Entries.push_back(entry);
+        SecureWipe(&entry, sizeof entry);
+    }
+    result.Ok = true;
+    return result;
+}

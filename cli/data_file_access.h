@@ -1,0 +1,28 @@
+#pragma once
+// Opening pass.dat for a command: the file must hold a whole header block
+// and the typed password must match it before any entry is read.
+
+#include "commands.h"
+#include "data_file.h"
+#include "entry_buffer.h"
+#include "pass_list.h"
+#include "secret_text.h"
+
+#include <string>
+
+// Asks for the master password and checks it against `path`. On success
+// `master` holds it exactly as the header block stores it (padded). A
+// missing file or one shorter than a block fails before the password is read.
+CommandOutcome UnlockDataFile(const std::string& path, PasswordInput& passwords,
+                              SecretBuffer<32>& master);
+
+// Every entry block of `path`, in file order; `read` tells what was found.
+CommandOutcome ReadEntries(const std::string& path, const SecretBuffer<32>& master,
+                           EntryBuffer& entries, DataFileResult& read);
+
+// Unlock, read, and the entries in account order.
+CommandOutcome LoadAccountList(const std::string& path, PasswordInput& passwords,
+                               SecretBuffer<32>& master, TPassList& list, DataFileResult& read);
+
+// A partial block or cut fields: what a save would not carry over as it is.
+bool IsDamaged(const DataFileResult& read);

@@ -1,0 +1,18 @@
+// wardlock-cli: the command-line companion of Wardlock.
+
+#include "cli_run.h"
+#include "process_hardening.h"
+
+#include <csignal>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    // Before any password or entry is in memory.
+    if (Status hardened = DisableCoreDumps(); !hardened) {
+        std::fprintf(stderr, "wardlock-cli: %s\n", hardened.Reason.c_str());
+        return 1;
+    }
+    // A closed pipe shows as a write error with its reason, not a silent death.
+    std::signal(SIGPIPE, SIG_IGN);
+    return RunCli(argc, argv);
+}

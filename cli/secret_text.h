@@ -1,0 +1,57 @@
+#pragma once
+// Storage for text that may hold secrets: decrypted entries on their way out,
+// a CSV file being imported, typed passwords. Every buffer is wiped when it
+// is released, so growth leaves no stale copy behind.
+
+#include "wipe.h"
+
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+template <typename T> struct WipingAllocator {
+    using value_type = T;
+
+    WipingAllocator() = default;
+    template <typename U> WipingAllocator(const WipingAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t n) { return std::allocator<T>{}.allocate(n); }
+    void deallocate(T* p, std::size_t n) noexcept {
+        SecureWipe(p, n * sizeof(T));
+        std::allocator<T>{}.deallocate(p, n);
+    }
+
+    template <typename U> bool operator==(const WipingAllocator<U>&) const noexcept { return true; }
+};
+
+// A vector, not a string: a string keeps short texts inside itself, where no
+// allocator sees them.
+using SecretText = std::vector<char, WipingAllocator<char>>;
+
+inline void Append(SecretText& text, std::string_view more) {
+    text.insert(text.end(), more.begin(), more.end());
+}
+
+inline std::string_view View(const SecretText& text) {
+    return {text.data(), text.size()};
+}
+
+// A fixed-size buffer for one password or key, zeroed at the start and wiped
+// at the end of its life.
+template <std::size_t Size> class SecretBuffer {
+public:
+    SecretBuffer() = default;
+    ~SecretBuffer() { SecureWipe(Bytes, Size); }
+    SecretBuffer(const SecretBuffer&) = delete;
+    SecretBuffer& operator=(const SecretBuffer&) = delete;
+
+    char* Data() { return Bytes; }
+    const char* Data() const { return Bytes; }
+    std::span<char, Size> Span() { return std::span<char, Size>(Bytes, Size); }
+    std::span<const char, Size> Span() const { return std::span<const char, Size>(Bytes, Size); }
+
+private:
+    char Bytes[Size] = {};
+};

@@ -1,0 +1,576 @@
+// wardlock-cli end to end: the built binary, run in a fresh directory with
+// passwords on standard input, on data files sealed by the openssl tool
+// (tests/data/store, made by tests/store/make_fixtures.sh) and by the store.
+
+#include "cli_harness.h"
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <sstream>
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+namespace {
+
+class CliCommands : public ::testing::Test {
+protected:
+    // Copies a fixture into the scratch directory as `name`.
+    std::string Copy(const std::string& fixture, const std::string& name = "pass.dat") {
+        std::filesystem::copy_file(Fixture(fixture), Dir.Path(name));
+        return Dir.Path(name);
+    }
+    CliRun Run(const std::vector<std::string>& args, const std::string& input = "") {
+        return RunTool(Dir.Dir(), args, input);
+    }
+
+    ScratchDir Dir;
+};
+
+// One line on standard error, as every failure gives.
+void ExpectOneErrorLine(const CliRun& run, const std::string& part) {
+    EXPECT_THAT(run.Err, StartsWith("wardlock-cli: "));
+    EXPECT_THAT(run.Err, HasSubstr(part));
+    EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
+    EXPECT_EQ(run.Err.back(), '\n');
+}
+
+struct ReadCase {
+    const char* Name;
+    const char* Fixture;
+    std::vector<std::string> Args;
+    std::string Input;
+    int Exit;
+    std::string Out;
+    std::string Err; // a part of the one error line; empty when none
+};
+
+const std::string CleanReportEnd = "partial block at the end: none\n"
+                                   "fields without terminator: none\n";
+
+TEST_F(CliCommands, ReadingCommandsOnIndependentFixtures) {
+    const ReadCase cases[] = {
+        {"list sorts into account order, equal keys in file order",
+         "out_of_order.dat",
+         {"list"},
+         "Sesame\n",
+         0,
+         "a b\na1\naa\nAlpha\na_b\nbeta\nMail\nmail\nMAIL\nzeta\n",
+         ""},
+        {"list converts Windows-1252 to UTF-8; a padded short password",
+         "upper_half.dat",
+         {"list"},
+         "abc\n",
+         0,
+         "Zebra\nzz~\nz\u00e9\n~tilde\n\u00c9t\u00c9\n\u00e9t\u00e9\n",
+         ""},
+        {"a header-only file lists nothing", "header_only.dat", {"list"}, "Sesame\n", 0, "", ""},
+        {"a CR LF line end is not part of the password",
+         "header_only.dat",
+         {"list"},
+         "Sesame\r\n",
+         0,
+         "",
+         ""},
+        {"show labels the fields, notes lines indented",
+         "out_of_order.dat",
+         {"show", "Mail"},
+         "Sesame\n",
+         0,
+         "Account:   Mail\nUser name: first\nPassword:  m1\nNotes:     line one\n"
+         "           line two\n",
+         ""},
+        {"show matches the exact name only",
+         "out_of_order.dat",
+         {"show", "mail"},
+         "Sesame\n",
+         0,
+         "Account:   mail\nUser name: second\nPassword:  m2\nNotes:\n",
+         ""},
+        {"show takes a UTF-8 name",
+         "upper_half.dat",
+         {"show", "\u00e9t\u00e9"},
+         "abc\n",
+         0,
+         "Account:   \u00e9t\u00e9\nUser name: u1\nPassword:  p\u00e4ss\nNotes:     caf\u00e9\n",
+         ""},
+        {"show of an unknown name fails",
+         "out_of_order.dat",
+         {"show", "MAil"},
+         "Sesame\n",
+         1,
+         "",
+         "there is no account named \"MAil\""},
+        {"check of a sound file out of order",
+         "out_of_order.dat",
+         {"check"},
+         "Sesame\n",
+         0,
+         "header: present, master password right\nentries: 10\n" + CleanReportEnd +
+             "entries out of account order: 5 (first: entry 2, \"Mail\")\n"
+             "exact duplicate names: none\n",
+         ""},
+        {"check of 250 entries in reverse order",
+         "many.dat",
+         {"check"},
+         "Sesame\n",
+         0,
+         "header: present, master password right\nentries: 250\n" + CleanReportEnd +
+             "entries out of account order: 249 (first: entry 2, \"Entry 248\")\n"
+             "exact duplicate names: none\n",
+         ""},
+        {"check finds a partial block",
+         "partial_block.dat",
+         {"check"},
+         "correct horse battery\n",
+         1,
+         "header: present, master password right\nentries: 2\n"
+         "partial block at the end: 100 bytes, ignored\nfields without terminator: none\n"
+         "entries out of account order: none\nexact duplicate names: none\n",
+         "partial_block.dat is damaged: a partial block at the end"},
+        {"check finds fields without terminator",
+         "unterminated.dat",
+         {"check"},
+         "Sesame\n",
+         1,
+         "header: present, master password right\nentries: 2\n"
+         "partial block at the end: none\nfields without terminator: 1 entry, cut at the "
+         "field width\nentries out of account order: none\nexact duplicate names: none\n",
+         "is damaged: fields without terminator"},
+        {"a file shorter than one block is damaged",
+         "short.dat",
+         {"check"},
+         "Sesame\n",
+         1,
+         "",
+         "is damaged: it is shorter than one block (200 bytes)"},
+        {"a wrong password",
+         "out_of_order.dat",
+         {"list"},
+         "sesame\n",
+         1,
+         "",
+         "wrong master password"},
+        {"the full password must match, not its key",
+         "out_of_order.dat",
+         {"check"},
+         "Sesame \n",
+         1,
+         "",
+         "wrong master password"},
+        {"no password on standard input",
+         "out_of_order.dat",
+         {"list"},
+         "",
+         1,
+         "",
+         "no password was given"},
+        {"a password longer than 31 characters",
+         "out_of_order.dat",
+         {"list"},
+         std::string(32, 'x') + "\n",
+         1,
+         "",
+         "longer than 31 characters"},
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ScratchDir dir;
+        const std::string file = dir.Path(c.Fixture);
+        std::filesystem::copy_file(Fixture(c.Fixture), file);
+        std::vector<std::string> args = {"-f", c.Fixture};
+        args.insert(args.end(), c.Args.begin(), c.Args.end());
+        const CliRun run = RunTool(dir.Dir(), args, c.Input);
+        EXPECT_EQ(run.Exit, c.Exit);
+        EXPECT_EQ(run.Out, c.Out);
+        if (c.Err.empty()) {
+            EXPECT_EQ(run.Err, "");
+        } else {
+            ExpectOneErrorLine(run, c.Err);
+        }
+        EXPECT_EQ(ReadText(file), ReadText(Fixture(c.Fixture))); // reading writes nothing
+        EXPECT_EQ(Listing(dir.Dir()), std::vector<std::string>{c.Fixture});
+    }
+}
+
+// The header of the first file and the entry blocks of all files, in turn:
+// blocks sealed under one password combine into any order.
+void CombineBlocks(const std::string& to, const std::vector<std::string>& from) {
+    std::string combined = ReadText(from.front()).substr(0, DataBlockSize);
+    for (const std::string& file : from) {
+        combined += ReadText(file).substr(DataBlockSize);
+    }
+    WriteText(to, combined);
+}
+
+TEST_F(CliCommands, CheckReportsExactDuplicates) {
+    SaveEntries(Dir.Path("a.dat"), "Sesame", {MakeEntry("Mail", "one"), MakeEntry("zoo")});
+    SaveEntries(Dir.Path("b.dat"), "Sesame", {MakeEntry("Mail", "two"), MakeEntry("mail")});
+    CombineBlocks(Dir.Path("pass.dat"), {Dir.Path("a.dat"), Dir.Path("b.dat")});
+    const CliRun run = Run({"check"}, "Sesame\n");
+    EXPECT_EQ(run.Exit, 0) << run.Err; // they load; nothing is damaged
+    EXPECT_THAT(run.Out, HasSubstr("entries: 4\n"));
+    EXPECT_THAT(run.Out, HasSubstr("entries out of account order: 1 (first: entry 3, \"Mail\")\n"));
+    EXPECT_THAT(run.Out, HasSubstr("exact duplicate names: \"Mail\" (entries 1, 3)\n"));
+
+    const CliRun show = Run({"show", "Mail"}, "Sesame\n");
+    EXPECT_EQ(show.Out, "Account:   Mail\nUser name: one\nPassword:\nNotes:\n\n"
+                        "Account:   Mail\nUser name: two\nPassword:\nNotes:\n");
+}
+
+TEST_F(CliCommands, UsageErrorsExitWithTwo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"lst"},
+        {"-x", "list"},
+        {"-f"},
+        {"-f", "a", "-f", "b", "list"},
+        {"list", "extra"},
+        {"list", "-f", "pass.dat"},
+        {"show"},
+        {"show", "a", "b"},
+        {"export"},
+        {"export", "--format", "pdf"},
+        {"export", "--format"},
+        {"export", "--format", "csv", "-o"},
+        {"export", "--format", "csv", "--force"},
+        {"export", "--format", "csv", "extra"},
+        {"import", "--format", "xml", "rows.xml"},
+        {"import", "--format", "csv"},
+        {"import", "rows.csv"},
+        {"import", "--format", "csv", "a.csv", "b.csv"},
+        {"passwd", "new"},
+        {"--version", "list"},
+    };
+    Copy("out_of_order.dat");
+    for (const auto& args : cases) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const CliRun run = Run(args, "Sesame\n");
+        EXPECT_EQ(run.Exit, 2);
+        EXPECT_EQ(run.Out, "");
+        ExpectOneErrorLine(run, "(see wardlock-cli --help)");
+    }
+    const CliRun help = Run({"--help"});
+    EXPECT_EQ(help.Exit, 0);
+    EXPECT_THAT(help.Out, HasSubstr("wardlock-cli [-f FILE] export --format csv|xml"));
+    const CliRun version = Run({"--version"});
+    EXPECT_EQ(version.Exit, 0);
+    EXPECT_THAT(version.Out, StartsWith("wardlock-cli "));
+}
+
+TEST_F(CliCommands, MissingFileIsNeverCreated) {
+    WriteText(Dir.Path("rows.csv"), "Group,Title,Username,Password,URL,Notes\r\nG,a,b,c,,d\r\n");
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"list"}, {"import", "--format", "csv", "rows.csv"}, {"passwd"}}) {
+        SCOPED_TRACE(args[0]);
+        const CliRun run = Run(args, "Sesame\nnew-one\nnew-one\n");
+        EXPECT_EQ(run.Exit, 1);
+        ExpectOneErrorLine(run, "pass.dat does not exist");
+        EXPECT_EQ(Listing(Dir.Dir()), std::vector<std::string>{"rows.csv"});
+    }
+}
+
+TEST_F(CliCommands, FailuresWriteNothing) {
+    const std::string file = Copy("out_of_order.dat");
+    WriteText(Dir.Path("rows.csv"), "Group,Title,Username,Password,URL,Notes\r\nG,new,b,c,,d\r\n");
+    const std::string before = ReadText(file);
+    struct Case {
+        std::vector<std::string> Args;
+        std::string Input;
+        std::string Err;
+    };
+    const Case cases[] = {
+        {{"import", "--format", "csv", "rows.csv"}, "wrong\n", "wrong master password"},
+        {{"passwd"}, "wrong\nnew-one\nnew-one\n", "wrong master password"},
+        {{"export", "--format", "csv", "-o", "out.csv"}, "wrong\n", "wrong master password"},
+        {{"passwd"}, "Sesame\nnew-one\nnew-two\n", "the new passwords do not match"},
+        {{"passwd"}, "Sesame\n\n\n", "the new password must not be empty"},
+        {{"passwd"}, "Sesame\nnew-one\n", "no password was given"},
+        {{"import", "--format", "csv", "absent.csv"}, "Sesame\n", "absent.csv could not be opened"},
+        {{"export", "--format", "csv", "-o", "no/such/dir.csv"},
+         "Sesame\n",
+         "could not be created"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Err);
+        const CliRun run = Run(c.Args, c.Input);
+        EXPECT_EQ(run.Exit, 1);
+        ExpectOneErrorLine(run, c.Err);
+        EXPECT_EQ(ReadText(file), before);
+        EXPECT_EQ(Listing(Dir.Dir()), (std::vector<std::string>{"pass.dat", "rows.csv"}));
+    }
+}
+
+TEST_F(CliCommands, DamagedFilesAreNotRewritten) {
+    const std::string file = Copy("partial_block.dat");
+    WriteText(Dir.Path("rows.csv"), "Group,Title,Username,Password,URL,Notes\r\nG,new,b,c,,d\r\n");
+    const std::string before = ReadText(file);
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"import", "--format", "csv", "rows.csv"}, {"passwd"}}) {
+        const CliRun run = Run(args, "correct horse battery\nnew-one\nnew-one\n");
+        EXPECT_EQ(run.Exit, 1);
+        ExpectOneErrorLine(run, "pass.dat is damaged");
+        EXPECT_EQ(ReadText(file), before);
+    }
+    // What loads can still be read out.
+    const CliRun list = Run({"list"}, "correct horse battery\n");
+    EXPECT_EQ(list.Exit, 0);
+    EXPECT_EQ(list.Out, "first\nsecond\n");
+}
+
+TEST_F(CliCommands, CsvExportIsExact) {
+    SaveEntries(Dir.Path("pass.dat"), "Sesame",
+                {MakeEntry("Bank", "jo", "p\"w,1", "PIN\r\nline two"),
+                 MakeEntry("caf\xE9", "\x80uro", "", "\x81\x8D\x8F\x90\x9D")});
+    const CliRun run = Run({"export", "--format", "csv"}, "Sesame\n");
+    EXPECT_EQ(run.Exit, 0) << run.Err;
+    EXPECT_EQ(run.Out, "\"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\"\r\n"
+                       "\"Wardlock\",\"Bank\",\"jo\",\"p\"\"w,1\",\"\",\"PIN\r\nline two\"\r\n"
+                       "\"Wardlock\",\"caf\u00e9\",\"\u20acuro\",\"\",\"\","
+                       "\"\u0081\u008d\u008f\u0090\u009d\"\r\n");
+    EXPECT_EQ(run.Err, "");
+}
+
+TEST_F(CliCommands, XmlExportHoldsEveryEntry) {
+    SaveEntries(Dir.Path("pass.dat"), "Sesame",
+                {MakeEntry("Bank", "jo", "a<b&c", "x\r\ny"), MakeEntry("Mail")});
+    const CliRun run = Run({"export", "--format", "xml"}, "Sesame\n");
+    EXPECT_EQ(run.Exit, 0) << run.Err;
+    EXPECT_THAT(run.Out, StartsWith("<?xml version=\"1.0\" encoding=\"UTF-8\""));
+    EXPECT_THAT(run.Out, HasSubstr("<Value ProtectInMemory=\"True\">a&lt;b&amp;c</Value>"));
+    EXPECT_THAT(run.Out, HasSubstr("<Value>x&#13;\ny</Value>"));
+    EXPECT_THAT(run.Out, HasSubstr("<Value>Mail</Value>"));
+    EXPECT_THAT(run.Out, HasSubstr("</KeePassFile>\n"));
+
+    // A control character that XML cannot carry stops the export; nothing is written.
+    SaveEntries(Dir.Path("pass.dat"), "Sesame", {MakeEntry("Bell", "", "", "ring\x07")});
+    const CliRun refused = Run({"export", "--format", "xml", "-o", "out.xml"}, "Sesame\n");
+    EXPECT_EQ(refused.Exit, 1);
+    ExpectOneErrorLine(refused, "the entry \"Bell\" holds a control character");
+    EXPECT_EQ(Listing(Dir.Dir()), std::vector<std::string>{"pass.dat"});
+}
+
+TEST_F(CliCommands, CsvExportImportsBackToTheSameEntries) {
+    std::string upperHalf;
+    for (int b = 0x80; b <= 0xFF; ++b) {
+        upperHalf += static_cast<char>(b);
+    }
+    std::string fullNotes;
+    while (fullNotes.size() < 253) {
+        fullNotes += "ab\r\n";
+    }
+    fullNotes.resize(253);
+    fullNotes += "\r\n"; // 255 bytes, the last line break whole
+    const std::vector<TPassListEntry> entries = {
+        MakeEntry(std::string(31, 'N'), std::string(31, 'u'), std::string(31, 'p'), fullNotes),
+        MakeEntry("Mail", " spaced ", "\"quoted\", comma", "line one\r\nline two"),
+        MakeEntry("mail", "tab\there", "", ""),
+        MakeEntry("9 lives", upperHalf.substr(0, 31), upperHalf.substr(31, 31), upperHalf),
+        MakeEntry("Z\xFF\x81", "", "p", "\r\n\r\n"),
+    };
+    SaveEntries(Dir.Path("pass.dat"), "Sesame", entries);
+    const CliRun exported = Run({"export", "--format", "csv", "-o", "out.csv"}, "Sesame\n");
+    ASSERT_EQ(exported.Exit, 0) << exported.Err;
+    EXPECT_EQ(exported.Out, "5 entries written to out.csv\n");
+
+    ASSERT_TRUE(CreateDataFile(Dir.Path("new.dat"), MasterPassword("other").Span()).IsOk());
+    const CliRun imported =
+        Run({"-f", "new.dat", "import", "--format", "csv", "out.csv"}, "other\n");
+    ASSERT_EQ(imported.Exit, 0) << imported.Err;
+    EXPECT_EQ(imported.Out, "5 entries added to new.dat\n");
+    EXPECT_EQ(LoadEntries(Dir.Path("new.dat"), "other"),
+              LoadEntries(Dir.Path("pass.dat"), "Sesame"));
+
+    // And the same CSV once more: every name is now taken.
+    const CliRun again = Run({"-f", "new.dat", "import", "--format", "csv", "out.csv"}, "other\n");
+    EXPECT_EQ(again.Exit, 1);
+    ExpectOneErrorLine(again,
+                       "out.csv, line 2: an account named \"9 lives\" is already in the file");
+}
+
+TEST_F(CliCommands, ExportFileIsPrivateAndNeverOverwrittenUnasked) {
+    SaveEntries(Dir.Path("pass.dat"), "Sesame", {MakeEntry("Bank", "jo", "secret")});
+    const std::string expected = Run({"export", "--format", "csv"}, "Sesame\n").Out;
+    const auto exportTo = [&](const std::vector<std::string>& extra) {
+        std::vector<std::string> args = {"export", "--format", "csv"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return RunTool(Dir.Dir(), args, "Sesame\n", 0); // umask 000
+    };
+
+    const CliRun created = exportTo({"-o", "out.csv"});
+    EXPECT_EQ(created.Exit, 0) << created.Err;
+    EXPECT_EQ(ReadText(Dir.Path("out.csv")), expected);
+    EXPECT_EQ(ModeOf(Dir.Path("out.csv")), 0600u);
+
+    WriteText(Dir.Path("old.csv"), "keep me");
+    ::chmod(Dir.Path("old.csv").c_str(), 0644);
+    const CliRun refused = exportTo({"-o", "old.csv"});
+    EXPECT_EQ(refused.Exit, 1);
+    ExpectOneErrorLine(refused, "old.csv already exists (--force replaces it)");
+    EXPECT_EQ(ReadText(Dir.Path("old.csv")), "keep me");
+    EXPECT_EQ(ModeOf(Dir.Path("old.csv")), 0644u);
+
+    const CliRun forced = exportTo({"-o", "old.csv", "--force"});
+    EXPECT_EQ(forced.Exit, 0) << forced.Err;
+    EXPECT_EQ(ReadText(Dir.Path("old.csv")), expected);
+    EXPECT_EQ(ModeOf(Dir.Path("old.csv")), 0600u); // plaintext is never left readable to others
+
+    // A dangling link is an existing name too: nothing is made where it points.
+    std::filesystem::create_symlink(Dir.Path("elsewhere.csv"), Dir.Path("link.csv"));
+    const CliRun linked = exportTo({"-o", "link.csv"});
+    EXPECT_EQ(linked.Exit, 1);
+    EXPECT_FALSE(std::filesystem::exists(Dir.Path("elsewhere.csv")));
+}
+
+TEST_F(CliCommands, ImportRefusesTheFirstBadRowAndWritesNothing) {
+    const std::string file = Copy("out_of_order.dat");
+    const std::string before = ReadText(file);
+    const std::string header = "Group,Title,Username,Password,URL,Notes\r\n";
+    struct Case {
+        std::string Rows;
+        std::string Err;
+    };
+    const Case cases[] = {
+        {"G,ok,,,,\r\nG,_bad,,,,\r\n",
+         "line 3: the account name (Title) must start with a letter A-Z, a-z or a digit 0-9"},
+        {"G,beta,,,,\r\n", "line 2: an account named \"beta\" is already in the file"},
+        {"G,new,,,,\r\n\"G\",\"two\nlines\",,,,\r\nG,new,,,,\r\n",
+         "line 3: the Title holds a line break"},
+        {"G,new,,,,\r\nG,\"x\",\"multi\nline\",,,\r\n", "line 3: the Username holds a line break"},
+        {"G,new,,,,\r\nG,other,,,,\"a\r\nb\"\r\nG,new,,,,\r\n",
+         "line 5: the account name \"new\" is already on line 2"},
+        {"G," + std::string(32, 'L') + ",,,,\r\n", "line 2: the Title is 32 characters long"},
+        {"G,ok,,," + std::string(1, 'u') + ",\r\n", "line 2: the URL is not empty"},
+        {"G,ok,,,,\"" + std::string(254, 'n') + "\n\"\r\n",
+         "line 2: the Notes are 256 characters long in Windows-1252 (a line break counts as 2)"},
+        {"G,\u4e2d,,,,\r\n", "line 2: the Title holds U+4E2D, which Windows-1252 cannot hold"},
+        {"G,ok,,\u4e2d,,\r\n",
+         "line 2: the Password holds a character that Windows-1252 cannot hold"},
+        {"G,ok,,,,\"unclosed\r\n", "line 2: a quoted field is not closed"},
+    };
+    WriteText(Dir.Path("rows.csv"), "");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Err);
+        WriteText(Dir.Path("rows.csv"), header + c.Rows);
+        const CliRun run = Run({"import", "--format", "csv", "rows.csv"}, "Sesame\n");
+        EXPECT_EQ(run.Exit, 1);
+        ExpectOneErrorLine(run, "rows.csv, " + c.Err);
+        EXPECT_THAT(run.Err, HasSubstr("nothing was imported"));
+        EXPECT_EQ(ReadText(file), before);
+        EXPECT_EQ(Listing(Dir.Dir()), (std::vector<std::string>{"pass.dat", "rows.csv"}));
+    }
+}
+
+TEST_F(CliCommands, ImportAddsRowsInAccountOrder) {
+    SaveEntries(Dir.Path("pass.dat"), "Sesame", {MakeEntry("Mail", "me"), MakeEntry("zoo")});
+    // Excel-style: a byte order mark, LF line ends, columns in another order.
+    WriteText(Dir.Path("rows.csv"), "\xEF\xBB\xBFTitle,Notes,Password,Username,URL,Group\n"
+                                    "mail,\"one\ntwo\",s3cret,you,,Other\n"
+                                    "\n"
+                                    "Caf\u00e9 " +
+                                        std::string(26, '\xC3') + ",,,,,\n");
+    // 26 lone lead bytes are not UTF-8: that row is refused before any is added.
+    CliRun run = Run({"import", "--format", "csv", "rows.csv"}, "Sesame\n");
+    EXPECT_EQ(run.Exit, 1);
+    ExpectOneErrorLine(run, "line 5: the Title is not valid UTF-8");
+
+    const std::string name31 = "Caf\u00e9" + std::string(27, 'x'); // 31 bytes in Windows-1252
+    WriteText(Dir.Path("rows.csv"), "\xEF\xBB\xBFTitle,Notes,Password,Username,URL,Group\n"
+                                    "mail,\"one\ntwo\",s3cret,you,,Other\n"
+                                    "\n" +
+                                        name31 + ",,,,,\n");
+    run = Run({"import", "--format", "csv", "rows.csv"}, "Sesame\n");
+    EXPECT_EQ(run.Exit, 0) << run.Err;
+    EXPECT_EQ(run.Out, "2 entries added to pass.dat\n");
+    EXPECT_EQ(LoadEntries(Dir.Path("pass.dat"), "Sesame"),
+              (std::vector<std::string>{"Caf\xE9" + std::string(27, 'x') + "|||", "Mail|me||",
+                                        "mail|you|s3cret|one\r\ntwo", "zoo|||"}));
+}
+
+TEST_F(CliCommands, PasswdReplacesTheMasterPassword) {
+    const std::string file = Copy("out_of_order.dat");
+    const std::string names = Run({"list"}, "Sesame\n").Out;
+    const CliRun changed = Run({"passwd"}, "Sesame\nabc\nabc\n");
+    ASSERT_EQ(changed.Exit, 0) << changed.Err;
+    EXPECT_EQ(changed.Out, "pass.dat is sealed under the new master password\n");
+    EXPECT_EQ(std::filesystem::file_size(file),
+              std::filesystem::file_size(Fixture("out_of_order.dat")));
+
+    EXPECT_EQ(Run({"list"}, "abc\n").Out, names);
+    const CliRun old = Run({"list"}, "Sesame\n");
+    EXPECT_EQ(old.Exit, 1);
+    ExpectOneErrorLine(old, "wrong master password");
+    // The short password is padded as the dialogs pad it: the store opens it the same way.
+    EXPECT_EQ(LoadEntries(file, "abc").size(), 10u);
+    EXPECT_EQ(Listing(Dir.Dir()), std::vector<std::string>{"pass.dat"});
+}
+
+TEST_F(CliCommands, NoSecretIsPrintedButByShow) {
+    const std::string master = "Master-Secret-42";
+    const std::string secret = "Entry-Secret-99";
+    SaveEntries(Dir.Path("pass.dat"), master, {MakeEntry("Bank", "jo", secret, "notes")});
+    WriteText(Dir.Path("rows.csv"), "Group,Title,Username,Password,URL,Notes\r\n"
+                                    "G,Other,u," +
+                                        secret + "\u4e2d,,n\r\n");
+    const std::vector<std::pair<std::vector<std::string>, std::string>> runs = {
+        {{"list"}, master + "\n"},
+        {{"check"}, master + "\n"},
+        {{"list"}, secret + "\n"},
+        {{"export", "--format", "csv", "-o", "out.csv"}, master + "\n"},
+        {{"import", "--format", "csv", "rows.csv"}, master + "\n"},
+        {{"passwd"}, master + "\n" + secret + "\nother\n"},
+        {{"passwd"}, master + "\n" + std::string(40, 'x') + "\n"},
+        {{"show", "Bank"}, secret + "\n"},
+    };
+    for (const auto& [args, input] : runs) {
+        SCOPED_TRACE(args[0]);
+        const CliRun run = Run(args, input);
+        for (const std::string& s : {master, secret, std::string(40, 'x')}) {
+            EXPECT_EQ(run.Out.find(s), std::string::npos);
+            EXPECT_EQ(run.Err.find(s), std::string::npos);
+        }
+    }
+    EXPECT_THAT(Run({"show", "Bank"}, master + "\n").Out, HasSubstr(secret)); // its job
+}
+
+TEST_F(CliCommands, CoreDumpsAreOff) {
+    Copy("header_only.dat");
+    int input[2];
+    ASSERT_EQ(::pipe(input), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(input[0], 0);
+        ::close(input[1]);
+        if (::chdir(Dir.Dir().c_str()) != 0) {
+            ::_exit(126);
+        }
+        ::execl(WARDLOCK_CLI, WARDLOCK_CLI, "list", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(input[0]);
+    // The tool waits for its password; by then it has set its limits.
+    const auto coreLimits = [pid] {
+        std::istringstream limits(ReadText("/proc/" + std::to_string(pid) + "/limits"));
+        for (std::string line; std::getline(limits, line);) {
+            if (line.starts_with("Max core file size")) {
+                std::istringstream values(line.substr(18));
+                std::string soft, hard;
+                values >> soft >> hard;
+                return soft + " " + hard;
+            }
+        }
+        return std::string("none");
+    };
+    std::string limits;
+    for (int tries = 0; tries < 500 && limits != "0 0"; ++tries) {
+        ::usleep(10000);
+        limits = coreLimits();
+    }
+    EXPECT_EQ(limits, "0 0");
+    ::close(input[1]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+}
+
+} // namespace

@@ -1,0 +1,88 @@
+// KeePass 2 XML export: the layout, escaping, and what it refuses.
+
+#include "xml_export.h"
+
+#include <gmock/gmock.h>
+
+#include <cstring>
+
+namespace {
+
+using ::testing::HasSubstr;
+
+bool CountingRandom(void* data, std::size_t size) {
+    static unsigned char next = 0;
+    auto* bytes = static_cast<unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = next++;
+    }
+    return true;
+}
+
+bool NoRandom(void*, std::size_t) {
+    return false;
+}
+
+TPassListEntry Entry(const char* account, const char* username, const char* password,
+                     const char* notes) {
+    TPassListEntry entry;
+    std::memset(entry.account, 0, sizeof entry.account);
+    std::memset(entry.username, 0, sizeof entry.username);
+    std::memset(entry.password, 0, sizeof entry.password);
+    std::memset(entry.notes, 0, sizeof entry.notes);
+    std::strcpy(entry.account, account);
+    std::strcpy(entry.username, username);
+    std::strcpy(entry.password, password);
+    std::strcpy(entry.notes, notes);
+    return entry;
+}
+
+TEST(CliXmlExport, LayoutOfOneEntry) {
+    const TPassListEntry entries[] = {Entry("Caf\xE9 & co", "<me>", "\"pw\"", "a\r\nb\tc")};
+    const XmlExport xml = ExportKeePassXml(entries, CountingRandom);
+    ASSERT_TRUE(xml.Ok) << xml.Reason;
+    // UUIDs: 16 counting bytes with the version 4 and variant bits set, in base64.
+    EXPECT_EQ(std::string(View(xml.Xml)),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+              "<KeePassFile>\n"
+              "\t<Meta>\n"
+              "\t\t<Generator>Wardlock</Generator>\n"
+              "\t\t<DatabaseName>Wardlock</DatabaseName>\n"
+              "\t</Meta>\n"
+              "\t<Root>\n"
+              "\t\t<Group>\n"
+              "\t\t\t<UUID>AAECAwQFRgeICQoLDA0ODw==</UUID>\n"
+              "\t\t\t<Name>Wardlock</Name>\n"
+              "\t\t\t<Entry>\n"
+              "\t\t\t\t<UUID>EBESExQVRheYGRobHB0eHw==</UUID>\n"
+              "\t\t\t\t<String>\n\t\t\t\t\t<Key>Title</Key>\n"
+              "\t\t\t\t\t<Value>Caf\u00e9 &amp; co</Value>\n\t\t\t\t</String>\n"
+              "\t\t\t\t<String>\n\t\t\t\t\t<Key>UserName</Key>\n"
+              "\t\t\t\t\t<Value>&lt;me&gt;</Value>\n\t\t\t\t</String>\n"
+              "\t\t\t\t<String>\n\t\t\t\t\t<Key>Password</Key>\n"
+              "\t\t\t\t\t<Value ProtectInMemory=\"True\">&quot;pw&quot;</Value>\n"
+              "\t\t\t\t</String>\n"
+              "\t\t\t\t<String>\n\t\t\t\t\t<Key>URL</Key>\n"
+              "\t\t\t\t\t<Value></Value>\n\t\t\t\t</String>\n"
+              "\t\t\t\t<String>\n\t\t\t\t\t<Key>Notes</Key>\n"
+              "\t\t\t\t\t<Value>a&#13;\nb\tc</Value>\n\t\t\t\t</String>\n"
+              "\t\t\t</Entry>\n"
+              "\t\t</Group>\n"
+              "\t</Root>\n"
+              "</KeePassFile>\n");
+}
+
+TEST(CliXmlExport, RefusesWhatXmlCannotCarry) {
+    const TPassListEntry fine[] = {Entry("a", "", "", "")};
+    const TPassListEntry bell[] = {Entry("a", "", "", ""), Entry("Ring", "", "x\x07", "")};
+    const XmlExport refused = ExportKeePassXml(bell, CountingRandom);
+    EXPECT_FALSE(refused.Ok);
+    EXPECT_EQ(refused.Reason, "the entry \"Ring\" holds a control character that XML cannot carry");
+    EXPECT_TRUE(refused.Xml.empty());
+
+    const XmlExport noUuid = ExportKeePassXml(fine, NoRandom);
+    EXPECT_FALSE(noUuid.Ok);
+    EXPECT_THAT(noUuid.Reason, HasSubstr("UUIDs"));
+}
+
+} // namespace
