@@ -1,0 +1,3 @@
+#include "dirty_flag.h"
+
+std::int16_t DirtyFlag = 0;

@@ -1,0 +1,19 @@
+// Wardlock: the password gate, then the main window until the user quits.
+
+#include <cstdio>
+#include <new>
+
+#include "my_app.h"
+#include "process_hardening.h"
+
+int main(int argc, char** argv) {
+    HardenProcess();
+    TApplication::SetArguments(argc, argv);
+    try {
+        TMyApp app;
+        return app.Run();
+    } catch (const std::bad_alloc&) {
+        std::fputs("wardlock: out of memory\n", stderr);
+        return -1;
+    }
+}

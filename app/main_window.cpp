@@ -1,0 +1,145 @@
+#include "main_window.h"
+
+#include <cstring>
+#include <memory>
+
+#include "application.h"
+#include "button.h"
+#include "change_password_dialog.h"
+#include "dirty_flag.h"
+#include "frame_window.h"
+#include "list_box.h"
+#include "menu.h"
+#include "pass_list.h"
+#include "wipe.h"
+
+TMainWindow::TMainWindow()
+    : TDialog(nullptr, "DIALOG_MAIN"), ListBox(new TListBox(this, IDC_ACCOUNTS)),
+      RemoveButton(new TButton(this, IDC_REMOVE)), EditButton(new TButton(this, IDC_EDIT)),
+      AddButton(new TButton(this, IDC_ADD)), MasterPassword{} {}
+
+TMainWindow::~TMainWindow() {
+    SecureWipe(MasterPassword, sizeof MasterPassword);
+    delete ListBox;
+    delete RemoveButton;
+    delete EditButton;
+    delete AddButton;
+}
+
+void TMainWindow::SetPassword(const char* password) {
+    const std::size_t length = strnlen(password, sizeof MasterPassword - 1);
+    std::memcpy(MasterPassword, password, length);
+    MasterPassword[length] = '\0';
+}
+
+void TMainWindow::WindowReady() {
+    TDialog::WindowReady();
+    ReadSettings();
+    if (!LoadData()) {
+        return; // the run is ending; the list stays empty
+    }
+    RefreshList();
+    ListBox->SetSelIndex(0);
+}
+
+void TMainWindow::RefreshList() {
+    ListBox->ClearList();
+    const std::size_t count = PassList.Count();
+    for (std::size_t i = 0; i < count; ++i) {
+        ListBox->AddString(PassList.EntryAt(i).account);
+    }
+    if (count == 0) {
+        AddButton->EnableWindow(true);
+        RemoveButton->EnableWindow(false);
+        EditButton->EnableWindow(false);
+        AddButton->SetFocus();
+        return;
+    }
+    AddButton->EnableWindow(count != MaxAddedEntries);
+    RemoveButton->EnableWindow(true);
+    EditButton->EnableWindow(true);
+    ListBox->SetFocus();
+}
+
+bool TMainWindow::AccountExists(const char* account) const {
+    return PassList.AccountExists(account);
+}
+
+TWindow* TMainWindow::Frame() const {
+    if (TApplication* application = GetApplication()) {
+        if (TFrameWindow* frame = application->GetMainWindow()) {
+            return frame;
+        }
+    }
+    return GetParent();
+}
+
+TMenu* TMainWindow::MenuBar() const {
+    TWindow* frame = Frame();
+    return frame != nullptr ? frame->GetMenu() : nullptr;
+}
+
+bool TMainWindow::IsChecked(int command) const {
+    const TMenu* menu = MenuBar();
+    if (menu == nullptr) {
+        return false;
+    }
+    const unsigned state = menu->GetMenuState(command, MF_BYCOMMAND);
+    return state != MF_NOT_FOUND && (state & MF_CHECKED) != 0;
+}
+
+void TMainWindow::SetChecked(int command, bool on) {
+    if (TMenu* menu = MenuBar()) {
+        menu->CheckMenuItem(command, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+    }
+}
+
+void TMainWindow::Quit() {
+    if (TWindow* frame = Frame()) {
+        frame->SendMessage(WM_CLOSE);
+    }
+}
+
+void TMainWindow::ToggleConfirmRemove() {
+    SetChecked(CM_CONFIRM_REMOVE, !IsChecked(CM_CONFIRM_REMOVE));
+}
+
+void TMainWindow::ToggleAutoSave() {
+    SetChecked(CM_AUTO_SAVE, !IsChecked(CM_AUTO_SAVE));
+}
+
+void TMainWindow::ChangePassword() {
+    auto dialog = std::make_unique<TChangePasswordDialog>(this, "DIALOG_CHANGE_PASSWORD");
+    if (dialog->Execute() == IDOK) {
+        SetPassword(dialog->Password);
+        DirtyFlag = 1;
+    }
+}
+
+void TMainWindow::ShowAbout() {
+    TDialog about(this, "DIALOG_ABOUT");
+    about.Execute();
+}
+
+void TMainWindow::ListNotify(unsigned code) {
+    if (code == LBN_DBLCLK) {
+        EditEntry();
+    }
+}
+
+const TResponseTable TMainWindow::Responses{
+    &TDialog::Responses,
+    {
+        EvCommand(CM_EXIT, &TMainWindow::Quit),
+        EvCommand(CM_CONFIRM_REMOVE, &TMainWindow::ToggleConfirmRemove),
+        EvCommand(CM_AUTO_SAVE, &TMainWindow::ToggleAutoSave),
+        EvCommand(CM_CHANGE_PASSWORD, &TMainWindow::ChangePassword),
+        EvCommand(CM_ABOUT, &TMainWindow::ShowAbout),
+        EvCommand(IDC_ADD, &TMainWindow::AddEntry),
+        EvCommand(IDC_REMOVE, &TMainWindow::RemoveEntry),
+        EvCommand(IDC_EDIT, &TMainWindow::EditEntry),
+        EvCommand(IDC_QUIT, &TMainWindow::Quit),
+        EvCommand(IDOK, &TMainWindow::EditEntry),
+        EvCommand(IDCANCEL, &TMainWindow::IgnoreCancel),
+        EvChildNotifyAllCodes(IDC_ACCOUNTS, &TMainWindow::ListNotify),
+    }};

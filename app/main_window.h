@@ -1,0 +1,107 @@
+#pragma once
+// The program's one working window: the account names of PassList in a list
+// box, the Add, Remove, Edit and Quit buttons, the menu's commands, and the
+// close query that saves, asks or refuses. A modeless dialog on DIALOG_MAIN,
+// the client of the frame "Wardlock". The two options live only in the check
+// marks of menu items 902 and 903; pass.ini is written only by SaveData.
+
+#include <cstddef>
+
+#include "account_owner.h"
+#include "data_file.h"
+#include "dialog.h"
+
+class TButton;
+class TListBox;
+class TMenu;
+
+// The files of a run, both in the current directory.
+inline constexpr char DataFileName[] = "pass.dat";
+
+// Menu commands and controls of DIALOG_MAIN and MENU_MAIN.
+enum TMainCommand : int {
+    CM_EXIT = 901,
+    CM_CONFIRM_REMOVE = 902,
+    CM_AUTO_SAVE = 903,
+    CM_CHANGE_PASSWORD = 904,
+    CM_ABOUT = 24346,
+    IDC_ADD = 101,
+    IDC_REMOVE = 102,
+    IDC_EDIT = 103,
+    IDC_QUIT = 104,
+    IDC_ACCOUNTS = 111,
+};
+
+// At most this many entries can be added through the window.
+inline constexpr std::size_t MaxAddedEntries = 128;
+
+// Exit status of a run that stopped because pass.dat could not be read.
+inline constexpr int UnreadableDataFileStatus = 1;
+// Exit status after a lack of memory while loading.
+inline constexpr int OutOfMemoryStatus = -1;
+
+class TMainWindow : public TDialog, public TAccountOwner {
+public:
+    // No parent: the frame adopts the window as its client.
+    TMainWindow();
+    // Wipes MasterPassword.
+    ~TMainWindow() override;
+
+    TListBox* ListBox;     // 111
+    TButton* RemoveButton; // 102
+    TButton* EditButton;   // 103
+    TButton* AddButton;    // 101
+    // The key of every block of pass.dat: NUL-terminated, at most 31 characters.
+    char MasterPassword[32];
+
+    // Copies at most 31 characters and the terminator.
+    void SetPassword(const char* password);
+
+    // Settings, then the data file, then the list, then row 0.
+    void WindowReady() override;
+    // True when the frame may close: saved, nothing to save, or No.
+    bool MayClose() override;
+
+    // Row i shows entry i; buttons and focus follow the number of entries.
+    void RefreshList();
+
+    bool AccountExists(const char* account) const override;
+
+    // Fills PassList from pass.dat. False when the program has to end: the
+    // user has been told, and the application's run ends without a save.
+    bool LoadData();
+    // Writes pass.dat, then pass.ini (whatever became of pass.dat). False
+    // when pass.dat could not be written; the user has been told why, and the
+    // old file is as it was.
+    bool SaveData();
+    void ReadSettings();
+    void WriteSettings();
+
+    void AddEntry();
+    void RemoveEntry();
+    void EditEntry();
+    void Quit();
+    void ToggleConfirmRemove();
+    void ToggleAutoSave();
+    void ChangePassword();
+    void ShowAbout();
+    void ListNotify(unsigned code);
+
+    static const TResponseTable Responses;
+    const TResponseTable& GetResponseTable() const override { return Responses; }
+
+protected:
+    // The reads and writes of pass.dat, so that a test can stand in for them.
+    virtual DataFileResult LoadDataFile();
+    virtual DataFileResult SaveDataFile();
+
+private:
+    // Escape: the main window is no dialog to end.
+    void IgnoreCancel() {}
+
+    // The frame's menu bar, where the options live.
+    TMenu* MenuBar() const;
+    TWindow* Frame() const;
+    bool IsChecked(int command) const;
+    void SetChecked(int command, bool on);
+};

@@ -1,0 +1,116 @@
+// Add, Remove and Edit: each changes PassList, rebuilds the list, sets the
+// selection and marks the run as changed.
+
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "account_order.h"
+#include "add_edit_dialog.h"
+#include "application.h"
+#include "dirty_flag.h"
+#include "list_box.h"
+#include "main_window.h"
+#include "menu.h"
+#include "pass_list.h"
+#include "wipe_guard.h"
+
+namespace {
+
+// The four texts of `from`, each up to its terminator, into zeroed fields.
+void CopyTexts(const TPassListEntry& from, TPassListEntry& to) {
+    std::memset(to.account, 0, sizeof to.account);
+    std::memset(to.username, 0, sizeof to.username);
+    std::memset(to.password, 0, sizeof to.password);
+    std::memset(to.notes, 0, sizeof to.notes);
+    std::memcpy(to.account, from.account, strnlen(from.account, sizeof to.account - 1));
+    std::memcpy(to.username, from.username, strnlen(from.username, sizeof to.username - 1));
+    std::memcpy(to.password, from.password, strnlen(from.password, sizeof to.password - 1));
+    std::memcpy(to.notes, from.notes, strnlen(from.notes, sizeof to.notes - 1));
+}
+
+// Where Insert will put `entry`: behind every entry whose key is not greater.
+std::size_t InsertPosition(const TPassListEntry& entry) {
+    std::size_t position = PassList.Count();
+    while (position > 0 && SortsBefore(entry, PassList.EntryAt(position - 1))) {
+        --position;
+    }
+    return position;
+}
+
+// The selected row when it shows an entry, else -1.
+int SelectedEntry(const TListBox& list) {
+    const int row = list.GetSelIndex();
+    return row >= 0 && static_cast<std::size_t>(row) < PassList.Count() ? row : -1;
+}
+
+} // namespace
+
+void TMainWindow::AddEntry() {
+    auto dialog =
+        std::make_unique<TAddEditDialog>(this, Frame(), "DIALOG_ADDEDIT", TAddEditDialog::AddMode);
+    if (dialog->Execute() != IDOK) {
+        return;
+    }
+    TPassListEntry entry;
+    WipeGuard entryGuard(&entry, sizeof entry);
+    CopyTexts(dialog->Entry, entry);
+    const std::size_t position = InsertPosition(entry);
+    try {
+        if (!PassList.Insert(entry)) {
+            return;
+        }
+    } catch (const std::bad_alloc&) {
+        // The list is as it was; the user may save what is there.
+        MessageBox("Out of memory at AddEntry", nullptr, MB_OK);
+        return;
+    }
+    RefreshList();
+    ListBox->SetSelIndex(static_cast<int>(position));
+    DirtyFlag = 1;
+}
+
+void TMainWindow::RemoveEntry() {
+    const int row = SelectedEntry(*ListBox);
+    if (row < 0) {
+        return;
+    }
+    const int rows = ListBox->GetCount();
+    if (IsChecked(CM_CONFIRM_REMOVE)) {
+        char name[32];
+        ListBox->GetSelString(name, sizeof name);
+        const std::string question =
+            std::string("Are you sure you want to remove \"") + name + "\"?";
+        if (MessageBox(question.c_str(), "Remove", MB_YESNO | MB_ICONQUESTION) != IDYES) {
+            return;
+        }
+    }
+    PassList.RemoveAt(static_cast<std::size_t>(row));
+    RefreshList();
+    ListBox->SetSelIndex(row == rows - 1 ? row - 1 : row);
+    DirtyFlag = 1;
+}
+
+void TMainWindow::EditEntry() {
+    const int row = SelectedEntry(*ListBox);
+    if (row < 0) {
+        return;
+    }
+    TPassListEntry entry;
+    WipeGuard entryGuard(&entry, sizeof entry);
+    CopyTexts(PassList.EntryAt(static_cast<std::size_t>(row)), entry);
+    auto dialog = std::make_unique<TAddEditDialog>(this, Frame(), "DIALOG_ADDEDIT",
+                                                   TAddEditDialog::EditMode, entry);
+    if (dialog->Execute() != IDOK) {
+        return;
+    }
+    CopyTexts(dialog->Entry, entry);
+    // The removal frees the slot the insertion takes, so the list never grows
+    // here and the entry cannot be lost between the two steps.
+    PassList.RemoveAt(static_cast<std::size_t>(row));
+    PassList.Insert(entry);
+    RefreshList();
+    ListBox->SetSelIndex(row);
+    DirtyFlag = 1;
+}

@@ -1,0 +1,110 @@
+// pass.dat and pass.ini as the main window reads and writes them, and the
+// close query that decides whether to save.
+
+#include <new>
+#include <span>
+#include <string>
+
+#include "application.h"
+#include "dirty_flag.h"
+#include "main_window.h"
+#include "pass_list.h"
+#include "settings.h"
+
+namespace {
+
+std::string ReasonOf(const DataFileResult& result) {
+    // A cipher failure has no errno worth showing; its own text says more.
+    return result.Outcome == DataFileOutcome::CipherFailed ? result.Reason.Reason
+                                                           : result.Reason.ErrorText();
+}
+
+} // namespace
+
+DataFileResult TMainWindow::LoadDataFile() {
+    return ::LoadData(DataFileName, std::span<const char, 32>(MasterPassword), PassList);
+}
+
+DataFileResult TMainWindow::SaveDataFile() {
+    return ::SaveData(DataFileName, std::span<const char, 32>(MasterPassword), PassList);
+}
+
+bool TMainWindow::LoadData() {
+    const DataFileResult loaded = LoadDataFile();
+    switch (loaded.Outcome) {
+    case DataFileOutcome::Ok:
+    case DataFileOutcome::Missing: // gone since the password check: nothing to load
+        return true;
+    case DataFileOutcome::OutOfMemory:
+        // A half-loaded list saved over the file would lose entries: stop here.
+        MessageBox("Out of memory at LoadData(1)", nullptr, MB_OK);
+        if (TApplication* application = GetApplication()) {
+            application->EndProgram(OutOfMemoryStatus);
+        }
+        return false;
+    case DataFileOutcome::IoFailed:
+    case DataFileOutcome::CipherFailed:
+        break;
+    }
+    // Going on with an empty list would overwrite the user's entries at the
+    // first save.
+    const std::string text = std::string(DataFileName) + " could not be read: " + ReasonOf(loaded);
+    MessageBox(text.c_str(), nullptr, MB_OK);
+    if (TApplication* application = GetApplication()) {
+        application->EndProgram(UnreadableDataFileStatus);
+    }
+    return false;
+}
+
+bool TMainWindow::SaveData() {
+    const DataFileResult saved = SaveDataFile();
+    WriteSettings();
+    if (saved) {
+        return true;
+    }
+    // The safe replace left the old file whole; the list, the password and
+    // the dirty flag stay as they are, so the user can try again.
+    if (saved.Outcome == DataFileOutcome::OutOfMemory) {
+        MessageBox("Out of memory at SaveData(2)", nullptr, MB_OK);
+    } else {
+        const std::string text =
+            std::string(DataFileName) + " could not be saved: " + ReasonOf(saved);
+        MessageBox(text.c_str(), nullptr, MB_OK);
+    }
+    return false;
+}
+
+void TMainWindow::ReadSettings() {
+    const OptionsRead read = ReadOptions(SettingsFileName);
+    SetChecked(CM_CONFIRM_REMOVE, read.Value.ConfirmRemove);
+    SetChecked(CM_AUTO_SAVE, read.Value.AutoSave);
+}
+
+void TMainWindow::WriteSettings() {
+    Options options;
+    options.ConfirmRemove = IsChecked(CM_CONFIRM_REMOVE);
+    options.AutoSave = IsChecked(CM_AUTO_SAVE);
+    try {
+        // Not worth a message: the options fall back to their defaults.
+        WriteOptions(SettingsFileName, options);
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+bool TMainWindow::MayClose() {
+    if (IsChecked(CM_AUTO_SAVE)) {
+        return SaveData();
+    }
+    if (DirtyFlag == 0) {
+        return true;
+    }
+    switch (MessageBox("Would you like to save your changes?", "Quit",
+                       MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES:
+        return SaveData();
+    case IDNO:
+        return true;
+    default: // Cancel, or a box that ended without an answer
+        return false;
+    }
+}

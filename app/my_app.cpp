@@ -1,0 +1,101 @@
+#include "my_app.h"
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "enter_password_dialog.h"
+#include "file_system_ops.h"
+#include "frame_window.h"
+#include "main_window.h"
+#include "message_box.h"
+#include "welcome_dialog.h"
+#include "wipe.h"
+
+namespace {
+
+enum class TDataFileState : std::uint8_t { Present, Missing, Unreadable };
+
+// Only whether the file opens; nothing is read. ENOENT alone means there is
+// no data file yet.
+TDataFileState ProbeDataFile(int& error) {
+    const FileSystemOps& ops = CurrentFileSystemOps();
+    const int fd = ops.OpenRead(DataFileName);
+    if (fd < 0) {
+        error = errno;
+        return error == ENOENT ? TDataFileState::Missing : TDataFileState::Unreadable;
+    }
+    ops.CloseRead(fd);
+    return TDataFileState::Present;
+}
+
+// Copies the dialog's password, terminator included, into `to`.
+void TakePassword(const char (&from)[32], char (&to)[32]) {
+    const std::size_t length = strnlen(from, sizeof to - 1);
+    std::memcpy(to, from, length);
+    to[length] = '\0';
+}
+
+} // namespace
+
+TMyApp::TMyApp() : MasterPassword{} {}
+
+TMyApp::~TMyApp() {
+    SecureWipe(MasterPassword, sizeof MasterPassword);
+}
+
+TGateResult TMyApp::AskPassword() {
+    int error = 0;
+    switch (ProbeDataFile(error)) {
+    case TDataFileState::Missing: {
+        auto welcome = std::make_unique<TWelcomeDialog>(nullptr, "DIALOG_WELCOME", DataFileName);
+        if (welcome->Execute() != IDOK) {
+            return TGateResult::Declined;
+        }
+        TakePassword(welcome->Password, MasterPassword);
+        return TGateResult::Passed;
+    }
+    case TDataFileState::Unreadable: {
+        const std::string text =
+            std::string(DataFileName) + " could not be read: " + std::strerror(error);
+        ::MessageBox(nullptr, text.c_str(), nullptr, MB_OK);
+        return TGateResult::Refused;
+    }
+    case TDataFileState::Present:
+        break;
+    }
+    auto enter =
+        std::make_unique<TEnterPasswordDialog>(nullptr, "DIALOG_ENTER_PASSWORD", DataFileName);
+    if (enter->Execute() != IDOK) {
+        // The dialog has told the user what was wrong with the file.
+        return enter->FileProblem == TDataFileProblem::None ? TGateResult::Declined
+                                                            : TGateResult::Refused;
+    }
+    TakePassword(enter->Password, MasterPassword);
+    return TGateResult::Passed;
+}
+
+void TMyApp::BuildWindows() {
+    EnableCtl3d(true);
+    switch (AskPassword()) {
+    case TGateResult::Passed:
+        break;
+    case TGateResult::Declined:
+        EndProgram(0);
+        return;
+    case TGateResult::Refused:
+        EndProgram(UnreadableDataFileStatus);
+        return;
+    }
+    MainWnd = new TMainWindow();
+    MainWnd->SetPassword(MasterPassword);
+    // Nothing reads the application's copy again.
+    SecureWipe(MasterPassword, sizeof MasterPassword);
+
+    auto* frame = new TFrameWindow(nullptr, "Wardlock", MainWnd, true);
+    SetMainWindow(frame);
+    frame->AssignMenu("MENU_MAIN");
+    frame->SetIcon(this, "ICON");
+    frame->Attr.Style &= MainFrameStyleMask;
+}

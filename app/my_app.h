@@ -1,0 +1,39 @@
+#pragma once
+// The application: the password gate, then the frame "Wardlock" around the
+// main window. It does nothing after start-up.
+
+#include <cstdint>
+
+#include "application.h"
+
+class TMainWindow;
+
+// How the password gate ended.
+enum class TGateResult : std::uint8_t {
+    Passed,   // MasterPassword holds the master password
+    Declined, // Cancel, or three wrong passwords: end with status 0
+    Refused,  // pass.dat exists but cannot be read, or is damaged: end with
+              // UnreadableDataFileStatus
+};
+
+// The frame's style: visible, clip children, caption, system menu and
+// minimize box; no sizing border and no maximize box.
+inline constexpr std::uint32_t MainFrameStyleMask = 0x12CA0000;
+
+class TMyApp : public TApplication {
+public:
+    TMyApp();
+    // Wipes MasterPassword.
+    ~TMyApp() override;
+
+    TMainWindow* MainWnd = nullptr; // owned by the frame
+    char MasterPassword[32];
+
+    // The welcome dialog when there is no pass.dat, else the enter-password
+    // dialog. A pass.dat that exists but cannot be opened is reported and
+    // refused: the welcome dialog would overwrite it.
+    TGateResult AskPassword();
+
+protected:
+    void BuildWindows() override;
+};
