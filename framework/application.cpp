@@ -1,0 +1,136 @@
+#include "application.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QSessionManager>
+
+#include "dialog.h"
+#include "frame_window.h"
+#include "internal/dialog_widget.h"
+#include "internal/modal_tracker.h"
+#include "internal/qt_application.h"
+#include "internal/stop_signals.h"
+
+namespace {
+
+TApplication* CurrentApplication = nullptr;
+
+} // namespace
+
+TApplication::TApplication(const char*) {
+    EnsureQtApplication();
+    CurrentApplication = this;
+}
+
+TApplication::~TApplication() {
+    delete MainWindow;
+    if (CurrentApplication == this) {
+        CurrentApplication = nullptr;
+    }
+}
+
+TApplication* TApplication::Current() {
+    return CurrentApplication;
+}
+
+void TApplication::SetArguments(int argc, char** argv) {
+    SetQtArguments(argc, argv);
+}
+
+void TApplication::EnableCtl3d(bool enable) {
+    SetClassicLook(enable);
+}
+
+bool TApplication::Ctl3dEnabled() const {
+    return ClassicLookOn();
+}
+
+void TApplication::SetMainWindow(TFrameWindow* window) {
+    if (window != MainWindow) {
+        delete MainWindow;
+        MainWindow = window;
+    }
+}
+
+void TApplication::EndProgram(int status) {
+    Status = status;
+    Ending = true;
+    if (Loop != nullptr) {
+        static_cast<QEventLoop*>(Loop)->exit(0);
+    }
+}
+
+void TApplication::FrameClosed(TFrameWindow* frame) {
+    if (frame == MainWindow) {
+        EndProgram(Status);
+    }
+}
+
+void TApplication::RequestClose() {
+    if (ModalTracker::Depth() > 0) {
+        // With no main window yet the open dialog is the program: cancel it,
+        // unless a message box stands over it (it is answered first).
+        auto* dialog = dynamic_cast<DialogWidget*>(QApplication::activeModalWidget());
+        if ((MainWindow == nullptr || MainWindow->GetHandle() == nullptr) && dialog != nullptr &&
+            dialog->Owner() != nullptr) {
+            dialog->Owner()->EndDialog(IDCANCEL);
+            return;
+        }
+        ClosePending = true;
+        return;
+    }
+    ClosePending = false;
+    if (MainWindow != nullptr && MainWindow->GetHandle() != nullptr && !MainWindow->IsClosed()) {
+        MainWindow->SendMessage(WM_CLOSE);
+    }
+}
+
+int TApplication::Run() {
+    QApplication& qt = EnsureQtApplication();
+    Ending = false;
+    Status = 0;
+    ClosePending = false;
+    StopSignals::Install([this] { RequestClose(); });
+    ModalTracker::SetAllEndedHook([this] {
+        if (ClosePending) {
+            RequestClose();
+        }
+    });
+#if QT_CONFIG(sessionmanager)
+    const QMetaObject::Connection session = QObject::connect(
+        &qt, &QGuiApplication::commitDataRequest, [this](QSessionManager& manager) {
+            if (MainWindow == nullptr || MainWindow->IsClosed()) {
+                return;
+            }
+            if (ModalTracker::Depth() > 0 || !manager.allowsInteraction()) {
+                manager.cancel();
+                return;
+            }
+            const bool agreed = MainWindow->MayClose();
+            manager.release();
+            if (agreed) {
+                MainWindow->Destroy();
+            } else {
+                manager.cancel();
+            }
+        });
+#else
+    (void)qt;
+#endif
+
+    BuildWindows();
+    if (!Ending && MainWindow != nullptr && MainWindow->Create() && !Ending &&
+        !MainWindow->IsClosed()) {
+        QEventLoop loop;
+        Loop = &loop;
+        loop.exec();
+        Loop = nullptr;
+    }
+
+#if QT_CONFIG(sessionmanager)
+    QObject::disconnect(session);
+#endif
+    ModalTracker::SetAllEndedHook(nullptr);
+    StopSignals::Uninstall();
+    return Status;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// TApplication: the program's run. Run calls BuildWindows (which may run
+// modal dialogs and must set the main window, or end the program), creates
+// and shows the main window, and runs the message loop until the main window
+// closes; its result is the exit status. While it runs, SIGTERM, SIGHUP,
+// SIGINT and the desktop session's end become a close request of the main
+// window, made once no modal window is open.
+
+class TFrameWindow;
+
+class TApplication {
+public:
+    explicit TApplication(const char* name = nullptr);
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+    // Deletes the main window.
+    virtual ~TApplication();
+
+    int Run();
+
+    // The 3-D control look: Qt's "Windows" style on a grey palette.
+    void EnableCtl3d(bool enable = true);
+    bool Ctl3dEnabled() const;
+
+    // Takes ownership; deletes a main window set before.
+    void SetMainWindow(TFrameWindow* window);
+    TFrameWindow* GetMainWindow() const { return MainWindow; }
+
+    // Ends the run with this exit status: at once when called from
+    // BuildWindows (no window is created), or by ending the message loop.
+    void EndProgram(int status);
+
+    // A close request of the main window, as the end of the session makes it.
+    // Waits while a modal window is open; with no main window yet, it cancels
+    // the open dialog.
+    void RequestClose();
+
+    // For Qt's own command-line options; call before the first TApplication.
+    static void SetArguments(int argc, char** argv);
+    // The application object that exists, or nullptr.
+    static TApplication* Current();
+
+    // For the framework: the frame's window has closed.
+    void FrameClosed(TFrameWindow* frame);
+
+protected:
+    // Builds the main window before the message loop.
+    virtual void BuildWindows() {}
+
+private:
+    TFrameWindow* MainWindow = nullptr;
+    bool Ending = false;
+    bool ClosePending = false;
+    int Status = 0;
+    void* Loop = nullptr;
+};

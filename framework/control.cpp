@@ -1,0 +1,5 @@
+#include "control.h"
+
+TControl::TControl(TWindow* parent, int resourceId) : TWindow(parent) {
+    Attr.Id = resourceId;
+}

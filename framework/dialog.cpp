@@ -1,0 +1,222 @@
+#include "dialog.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QScreen>
+#include <cstdio>
+#include <cstring>
+
+#include "application.h"
+#include "control.h"
+#include "dialog_units.h"
+#include "internal/dialog_widget.h"
+#include "internal/framework_access.h"
+#include "internal/modal_tracker.h"
+#include "internal/qt_application.h"
+#include "internal/template_builder.h"
+#include "internal/text_1252.h"
+#include "resources.h"
+
+namespace {
+
+const TDialogTemplate* TemplateNamed(const char* name) {
+    const TDialogTemplate* found = FindDialogTemplate(name != nullptr ? name : "");
+    if (found == nullptr) {
+        std::fprintf(stderr, "wardlock: no dialog template named %s\n",
+                     name != nullptr ? name : "(none)");
+    }
+    return found;
+}
+
+// The old system placed a dialog by its template position, relative to its
+// owner's client area, or to the screen when it had none.
+void PlaceDialog(QWidget& widget, const TDialogTemplate& dialogTemplate, QWidget* owner) {
+    const TPixelRect rect =
+        DialogUnitsToPixels(BaseUnitsOf(widget.font()), dialogTemplate.X, dialogTemplate.Y, 0, 0);
+    QPoint origin;
+    if (owner != nullptr) {
+        origin = owner->mapToGlobal(QPoint(0, 0));
+    } else if (QScreen* screen = QApplication::primaryScreen()) {
+        origin = screen->availableGeometry().topLeft();
+    }
+    widget.move(origin + QPoint(rect.X, rect.Y));
+}
+
+} // namespace
+
+TDialog::TDialog(TWindow* parent, const char* templateName)
+    : TWindow(parent), Template(TemplateNamed(templateName)) {}
+
+TDialog::TDialog(TWindow* parent, const TDialogTemplate& dialogTemplate)
+    : TWindow(parent), Template(&dialogTemplate) {}
+
+TDialog::~TDialog() {
+    if (auto* widget = dynamic_cast<DialogWidget*>(GetHandle())) {
+        widget->Detach();
+        delete widget;
+    }
+}
+
+bool TDialog::CreateWindow(QWidget* parentWidget) {
+    EnsureQtApplication();
+    if (GetHandle() != nullptr) {
+        return true;
+    }
+    if (Template == nullptr) {
+        return false;
+    }
+    const bool child = (Template->Style & WS_CHILD) != 0;
+    Qt::WindowFlags flags = Qt::Widget;
+    if (!child) {
+        flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (Template->Style & WS_SYSMENU) {
+            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        }
+    }
+    auto* widget = new DialogWidget(this, parentWidget, flags);
+    BuildDialog(*widget, *Template);
+    TFrameworkAccess::SetHandle(*this, widget);
+    if (!child) {
+        PlaceDialog(*widget, *Template, parentWidget);
+    }
+
+    for (TWindow* childWindow : TFrameworkAccess::Children(*this)) {
+        auto* control = dynamic_cast<TControl*>(childWindow);
+        if (control == nullptr) {
+            continue;
+        }
+        QWidget* controlWidget = FindControl(widget, control->GetId());
+        if (controlWidget == nullptr) {
+            std::fprintf(stderr, "wardlock: template %s has no control %d\n", Template->Name,
+                         control->GetId());
+            continue;
+        }
+        TFrameworkAccess::SetHandle(*control, controlWidget);
+        control->ControlReady();
+    }
+
+    // The first tab stop has the focus unless WindowReady moves it.
+    for (const TControlTemplate& control : Template->Controls) {
+        QWidget* controlWidget = FindControl(widget, control.Id);
+        if ((control.Style & WS_TABSTOP) && controlWidget != nullptr &&
+            controlWidget->isEnabled() && controlWidget->focusPolicy() & Qt::TabFocus) {
+            controlWidget->setFocus(Qt::TabFocusReason);
+            break;
+        }
+    }
+    widget->UpdateDefaultLook();
+    WindowReady();
+    return true;
+}
+
+int TDialog::Execute() {
+    Ending = false;
+    Result = IDCANCEL;
+    QWidget* owner = nullptr;
+    if (GetParent() != nullptr && GetParent()->GetHandle() != nullptr) {
+        owner = GetParent()->GetHandle()->window();
+    }
+    Modal = true;
+    if (!CreateWindow(owner)) {
+        Modal = false;
+        return -1;
+    }
+    QWidget* widget = GetHandle();
+    if (!Ending) {
+        widget->setWindowModality(Qt::ApplicationModal);
+        widget->show();
+        widget->activateWindow();
+        QEventLoop loop;
+        Loop = &loop;
+        ModalTracker::Enter();
+        loop.exec(QEventLoop::DialogExec);
+        ModalTracker::Leave();
+        Loop = nullptr;
+    }
+    Modal = false;
+    if (auto* dialogWidget = dynamic_cast<DialogWidget*>(GetHandle())) {
+        dialogWidget->Detach();
+        delete dialogWidget;
+    }
+    ModalTracker::Ended();
+    return Result;
+}
+
+bool TDialog::Create() {
+    QWidget* parentWidget = nullptr;
+    if (GetParent() != nullptr) {
+        parentWidget = GetParent()->GetHandle();
+    }
+    if (!CreateWindow(parentWidget)) {
+        return false;
+    }
+    GetHandle()->show();
+    return true;
+}
+
+void TDialog::EndDialog(int result) {
+    if (Modal) {
+        if (Ending) {
+            return;
+        }
+        Ending = true;
+        Result = result;
+        if (GetHandle() != nullptr) {
+            GetHandle()->hide();
+        }
+        if (Loop != nullptr) {
+            Loop->exit(0);
+        }
+        return;
+    }
+    Result = result;
+    if (GetHandle() != nullptr && GetHandle()->isWindow()) {
+        GetHandle()->hide();
+    }
+}
+
+void TDialog::CloseWindow(int result) {
+    if (MayClose()) {
+        EndDialog(result);
+    }
+}
+
+void TDialog::CmOk() {
+    if (IsModal() || (GetHandle() != nullptr && GetHandle()->isWindow())) {
+        CloseWindow(IDOK);
+    }
+}
+
+void TDialog::CmCancel() {
+    if (IsModal() || (GetHandle() != nullptr && GetHandle()->isWindow())) {
+        EndDialog(IDCANCEL);
+    }
+}
+
+void TDialog::EvClose() {
+    DispatchCommand(IDCANCEL, BN_CLICKED);
+}
+
+int TDialog::GetDlgItemText(int id, char* buffer, int size) const {
+    if (buffer == nullptr || size <= 0) {
+        return 0;
+    }
+    QWidget* control = FindControl(GetHandle(), id);
+    const std::string text = control != nullptr ? WidgetText1252(*control) : std::string();
+    const int count = std::min<int>(static_cast<int>(text.size()), size - 1);
+    std::memcpy(buffer, text.data(), static_cast<std::size_t>(count));
+    buffer[count] = '\0';
+    return count;
+}
+
+void TDialog::SetDlgItemText(int id, const char* text) {
+    if (QWidget* control = FindControl(GetHandle(), id)) {
+        SetWidgetText1252(*control, text != nullptr ? text : "");
+    }
+}
+
+const TResponseTable TDialog::Responses{&TWindow::Responses,
+                                        {
+                                            EvCommand(IDOK, &TDialog::CmOk),
+                                            EvCommand(IDCANCEL, &TDialog::CmCancel),
+                                        }};

@@ -1,0 +1,32 @@
+#include "edit.h"
+
+#include <QTextCursor>
+
+#include "internal/control_widgets.h"
+
+TEdit::TEdit(TWindow* parent, int resourceId, unsigned textLength)
+    : TControl(parent, resourceId), TextLength(textLength) {}
+
+void TEdit::ControlReady() {
+    if (TextLength > 0) {
+        LimitText(TextLength - 1);
+    }
+}
+
+void TEdit::LimitText(unsigned maxBytes) {
+    if (auto* line = dynamic_cast<LineEdit*>(GetHandle())) {
+        line->SetByteLimit(static_cast<int>(maxBytes));
+    } else if (auto* notes = dynamic_cast<NotesEdit*>(GetHandle())) {
+        notes->SetByteLimit(maxBytes > 0 ? static_cast<int>(maxBytes) : 30000);
+    }
+}
+
+void TEdit::Clear() {
+    if (auto* line = dynamic_cast<LineEdit*>(GetHandle())) {
+        line->selectAll();
+        line->del();
+    } else if (auto* notes = dynamic_cast<NotesEdit*>(GetHandle())) {
+        notes->selectAll();
+        notes->textCursor().removeSelectedText();
+    }
+}

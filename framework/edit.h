@@ -1,0 +1,24 @@
+#pragma once
+// TEdit: an edit control of a dialog. A text length n (n > 0) lets the user
+// type at most n - 1 bytes; a multi-line edit hands out its line breaks as
+// CR LF and counts each as two bytes. Characters that Windows-1252 cannot
+// hold are refused. Password style, multi-line and Enter-as-new-line come
+// from the template (ES_PASSWORD, ES_MULTILINE, ES_WANTRETURN).
+
+#include "control.h"
+
+class TEdit : public TControl {
+public:
+    TEdit(TWindow* parent, int resourceId, unsigned textLength = 0);
+
+    // Selects all text and deletes it.
+    void Clear();
+    // Limits typing to maxBytes bytes (0: the system's limit).
+    void LimitText(unsigned maxBytes);
+    unsigned GetTextLength() const { return TextLength; }
+
+    void ControlReady() override;
+
+private:
+    unsigned TextLength;
+};

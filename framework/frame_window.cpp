@@ -1,0 +1,159 @@
+#include "frame_window.h"
+
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QTimer>
+#include <cstdio>
+
+#include "application.h"
+#include "dialog.h"
+#include "internal/frame_widget.h"
+#include "internal/framework_access.h"
+#include "internal/menu_items.h"
+#include "internal/qt_application.h"
+#include "internal/text_1252.h"
+#include "menu.h"
+#include "resources.h"
+
+FrameWidget::FrameWidget(TFrameWindow* owner, bool canMaximize)
+    : QMainWindow(nullptr), Owner(owner), CanMaximize(canMaximize) {}
+
+void FrameWidget::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    if (Owner != nullptr && !Owner->IsClosed()) {
+        Owner->SendMessage(WM_CLOSE);
+    }
+}
+
+void FrameWidget::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && !CanMaximize &&
+        (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        QTimer::singleShot(0, this, [this] {
+            setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+        });
+    }
+}
+
+TFrameWindow::TFrameWindow(TWindow* parent, const char* title, TWindow* client, bool shrinkToClient)
+    : TWindow(parent), Client(client), ShrinkToClient(shrinkToClient),
+      Title(title != nullptr ? title : "") {
+    Attr.Style = WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN;
+    if (Client != nullptr) {
+        TFrameworkAccess::Adopt(*this, *Client);
+    }
+}
+
+TFrameWindow::~TFrameWindow() {
+    // The client's widget lives inside the frame's: take the client down first.
+    delete Client;
+    if (auto* widget = dynamic_cast<FrameWidget*>(GetHandle())) {
+        widget->Detach();
+        delete widget;
+    }
+}
+
+bool TFrameWindow::AssignMenu(const char* menuName) {
+    MenuName = menuName != nullptr ? menuName : "";
+    return FindMenuTemplate(MenuName) != nullptr;
+}
+
+bool TFrameWindow::SetIcon(TApplication*, const char* iconName) {
+    IconName = iconName != nullptr ? iconName : "";
+    if (GetHandle() != nullptr) {
+        GetHandle()->setWindowIcon(IconByName(IconName.c_str()));
+    }
+    return FindIconResource(IconName) != nullptr;
+}
+
+TMenu* TFrameWindow::GetMenu() const {
+    return Menu.get();
+}
+
+bool TFrameWindow::Create() {
+    EnsureQtApplication();
+    if (GetHandle() != nullptr) {
+        return true;
+    }
+    const std::uint32_t style = Attr.Style;
+    auto* widget = new FrameWidget(this, (style & WS_MAXIMIZEBOX) != 0);
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint;
+    if ((style & WS_CAPTION) == WS_CAPTION) {
+        flags |= Qt::WindowTitleHint;
+    }
+    if (style & WS_SYSMENU) {
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    }
+    if (style & WS_MINIMIZEBOX) {
+        flags |= Qt::WindowMinimizeButtonHint;
+    }
+    if (style & WS_MAXIMIZEBOX) {
+        flags |= Qt::WindowMaximizeButtonHint;
+    }
+    widget->setWindowFlags(flags);
+    widget->setWindowTitle(FromWindows1252(Title));
+    if (!IconName.empty()) {
+        widget->setWindowIcon(IconByName(IconName.c_str()));
+    }
+    TFrameworkAccess::SetHandle(*this, widget);
+
+    if (!MenuName.empty()) {
+        if (const TMenuTemplate* menuTemplate = FindMenuTemplate(MenuName)) {
+            Menu = std::make_unique<TMenu>();
+            BuildMenuBar(*Menu, *menuTemplate, *widget->menuBar(),
+                         [this](int command) { Command(command); });
+        } else {
+            std::fprintf(stderr, "wardlock: no menu named %s\n", MenuName.c_str());
+        }
+    }
+
+    if (auto* dialog = dynamic_cast<TDialog*>(Client)) {
+        if (!dialog->CreateWindow(widget)) {
+            return false;
+        }
+        widget->setCentralWidget(dialog->GetHandle());
+    } else {
+        widget->setCentralWidget(new QWidget(widget));
+    }
+
+    if (ShrinkToClient) {
+        widget->adjustSize();
+        widget->resize(widget->sizeHint());
+    } else {
+        widget->resize(640, 480);
+    }
+    if ((style & WS_THICKFRAME) == 0) {
+        widget->setFixedSize(widget->sizeHint().expandedTo(widget->size()));
+    }
+    if (style & WS_VISIBLE) {
+        widget->show();
+        widget->activateWindow();
+    }
+    return true;
+}
+
+void TFrameWindow::Destroy() {
+    if (Closed) {
+        return;
+    }
+    Closed = true;
+    if (GetHandle() != nullptr) {
+        GetHandle()->hide();
+    }
+    if (TApplication* application = TApplication::Current()) {
+        application->FrameClosed(this);
+    }
+}
+
+void TFrameWindow::EvClose() {
+    if (!Closed && MayClose()) {
+        Destroy();
+    }
+}
+
+void TFrameWindow::Command(int id) {
+    if (Client != nullptr && Client->DispatchCommand(id, BN_CLICKED)) {
+        return;
+    }
+    DispatchCommand(id, BN_CLICKED);
+}

@@ -1,0 +1,131 @@
+#include "internal/template_builder.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+
+#include "internal/control_widgets.h"
+#include "internal/dialog_widget.h"
+#include "internal/qt_application.h"
+#include "internal/text_1252.h"
+#include "window_constants.h"
+
+namespace {
+
+// The old system's icon size.
+constexpr int IconSize = 32;
+
+QWidget* MakeButton(DialogWidget& dialog, const TControlTemplate& control) {
+    auto* button = new QPushButton(FromWindows1252(control.Text), &dialog);
+    button->setAutoDefault(false);
+    button->setFocusPolicy(Qt::StrongFocus);
+    const int id = control.Id;
+    QObject::connect(button, &QPushButton::clicked, &dialog,
+                     [&dialog, id] { dialog.Notify(id, BN_CLICKED); });
+    if ((control.Style & 0x0F) == BS_DEFPUSHBUTTON) {
+        button->setDefault(true);
+        dialog.SetTemplateDefault(button);
+    }
+    return button;
+}
+
+QWidget* MakeEdit(DialogWidget& dialog, const TControlTemplate& control) {
+    if (control.Style & ES_MULTILINE) {
+        auto* edit = new NotesEdit(&dialog, (control.Style & ES_WANTRETURN) != 0);
+        edit->setVerticalScrollBarPolicy((control.Style & WS_VSCROLL) ? Qt::ScrollBarAlwaysOn
+                                                                      : Qt::ScrollBarAsNeeded);
+        edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        edit->setPlainText(FromWindows1252Lines(control.Text));
+        return edit;
+    }
+    auto* edit = new LineEdit(&dialog);
+    if (control.Style & ES_PASSWORD) {
+        edit->setEchoMode(QLineEdit::Password);
+    }
+    edit->setText(FromWindows1252(control.Text));
+    return edit;
+}
+
+QWidget* MakeStatic(DialogWidget& dialog, const TControlTemplate& control) {
+    auto* label = new QLabel(&dialog);
+    if ((control.Style & 0x0F) == SS_ICON) {
+        label->setPixmap(IconPixmap(control.Text, IconSize));
+        return label;
+    }
+    label->setTextFormat(Qt::PlainText);
+    label->setText(FromWindows1252(control.Text));
+    const unsigned align = control.Style & 0x0F;
+    label->setWordWrap(align != SS_LEFTNOWORDWRAP);
+    Qt::Alignment horizontal = Qt::AlignLeft;
+    if (align == SS_CENTER) {
+        horizontal = Qt::AlignHCenter;
+    } else if (align == SS_RIGHT) {
+        horizontal = Qt::AlignRight;
+    }
+    label->setAlignment(horizontal | Qt::AlignTop);
+    return label;
+}
+
+QWidget* MakeControl(DialogWidget& dialog, const TControlTemplate& control) {
+    switch (control.Class) {
+    case TControlClass::Button:
+        return MakeButton(dialog, control);
+    case TControlClass::Edit:
+        return MakeEdit(dialog, control);
+    case TControlClass::ListBox:
+        return new ListWidget(&dialog, (control.Style & LBS_NOTIFY) != 0);
+    case TControlClass::Static:
+        return MakeStatic(dialog, control);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TDialogBaseUnits BaseUnitsOf(const QFont& font) {
+    const QFontMetrics metrics(font);
+    const int alphabet = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return {AverageCharWidth(alphabet), metrics.height()};
+}
+
+void BuildDialog(DialogWidget& dialog, const TDialogTemplate& dialogTemplate) {
+    const QFont font = DialogFont(dialogTemplate.FontName, dialogTemplate.FontPoints);
+    dialog.setFont(font);
+    const TDialogBaseUnits units = BaseUnitsOf(font);
+    const TPixelRect client =
+        DialogUnitsToPixels(units, 0, 0, dialogTemplate.Cx, dialogTemplate.Cy);
+    dialog.setFixedSize(client.Width, client.Height);
+    if (dialogTemplate.Caption != nullptr) {
+        dialog.setWindowTitle(FromWindows1252(dialogTemplate.Caption));
+    }
+
+    QWidget* previousTabStop = nullptr;
+    for (const TControlTemplate& control : dialogTemplate.Controls) {
+        QWidget* widget = MakeControl(dialog, control);
+        if (widget == nullptr) {
+            continue;
+        }
+        SetControlId(widget, control.Id);
+        const TPixelRect rect =
+            DialogUnitsToPixels(units, control.X, control.Y, control.Cx, control.Cy);
+        if (control.Class == TControlClass::Static && (control.Style & 0x0F) == SS_ICON) {
+            widget->setGeometry(rect.X, rect.Y, IconSize, IconSize);
+        } else {
+            widget->setGeometry(rect.X, rect.Y, rect.Width, rect.Height);
+        }
+        widget->setEnabled((control.Style & WS_DISABLED) == 0);
+        widget->setVisible((control.Style & WS_VISIBLE) != 0);
+        if (control.Class == TControlClass::Static) {
+            widget->setFocusPolicy(Qt::NoFocus);
+        } else if (control.Style & WS_TABSTOP) {
+            widget->setFocusPolicy(Qt::StrongFocus);
+            if (previousTabStop != nullptr) {
+                QWidget::setTabOrder(previousTabStop, widget);
+            }
+            previousTabStop = widget;
+        } else {
+            widget->setFocusPolicy(Qt::ClickFocus);
+        }
+    }
+}

@@ -1,0 +1,140 @@
+#include "internal/text_1252.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QWidget>
+#include <array>
+
+namespace {
+
+// Bytes 0x80..0x9F; the rest of the set is Latin-1.
+constexpr std::array<char16_t, 32> HighControls = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+QChar CharOf(unsigned char byte) {
+    if (byte >= 0x80 && byte <= 0x9F) {
+        return QChar(HighControls[byte - 0x80]);
+    }
+    return QChar(static_cast<char16_t>(byte));
+}
+
+std::optional<char> ByteOf(QChar character) {
+    const char16_t code = character.unicode();
+    if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) {
+        return static_cast<char>(code);
+    }
+    for (std::size_t i = 0; i < HighControls.size(); ++i) {
+        if (HighControls[i] == code) {
+            return static_cast<char>(0x80 + i);
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QString FromWindows1252(std::string_view bytes) {
+    QString text;
+    text.reserve(static_cast<qsizetype>(bytes.size()));
+    for (char byte : bytes) {
+        text.append(CharOf(static_cast<unsigned char>(byte)));
+    }
+    return text;
+}
+
+std::optional<std::string> ToWindows1252(const QString& text) {
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(text.size()));
+    for (QChar character : text) {
+        const std::optional<char> byte = ByteOf(character);
+        if (!byte) {
+            return std::nullopt;
+        }
+        bytes.push_back(*byte);
+    }
+    return bytes;
+}
+
+bool IsWindows1252(QChar character) {
+    return ByteOf(character).has_value();
+}
+
+bool IsWindows1252(const QString& text) {
+    for (QChar character : text) {
+        if (!IsWindows1252(character)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QString FromWindows1252Lines(std::string_view bytes) {
+    QString text;
+    text.reserve(static_cast<qsizetype>(bytes.size()));
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r') {
+            if (i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+                ++i;
+            }
+            text.append(QLatin1Char('\n'));
+        } else {
+            text.append(CharOf(static_cast<unsigned char>(bytes[i])));
+        }
+    }
+    return text;
+}
+
+std::string ToWindows1252Lines(const QString& text) {
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(text.size()));
+    for (QChar character : text) {
+        if (character == QLatin1Char('\n') || character == QChar::ParagraphSeparator ||
+            character == QChar::LineSeparator) {
+            bytes += "\r\n";
+        } else {
+            // Edits refuse what has no byte, so this fallback is never shown.
+            bytes.push_back(ByteOf(character).value_or('?'));
+        }
+    }
+    return bytes;
+}
+
+std::string WidgetText1252(const QWidget& widget) {
+    QString text;
+    if (widget.isWindow()) {
+        text = widget.windowTitle();
+    } else if (const auto* line = dynamic_cast<const QLineEdit*>(&widget)) {
+        text = line->text();
+    } else if (const auto* notes = dynamic_cast<const QPlainTextEdit*>(&widget)) {
+        return ToWindows1252Lines(notes->toPlainText());
+    } else if (const auto* button = dynamic_cast<const QAbstractButton*>(&widget)) {
+        text = button->text();
+    } else if (const auto* label = dynamic_cast<const QLabel*>(&widget)) {
+        text = label->text();
+    } else {
+        // A child dialog keeps its caption even though nothing shows it.
+        text = widget.windowTitle();
+    }
+    return ToWindows1252(text).value_or(std::string());
+}
+
+void SetWidgetText1252(QWidget& widget, std::string_view bytes) {
+    if (widget.isWindow()) {
+        widget.setWindowTitle(FromWindows1252(bytes));
+    } else if (auto* line = dynamic_cast<QLineEdit*>(&widget)) {
+        line->setText(FromWindows1252(bytes));
+    } else if (auto* notes = dynamic_cast<QPlainTextEdit*>(&widget)) {
+        notes->setPlainText(FromWindows1252Lines(bytes));
+    } else if (auto* button = dynamic_cast<QAbstractButton*>(&widget)) {
+        button->setText(FromWindows1252(bytes));
+    } else if (auto* label = dynamic_cast<QLabel*>(&widget)) {
+        label->setText(FromWindows1252(bytes));
+    } else {
+        widget.setWindowTitle(FromWindows1252(bytes));
+    }
+}

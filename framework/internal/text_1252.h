@@ -1,0 +1,28 @@
+#pragma once
+// The edge between Qt's Unicode strings and Wardlock's 8-bit Windows-1252
+// texts. Every byte has a character (the five unassigned bytes map to the C1
+// controls of the same value, as the old system did), so bytes survive a
+// round trip; a character outside that set has no byte and is refused.
+
+#include <QString>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class QWidget;
+
+QString FromWindows1252(std::string_view bytes);
+// std::nullopt when some character has no Windows-1252 byte.
+std::optional<std::string> ToWindows1252(const QString& text);
+bool IsWindows1252(QChar character);
+bool IsWindows1252(const QString& text);
+
+// The multi-line edit's form: "\n" in Qt, CR LF in bytes. Lone CR or LF
+// bytes also start a new line.
+QString FromWindows1252Lines(std::string_view bytes);
+std::string ToWindows1252Lines(const QString& text);
+
+// A widget's text as GetWindowText sees it: the caption of a window, the
+// content of an edit (line breaks as CR LF), the label of a button or static.
+std::string WidgetText1252(const QWidget& widget);
+void SetWidgetText1252(QWidget& widget, std::string_view bytes);

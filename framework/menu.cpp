@@ -1,0 +1,78 @@
+#include "menu.h"
+
+#include <QMenu>
+#include <QMenuBar>
+
+#include "internal/menu_items.h"
+#include "internal/text_1252.h"
+
+TMenu::TMenu() : Data(std::make_unique<TItems>()) {}
+TMenu::~TMenu() = default;
+
+namespace {
+
+QAction* ActionOf(const TMenu::TItems& items, int id, unsigned flags) {
+    if (flags & MF_BYPOSITION) {
+        return nullptr;
+    }
+    const auto found = items.ByCommand.find(id);
+    return found != items.ByCommand.end() ? found->second.data() : nullptr;
+}
+
+} // namespace
+
+unsigned TMenu::GetMenuState(int id, unsigned flags) const {
+    const QAction* action = ActionOf(*Data, id, flags);
+    if (action == nullptr) {
+        return MF_NOT_FOUND;
+    }
+    unsigned state = action->isChecked() ? MF_CHECKED : MF_UNCHECKED;
+    if (!action->isEnabled()) {
+        state |= MF_GRAYED;
+    }
+    return state;
+}
+
+unsigned TMenu::CheckMenuItem(int id, unsigned check) {
+    QAction* action = ActionOf(*Data, id, check);
+    if (action == nullptr) {
+        return MF_NOT_FOUND;
+    }
+    const unsigned previous = action->isChecked() ? MF_CHECKED : MF_UNCHECKED;
+    action->setChecked((check & MF_CHECKED) != 0);
+    return previous;
+}
+
+void BuildMenuBar(TMenu& menu, const TMenuTemplate& menuTemplate, QMenuBar& bar,
+                  std::function<void(int)> onCommand) {
+    QMenuBar* rightBar = nullptr;
+    for (const TMenuPopupTemplate& popupTemplate : menuTemplate.Popups) {
+        QMenuBar* target = &bar;
+        if (popupTemplate.RightJustified) {
+            if (rightBar == nullptr) {
+                rightBar = new QMenuBar(&bar);
+                bar.setCornerWidget(rightBar, Qt::TopRightCorner);
+            }
+            target = rightBar;
+        }
+        QMenu* popup = target->addMenu(FromWindows1252(popupTemplate.Title));
+        for (const TMenuItemTemplate& item : popupTemplate.Items) {
+            if (item.Command == 0 && item.Text[0] == '\0') {
+                popup->addSeparator();
+                continue;
+            }
+            QAction* action = popup->addAction(FromWindows1252(item.Text));
+            // Every item can carry a mark, but choosing one never toggles it:
+            // the program sets the marks.
+            action->setCheckable(true);
+            action->setChecked(item.Checked);
+            const int command = item.Command;
+            QObject::connect(action, &QAction::triggered, action,
+                             [action, command, onCommand](bool checked) {
+                                 action->setChecked(!checked);
+                                 onCommand(command);
+                             });
+            menu.Items().ByCommand[command] = action;
+        }
+    }
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The modal message box: owner window (may be nullptr), text, caption and
+// type (MB_OK, MB_YESNO, MB_YESNOCANCEL ... with MB_ICON* and MB_DEFBUTTON*).
+// Returns the pressed button: IDOK, IDCANCEL, IDYES, IDNO ... With no caption
+// the box shows the program's name, "Wardlock". Texts are Windows-1252.
+
+class TWindow;
+
+int MessageBox(TWindow* owner, const char* text, const char* caption, unsigned type);
+
+// The caption of a message box that was given none.
+constexpr const char* DefaultMessageBoxCaption = "Wardlock";

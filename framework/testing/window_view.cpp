@@ -1,0 +1,541 @@
+#include "window_view.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "dialog.h"
+#include "frame_window.h"
+#include "internal/control_widgets.h"
+#include "internal/dialog_widget.h"
+#include "internal/frame_widget.h"
+#include "internal/menu_items.h"
+#include "internal/message_box_widget.h"
+#include "internal/text_1252.h"
+#include "menu.h"
+#include "window.h"
+
+struct WindowView::TState {
+    QPointer<QWidget> Window;
+};
+
+namespace {
+
+std::string Bytes(const QString& text) {
+    return ToWindows1252(text).value_or(std::string("(not Windows-1252)"));
+}
+
+void Settle() {
+    QApplication::processEvents();
+}
+
+} // namespace
+
+WindowView::WindowView(const TWindow& window) : State(std::make_unique<TState>()) {
+    if (window.GetHandle() != nullptr) {
+        State->Window = window.GetHandle()->window();
+    }
+}
+
+WindowView::WindowView(QWidget* topLevel) : State(std::make_unique<TState>()) {
+    State->Window = topLevel != nullptr ? topLevel->window() : nullptr;
+}
+
+WindowView::~WindowView() = default;
+WindowView::WindowView(const WindowView& other) : State(std::make_unique<TState>(*other.State)) {}
+WindowView& WindowView::operator=(const WindowView& other) {
+    *State = *other.State;
+    return *this;
+}
+
+QWidget* WindowView::Widget() const {
+    if (State->Window.isNull()) {
+        ADD_FAILURE() << "the window is gone";
+    }
+    return State->Window.data();
+}
+
+namespace {
+
+DialogWidget* DialogIn(QWidget* window) {
+    if (auto* dialog = dynamic_cast<DialogWidget*>(window)) {
+        return dialog;
+    }
+    if (auto* frame = dynamic_cast<FrameWidget*>(window)) {
+        return dynamic_cast<DialogWidget*>(frame->centralWidget());
+    }
+    return nullptr;
+}
+
+TMenu* MenuOf(QWidget* window) {
+    auto* frame = dynamic_cast<FrameWidget*>(window);
+    return frame != nullptr && frame->OwnerFrame() != nullptr ? frame->OwnerFrame()->GetMenu()
+                                                              : nullptr;
+}
+
+} // namespace
+
+bool WindowView::IsMessageBox() const {
+    return dynamic_cast<MessageBoxWidget*>(State->Window.data()) != nullptr;
+}
+bool WindowView::IsDialog() const {
+    return dynamic_cast<DialogWidget*>(State->Window.data()) != nullptr;
+}
+bool WindowView::IsFrame() const {
+    return dynamic_cast<FrameWidget*>(State->Window.data()) != nullptr;
+}
+bool WindowView::IsVisible() const {
+    return !State->Window.isNull() && State->Window->isVisible();
+}
+
+std::string WindowView::TemplateName() const {
+    auto* dialog = dynamic_cast<DialogWidget*>(State->Window.data());
+    return dialog != nullptr && dialog->Owner() != nullptr ? dialog->Owner()->GetTemplate().Name
+                                                           : "";
+}
+
+std::string WindowView::Title() const {
+    QWidget* window = Widget();
+    return window != nullptr ? Bytes(window->windowTitle()) : std::string();
+}
+
+TViewSize WindowView::Size() const {
+    QWidget* window = Widget();
+    return window != nullptr ? TViewSize{window->width(), window->height()} : TViewSize{};
+}
+
+TViewSize WindowView::ClientSize() const {
+    QWidget* window = Widget();
+    if (auto* frame = dynamic_cast<FrameWidget*>(window)) {
+        QWidget* client = frame->centralWidget();
+        return client != nullptr ? TViewSize{client->width(), client->height()} : TViewSize{};
+    }
+    return Size();
+}
+
+std::string WindowView::MessageText() const {
+    auto* box = dynamic_cast<MessageBoxWidget*>(Widget());
+    return box != nullptr ? Bytes(box->text()) : std::string();
+}
+
+std::vector<std::string> WindowView::ButtonTexts() const {
+    std::vector<std::string> texts;
+    if (auto* box = dynamic_cast<MessageBoxWidget*>(Widget())) {
+        // In the order they stand, left to right.
+        QList<QAbstractButton*> buttons = box->buttons();
+        std::sort(buttons.begin(), buttons.end(), [](QAbstractButton* a, QAbstractButton* b) {
+            return a->mapToGlobal(QPoint(0, 0)).x() < b->mapToGlobal(QPoint(0, 0)).x();
+        });
+        for (QAbstractButton* button : buttons) {
+            texts.push_back(Bytes(button->text()));
+        }
+    }
+    return texts;
+}
+
+unsigned WindowView::IconType() const {
+    auto* box = dynamic_cast<MessageBoxWidget*>(Widget());
+    if (box == nullptr) {
+        return 0;
+    }
+    switch (box->icon()) {
+    case QMessageBox::Critical:
+        return 0x10;
+    case QMessageBox::Question:
+        return 0x20;
+    case QMessageBox::Warning:
+        return 0x30;
+    case QMessageBox::Information:
+        return 0x40;
+    default:
+        return 0;
+    }
+}
+
+void WindowView::Answer(int result) {
+    auto* box = dynamic_cast<MessageBoxWidget*>(Widget());
+    if (box == nullptr) {
+        ADD_FAILURE() << "Answer(" << result << "): the window is not a message box";
+        return;
+    }
+    QAbstractButton* button = box->ButtonFor(result);
+    if (button == nullptr) {
+        ADD_FAILURE() << "the message box \"" << MessageText() << "\" has no button for " << result;
+        return;
+    }
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+namespace {
+
+QWidget* ControlIn(QWidget* window, int id) {
+    return FindControl(DialogIn(window), id);
+}
+
+} // namespace
+
+bool WindowView::HasControl(int id) const {
+    return ControlIn(State->Window.data(), id) != nullptr;
+}
+
+namespace {
+
+QWidget* RequireControl(const WindowView& view, int id) {
+    QWidget* control = ControlIn(view.Widget(), id);
+    if (control == nullptr) {
+        ADD_FAILURE() << "no control " << id << " in the window \"" << view.Title() << "\"";
+    }
+    return control;
+}
+
+} // namespace
+
+std::string WindowView::Text(int id) const {
+    QWidget* control = RequireControl(*this, id);
+    return control != nullptr ? WidgetText1252(*control) : std::string();
+}
+
+std::string WindowView::ShownText(int id) const {
+    QWidget* control = RequireControl(*this, id);
+    if (auto* line = dynamic_cast<QLineEdit*>(control)) {
+        if (line->echoMode() == QLineEdit::Password) {
+            return std::string(static_cast<std::size_t>(line->text().size()), '*');
+        }
+    }
+    return control != nullptr ? WidgetText1252(*control) : std::string();
+}
+
+bool WindowView::IsPasswordEdit(int id) const {
+    auto* line = dynamic_cast<QLineEdit*>(RequireControl(*this, id));
+    return line != nullptr && line->echoMode() == QLineEdit::Password;
+}
+
+bool WindowView::IsEnabled(int id) const {
+    QWidget* control = RequireControl(*this, id);
+    return control != nullptr && control->isEnabled();
+}
+
+bool WindowView::IsControlVisible(int id) const {
+    QWidget* control = RequireControl(*this, id);
+    return control != nullptr && control->isVisible();
+}
+
+bool WindowView::HasFocus(int id) const {
+    QWidget* control = RequireControl(*this, id);
+    return control != nullptr && Widget()->focusWidget() == control;
+}
+
+int WindowView::FocusedId() const {
+    QWidget* window = Widget();
+    return window != nullptr ? ControlIdOf(window->focusWidget()) : 0;
+}
+
+int WindowView::DefaultButtonId() const {
+    DialogWidget* dialog = DialogIn(Widget());
+    return dialog != nullptr ? ControlIdOf(dialog->CurrentDefault()) : 0;
+}
+
+TViewRect WindowView::ControlRect(int id) const {
+    QWidget* control = RequireControl(*this, id);
+    if (control == nullptr) {
+        return {};
+    }
+    const QRect rect = control->geometry();
+    return {rect.x(), rect.y(), rect.width(), rect.height()};
+}
+
+std::vector<int> WindowView::TabOrder() const {
+    std::vector<int> order;
+    DialogWidget* dialog = DialogIn(Widget());
+    if (dialog == nullptr) {
+        return order;
+    }
+    // Walk the focus chain once around, keeping the controls Tab stops at.
+    QWidget* start = dialog;
+    QWidget* widget = start->nextInFocusChain();
+    int guard = 0;
+    while (widget != start && guard++ < 1000) {
+        if (DialogOf(widget) == dialog && ControlIdOf(widget) != 0 &&
+            (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && widget->isVisible()) {
+            order.push_back(ControlIdOf(widget));
+        }
+        widget = widget->nextInFocusChain();
+    }
+    return order;
+}
+
+std::vector<std::string> WindowView::ListRows(int id) const {
+    std::vector<std::string> rows;
+    if (auto* list = dynamic_cast<QListWidget*>(RequireControl(*this, id))) {
+        for (int row = 0; row < list->count(); ++row) {
+            rows.push_back(Bytes(list->item(row)->text()));
+        }
+    }
+    return rows;
+}
+
+int WindowView::ListSelection(int id) const {
+    auto* list = dynamic_cast<ListWidget*>(RequireControl(*this, id));
+    return list != nullptr ? list->SelectedRow() : -1;
+}
+
+namespace {
+
+void Focus(QWidget* control) {
+    QWidget* window = control->window();
+    window->activateWindow();
+    control->setFocus(Qt::MouseFocusReason);
+}
+
+void TypeCharacter(QWidget* target, const QString& character) {
+    const QChar first = character.at(0);
+    const auto key = static_cast<Qt::Key>(first.toUpper().unicode());
+    QTest::sendKeyEvent(QTest::Press, target, key, character, Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Release, target, key, character, Qt::NoModifier);
+}
+
+QWidget* KeyTarget(QWidget* window) {
+    QWidget* focused = window->focusWidget();
+    return focused != nullptr ? focused : window;
+}
+
+} // namespace
+
+void WindowView::Type(int id, std::string_view utf8) {
+    QWidget* control = RequireControl(*this, id);
+    if (control == nullptr) {
+        return;
+    }
+    Focus(control);
+    if (auto* line = dynamic_cast<QLineEdit*>(control)) {
+        line->end(false);
+    } else if (auto* notes = dynamic_cast<QPlainTextEdit*>(control)) {
+        notes->moveCursor(QTextCursor::End);
+    }
+    const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QWidget* target = KeyTarget(Widget());
+        if (text[i] == QLatin1Char('\n')) {
+            QTest::keyClick(target, Qt::Key_Return);
+        } else if (text[i] == QLatin1Char('\t')) {
+            QTest::keyClick(target, Qt::Key_Tab);
+        } else if (text[i].isHighSurrogate() && i + 1 < text.size()) {
+            TypeCharacter(target, text.mid(i, 2));
+            ++i;
+        } else {
+            TypeCharacter(target, QString(text[i]));
+        }
+    }
+    Settle();
+}
+
+void WindowView::ClearText(int id) {
+    QWidget* control = RequireControl(*this, id);
+    if (control == nullptr) {
+        return;
+    }
+    Focus(control);
+    QTest::keyClick(control, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(control, Qt::Key_Delete);
+    Settle();
+}
+
+void WindowView::Click(int id) {
+    QWidget* control = RequireControl(*this, id);
+    if (control != nullptr) {
+        QTest::mouseClick(control, Qt::LeftButton);
+        Settle();
+    }
+}
+
+namespace {
+
+QPoint RowCenter(QListWidget& list, int row) {
+    QListWidgetItem* item = list.item(row);
+    if (item == nullptr) {
+        return QPoint(list.viewport()->width() / 2, list.viewport()->height() - 2);
+    }
+    list.scrollToItem(item);
+    return list.visualItemRect(item).center();
+}
+
+} // namespace
+
+void WindowView::ClickRow(int id, int row, bool ctrl) {
+    auto* list = dynamic_cast<QListWidget*>(RequireControl(*this, id));
+    if (list != nullptr) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton,
+                          ctrl ? Qt::ControlModifier : Qt::NoModifier, RowCenter(*list, row));
+        Settle();
+    }
+}
+
+void WindowView::DoubleClickRow(int id, int row) {
+    auto* list = dynamic_cast<QListWidget*>(RequireControl(*this, id));
+    if (list != nullptr) {
+        const QPoint at = RowCenter(*list, row);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        Settle();
+    }
+}
+
+void WindowView::Press(std::string_view keys) {
+    QString name = QString::fromUtf8(keys.data(), static_cast<qsizetype>(keys.size()));
+    if (name.compare(QLatin1String("Enter"), Qt::CaseInsensitive) == 0) {
+        name = QStringLiteral("Return");
+    }
+    const QKeySequence sequence = QKeySequence::fromString(name);
+    if (sequence.isEmpty()) {
+        ADD_FAILURE() << "unknown key name \"" << keys << "\"";
+        return;
+    }
+    QWidget* window = Widget();
+    if (window == nullptr) {
+        return;
+    }
+    window->activateWindow();
+    const QKeyCombination combination = sequence[0];
+    QTest::keyClick(KeyTarget(window), combination.key(), combination.keyboardModifiers());
+    Settle();
+}
+
+void WindowView::CloseByTitleBar() {
+    if (QWidget* window = Widget()) {
+        window->close();
+        Settle();
+    }
+}
+
+std::vector<std::string> WindowView::MenuTitles() const {
+    std::vector<std::string> titles;
+    auto* frame = dynamic_cast<FrameWidget*>(Widget());
+    if (frame == nullptr) {
+        return titles;
+    }
+    for (QAction* action : frame->menuBar()->actions()) {
+        titles.push_back(Bytes(action->text()));
+    }
+    for (const std::string& title : RightMenuTitles()) {
+        titles.push_back(title);
+    }
+    return titles;
+}
+
+std::vector<std::string> WindowView::RightMenuTitles() const {
+    std::vector<std::string> titles;
+    auto* frame = dynamic_cast<FrameWidget*>(Widget());
+    if (frame == nullptr) {
+        return titles;
+    }
+    if (auto* corner =
+            dynamic_cast<QMenuBar*>(frame->menuBar()->cornerWidget(Qt::TopRightCorner))) {
+        for (QAction* action : corner->actions()) {
+            titles.push_back(Bytes(action->text()));
+        }
+    }
+    return titles;
+}
+
+std::vector<std::string> WindowView::MenuItems(std::string_view popupTitle) const {
+    std::vector<std::string> items;
+    auto* frame = dynamic_cast<FrameWidget*>(Widget());
+    if (frame == nullptr) {
+        return items;
+    }
+    for (QMenu* popup : frame->findChildren<QMenu*>()) {
+        if (Bytes(popup->title()) != popupTitle) {
+            continue;
+        }
+        for (QAction* action : popup->actions()) {
+            items.push_back(action->isSeparator() ? std::string("-") : Bytes(action->text()));
+        }
+    }
+    return items;
+}
+
+bool WindowView::IsMenuChecked(int command) const {
+    TMenu* menu = MenuOf(Widget());
+    if (menu == nullptr) {
+        ADD_FAILURE() << "the window has no menu";
+        return false;
+    }
+    const unsigned state = menu->GetMenuState(command, MF_BYCOMMAND);
+    if (state == MF_NOT_FOUND) {
+        ADD_FAILURE() << "the menu has no item " << command;
+        return false;
+    }
+    return (state & MF_CHECKED) != 0;
+}
+
+void WindowView::PickMenu(int command) {
+    TMenu* menu = MenuOf(Widget());
+    if (menu == nullptr) {
+        ADD_FAILURE() << "the window has no menu";
+        return;
+    }
+    const auto found = menu->Items().ByCommand.find(command);
+    if (found == menu->Items().ByCommand.end() || found->second.isNull()) {
+        ADD_FAILURE() << "the menu has no item " << command;
+        return;
+    }
+    if (!found->second->isEnabled()) {
+        return;
+    }
+    found->second->trigger();
+    Settle();
+}
+
+bool WindowView::CanResize() const {
+    QWidget* window = Widget();
+    return window != nullptr && window->minimumSize() != window->maximumSize();
+}
+
+bool WindowView::HasMaximizeBox() const {
+    QWidget* window = Widget();
+    return window != nullptr && (window->windowFlags() & Qt::WindowMaximizeButtonHint);
+}
+
+bool WindowView::HasMinimizeBox() const {
+    QWidget* window = Widget();
+    return window != nullptr && (window->windowFlags() & Qt::WindowMinimizeButtonHint);
+}
+
+TViewSize WindowView::TryResize(int width, int height) {
+    if (QWidget* window = Widget()) {
+        window->resize(width, height);
+        Settle();
+    }
+    return Size();
+}
+
+TViewSize WindowView::TryMaximize() {
+    if (QWidget* window = Widget()) {
+        window->showMaximized();
+        QTest::qWait(20);
+    }
+    return Size();
+}
+
+bool WindowView::Screenshot(const std::string& path) const {
+    QWidget* window = Widget();
+    if (window == nullptr) {
+        return false;
+    }
+    Settle();
+    return window->grab().save(QString::fromStdString(path), "PNG");
+}
+
+bool SaveScreenshot(const TWindow& window, const std::string& path) {
+    return WindowView(window).Screenshot(path);
+}

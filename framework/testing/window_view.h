@@ -1,0 +1,119 @@
+#pragma once
+// WindowView: one top-level window as the user sees it (a dialog, a message
+// box, the main frame), with what the user can do to it. Controls are found
+// by their template IDs. Texts read back are the program's Windows-1252 bytes;
+// texts typed are UTF-8 characters, as a keyboard would send them.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QWidget;
+class TWindow;
+
+struct TViewSize {
+    int Width = 0;
+    int Height = 0;
+    bool operator==(const TViewSize&) const = default;
+};
+
+struct TViewRect {
+    int X = 0, Y = 0, Width = 0, Height = 0;
+    bool operator==(const TViewRect&) const = default;
+};
+
+class WindowView {
+public:
+    // The top-level window that holds this window.
+    explicit WindowView(const TWindow& window);
+    explicit WindowView(QWidget* topLevel);
+    ~WindowView();
+    WindowView(const WindowView&);
+    WindowView& operator=(const WindowView&);
+
+    // What kind of window it is.
+    bool IsMessageBox() const;
+    bool IsDialog() const;
+    bool IsFrame() const;
+    bool IsVisible() const;
+    // The dialog's template name; "" for other windows.
+    std::string TemplateName() const;
+
+    std::string Title() const;
+    TViewSize Size() const;
+    // The client area: a dialog's own size, a frame's client window.
+    TViewSize ClientSize() const;
+
+    // Message boxes.
+    std::string MessageText() const;
+    std::vector<std::string> ButtonTexts() const;
+    // The MB_ICON* value of the box's icon, 0 for none.
+    unsigned IconType() const;
+    // Presses the button that returns this result (IDOK, IDYES ...).
+    void Answer(int result);
+
+    // Controls.
+    bool HasControl(int id) const;
+    std::string Text(int id) const;
+    // The characters the control shows (asterisks for a password edit).
+    std::string ShownText(int id) const;
+    bool IsPasswordEdit(int id) const;
+    bool IsEnabled(int id) const;
+    bool IsControlVisible(int id) const;
+    bool HasFocus(int id) const;
+    // The ID of the control with the focus; 0 when none has it.
+    int FocusedId() const;
+    // The push button that Enter would press now, 0 when none.
+    int DefaultButtonId() const;
+    TViewRect ControlRect(int id) const;
+    // IDs in tab order, starting at the first tab stop.
+    std::vector<int> TabOrder() const;
+
+    std::vector<std::string> ListRows(int id) const;
+    int ListSelection(int id) const;
+
+    // Typing: focuses the control, puts the caret at the end and types.
+    // "\n" presses Enter, "\t" presses Tab.
+    void Type(int id, std::string_view utf8);
+    // Selects all of the control's text and deletes it, by the keyboard.
+    void ClearText(int id);
+    // Clicks a control with the mouse (a push button is pressed).
+    void Click(int id);
+    // Clicks a list row; with ctrl, Ctrl+click.
+    void ClickRow(int id, int row, bool ctrl = false);
+    void DoubleClickRow(int id, int row);
+    // Presses keys at the focused control: "Enter", "Esc", "Tab", "Shift+Tab",
+    // "Alt+F", "Y", "Down" ... (Qt's key names).
+    void Press(std::string_view keys);
+    // The title bar's close button.
+    void CloseByTitleBar();
+
+    // Frames: the menu bar.
+    std::vector<std::string> MenuTitles() const;
+    // The popups that stand at the right end of the bar.
+    std::vector<std::string> RightMenuTitles() const;
+    // The items of one popup: texts with their '&', "-" for a separator.
+    std::vector<std::string> MenuItems(std::string_view popupTitle) const;
+    bool IsMenuChecked(int command) const;
+    // Chooses an item as a click on it would.
+    void PickMenu(int command);
+    bool CanResize() const;
+    bool HasMaximizeBox() const;
+    bool HasMinimizeBox() const;
+    // Asks the window system to resize or maximize; returns the size after.
+    TViewSize TryResize(int width, int height);
+    TViewSize TryMaximize();
+
+    // Writes a picture of the window to a PNG file; false on failure.
+    bool Screenshot(const std::string& path) const;
+
+    QWidget* Widget() const;
+
+private:
+    struct TState;
+    std::unique_ptr<TState> State;
+};
+
+// A picture of any window (the whole top-level window that holds it).
+bool SaveScreenshot(const TWindow& window, const std::string& path);

@@ -1,0 +1,132 @@
+#include "window.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <algorithm>
+#include <cstring>
+
+#include "application.h"
+#include "internal/framework_access.h"
+#include "internal/text_1252.h"
+#include "message_box.h"
+
+struct TWindow::TPeer {
+    QPointer<QWidget> Widget;
+};
+
+TWindow::TWindow(TWindow* parent) : Parent(parent), Peer(std::make_unique<TPeer>()) {
+    if (Parent != nullptr) {
+        Parent->Children.push_back(this);
+    }
+}
+
+TWindow::~TWindow() {
+    // Children unregister themselves as they go.
+    while (!Children.empty()) {
+        delete Children.back();
+    }
+    if (Parent != nullptr) {
+        auto& siblings = Parent->Children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    }
+}
+
+TApplication* TWindow::GetApplication() const {
+    return TApplication::Current();
+}
+
+void TWindow::WindowReady() {}
+
+bool TWindow::MayClose() {
+    for (TWindow* child : Children) {
+        if (!child->MayClose()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QWidget* TWindow::GetHandle() const {
+    return Peer->Widget.data();
+}
+
+void TFrameworkAccess::SetHandle(TWindow& window, QWidget* widget) {
+    window.Peer->Widget = widget;
+}
+
+void TFrameworkAccess::Adopt(TWindow& parent, TWindow& child) {
+    if (child.Parent != nullptr) {
+        auto& siblings = child.Parent->Children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), &child), siblings.end());
+    }
+    child.Parent = &parent;
+    parent.Children.push_back(&child);
+}
+
+int TWindow::GetWindowText(char* buffer, int size) const {
+    if (buffer == nullptr || size <= 0) {
+        return 0;
+    }
+    const std::string text = GetHandle() != nullptr ? WidgetText1252(*GetHandle()) : std::string();
+    const int count = std::min<int>(static_cast<int>(text.size()), size - 1);
+    std::memcpy(buffer, text.data(), static_cast<std::size_t>(count));
+    buffer[count] = '\0';
+    return count;
+}
+
+int TWindow::GetWindowTextLength() const {
+    return GetHandle() != nullptr ? static_cast<int>(WidgetText1252(*GetHandle()).size()) : 0;
+}
+
+void TWindow::SetWindowText(const char* text) {
+    if (GetHandle() != nullptr) {
+        SetWidgetText1252(*GetHandle(), text != nullptr ? text : "");
+    }
+}
+
+void TWindow::SetFocus() {
+    if (GetHandle() != nullptr) {
+        GetHandle()->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+bool TWindow::EnableWindow(bool enable) {
+    if (GetHandle() == nullptr) {
+        return false;
+    }
+    const bool wasDisabled = !GetHandle()->isEnabled();
+    GetHandle()->setEnabled(enable);
+    return wasDisabled;
+}
+
+bool TWindow::IsWindowEnabled() const {
+    return GetHandle() != nullptr && GetHandle()->isEnabled();
+}
+
+bool TWindow::IsWindow() const {
+    return GetHandle() != nullptr;
+}
+
+long TWindow::SendMessage(unsigned message, unsigned wParam, long lParam) {
+    switch (message) {
+    case WM_CLOSE:
+        EvClose();
+        return 0;
+    case WM_COMMAND:
+        DispatchCommand(static_cast<int>(wParam),
+                        static_cast<unsigned>((static_cast<unsigned long>(lParam) >> 16) & 0xFFFF));
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+int TWindow::MessageBox(const char* text, const char* caption, unsigned type) {
+    return ::MessageBox(this, text, caption, type);
+}
+
+bool TWindow::DispatchCommand(int id, unsigned code) {
+    return GetResponseTable().Dispatch(*this, id, code);
+}
+
+const TResponseTable TWindow::Responses{nullptr, {}};

@@ -1,0 +1,87 @@
+#pragma once
+// TWindow: what every Wardlock window has in common, with the old window
+// system's operations on it. Texts are 8-bit Windows-1252 and NUL-terminated.
+// The C++ object and its window live apart: the object exists before its
+// window is created and may be read after the window is gone.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "response_table.h"
+#include "window_constants.h"
+
+class QWidget;
+class TApplication;
+class TMenu;
+struct TFrameworkAccess;
+
+struct TWindowAttr {
+    // WS_* bits; a frame reads them when it creates its window.
+    std::uint32_t Style = 0;
+    // The control ID of a child control.
+    int Id = 0;
+};
+
+class TWindow {
+public:
+    explicit TWindow(TWindow* parent);
+    TWindow(const TWindow&) = delete;
+    TWindow& operator=(const TWindow&) = delete;
+    // Deletes the child objects that are still registered with it.
+    virtual ~TWindow();
+
+    TWindow* GetParent() const { return Parent; }
+    // The running application, or nullptr outside TApplication::Run.
+    TApplication* GetApplication() const;
+
+    // Run once when the window and its controls exist.
+    virtual void WindowReady();
+    // The close query: true lets the window close. By default every child
+    // window is asked.
+    virtual bool MayClose();
+
+    // Copies at most size - 1 bytes and a terminator; returns the bytes copied.
+    int GetWindowText(char* buffer, int size) const;
+    int GetWindowTextLength() const;
+    void SetWindowText(const char* text);
+    void SetCaption(const char* text) { SetWindowText(text); }
+    void SetFocus();
+    // Returns true when the window was disabled before the call.
+    bool EnableWindow(bool enable);
+    bool IsWindowEnabled() const;
+    // True while the window exists.
+    bool IsWindow() const;
+    // The window's menu bar; nullptr when it has none.
+    virtual TMenu* GetMenu() const { return nullptr; }
+
+    // WM_CLOSE (the close request) and WM_COMMAND (wParam: ID, lParam: the
+    // notification code in its high word) are handled; 0 for anything else.
+    long SendMessage(unsigned message, unsigned wParam = 0, long lParam = 0);
+    int MessageBox(const char* text, const char* caption = nullptr, unsigned type = MB_OK);
+
+    // A command or notification for this window, through its response tables;
+    // false when no table handles it.
+    bool DispatchCommand(int id, unsigned code);
+
+    static const TResponseTable Responses;
+    virtual const TResponseTable& GetResponseTable() const { return Responses; }
+
+    TWindowAttr Attr;
+
+    // The framework's widget for this window, nullptr while none exists.
+    QWidget* GetHandle() const;
+
+protected:
+    // WM_CLOSE. A plain window does nothing; a dialog cancels; a frame asks
+    // MayClose and closes when it agrees.
+    virtual void EvClose() {}
+
+private:
+    friend struct TFrameworkAccess;
+    struct TPeer;
+
+    TWindow* Parent;
+    std::vector<TWindow*> Children;
+    std::unique_ptr<TPeer> Peer;
+};

@@ -1,0 +1,122 @@
+// Wardlock's dialog templates, control by control in template order (also the
+// tab order). Positions and sizes are dialog units of the 8-point dialog font.
+
+#include "dialog_templates.h"
+
+namespace {
+
+constexpr std::uint32_t Child = WS_CHILD | WS_VISIBLE;
+constexpr std::uint32_t PushButton = BS_PUSHBUTTON | Child | WS_TABSTOP;
+constexpr std::uint32_t DefPushButton = BS_DEFPUSHBUTTON | Child | WS_TABSTOP;
+constexpr std::uint32_t Label = SS_LEFT | Child | WS_GROUP;
+// Single-line edit without ES_AUTOHSCROLL, as the templates were drawn.
+constexpr std::uint32_t Edit = ES_LEFT | Child | WS_BORDER | WS_TABSTOP;
+constexpr std::uint32_t PasswordEdit = Edit | ES_PASSWORD;
+// Popup, visible, caption, system menu, modal frame, font given, plus bit 0x0004.
+constexpr std::uint32_t ModalDialogStyle = 0x90C800C4;
+
+constexpr const char* DialogFont = "MS Sans Serif";
+
+using C = TControlClass;
+
+constexpr TControlTemplate MainControls[] = {
+    {C::ListBox, 111, "", 10, 11, 127, 89,
+     LBS_NOTIFY | Child | WS_BORDER | WS_VSCROLL | WS_TABSTOP},
+    {C::Button, 101, "Add", 146, 11, 50, 14, 0x50010000},
+    {C::Button, 102, "Remove", 146, 32, 50, 14, 0x50010000},
+    {C::Button, 103, "Edit", 146, 53, 50, 14, 0x50010000},
+    {C::Button, 104, "Quit", 146, 85, 50, 14, 0x50010000},
+};
+
+constexpr TControlTemplate AboutControls[] = {
+    {C::Button, IDOK, "OK", 50, 127, 50, 14, DefPushButton},
+    {C::Static, IDC_STATIC, "ICON", 7, 9, 18, 20, SS_ICON | Child},
+    {C::Static, IDC_STATIC, "Wardlock 1.0.0", 34, 8, 107, 8, Label},
+    {C::Static, IDC_STATIC, "A small password keeper", 34, 22, 110, 9, Label},
+    {C::Static, IDC_STATIC, "MIT License", 34, 48, 60, 8, Label},
+    {C::Static, IDC_STATIC, "(c) 2026 Wardlock developers", 34, 35, 111, 9, Label},
+    {C::Static, IDC_STATIC, "DES Implementation", 34, 81, 66, 8, Label},
+    {C::Static, IDC_STATIC, "OpenSSL libcrypto", 34, 91, 89, 8, Label},
+    {C::Static, IDC_STATIC, "(Apache License 2.0)", 34, 101, 69, 8, Label},
+    {C::Static, IDC_STATIC, "(c) OpenSSL Authors", 34, 111, 66, 8, Label},
+    {C::Static, IDC_STATIC, "See LICENSE for terms", 34, 58, 99, 8, Label},
+};
+
+constexpr TControlTemplate WelcomeControls[] = {
+    {C::Edit, 101, "", 8, 105, 110, 13, PasswordEdit},
+    {C::Edit, 102, "", 122, 105, 110, 13, PasswordEdit},
+    {C::Button, IDOK, "OK", 50, 146, 50, 14, DefPushButton},
+    {C::Button, IDCANCEL, "Cancel", 142, 146, 50, 14, PushButton},
+    {C::Static, IDC_STATIC, "Welcome to Wardlock!", 3, 5, 86, 11, Label},
+    {C::Static, IDC_STATIC,
+     "Before you can start using Wardlock, you need to create a master password. This "
+     "password not only allows you to access the Wardlock program, but is the key to "
+     "unlocking your encrypted Wardlock data.",
+     3, 18, 236, 24, Label},
+    {C::Static, IDC_STATIC,
+     "DO NOT FORGET THIS PASSWORD! If you do, your Wardlock data will be undecipherable.", 3, 50,
+     232, 18, Label},
+    {C::Static, IDC_STATIC,
+     "In the boxes below, please enter your password. As a security precaution, you will "
+     "see asterisks (*) instead of the characters you type. You need to enter it twice to "
+     "make sure you don't mistype it.",
+     3, 72, 231, 28, Label},
+    {C::Static, IDC_STATIC, "Thank you for using Wardlock!", 3, 127, 113, 11, Label},
+};
+
+constexpr TControlTemplate EnterPasswordControls[] = {
+    {C::Edit, 304, "", 45, 11, 114, 14, PasswordEdit},
+    {C::Button, IDOK, "OK", 28, 37, 50, 14, DefPushButton},
+    {C::Button, IDCANCEL, "Cancel", 89, 37, 50, 14, PushButton},
+    {C::Static, IDC_STATIC, "Password", 6, 14, 34, 8, Label},
+};
+
+constexpr TControlTemplate ChangePasswordControls[] = {
+    {C::Edit, 302, "", 76, 4, 108, 12, PasswordEdit},
+    {C::Edit, 303, "", 76, 20, 108, 12, PasswordEdit},
+    {C::Button, IDOK, "OK", 34, 49, 50, 14, DefPushButton},
+    {C::Button, IDCANCEL, "Cancel", 104, 49, 50, 14, PushButton},
+    {C::Static, IDC_STATIC, "New Password", 4, 6, 60, 8, Label},
+    {C::Static, IDC_STATIC, "New Password Again", 4, 22, 70, 9, Label},
+    {C::Static, IDC_STATIC, "(for confirmation)", 4, 30, 60, 8, Label},
+};
+
+constexpr TControlTemplate AddEditControls[] = {
+    {C::Edit, 201, "", 46, 9, 115, 12, Edit},
+    {C::Edit, 202, "", 46, 25, 115, 12, Edit},
+    {C::Edit, 203, "", 46, 41, 115, 12, Edit},
+    {C::Edit, 204, "", 46, 57, 115, 55,
+     ES_LEFT | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | Child | WS_BORDER | WS_TABSTOP},
+    {C::Button, IDOK, "OK", 29, 122, 50, 14, DefPushButton},
+    {C::Button, IDCANCEL, "Cancel", 96, 122, 50, 14, PushButton},
+    {C::Static, IDC_STATIC, "Account", 9, 11, 30, 8, Label},
+    {C::Static, IDC_STATIC, "Username", 9, 27, 33, 9, Label},
+    {C::Static, IDC_STATIC, "Password", 9, 43, 32, 8, Label},
+    {C::Static, IDC_STATIC, "Notes", 9, 57, 32, 8, Label},
+};
+
+} // namespace
+
+const TDialogTemplate DialogMain = {"DIALOG_MAIN", nullptr,    145,        92, 207,
+                                    111,           0x50000044, DialogFont, 8,  MainControls};
+const TDialogTemplate DialogAbout = {
+    "DIALOG_ABOUT",   "About Wardlock", 103, 77,           150, 147,
+    ModalDialogStyle, DialogFont,       8,   AboutControls};
+const TDialogTemplate DialogWelcome = {
+    "DIALOG_WELCOME", "Welcome to Wardlock", 133, 97, 242, 167, ModalDialogStyle, DialogFont, 8,
+    WelcomeControls};
+const TDialogTemplate DialogEnterPassword = {"DIALOG_ENTER_PASSWORD",
+                                             "Wardlock - Enter Password",
+                                             168,
+                                             140,
+                                             167,
+                                             59,
+                                             ModalDialogStyle,
+                                             DialogFont,
+                                             8,
+                                             EnterPasswordControls};
+const TDialogTemplate DialogChangePassword = {
+    "DIALOG_CHANGE_PASSWORD", "Change Password", 70, 104, 189, 71, ModalDialogStyle, DialogFont, 8,
+    ChangePasswordControls};
+const TDialogTemplate DialogAddEdit = {
+    "DIALOG_ADDEDIT", nullptr, 59, 55, 176, 144, ModalDialogStyle, DialogFont, 8, AddEditControls};

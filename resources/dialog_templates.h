@@ -1,0 +1,11 @@
+#pragma once
+// The program's dialog templates; found by name through FindDialogTemplate.
+
+#include "resource_types.h"
+
+extern const TDialogTemplate DialogMain;
+extern const TDialogTemplate DialogAbout;
+extern const TDialogTemplate DialogWelcome;
+extern const TDialogTemplate DialogEnterPassword;
+extern const TDialogTemplate DialogChangePassword;
+extern const TDialogTemplate DialogAddEdit;

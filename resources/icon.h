@@ -1,0 +1,5 @@
+#pragma once
+
+#include "resource_types.h"
+
+extern const TIconResource IconMain;

@@ -1,0 +1,31 @@
+// The main window's menu bar. The template's check marks are only defaults:
+// the settings replace them when the main window is set up.
+
+#include "menu_main.h"
+
+namespace {
+
+constexpr TMenuItemTemplate FileItems[] = {
+    {"E&xit", 901, false},
+};
+
+constexpr TMenuItemTemplate OptionsItems[] = {
+    {"&Confirm Remove", 902, true},
+    {"&Auto-Save on Quit", 903, true},
+    {"", 0, false},
+    {"Change &Password...", 904, false},
+};
+
+constexpr TMenuItemTemplate HelpItems[] = {
+    {"&About...", 24346, false},
+};
+
+constexpr TMenuPopupTemplate MainPopups[] = {
+    {"&File", false, FileItems},
+    {"&Options", false, OptionsItems},
+    {"&Help", true, HelpItems},
+};
+
+} // namespace
+
+const TMenuTemplate MenuMain = {"MENU_MAIN", MainPopups};
