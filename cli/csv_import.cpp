@@ -3,6 +3,7 @@
 #include "csv.h"
 #include "windows_1252.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <unordered_map>
@@ -27,10 +28,8 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-// A header cell as it may appear in a message: short, and quoted.
-std::string Quoted(std::string_view text) {
-    constexpr std::size_t shown = 40;
-    return "\"" + std::string(text.substr(0, shown)) + (text.size() > shown ? "...\"" : "\"");
+std::string Quoted(std::string_view columnName) {
+    return "\"" + std::string(columnName) + "\"";
 }
 
 bool HasLineBreak(const SecretText& text) {
@@ -79,7 +78,7 @@ std::string ConvertField(Column column, const SecretText& utf8, SecretText& out)
         }
         return "the " + name + holds + "a character that Windows-1252 cannot hold";
     }
-    if (std::memchr(converted.data(), '\0', converted.size()) != nullptr) {
+    if (std::find(converted.begin(), converted.end(), '\0') != converted.end()) {
         return "the " + name + holds + "a NUL character";
     }
     std::size_t width = TPassListEntry::AccountWidth - 1;
@@ -101,7 +100,7 @@ std::string ConvertField(Column column, const SecretText& utf8, SecretText& out)
 
 void CopyText(char* field, std::size_t width, const SecretText& text) {
     std::memset(field, 0, width);
-    std::memcpy(field, text.data(), text.size()); // checked to fit with its terminator
+    std::copy(text.begin(), text.end(), field); // checked to fit with its terminator
 }
 
 bool StartsAlphanumeric(const SecretText& name) {
@@ -142,11 +141,14 @@ CsvImport ParseImportCsv(std::string_view csv, const TPassList& existing) {
             ++column;
         }
         if (column == ColumnCount) {
-            return fail(reader.Line(), "the header row names an unknown column " + Quoted(cell));
+            // Not quoted back: a file without a header row would show its first row here.
+            return fail(reader.Line(), "column " + std::to_string(i + 1) +
+                                           " of the header row is none of Group, Title, "
+                                           "Username, Password, URL and Notes");
         }
         if (position[column] != ColumnCount) {
-            return fail(reader.Line(),
-                        "the header row names the column " + Quoted(cell) + " twice");
+            return fail(reader.Line(), "the header row names the column " +
+                                           Quoted(ColumnNames[column]) + " twice");
         }
         position[column] = i;
     }

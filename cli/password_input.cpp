@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -143,12 +144,12 @@ Status PasswordInput::Read(const char* prompt, std::span<char, 32> password) {
         return Status::Failure(EILSEQ,
                                "the password holds a character that Windows-1252 cannot hold");
     }
-    if (std::memchr(converted.data(), '\0', converted.size()) != nullptr) {
+    if (std::find(converted.begin(), converted.end(), '\0') != converted.end()) {
         return Status::Failure(EINVAL, "the password holds a NUL character");
     }
     if (converted.size() > password.size() - 1) {
         return Status::Failure(EINVAL, "the password is longer than 31 characters");
     }
-    std::memcpy(password.data(), converted.data(), converted.size());
+    std::copy(converted.begin(), converted.end(), password.data());
     return Status::Ok();
 }

@@ -57,8 +57,12 @@ TEST_F(CliCsvImport, HeaderRow) {
         {"Group,Title,Username,Password,URL\r\n", false,
          "line 1: the header row lacks the column \"Notes\""},
         {"Group,Title,Username,Password,URL,Notes,TOTP\r\n", false,
-         "line 1: the header row names an unknown column \"TOTP\""},
-        {"Group,Title,Title,Password,URL,Notes\r\n", false,
+         "line 1: column 7 of the header row is none of Group, Title, Username, Password, URL "
+         "and Notes"},
+        {"G,Bank,jo,s3cret,,notes\r\n", false,
+         "line 1: column 1 of the header row is none of Group, Title, Username, Password, URL "
+         "and Notes"},
+        {"Group,Title,title,Password,URL,Notes\r\n", false,
          "line 1: the header row names the column \"Title\" twice"},
     };
     for (const Case& c : cases) {
