@@ -7,6 +7,7 @@
 #include "wipe_guard.h"
 
 #include <cerrno>
+#include <string>
 
 namespace {
 

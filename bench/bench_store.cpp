@@ -1,0 +1,236 @@
+// Load and save of the data file against the floor of the cipher: one key
+// set-up and one 368-byte pass per block. Run from a Release build.
+//
+//   build-release/bench/bench_store
+//
+// The floor is measured twice, through TCrypt and with OpenSSL's DES calls
+// directly; load and save report seconds per block ("per_block") so the
+// three compare at every size. Load and save are timed by the wall clock.
+
+#define OPENSSL_API_COMPAT 10101 // the DES interface, for the direct floor
+#include <openssl/des.h>
+
+#include "data_file.h"
+#include "pad_password.h"
+#include "pass_list.h"
+#include "tcrypt.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::array<char, 32>& Password() {
+    static const std::array<char, 32> password = [] {
+        std::array<char, 32> p{};
+        std::memcpy(p.data(), "bench password", 14);
+        PadPassword(p.data());
+        return p;
+    }();
+    return password;
+}
+
+const std::string& BenchDirectory() {
+    static const std::string directory = [] {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "wardlock-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            std::perror("mkdtemp");
+            std::exit(1);
+        }
+        std::atexit([] { std::filesystem::remove_all(BenchDirectory()); });
+        return pattern;
+    }();
+    return directory;
+}
+
+void Fill(char* field, std::size_t width, const std::string& text) {
+    std::memset(field, 0, width);
+    text.copy(field, width - 1);
+}
+
+void FillList(TPassList& list, std::size_t entries) {
+    for (std::size_t i = 0; i < entries; ++i) {
+        TPassListEntry entry;
+        char name[32];
+        std::snprintf(name, sizeof name, "Account %06zu", i);
+        Fill(entry.account, sizeof entry.account, name);
+        Fill(entry.username, sizeof entry.username, "user" + std::to_string(i) + "@example.org");
+        Fill(entry.password, sizeof entry.password, "pw-" + std::to_string(i * 7919));
+        Fill(entry.notes, sizeof entry.notes, "Some notes\r\nover two lines");
+        list.Insert(entry); // in order: no moves, one comparison each
+    }
+}
+
+std::vector<char> ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A data file of `entries` entries, saved in account order, made once per size.
+const std::string& OrderedFile(std::size_t entries) {
+    static std::map<std::size_t, std::string> files;
+    auto [it, fresh] = files.try_emplace(entries);
+    if (fresh) {
+        it->second = BenchDirectory() + "/ordered-" + std::to_string(entries) + ".dat";
+        TPassList list;
+        FillList(list, entries);
+        if (!SaveData(it->second, Password(), list)) {
+            std::fprintf(stderr, "could not write %s\n", it->second.c_str());
+            std::exit(1);
+        }
+    }
+    return it->second;
+}
+
+// The same entry blocks in reverse account order (blocks seal on their own,
+// so they can be reordered).
+const std::string& ReversedFile(std::size_t entries) {
+    static std::map<std::size_t, std::string> files;
+    auto [it, fresh] = files.try_emplace(entries);
+    if (fresh) {
+        const std::vector<char> ordered = ReadAll(OrderedFile(entries));
+        std::vector<char> reversed(ordered.begin(), ordered.begin() + DataBlockSize);
+        for (std::size_t k = entries; k >= 1; --k) {
+            const auto block = ordered.begin() + static_cast<std::ptrdiff_t>(k * DataBlockSize);
+            reversed.insert(reversed.end(), block, block + DataBlockSize);
+        }
+        it->second = BenchDirectory() + "/reversed-" + std::to_string(entries) + ".dat";
+        std::ofstream(it->second, std::ios::binary)
+            .write(reversed.data(), static_cast<std::streamsize>(reversed.size()));
+    }
+    return it->second;
+}
+
+void PerBlock(benchmark::State& state, std::size_t blocks) {
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * blocks));
+    state.counters["per_block"] = benchmark::Counter(static_cast<double>(blocks),
+                                                     benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+}
+
+// Floor: unsealing one block through TCrypt (context, key set-up, 368-byte pass).
+void BM_FloorUnsealTCrypt(benchmark::State& state) {
+    const std::vector<char> file = ReadAll(OrderedFile(128));
+    std::uint8_t sealed[DataBlockSize];
+    std::memcpy(sealed, file.data() + DataBlockSize, DataBlockSize);
+    std::uint8_t block[DataBlockSize];
+    TCrypt crypt;
+    for (auto _ : state) {
+        std::memcpy(block, sealed, sizeof block);
+        benchmark::DoNotOptimize(crypt.Unseal(block, DataBlockSize, Password().data()));
+        benchmark::ClobberMemory();
+    }
+    PerBlock(state, 1);
+}
+BENCHMARK(BM_FloorUnsealTCrypt);
+
+void BM_FloorSealTCrypt(benchmark::State& state) {
+    std::uint8_t block[DataBlockSize] = {};
+    TCrypt crypt;
+    for (auto _ : state) {
+        std::memset(block, 0, sizeof block);
+        benchmark::DoNotOptimize(crypt.Seal(block, DataBlockSize, Password().data()));
+        benchmark::ClobberMemory();
+    }
+    PerBlock(state, 1);
+}
+BENCHMARK(BM_FloorSealTCrypt);
+
+// Floor: the same cipher work with OpenSSL's DES calls directly: two key
+// schedules (password bytes 0..6 and a zero byte; eight zero bytes) and a
+// 368-byte two-key EDE CBC pass.
+void DirectPass(benchmark::State& state, int direction) {
+    std::uint8_t in[368] = {};
+    std::uint8_t out[368];
+    for (auto _ : state) {
+        DES_cblock key1 = {};
+        DES_cblock key2 = {};
+        std::memcpy(key1, Password().data(), 7);
+        DES_key_schedule schedule1;
+        DES_key_schedule schedule2;
+        DES_set_key_unchecked(&key1, &schedule1);
+        DES_set_key_unchecked(&key2, &schedule2);
+        DES_cblock iv = {1, 2, 3, 4, 0, 0, 0, 0};
+        DES_ede3_cbc_encrypt(in, out, sizeof in, &schedule1, &schedule2, &schedule1, &iv,
+                             direction);
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+    PerBlock(state, 1);
+}
+void BM_FloorDecryptDirect(benchmark::State& state) {
+    DirectPass(state, DES_DECRYPT);
+}
+void BM_FloorEncryptDirect(benchmark::State& state) {
+    DirectPass(state, DES_ENCRYPT);
+}
+BENCHMARK(BM_FloorDecryptDirect);
+BENCHMARK(BM_FloorEncryptDirect);
+
+void LoadFile(benchmark::State& state, const std::string& path) {
+    const auto entries = static_cast<std::size_t>(state.range(0));
+    for (auto _ : state) {
+        TPassList list;
+        const DataFileResult result = LoadData(path, Password(), list);
+        if (!result || list.Count() != entries) {
+            state.SkipWithError("load failed");
+            break;
+        }
+        benchmark::DoNotOptimize(list.EntryAt(0));
+    }
+    PerBlock(state, entries);
+}
+
+void BM_LoadInOrder(benchmark::State& state) {
+    LoadFile(state, OrderedFile(static_cast<std::size_t>(state.range(0))));
+}
+BENCHMARK(BM_LoadInOrder)
+    ->Arg(128)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_LoadReversed(benchmark::State& state) {
+    LoadFile(state, ReversedFile(static_cast<std::size_t>(state.range(0))));
+}
+BENCHMARK(BM_LoadReversed)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Save builds the whole file and replaces it (written, flushed to disk, renamed);
+// wall-clock time, so the wait for the disk counts.
+void BM_Save(benchmark::State& state) {
+    const auto entries = static_cast<std::size_t>(state.range(0));
+    TPassList list;
+    FillList(list, entries);
+    const std::string path = BenchDirectory() + "/save-" + std::to_string(entries) + ".dat";
+    for (auto _ : state) {
+        if (!SaveData(path, Password(), list)) {
+            state.SkipWithError("save failed");
+            break;
+        }
+    }
+    PerBlock(state, entries + 1);
+}
+BENCHMARK(BM_Save)
+    ->Arg(128)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
