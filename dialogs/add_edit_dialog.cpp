@@ -1,0 +1,97 @@
+#include "add_edit_dialog.h"
+
+#include <cstring>
+
+#include "account_owner.h"
+#include "edit.h"
+#include "wipe.h"
+
+namespace {
+
+template <std::size_t Width> void CopyField(char (&to)[Width], const char (&from)[Width]) {
+    const std::size_t length = strnlen(from, Width - 1);
+    std::memcpy(to, from, length);
+    to[length] = '\0';
+}
+
+// The ASCII ranges only: accented letters, spaces and punctuation do not count.
+bool IsAsciiAlphanumeric(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+} // namespace
+
+TAddEditDialog::TAddEditDialog(TAccountOwner* owner, TWindow* parent, const char* templateName,
+                               std::int16_t mode)
+    : TDialog(parent, templateName), Mode(mode), Owner(owner) {
+    CreateEdits();
+}
+
+TAddEditDialog::TAddEditDialog(TAccountOwner* owner, TWindow* parent, const char* templateName,
+                               std::int16_t mode, const TPassListEntry& entry)
+    : TDialog(parent, templateName), Mode(mode), Owner(owner) {
+    CopyField(Entry.account, entry.account);
+    CopyField(Entry.username, entry.username);
+    CopyField(Entry.password, entry.password);
+    CopyField(Entry.notes, entry.notes);
+    CreateEdits();
+}
+
+void TAddEditDialog::CreateEdits() {
+    AccountEdit = new TEdit(this, 201, TPassListEntry::AccountWidth);
+    UsernameEdit = new TEdit(this, 202, TPassListEntry::UsernameWidth);
+    PasswordEdit = new TEdit(this, 203, TPassListEntry::PasswordWidth);
+    NotesEdit = new TEdit(this, 204, TPassListEntry::NotesWidth);
+}
+
+TAddEditDialog::~TAddEditDialog() {
+    SecureWipe(&Entry, sizeof Entry);
+    delete AccountEdit;
+    delete UsernameEdit;
+    delete PasswordEdit;
+    delete NotesEdit;
+}
+
+void TAddEditDialog::WindowReady() {
+    TDialog::WindowReady();
+    if (Mode == EditMode) {
+        AccountEdit->SetWindowText(Entry.account);
+        UsernameEdit->SetWindowText(Entry.username);
+        PasswordEdit->SetWindowText(Entry.password);
+        NotesEdit->SetWindowText(Entry.notes);
+        SetCaption("Edit");
+    } else {
+        SetCaption("Add");
+    }
+}
+
+bool TAddEditDialog::MayClose() {
+    if (AccountEdit->GetWindowTextLength() == 0) {
+        MessageBox("Account name must be entered.", nullptr, MB_OK);
+        return false;
+    }
+    char account[TPassListEntry::AccountWidth];
+    AccountEdit->GetWindowText(account, sizeof account);
+
+    if (!IsAsciiAlphanumeric(static_cast<unsigned char>(account[0]))) {
+        MessageBox("The first character of your account name must be alphanumeric "
+                   "(A-Z, a-z, or 0-9).",
+                   nullptr, MB_OK);
+        return false;
+    }
+    // The edited entry is still in the list, so its own name is no clash.
+    const bool inUse = Owner != nullptr && Owner->AccountExists(account);
+    const bool ownName = Mode == EditMode && std::strcmp(account, Entry.account) == 0;
+    if (inUse && !ownName) {
+        MessageBox("You already have an account with that name.\n"
+                   "Please enter a unique account name.",
+                   nullptr, MB_OK);
+        return false;
+    }
+
+    std::memcpy(Entry.account, account, sizeof account);
+    UsernameEdit->GetWindowText(Entry.username, sizeof Entry.username);
+    PasswordEdit->GetWindowText(Entry.password, sizeof Entry.password);
+    NotesEdit->GetWindowText(Entry.notes, sizeof Entry.notes);
+    return true;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// A new master password, typed twice. The dialog writes nothing: the main
+// window takes Password after IDOK and the next save seals with it.
+
+#include "dialog.h"
+
+class TEdit;
+
+class TChangePasswordDialog : public TDialog {
+public:
+    TChangePasswordDialog(TWindow* parent, const char* templateName);
+    // Wipes Password: the caller copies it first.
+    ~TChangePasswordDialog() override;
+
+    // After IDOK: the new master password, padded and NUL-terminated.
+    char Password[32];
+    TEdit* PasswordEdit; // 302
+    TEdit* ConfirmEdit;  // 303
+
+    // The close check of OK.
+    bool MayClose() override;
+
+    static const TResponseTable Responses;
+    const TResponseTable& GetResponseTable() const override { return Responses; }
+
+private:
+    void CancelDialog();
+};

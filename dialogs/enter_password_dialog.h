@@ -1,0 +1,47 @@
+#pragma once
+// The password gate of every run that finds pass.dat: the typed password,
+// padded, must unseal the header block and equal the password stored there.
+// Three wrong passwords in one showing end the dialog with IDCANCEL. A data
+// file that is too short or cannot be read ends it with IDCANCEL at once,
+// with FileProblem telling why, so that start-up can fail the run.
+
+#include <cstdint>
+#include <string>
+
+#include "dialog.h"
+
+class TEdit;
+
+enum class TDataFileProblem : std::uint8_t {
+    None,
+    Damaged,    // shorter than one block: there is no header to compare
+    Unreadable, // could not be opened, read or unsealed
+};
+
+class TEnterPasswordDialog : public TDialog {
+public:
+    // `dataFile`: the data file whose header block holds the password.
+    TEnterPasswordDialog(TWindow* parent, const char* templateName,
+                         std::string dataFile = "pass.dat");
+    // Wipes Password: the caller copies it first.
+    ~TEnterPasswordDialog() override;
+
+    TEdit* PasswordEdit; // 304
+    // After IDOK: the checked master password, padded and NUL-terminated.
+    char Password[32];
+    std::int16_t FailedTries;
+
+    std::string DataFile;
+    // Set when the dialog ended because of the data file, not the user.
+    TDataFileProblem FileProblem = TDataFileProblem::None;
+
+    // The close check of OK.
+    bool MayClose() override;
+
+    static const TResponseTable Responses;
+    const TResponseTable& GetResponseTable() const override { return Responses; }
+
+private:
+    void CancelDialog();
+    void RefuseDataFile(TDataFileProblem problem, const std::string& text);
+};

@@ -1,0 +1,14 @@
+#pragma once
+// The check that the welcome and change-password dialogs share: a new
+// password typed twice. On success `password` holds the typed text, not yet
+// padded; on failure the user has been told why, the focus and the fields
+// are set for the next try, and `password` is wiped.
+
+class TDialog;
+class TEdit;
+
+bool ReadPasswordPair(TDialog& dialog, TEdit& passwordEdit, TEdit& confirmEdit,
+                      char (&password)[32]);
+
+// Empties both edits, so that no password lingers in a closed dialog.
+void ClearPasswordEdits(TEdit& passwordEdit, TEdit& confirmEdit);

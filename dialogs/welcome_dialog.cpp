@@ -1,0 +1,52 @@
+#include "welcome_dialog.h"
+
+#include <utility>
+
+#include "data_file.h"
+#include "edit.h"
+#include "pad_password.h"
+#include "password_pair.h"
+#include "wipe.h"
+
+TWelcomeDialog::TWelcomeDialog(TWindow* parent, const char* templateName, std::string dataFile)
+    : TDialog(parent, templateName), PasswordEdit(new TEdit(this, 101, 32)),
+      ConfirmEdit(new TEdit(this, 102, 32)), Password{}, DataFile(std::move(dataFile)) {}
+
+TWelcomeDialog::~TWelcomeDialog() {
+    SecureWipe(Password, sizeof Password);
+    delete PasswordEdit;
+    delete ConfirmEdit;
+}
+
+bool TWelcomeDialog::MayClose() {
+    if (!ReadPasswordPair(*this, *PasswordEdit, *ConfirmEdit, Password)) {
+        return false;
+    }
+    PadPassword(Password);
+
+    const DataFileResult written = CreateDataFile(DataFile, Password);
+    if (!written) {
+        // Without the file every entry made in this run would be lost at the
+        // first save; let the user fix the cause or cancel.
+        SecureWipe(Password, sizeof Password);
+        const std::string reason = written.Outcome == DataFileOutcome::CipherFailed
+                                       ? written.Reason.Reason
+                                       : written.Reason.ErrorText();
+        const std::string text = DataFile + " could not be created: " + reason;
+        MessageBox(text.c_str(), nullptr, MB_OK);
+        return false;
+    }
+    ClearPasswordEdits(*PasswordEdit, *ConfirmEdit);
+    return true;
+}
+
+void TWelcomeDialog::CancelDialog() {
+    ClearPasswordEdits(*PasswordEdit, *ConfirmEdit);
+    CmCancel();
+}
+
+const TResponseTable TWelcomeDialog::Responses{
+    &TDialog::Responses,
+    {
+        EvCommand(IDCANCEL, &TWelcomeDialog::CancelDialog),
+    }};

@@ -1,0 +1,35 @@
+#pragma once
+// The first-run dialog: the user chooses the master password, typed twice,
+// and the dialog writes the first pass.dat (the header block alone) before it
+// ends with IDOK. It never ends with IDOK without that file: a write that
+// fails is reported and the dialog stays open.
+
+#include <string>
+
+#include "dialog.h"
+
+class TEdit;
+
+class TWelcomeDialog : public TDialog {
+public:
+    // `dataFile`: where the first data file goes.
+    TWelcomeDialog(TWindow* parent, const char* templateName, std::string dataFile = "pass.dat");
+    // Wipes Password: the caller copies it first.
+    ~TWelcomeDialog() override;
+
+    TEdit* PasswordEdit; // 101
+    TEdit* ConfirmEdit;  // 102
+    // After IDOK: the master password, padded and NUL-terminated.
+    char Password[32];
+
+    std::string DataFile;
+
+    // The close check of OK.
+    bool MayClose() override;
+
+    static const TResponseTable Responses;
+    const TResponseTable& GetResponseTable() const override { return Responses; }
+
+private:
+    void CancelDialog();
+};
