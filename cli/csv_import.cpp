@@ -2,11 +2,13 @@
 
 #include "csv.h"
 #include "windows_1252.h"
+#include "wipe_guard.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <unordered_map>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -159,7 +161,12 @@ CsvImport ParseImportCsv(std::string_view csv, const TPassList& existing) {
         }
     }
 
-    std::unordered_map<std::string, std::size_t> imported; // account name -> its line
+    // The imported entries by exact name, and the line each came from.
+    std::vector<std::size_t> lines;
+    const auto byName = [&result](std::size_t a, std::size_t b) {
+        return FieldText(result.Entries[a].account) < FieldText(result.Entries[b].account);
+    };
+    std::set<std::size_t, decltype(byName)> names(byName);
     SecretText text[ColumnCount];
     for (;;) {
         const CsvReader::Step step = reader.Next(fields);
@@ -194,23 +201,21 @@ CsvImport ParseImportCsv(std::string_view csv, const TPassList& existing) {
         }
 
         TPassListEntry entry;
+        WipeGuard entryGuard(&entry, sizeof entry);
         CopyText(entry.account, sizeof entry.account, name);
-        const std::string key(View(name));
+        const std::string shownName = "\"" + ToUtf8(FieldText(entry.account)) + "\"";
         if (existing.AccountExists(entry.account)) {
-            SecureWipe(&entry, sizeof entry);
-            return fail(line, "an account named \"" + ToUtf8(key) + "\" is already in the file");
+            return fail(line, "an account named " + shownName + " is already in the file");
         }
-        if (const auto earlier = imported.find(key); earlier != imported.end()) {
-            SecureWipe(&entry, sizeof entry);
-            return fail(line, "the account name \"" + ToUtf8(key) + "\" is already on line " +
-                                  std::to_string(earlier->second));
-        }
-        imported.emplace(key, line);
         CopyText(entry.username, sizeof entry.username, text[Username]);
         CopyText(entry.password, sizeof entry.password, text[Password]);
         CopyText(entry.notes, sizeof entry.notes, text[Notes]);
         result.Entries.push_back(entry);
-        SecureWipe(&entry, sizeof entry);
+        lines.push_back(line);
+        if (const auto [earlier, added] = names.insert(result.Entries.size() - 1); !added) {
+            return fail(line, "the account name " + shownName + " is already on line " +
+                                  std::to_string(lines[*earlier]));
+        }
     }
     result.Ok = true;
     return result;
