@@ -503,6 +503,10 @@ TEST_F(CliCommands, PasswdReplacesTheMasterPassword) {
     ExpectOneErrorLine(old, "wrong master password");
     // The short password is padded as the dialogs pad it: the store opens it the same way.
     EXPECT_EQ(LoadEntries(file, "abc").size(), 10u);
+
+    // A typed password is UTF-8; the dialogs hand on Windows-1252 bytes, and so must this.
+    ASSERT_EQ(Run({"passwd"}, "abc\nn\u00e9w\nn\u00e9w\n").Exit, 0);
+    EXPECT_EQ(LoadEntries(file, "n\xE9w").size(), 10u);
     EXPECT_EQ(Listing(Dir.Dir()), std::vector<std::string>{"pass.dat"});
 }
 
