@@ -22,12 +22,15 @@ function(wardlock_test name)
   add_executable(${name} ${ARG_SOURCES})
   wardlock_defaults(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  set(env "WARDLOCK_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+  # One value per property: gtest_discover_tests splits a list value apart.
+  set(gui_env "QT_QPA_PLATFORM=reset:")
   if(ARG_GUI)
-    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+    set(gui_env "QT_QPA_PLATFORM=set:offscreen")
   endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "${env}"
+    PROPERTIES
+      ENVIRONMENT "WARDLOCK_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
+      ENVIRONMENT_MODIFICATION "${gui_env}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
