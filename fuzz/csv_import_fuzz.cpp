@@ -1,0 +1,107 @@
+// wardlock-cli's CSV import on arbitrary text: it either takes every row or
+// none, says which line stopped it, and every entry it takes is one the Add
+// dialog would accept (a name that starts with a letter or digit, not yet in
+// the file or earlier in the import, every field within its width, line breaks
+// only in the notes and only as CR LF). What it takes exports and imports back
+// to the same entries.
+
+#include "csv_export.h"
+#include "csv_import.h"
+#include "fuzz_support.h"
+#include "pass_list.h"
+
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace {
+
+TPassListEntry Named(const char* account) {
+    TPassListEntry entry;
+    std::memset(entry.account, 0, sizeof entry.account);
+    std::memset(entry.username, 0, sizeof entry.username);
+    std::memset(entry.password, 0, sizeof entry.password);
+    std::memset(entry.notes, 0, sizeof entry.notes);
+    std::strncpy(entry.account, account, sizeof entry.account - 1);
+    return entry;
+}
+
+// The entries already in the file, as the seeds expect them.
+const TPassList& Existing() {
+    static TPassList list;
+    if (list.Count() == 0)
+        for (const char* name : {"Mail", "Bank", "9 lives", "\xc4rger"})
+            list.Insert(Named(name));
+    return list;
+}
+
+template <std::size_t Width> bool Ended(const char (&field)[Width]) {
+    return std::memchr(field, '\0', Width) != nullptr;
+}
+
+bool NoLineBreak(std::string_view text) {
+    return text.find_first_of("\r\n") == std::string_view::npos;
+}
+
+// Every CR is followed by LF and every LF follows a CR.
+bool OnlyCrLf(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))
+            return false;
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+            return false;
+    }
+    return true;
+}
+
+bool AlphanumericStart(std::string_view name) {
+    const unsigned char c = static_cast<unsigned char>(name.front());
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+bool SameTexts(const TPassListEntry& a, const TPassListEntry& b) {
+    return FieldText(a.account) == FieldText(b.account) &&
+           FieldText(a.username) == FieldText(b.username) &&
+           FieldText(a.password) == FieldText(b.password) &&
+           FieldText(a.notes) == FieldText(b.notes);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view csv(reinterpret_cast<const char*>(data), size);
+    const CsvImport imported = ParseImportCsv(csv, Existing());
+    if (!imported.Ok) {
+        FUZZ_CHECK(imported.Entries.empty());
+        FUZZ_CHECK(imported.Line >= 1);
+        const std::string prefix = "line " + std::to_string(imported.Line) + ": ";
+        FUZZ_CHECK(imported.Reason.size() > prefix.size() &&
+                   imported.Reason.compare(0, prefix.size(), prefix) == 0);
+        return 0;
+    }
+
+    std::set<std::string_view> names;
+    for (const TPassListEntry& entry : imported.Entries) {
+        FUZZ_CHECK(Ended(entry.account) && Ended(entry.username) && Ended(entry.password) &&
+                   Ended(entry.notes));
+        const std::string_view name = FieldText(entry.account);
+        FUZZ_CHECK(!name.empty() && AlphanumericStart(name));
+        FUZZ_CHECK(!Existing().AccountExists(entry.account));
+        FUZZ_CHECK(names.insert(name).second); // byte for byte once
+        FUZZ_CHECK(NoLineBreak(name) && NoLineBreak(FieldText(entry.username)) &&
+                   NoLineBreak(FieldText(entry.password)));
+        FUZZ_CHECK(OnlyCrLf(FieldText(entry.notes)));
+    }
+
+    // Exported and imported again, into an empty file: the same entries in the same order.
+    const SecretText exported = ExportCsv(imported.Entries);
+    const TPassList empty;
+    const CsvImport again = ParseImportCsv(View(exported), empty);
+    FUZZ_CHECK(again.Ok);
+    FUZZ_CHECK(again.Entries.size() == imported.Entries.size());
+    for (std::size_t i = 0; i < again.Entries.size(); ++i)
+        FUZZ_CHECK(SameTexts(again.Entries[i], imported.Entries[i]));
+    return 0;
+}
