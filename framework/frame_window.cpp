@@ -116,14 +116,22 @@ bool TFrameWindow::Create() {
         widget->setCentralWidget(new QWidget(widget));
     }
 
+    QSize size(640, 480);
     if (ShrinkToClient) {
-        widget->adjustSize();
-        widget->resize(widget->sizeHint());
-    } else {
-        widget->resize(640, 480);
+        // The client's size exactly, with the menu bar above it.
+        const QSize client = widget->centralWidget()->minimumSize();
+        int barHeight = 0;
+        if (QWidget* bar = widget->menuWidget()) {
+            barHeight = bar->heightForWidth(client.width()) > 0
+                            ? bar->heightForWidth(client.width())
+                            : bar->sizeHint().height();
+        }
+        size = QSize(client.width(), client.height() + barHeight);
     }
     if ((style & WS_THICKFRAME) == 0) {
-        widget->setFixedSize(widget->sizeHint().expandedTo(widget->size()));
+        widget->setFixedSize(size);
+    } else {
+        widget->resize(size);
     }
     if (style & WS_VISIBLE) {
         widget->show();

@@ -4,6 +4,8 @@
 // Returns the pressed button: IDOK, IDCANCEL, IDYES, IDNO ... With no caption
 // the box shows the program's name, "Wardlock". Texts are Windows-1252.
 
+#include "window_constants.h"
+
 class TWindow;
 
 int MessageBox(TWindow* owner, const char* text, const char* caption, unsigned type);

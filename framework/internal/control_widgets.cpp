@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QTextDocument>
 #include <QValidator>
 
 #include "internal/dialog_widget.h"
@@ -59,7 +60,7 @@ NotesEdit::NotesEdit(QWidget* parent, bool wantReturn)
 }
 
 int NotesEdit::FreeBytes() const {
-    const int used = LineBytes(toPlainText()) - LineBytes(textCursor().selectedText());
+    const int used = LineBytes(document()->toRawText()) - LineBytes(textCursor().selectedText());
     return ByteLimit - used;
 }
 

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QWidget>
 #include <array>
 
@@ -111,7 +112,8 @@ std::string WidgetText1252(const QWidget& widget) {
     } else if (const auto* line = dynamic_cast<const QLineEdit*>(&widget)) {
         text = line->text();
     } else if (const auto* notes = dynamic_cast<const QPlainTextEdit*>(&widget)) {
-        return ToWindows1252Lines(notes->toPlainText());
+        // The raw text keeps no-break spaces, which toPlainText turns into spaces.
+        return ToWindows1252Lines(notes->document()->toRawText());
     } else if (const auto* button = dynamic_cast<const QAbstractButton*>(&widget)) {
         text = button->text();
     } else if (const auto* label = dynamic_cast<const QLabel*>(&widget)) {

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 #include <deque>
 #include <gtest/gtest.h>
 
@@ -95,6 +96,8 @@ struct UserDriver::TState {
     std::vector<TSeenMessageBox> Boxes;
     QObject Context;
     QElapsedTimer SinceProgress;
+    // The windows whose steps are running now (a step may open a nested loop).
+    std::vector<QWidget*> Driving;
     bool Failed = false;
 
     void Schedule() {
@@ -146,6 +149,12 @@ struct UserDriver::TState {
             SinceProgress.restart();
             return;
         }
+        // A step that waits (for an animated click, say) runs the loop for
+        // its own window: that is no new window for the next step.
+        if (std::find(Driving.begin(), Driving.end(), top) != Driving.end()) {
+            SinceProgress.restart();
+            return;
+        }
         if (auto* box = dynamic_cast<MessageBoxWidget*>(top)) {
             Record(box);
         }
@@ -165,7 +174,9 @@ struct UserDriver::TState {
         Steps.pop_front();
         top->activateWindow();
         WindowView view(top);
+        Driving.push_back(top);
         step.Run(view);
+        Driving.pop_back();
         SinceProgress.restart();
     }
 };

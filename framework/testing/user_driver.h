@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "window_constants.h"
 #include "window_view.h"
 
 struct TSeenMessageBox {

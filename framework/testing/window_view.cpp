@@ -39,6 +39,17 @@ void Settle() {
     QApplication::processEvents();
 }
 
+// A message box's mnemonics and shortcuts click with an animation; wait until
+// the box has gone, as a user would see it go.
+void AwaitAnimatedClose(QWidget* window) {
+    if (dynamic_cast<MessageBoxWidget*>(window) == nullptr) {
+        return;
+    }
+    for (int waited = 0; waited < 1000 && window->isVisible(); waited += 10) {
+        QTest::qWait(10);
+    }
+}
+
 } // namespace
 
 WindowView::WindowView(const TWindow& window) : State(std::make_unique<TState>()) {
@@ -305,6 +316,10 @@ void TypeCharacter(QWidget* target, const QString& character) {
 }
 
 QWidget* KeyTarget(QWidget* window) {
+    // An open menu takes the keys first.
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        return popup;
+    }
     QWidget* focused = window->focusWidget();
     return focused != nullptr ? focused : window;
 }
@@ -408,6 +423,7 @@ void WindowView::Press(std::string_view keys) {
     const QKeyCombination combination = sequence[0];
     QTest::keyClick(KeyTarget(window), combination.key(), combination.keyboardModifiers());
     Settle();
+    AwaitAnimatedClose(window);
 }
 
 void WindowView::CloseByTitleBar() {

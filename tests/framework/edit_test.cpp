@@ -1,0 +1,148 @@
+// Edit controls hold Windows-1252 bytes: limits in bytes, characters the set
+// cannot hold refused, line breaks of the multi-line edit as CR LF.
+
+#include <gtest/gtest.h>
+#include <string>
+
+#include "dialog.h"
+#include "edit.h"
+#include "test_templates.h"
+#include "user_driver.h"
+
+namespace {
+
+class TEditDialog : public TDialog {
+public:
+    TEditDialog(unsigned lineLength, unsigned notesLength) : TDialog(nullptr, TestEditDialog) {
+        Line = new TEdit(this, 101, lineLength);
+        Password = new TEdit(this, 102, 32);
+        Notes = new TEdit(this, 103, notesLength);
+    }
+    // What the program would read at OK.
+    bool MayClose() override {
+        char buffer[512];
+        Line->GetWindowText(buffer, sizeof buffer);
+        LineText = buffer;
+        Notes->GetWindowText(buffer, sizeof buffer);
+        NotesText = buffer;
+        return true;
+    }
+    TEdit* Line;
+    TEdit* Password;
+    TEdit* Notes;
+    std::string LineText;
+    std::string NotesText;
+};
+
+} // namespace
+
+TEST(Edit, TypingStopsAtTheByteLimit) {
+    struct TCase {
+        const char* Name;
+        unsigned Length;
+        const char* Typed;
+        std::string Kept;
+    };
+    const TCase cases[] = {
+        {"31 of 32", 32, "abcdefghijklmnopqrstuvwxyz0123456789", "abcdefghijklmnopqrstuvwxyz01234"},
+        {"exactly n-1", 4, "abc", "abc"},
+        {"Windows-1252 letters count one byte", 4, "\xC3\xA9\xE2\x82\xAC\xC3\xBC\xC3\xA4",
+         "\xE9\x80\xFC"},
+        {"no limit", 0, "a longer line than most", "a longer line than most"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        UserDriver user;
+        TEditDialog dialog(c.Length, 0);
+        user.OnDialog("TEST_EDIT", [&](WindowView& view) {
+            view.Type(101, c.Typed);
+            EXPECT_EQ(view.Text(101), c.Kept);
+            view.Click(IDOK);
+        });
+        EXPECT_EQ(dialog.Execute(), IDOK);
+        EXPECT_EQ(dialog.LineText, c.Kept);
+    }
+}
+
+TEST(Edit, CharactersOutsideWindows1252AreRefused) {
+    UserDriver user;
+    TEditDialog dialog(32, 256);
+    user.OnDialog("TEST_EDIT", [](WindowView& view) {
+        // CJK, a Cyrillic letter, an emoji (a surrogate pair): none has a byte.
+        view.Type(101, "a\xE4\xB8\xAD"
+                       "b\xD0\x96"
+                       "c\xF0\x9F\x94\x91"
+                       "d");
+        EXPECT_EQ(view.Text(101), "abcd");
+        view.Type(103, "x\xE4\xB8\xADy");
+        EXPECT_EQ(view.Text(103), "xy");
+        view.Click(IDCANCEL);
+    });
+    EXPECT_EQ(dialog.Execute(), IDCANCEL);
+}
+
+TEST(Edit, EveryByteSurvivesSetAndGet) {
+    UserDriver user;
+    TEditDialog dialog(0, 0);
+    std::string lineBytes;
+    for (int byte = 0x20; byte <= 0xFF; ++byte) {
+        lineBytes.push_back(static_cast<char>(byte));
+    }
+    // The multi-line edit takes control bytes too; CR LF stays CR LF.
+    std::string notesBytes = "\x01\x09\x1F line\r\nnext" + lineBytes;
+    user.OnDialog("TEST_EDIT", [&](WindowView& view) {
+        dialog.Line->SetWindowText(lineBytes.c_str());
+        dialog.Notes->SetWindowText(notesBytes.c_str());
+        EXPECT_EQ(view.Text(101), lineBytes);
+        view.Click(IDOK);
+    });
+    EXPECT_EQ(dialog.Execute(), IDOK);
+    EXPECT_EQ(dialog.LineText, lineBytes);
+    EXPECT_EQ(dialog.NotesText, notesBytes);
+}
+
+TEST(Edit, MultiLineEnterIsANewLineOfTwoBytes) {
+    UserDriver user;
+    TEditDialog dialog(32, 11);
+    user.OnDialog("TEST_EDIT", [](WindowView& view) {
+        // 4 + 2 + 4 = 10 bytes of the 10 allowed; the rest is refused.
+        view.Type(103, "abcd\nefgh\nij");
+        EXPECT_TRUE(view.IsVisible()) << "Enter in the notes must not press OK";
+        EXPECT_EQ(view.Text(103), "abcd\r\nefgh");
+        view.Click(IDOK);
+    });
+    EXPECT_EQ(dialog.Execute(), IDOK);
+    EXPECT_EQ(dialog.NotesText, "abcd\r\nefgh");
+}
+
+TEST(Edit, ClearEmptiesAndPasswordShowsAsterisks) {
+    UserDriver user;
+    TEditDialog dialog(32, 0);
+    user.OnDialog("TEST_EDIT", [&](WindowView& view) {
+        view.Type(102, "secret");
+        EXPECT_TRUE(view.IsPasswordEdit(102));
+        EXPECT_EQ(view.ShownText(102), "******");
+        EXPECT_EQ(view.Text(102), "secret");
+        dialog.Password->Clear();
+        EXPECT_EQ(view.Text(102), "");
+        char buffer[32] = "x";
+        EXPECT_EQ(dialog.Password->GetWindowText(buffer, sizeof buffer), 0);
+        EXPECT_STREQ(buffer, "");
+        view.Click(IDCANCEL);
+    });
+    dialog.Execute();
+}
+
+TEST(Edit, GetWindowTextTruncatesToTheBuffer) {
+    UserDriver user;
+    TEditDialog dialog(0, 0);
+    user.OnDialog("TEST_EDIT", [&](WindowView& view) {
+        view.Type(101, "abcdefgh");
+        char buffer[5];
+        EXPECT_EQ(dialog.Line->GetWindowText(buffer, sizeof buffer), 4);
+        EXPECT_STREQ(buffer, "abcd");
+        EXPECT_EQ(dialog.Line->GetWindowTextLength(), 8);
+        view.Click(IDCANCEL);
+    });
+    dialog.Execute();
+}
