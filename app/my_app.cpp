@@ -76,6 +76,10 @@ TGateResult TMyApp::AskPassword() {
     return TGateResult::Passed;
 }
 
+TMainWindow* TMyApp::MakeMainWindow() {
+    return new TMainWindow();
+}
+
 void TMyApp::BuildWindows() {
     EnableCtl3d(true);
     switch (AskPassword()) {
@@ -88,7 +92,7 @@ void TMyApp::BuildWindows() {
         EndProgram(UnreadableDataFileStatus);
         return;
     }
-    MainWnd = new TMainWindow();
+    MainWnd = MakeMainWindow();
     MainWnd->SetPassword(MasterPassword);
     // Nothing reads the application's copy again.
     SecureWipe(MasterPassword, sizeof MasterPassword);

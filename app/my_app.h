@@ -36,4 +36,6 @@ public:
 
 protected:
     void BuildWindows() override;
+    // The main window of the run; a test can put in one of its own.
+    virtual TMainWindow* MakeMainWindow();
 };

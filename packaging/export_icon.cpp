@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
         std::perror(argv[1]);
         return 1;
     }
-    const bool written = std::fwrite(icon->Svg.data(), 1, icon->Svg.size(), out) == icon->Svg.size();
+    const bool written =
+        std::fwrite(icon->Svg.data(), 1, icon->Svg.size(), out) == icon->Svg.size();
     if (std::fclose(out) != 0 || !written) {
         std::perror(argv[1]);
         return 1;

@@ -1,0 +1,56 @@
+#pragma once
+// Shared pieces of the end-to-end tests: a fresh working directory per test,
+// data files made and read back with the store (independently of the
+// window), and the user's usual steps.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "user_driver.h"
+
+// Runs each test in a fresh temporary directory, the one where the program
+// finds pass.dat and pass.ini, with the account list empty and no unsaved
+// change, as at the start of a run.
+class AppTest : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Between two runs in one test: what a new process would start with.
+    static void FreshRun();
+
+    std::string Directory;
+
+private:
+    std::string Previous;
+};
+
+struct TestEntry {
+    std::string Account, Username, Password, Notes;
+    bool operator==(const TestEntry&) const = default;
+};
+
+// Writes pass.dat sealed under `password` (padded like the dialogs pad it).
+void WriteDataFile(const std::string& password, const std::vector<TestEntry>& entries);
+// Entries named like "acct000", "acct001" ... with a user name and a password each.
+std::vector<TestEntry> NumberedEntries(int count);
+// The entries pass.dat holds, unsealed under `password`; fails the test when
+// the file cannot be read.
+std::vector<TestEntry> ReadDataFile(const std::string& password);
+std::vector<std::string> AccountNames(const std::vector<TestEntry>& entries);
+// True when `password` opens pass.dat.
+bool PasswordOpens(const std::string& password);
+
+std::string ReadText(const std::string& path); // "" when missing
+void WriteText(const std::string& path, const std::string& text);
+bool Exists(const std::string& path);
+
+// Queued steps for the usual dialogs.
+void EnterPassword(UserDriver& user, const std::string& password);
+// From the main window: clicks Add (or Edit, with `button`) and fills the
+// Add/Edit dialog with `entry`; OK unless `cancel`.
+void AddOrEdit(UserDriver& user, int button, const TestEntry& entry, bool cancel = false);
+// Answers the next message box and keeps what it showed.
+void Answer(UserDriver& user, int result, std::vector<TSeenMessageBox>& seen);

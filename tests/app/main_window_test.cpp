@@ -1,0 +1,262 @@
+// The main window end to end: adding, editing and removing with the list's
+// selection and button rules, the 128-entry limit, the keys, and the options
+// that live in the menu's check marks.
+
+#include <gtest/gtest.h>
+
+#include "app_test_support.h"
+#include "main_window.h"
+#include "my_app.h"
+#include "window_constants.h"
+
+namespace {
+
+using MainWindowTest = AppTest;
+using Rows = std::vector<std::string>;
+
+// Rows, selection, buttons and focus at once, so a failure shows them all.
+struct TListState {
+    Rows Names;
+    int Selection;
+    bool Add, Remove, Edit;
+    int Focus;
+    bool operator==(const TListState&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const TListState& s) {
+    out << "{rows";
+    for (const std::string& name : s.Names) {
+        out << " " << name;
+    }
+    return out << "; selected " << s.Selection << "; add/remove/edit " << s.Add << s.Remove
+               << s.Edit << "; focus " << s.Focus << "}";
+}
+
+TListState StateOf(const WindowView& main) {
+    return {main.ListRows(111),  main.ListSelection(111), main.IsEnabled(101),
+            main.IsEnabled(102), main.IsEnabled(103),     main.FocusedId()};
+}
+
+void Expect(UserDriver& user, TListState expected, const char* step) {
+    user.OnMainWindow([expected, step](WindowView& main) {
+        EXPECT_EQ(StateOf(main), expected) << "after " << step;
+    });
+}
+
+TestEntry Named(const std::string& account) {
+    return {account, "user of " + account, "pw-" + account, "notes of " + account};
+}
+
+TEST_F(MainWindowTest, AddEditAndRemoveFollowTheSelectionRules) {
+    WriteDataFile("master", {Named("beta"), Named("delta")});
+    std::vector<TSeenMessageBox> boxes;
+    UserDriver user;
+    EnterPassword(user, "master");
+    Expect(user, {{"beta", "delta"}, 0, true, true, true, 111}, "start");
+
+    AddOrEdit(user, 101, Named("alpha"));
+    Expect(user, {{"alpha", "beta", "delta"}, 0, true, true, true, 111}, "adding alpha");
+    AddOrEdit(user, 101, Named("betamax"));
+    AddOrEdit(user, 101, Named("bet"));
+    Expect(user, {{"alpha", "bet", "beta", "betamax", "delta"}, 1, true, true, true, 111},
+           "adding bet before beta");
+
+    // Renaming moves the entry; the selection stays on the row number.
+    user.OnMainWindow([](WindowView& main) { main.ClickRow(111, 1); });
+    TestEntry renamed = Named("zulu");
+    renamed.Notes = "moved to the end";
+    AddOrEdit(user, 103, renamed);
+    Expect(user, {{"alpha", "beta", "betamax", "delta", "zulu"}, 1, true, true, true, 111},
+           "renaming bet to zulu");
+
+    // A double-click and Enter on the list both open the selected entry;
+    // Cancel changes nothing.
+    user.OnMainWindow([](WindowView& main) { main.DoubleClickRow(111, 2); });
+    user.OnDialog("DIALOG_ADDEDIT", [](WindowView& dialog) {
+        EXPECT_EQ(dialog.Text(201), "betamax");
+        dialog.Click(IDCANCEL);
+    });
+    user.OnMainWindow([](WindowView& main) {
+        main.ClickRow(111, 0);
+        main.Press("Enter");
+    });
+    user.OnDialog("DIALOG_ADDEDIT", [](WindowView& dialog) {
+        EXPECT_EQ(dialog.Text(201), "alpha");
+        EXPECT_EQ(dialog.Text(203), "pw-alpha");
+        dialog.Click(IDCANCEL);
+    });
+    // Escape does nothing to the main window.
+    user.OnMainWindow([](WindowView& main) { main.Press("Esc"); });
+    Expect(user, {{"alpha", "beta", "betamax", "delta", "zulu"}, 0, true, true, true, 111},
+           "Cancel and Escape");
+
+    // Remove asks first; No keeps the entry.
+    user.OnMainWindow([](WindowView& main) { main.ClickRow(111, 3); });
+    user.OnMainWindow([](WindowView& main) { main.Click(102); });
+    Answer(user, IDNO, boxes);
+    Expect(user, {{"alpha", "beta", "betamax", "delta", "zulu"}, 3, true, true, true, 102},
+           "No to the remove question");
+    // Yes on a middle row: the next entry moves up under the selection.
+    user.OnMainWindow([](WindowView& main) { main.Click(102); });
+    Answer(user, IDYES, boxes);
+    Expect(user, {{"alpha", "beta", "betamax", "zulu"}, 3, true, true, true, 111},
+           "removing delta");
+    // The last row: the selection moves up.
+    user.OnMainWindow([](WindowView& main) { main.Click(102); });
+    Answer(user, IDYES, boxes);
+    Expect(user, {{"alpha", "beta", "betamax"}, 2, true, true, true, 111}, "removing zulu");
+
+    // Without Confirm Remove, Remove acts at once, down to an empty list.
+    user.OnMainWindow([](WindowView& main) {
+        main.PickMenu(902);
+        EXPECT_FALSE(main.IsMenuChecked(902));
+        main.Click(102);
+        main.Click(102);
+        main.Click(102);
+    });
+    Expect(user, {{}, -1, true, false, false, 101}, "removing every entry");
+    // Enter with no row selected and the list focused does nothing.
+    user.OnMainWindow([](WindowView& main) {
+        main.Press("Shift+Tab");
+        EXPECT_EQ(main.FocusedId(), 111);
+        main.Press("Enter");
+    });
+    AddOrEdit(user, 101, Named("omega"));
+    Expect(user, {{"omega"}, 0, true, true, true, 111}, "adding the first entry");
+    user.OnMainWindow([](WindowView& main) { main.Click(104); });
+    Answer(user, IDYES, boxes);
+
+    TMyApp app;
+    EXPECT_EQ(app.Run(), 0);
+
+    ASSERT_EQ(boxes.size(), 4u);
+    for (int i : {0, 1, 2}) {
+        EXPECT_EQ(boxes[i].Caption, "Remove");
+        EXPECT_EQ(boxes[i].Buttons, (Rows{"&Yes", "&No"}));
+        EXPECT_EQ(boxes[i].IconType, MB_ICONQUESTION);
+    }
+    EXPECT_EQ(boxes[0].Text, "Are you sure you want to remove \"delta\"?");
+    EXPECT_EQ(boxes[1].Text, boxes[0].Text);
+    EXPECT_EQ(boxes[2].Text, "Are you sure you want to remove \"zulu\"?");
+    EXPECT_EQ(boxes[3].Text, "Would you like to save your changes?");
+    EXPECT_EQ(boxes[3].Caption, "Quit");
+    EXPECT_EQ(boxes[3].Buttons, (Rows{"&Yes", "&No", "Cancel"}));
+    EXPECT_EQ(boxes[3].IconType, MB_ICONQUESTION);
+
+    EXPECT_EQ(ReadDataFile("master"), std::vector<TestEntry>{Named("omega")});
+    EXPECT_EQ(ReadText("pass.ini"), "[settings]\nconfirmRemove=0\nautoSave=0\n");
+}
+
+TEST_F(MainWindowTest, AddIsOffWithOneHundredTwentyEightEntries) {
+    WriteDataFile("master", NumberedEntries(127));
+    const std::string before = ReadText("pass.dat");
+    UserDriver user;
+    EnterPassword(user, "master");
+    user.OnMainWindow([](WindowView& main) {
+        EXPECT_EQ(main.ListRows(111).size(), 127u);
+        EXPECT_TRUE(main.IsEnabled(101));
+    });
+    AddOrEdit(user, 101, Named("new"));
+    user.OnMainWindow([](WindowView& main) {
+        EXPECT_EQ(main.ListRows(111).size(), 128u);
+        EXPECT_EQ(main.ListRows(111)[127], "new");
+        EXPECT_EQ(main.ListSelection(111), 127);
+        EXPECT_FALSE(main.IsEnabled(101));
+        EXPECT_TRUE(main.IsEnabled(102));
+        EXPECT_TRUE(main.IsEnabled(103));
+        main.PickMenu(902);
+        main.Click(102);
+        EXPECT_EQ(main.ListRows(111).size(), 127u);
+        EXPECT_EQ(main.ListSelection(111), 126);
+        EXPECT_TRUE(main.IsEnabled(101));
+        main.Click(104);
+    });
+    user.AnswerMessageBox(IDNO);
+    TMyApp app;
+    EXPECT_EQ(app.Run(), 0);
+    // No: nothing written, the option change included.
+    EXPECT_EQ(ReadText("pass.dat"), before);
+    EXPECT_EQ(ReadText("pass.ini"), "[settings]\nconfirmRemove=1\nautoSave=0\n");
+}
+
+// The options are the check marks alone: a toggle is no change worth saving,
+// and pass.ini is written only when the data file is.
+TEST_F(MainWindowTest, OptionsLiveInTheCheckMarksAndReachTheFileOnlyWithASave) {
+    WriteDataFile("master", {Named("mail")});
+    const std::string ini = "[other]\nkept=yes\n[settings]\nconfirmRemove=0\nautoSave=yes\n";
+    WriteText("pass.ini", ini);
+    const std::string data = ReadText("pass.dat");
+    {
+        UserDriver user;
+        EnterPassword(user, "master");
+        user.OnMainWindow([](WindowView& main) {
+            EXPECT_FALSE(main.IsMenuChecked(902));
+            EXPECT_FALSE(main.IsMenuChecked(903)); // "yes" is not 1
+            main.PickMenu(902);
+            EXPECT_TRUE(main.IsMenuChecked(902));
+            main.Click(104); // no change: no question, nothing written
+        });
+        TMyApp app;
+        EXPECT_EQ(app.Run(), 0);
+        EXPECT_TRUE(user.MessageBoxes().empty());
+        EXPECT_EQ(ReadText("pass.ini"), ini);
+        EXPECT_EQ(ReadText("pass.dat"), data);
+    }
+    FreshRun();
+    {
+        UserDriver user;
+        EnterPassword(user, "master");
+        user.OnMainWindow([](WindowView& main) {
+            EXPECT_FALSE(main.IsMenuChecked(902)); // the toggle of the last run was lost
+            main.PickMenu(903);
+            EXPECT_TRUE(main.IsMenuChecked(903));
+            main.PickMenu(901); // File > Exit: auto-save, no question
+        });
+        TMyApp app;
+        EXPECT_EQ(app.Run(), 0);
+        EXPECT_TRUE(user.MessageBoxes().empty());
+        EXPECT_EQ(ReadText("pass.ini"),
+                  "[other]\nkept=yes\n[settings]\nconfirmRemove=0\nautoSave=1\n");
+        EXPECT_NE(ReadText("pass.dat"), data); // sealed anew, with fresh IVs
+        EXPECT_EQ(ReadDataFile("master"), std::vector<TestEntry>{Named("mail")});
+    }
+}
+
+TEST_F(MainWindowTest, ChangePasswordTakesEffectOnlyWithASave) {
+    WriteDataFile("oldpass", {Named("bank")});
+    for (const int answer : {IDNO, IDYES}) {
+        FreshRun();
+        UserDriver user;
+        EnterPassword(user, "oldpass");
+        user.OnMainWindow([](WindowView& main) { main.PickMenu(904); });
+        user.OnDialog("DIALOG_CHANGE_PASSWORD", [](WindowView& dialog) {
+            dialog.Type(302, "newpass");
+            dialog.Type(303, "newpass");
+            dialog.Click(IDOK);
+        });
+        user.OnMainWindow([](WindowView& main) { main.Click(104); });
+        user.AnswerMessageBox(answer);
+        TMyApp app;
+        EXPECT_EQ(app.Run(), 0);
+        EXPECT_EQ(PasswordOpens("oldpass"), answer == IDNO);
+        EXPECT_EQ(PasswordOpens("newpass"), answer == IDYES);
+    }
+    EXPECT_EQ(ReadDataFile("newpass"), std::vector<TestEntry>{Named("bank")});
+}
+
+TEST_F(MainWindowTest, AboutBoxOpensAndCloses) {
+    WriteDataFile("master", {});
+    UserDriver user;
+    EnterPassword(user, "master");
+    user.OnMainWindow([](WindowView& main) { main.PickMenu(24346); });
+    user.OnDialog("DIALOG_ABOUT", [](WindowView& about) {
+        EXPECT_EQ(about.Title(), "About Wardlock");
+        about.Click(IDOK);
+    });
+    user.OnMainWindow([](WindowView& main) { main.Click(104); });
+    TMyApp app;
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_TRUE(user.MessageBoxes().empty());
+}
+
+} // namespace

@@ -1,0 +1,231 @@
+// Start-up end to end: the password gate, the first run, and what a run that
+// never reaches the main window leaves behind (nothing).
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "app_test_support.h"
+#include "my_app.h"
+#include "testing/file_faults.h"
+#include "window_constants.h"
+
+namespace {
+
+using StartUpTest = AppTest;
+
+TEST_F(StartUpTest, FirstRunWritesTheHeaderAndShowsAnEmptyWindow) {
+    UserDriver user;
+    bool checkedWindow = false;
+    user.OnDialog("DIALOG_WELCOME", [](WindowView& dialog) {
+        dialog.Type(101, "abc"); // short: padded to seven characters
+        dialog.Type(102, "abc");
+        dialog.Click(IDOK);
+    });
+    user.OnMainWindow([&](WindowView& main) {
+        // The welcome dialog has written the header block alone by now.
+        EXPECT_EQ(ReadText("pass.dat").size(), 372u);
+        EXPECT_EQ(ReadText("pass.ini"), "[settings]\nconfirmRemove=1\nautoSave=0\n");
+
+        EXPECT_TRUE(main.IsFrame());
+        EXPECT_EQ(main.Title(), "Wardlock");
+        EXPECT_EQ(main.MenuTitles(), (std::vector<std::string>{"&File", "&Options", "&Help"}));
+        EXPECT_EQ(main.RightMenuTitles(), std::vector<std::string>{"&Help"});
+        EXPECT_TRUE(main.IsMenuChecked(902));
+        EXPECT_FALSE(main.IsMenuChecked(903));
+        EXPECT_TRUE(main.HasMinimizeBox());
+        EXPECT_FALSE(main.HasMaximizeBox());
+        EXPECT_FALSE(main.CanResize());
+        const TViewSize size = main.Size();
+        EXPECT_EQ(main.TryResize(size.Width + 50, size.Height + 50), size);
+
+        EXPECT_TRUE(main.ListRows(111).empty());
+        EXPECT_EQ(main.ListSelection(111), -1);
+        EXPECT_TRUE(main.IsEnabled(101));
+        EXPECT_FALSE(main.IsEnabled(102));
+        EXPECT_FALSE(main.IsEnabled(103));
+        EXPECT_EQ(main.FocusedId(), 101);
+        checkedWindow = true;
+        main.Click(104);
+    });
+    TMyApp app;
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_TRUE(checkedWindow);
+    EXPECT_TRUE(user.MessageBoxes().empty());
+    // Nothing changed: the quit asked nothing and the welcome's file stands.
+    EXPECT_EQ(ReadText("pass.dat").size(), 372u);
+    EXPECT_TRUE(PasswordOpens("abc"));
+    EXPECT_TRUE(ReadDataFile("abc").empty());
+}
+
+// A gate that is not passed ends the run before any window, writing nothing.
+struct GateCase {
+    const char* Name;
+    // Makes pass.dat as the case needs it; nothing for a first run.
+    std::function<void()> Prepare;
+    std::function<void(UserDriver&)> Play;
+    int Status;
+    std::vector<std::string> Boxes; // texts of the message boxes, in order
+    bool FailOpen = false;          // pass.dat exists but cannot be opened
+};
+
+void PlayWrongPasswords(UserDriver& user) {
+    for (const char* typed : {"wrong", "Secret1", "secret12"}) {
+        user.OnDialog("DIALOG_ENTER_PASSWORD", [typed](WindowView& dialog) {
+            dialog.Type(304, typed);
+            dialog.Click(IDOK);
+        });
+        user.AnswerMessageBox(IDOK);
+    }
+}
+
+void PlayCancel(UserDriver& user, const char* templateName) {
+    user.OnDialog(templateName, [](WindowView& dialog) { dialog.Click(IDCANCEL); });
+}
+
+const std::string Incorrect = "Sorry, that password is incorrect.";
+
+const GateCase GateCases[] = {
+    {"WelcomeCancelled", [] {}, [](UserDriver& u) { PlayCancel(u, "DIALOG_WELCOME"); }, 0, {}},
+    {"EnterPasswordCancelled",
+     [] { WriteDataFile("secret1", NumberedEntries(2)); },
+     [](UserDriver& u) { PlayCancel(u, "DIALOG_ENTER_PASSWORD"); },
+     0,
+     {}},
+    {"ThreeWrongPasswords",
+     [] { WriteDataFile("secret1", NumberedEntries(2)); },
+     PlayWrongPasswords,
+     0,
+     {Incorrect, Incorrect, Incorrect}},
+    // Any pass.dat leads to the enter-password dialog; one too short to hold
+    // a header is refused, never overwritten.
+    {"EmptyDataFile",
+     [] { WriteText("pass.dat", ""); },
+     [](UserDriver& u) {
+         EnterPassword(u, "secret1");
+         u.AnswerMessageBox(IDOK);
+     },
+     1,
+     {"pass.dat is damaged: it is too short to hold a master password."}},
+    {"DataFileIsADirectory",
+     [] { ::mkdir("pass.dat", 0700); },
+     [](UserDriver& u) {
+         EnterPassword(u, "secret1");
+         u.AnswerMessageBox(IDOK);
+     },
+     1,
+     {"pass.dat could not be read: Is a directory"}},
+    // Tests run as root, so an unreadable file is made by the file seam.
+    {"DataFileCannotBeOpened",
+     [] { WriteDataFile("secret1", NumberedEntries(2)); },
+     [](UserDriver& u) { u.AnswerMessageBox(IDOK); },
+     1,
+     {"pass.dat could not be read: Permission denied"},
+     true},
+};
+
+void PrintTo(const GateCase& gate, std::ostream* out) {
+    *out << gate.Name;
+}
+
+class PasswordGateTest : public AppTest, public testing::WithParamInterface<GateCase> {};
+
+TEST_P(PasswordGateTest, EndsTheRunAndWritesNothing) {
+    const GateCase& gate = GetParam();
+    gate.Prepare();
+    const bool hadFile = Exists("pass.dat");
+    const bool regular = std::filesystem::is_regular_file("pass.dat");
+    const std::string before = regular ? ReadText("pass.dat") : "";
+    std::unique_ptr<FileFaultPlan> faults;
+    if (gate.FailOpen) {
+        faults = std::make_unique<FileFaultPlan>();
+        faults->Fail(FileStep::OpenRead, EACCES);
+    }
+
+    UserDriver user;
+    gate.Play(user);
+    TMyApp app;
+    EXPECT_EQ(app.Run(), gate.Status);
+    faults.reset();
+
+    std::vector<std::string> texts;
+    for (const TSeenMessageBox& box : user.MessageBoxes()) {
+        texts.push_back(box.Text);
+        EXPECT_EQ(box.Buttons, std::vector<std::string>{"OK"});
+    }
+    EXPECT_EQ(texts, gate.Boxes);
+    EXPECT_EQ(app.GetMainWindow(), nullptr);
+    EXPECT_FALSE(Exists("pass.ini"));
+    EXPECT_EQ(Exists("pass.dat"), hadFile);
+    EXPECT_EQ(std::filesystem::is_regular_file("pass.dat"), regular);
+    if (regular) {
+        EXPECT_EQ(ReadText("pass.dat"), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Gates, PasswordGateTest, testing::ValuesIn(GateCases),
+                         [](const testing::TestParamInfo<GateCase>& info) {
+                             return std::string(info.param.Name);
+                         });
+
+// True once the process catches `signal` (its handlers are in place).
+bool Catches(pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigCgt:", 0) == 0) {
+            const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+            return (mask >> (signal - 1)) & 1u;
+        }
+    }
+    return false;
+}
+
+// The real program: a stop signal at the welcome dialog ends it with status
+// 0 and no file, as Cancel does.
+TEST_F(StartUpTest, ProgramStoppedAtTheWelcomeExitsWithZeroAndNoFiles) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            ::execl(WARDLOCK_PROGRAM, "wardlock", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        pid_t ended = 0;
+        // Before its handlers are in place a signal would kill it outright.
+        bool sent = false;
+        for (int tries = 0; tries < 600 && ended == 0; ++tries) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (!sent && Catches(child, signal)) {
+                // Read only once a loop runs: the welcome dialog's own.
+                ::kill(child, signal);
+                sent = true;
+            }
+            ended = ::waitpid(child, &status, WNOHANG);
+        }
+        if (ended == 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            FAIL() << "wardlock did not end after signal " << signal;
+        }
+        ASSERT_TRUE(WIFEXITED(status)) << "signal " << signal << " killed it";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_FALSE(Exists("pass.dat"));
+        EXPECT_FALSE(Exists("pass.ini"));
+    }
+}
+
+} // namespace
