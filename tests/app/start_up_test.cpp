@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 #include "app_test_support.h"
@@ -179,17 +180,21 @@ INSTANTIATE_TEST_SUITE_P(Gates, PasswordGateTest, testing::ValuesIn(GateCases),
                              return std::string(info.param.Name);
                          });
 
-// True once the process catches `signal` (its handlers are in place).
-bool Catches(pid_t pid, int signal) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+// The value of one line of /proc/<pid>/<file> ("SigCgt:", "Max core file size").
+std::string ProcLine(pid_t pid, const char* file, const std::string& key) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
     std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("SigCgt:", 0) == 0) {
-            const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
-            return (mask >> (signal - 1)) & 1u;
+    while (std::getline(in, line)) {
+        if (line.rfind(key, 0) == 0) {
+            return line.substr(key.size());
         }
     }
-    return false;
+    return "";
+}
+
+bool InMask(pid_t pid, const char* key, int signal) {
+    const std::string mask = ProcLine(pid, "status", key);
+    return !mask.empty() && ((std::stoull(mask, nullptr, 16) >> (signal - 1)) & 1u) != 0;
 }
 
 // The real program: a stop signal at the welcome dialog ends it with status
@@ -209,7 +214,15 @@ TEST_F(StartUpTest, ProgramStoppedAtTheWelcomeExitsWithZeroAndNoFiles) {
         bool sent = false;
         for (int tries = 0; tries < 600 && ended == 0; ++tries) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            if (!sent && Catches(child, signal)) {
+            if (!sent && InMask(child, "SigCgt:", signal)) {
+                // No core file can hold its secrets; a file-size limit makes a
+                // write fail instead of killing it.
+                std::istringstream limits(ProcLine(child, "limits", "Max core file size"));
+                std::string soft, hard;
+                limits >> soft >> hard;
+                EXPECT_EQ(soft, "0");
+                EXPECT_EQ(hard, "0");
+                EXPECT_TRUE(InMask(child, "SigIgn:", SIGXFSZ));
                 // Read only once a loop runs: the welcome dialog's own.
                 ::kill(child, signal);
                 sent = true;
