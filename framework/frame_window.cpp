@@ -1,6 +1,7 @@
 #include "frame_window.h"
 
 #include <QCloseEvent>
+#include <QLayout>
 #include <QMenuBar>
 #include <QTimer>
 #include <cstdio>
@@ -133,6 +134,8 @@ bool TFrameWindow::Create() {
     } else {
         widget->resize(size);
     }
+    // Lays out the menu bar now, so its mnemonics work from the first key.
+    widget->layout()->activate();
     if (style & WS_VISIBLE) {
         widget->show();
         widget->activateWindow();

@@ -32,7 +32,7 @@ public:
     virtual ~TWindow();
 
     TWindow* GetParent() const { return Parent; }
-    // The running application, or nullptr outside TApplication::Run.
+    // The application object, or nullptr when none exists.
     TApplication* GetApplication() const;
 
     // Run once when the window and its controls exist.

@@ -39,6 +39,15 @@ void Settle() {
     QApplication::processEvents();
 }
 
+// Keys reach shortcuts (menu and button mnemonics) only in the active window;
+// the window system reports the activation through the event loop.
+void Activate(QWidget* window) {
+    if (QApplication::activeWindow() != window) {
+        window->activateWindow();
+        QApplication::processEvents();
+    }
+}
+
 // A message box's mnemonics and shortcuts click with an animation; wait until
 // the box has gone, as a user would see it go.
 void AwaitAnimatedClose(QWidget* window) {
@@ -303,8 +312,7 @@ int WindowView::ListSelection(int id) const {
 namespace {
 
 void Focus(QWidget* control) {
-    QWidget* window = control->window();
-    window->activateWindow();
+    Activate(control->window());
     control->setFocus(Qt::MouseFocusReason);
 }
 
@@ -419,7 +427,7 @@ void WindowView::Press(std::string_view keys) {
     if (window == nullptr) {
         return;
     }
-    window->activateWindow();
+    Activate(window);
     const QKeyCombination combination = sequence[0];
     QTest::keyClick(KeyTarget(window), combination.key(), combination.keyboardModifiers());
     Settle();
