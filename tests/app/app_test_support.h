@@ -22,8 +22,7 @@ protected:
     static void FreshRun();
 
     std::string Directory;
-
-private:
+    // Where the test started (the build directory under ctest).
     std::string Previous;
 };
 
