@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QScreen>
 #include <cstdio>
 #include <cstring>
@@ -42,6 +43,24 @@ void PlaceDialog(QWidget& widget, const TDialogTemplate& dialogTemplate, QWidget
     widget.move(origin + QPoint(rect.X, rect.Y));
 }
 
+// Password edits keep their text (and its undo history) until told otherwise;
+// a dialog that goes takes them empty.
+void ForgetPasswords(QWidget& dialog) {
+    for (QLineEdit* edit : dialog.findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly)) {
+        if (edit->echoMode() != QLineEdit::Normal) {
+            edit->setText(QString());
+        }
+    }
+}
+
+void DestroyDialogWidget(QWidget* widget) {
+    if (auto* dialogWidget = dynamic_cast<DialogWidget*>(widget)) {
+        dialogWidget->Detach();
+        ForgetPasswords(*dialogWidget);
+        delete dialogWidget;
+    }
+}
+
 } // namespace
 
 TDialog::TDialog(TWindow* parent, const char* templateName)
@@ -51,10 +70,7 @@ TDialog::TDialog(TWindow* parent, const TDialogTemplate& dialogTemplate)
     : TWindow(parent), Template(&dialogTemplate) {}
 
 TDialog::~TDialog() {
-    if (auto* widget = dynamic_cast<DialogWidget*>(GetHandle())) {
-        widget->Detach();
-        delete widget;
-    }
+    DestroyDialogWidget(GetHandle());
 }
 
 bool TDialog::CreateWindow(QWidget* parentWidget) {
@@ -134,10 +150,7 @@ int TDialog::Execute() {
         Loop = nullptr;
     }
     Modal = false;
-    if (auto* dialogWidget = dynamic_cast<DialogWidget*>(GetHandle())) {
-        dialogWidget->Detach();
-        delete dialogWidget;
-    }
+    DestroyDialogWidget(GetHandle());
     ModalTracker::Ended();
     return Result;
 }

@@ -23,8 +23,8 @@ void TEdit::LimitText(unsigned maxBytes) {
 
 void TEdit::Clear() {
     if (auto* line = dynamic_cast<LineEdit*>(GetHandle())) {
-        line->selectAll();
-        line->del();
+        // Emptied without leaving the old text in the undo history.
+        line->setText(QString());
     } else if (auto* notes = dynamic_cast<NotesEdit*>(GetHandle())) {
         notes->selectAll();
         notes->textCursor().removeSelectedText();

@@ -215,6 +215,25 @@ TEST(Frame, StopSignalsBecomeACloseRequestOnceNoDialogIsOpen) {
     }
 }
 
+TEST(Frame, AStopSignalCancelsADialogShownBeforeTheMainWindow) {
+    class TGateApp : public TApplication {
+    public:
+        int GateResult = 0;
+
+    protected:
+        void BuildWindows() override {
+            TDialog gate(nullptr, TestEditDialog);
+            GateResult = gate.Execute();
+            EndProgram(0);
+        }
+    };
+    UserDriver user;
+    TGateApp app;
+    user.OnDialog("TEST_EDIT", [](WindowView&) { std::raise(SIGTERM); });
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(app.GateResult, IDCANCEL);
+}
+
 TEST(Frame, EndProgramInBuildWindowsEndsTheRunAtOnce) {
     TTestApp app;
     app.EndWith = 3;
