@@ -1,0 +1,247 @@
+// The Add/Edit dialog: its two modes, the checks of the account name in
+// their order, and the limits of the four fields.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "account_owner.h"
+#include "add_edit_dialog.h"
+#include "dialog_test_support.h"
+#include "user_driver.h"
+
+namespace {
+
+constexpr const char* Template = "DIALOG_ADDEDIT";
+
+class FakeOwner : public TAccountOwner {
+public:
+    explicit FakeOwner(std::vector<std::string> names) : Names(std::move(names)) {}
+    bool AccountExists(const char* account) const override {
+        for (const std::string& name : Names) {
+            if (name == account) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    std::vector<std::string> Names;
+};
+
+TPassListEntry MakeEntry(const char* account, const char* username, const char* password,
+                         const char* notes) {
+    TPassListEntry entry;
+    std::strncpy(entry.account, account, sizeof entry.account - 1);
+    std::strncpy(entry.username, username, sizeof entry.username - 1);
+    std::strncpy(entry.password, password, sizeof entry.password - 1);
+    std::strncpy(entry.notes, notes, sizeof entry.notes - 1);
+    return entry;
+}
+
+struct Fields {
+    std::string Account, Username, Password, Notes;
+};
+
+Fields FieldsOf(const TPassListEntry& entry) {
+    return {entry.account, entry.username, entry.password, entry.notes};
+}
+
+Fields FieldsOf(const WindowView& view) {
+    return {view.Text(201), view.Text(202), view.Text(203), view.Text(204)};
+}
+
+bool operator==(const Fields& a, const Fields& b) {
+    return a.Account == b.Account && a.Username == b.Username && a.Password == b.Password &&
+           a.Notes == b.Notes;
+}
+
+void PrintTo(const Fields& f, std::ostream* os) {
+    *os << "{" << f.Account << "|" << f.Username << "|" << f.Password << "|" << f.Notes << "}";
+}
+
+constexpr const char* Empty = "Account name must be entered.";
+constexpr const char* FirstChar =
+    "The first character of your account name must be alphanumeric (A-Z, a-z, or 0-9).";
+constexpr const char* Unique =
+    "You already have an account with that name.\nPlease enter a unique account name.";
+
+// The list holds "Mail" and "bank"; in edit mode the dialog edits "Mail".
+struct NameCase {
+    const char* Label;
+    std::int16_t Mode;
+    std::string Account; // typed (UTF-8) after clearing the field
+    const char* Message; // nullptr: accepted
+    std::string Stored;  // accepted: the bytes in Entry.account
+};
+
+const NameCase NameCases[] = {
+    {"add: empty", 0, "", Empty, ""},
+    {"add: one space is not empty", 0, " ", FirstChar, ""},
+    {"add: leading space", 0, " Mail", FirstChar, ""},
+    {"add: punctuation first", 0, "_mail", FirstChar, ""},
+    {"add: accented letter first", 0, "\xc3\xa9t\xc3\xa9", FirstChar, ""},
+    {"add: digit first", 0, "1mail", nullptr, "1mail"},
+    {"add: anything after the first", 0, "a_b \xc3\xa9!", nullptr, Bytes("a_b \xe9!")},
+    {"add: exact name in use", 0, "Mail", Unique, ""},
+    {"add: other letter case", 0, "mail", nullptr, "mail"},
+    {"add: all capitals", 0, "BANK", nullptr, "BANK"},
+    {"add: trailing space is kept", 0, "Mail ", nullptr, "Mail "},
+    {"edit: empty", 1, "", Empty, ""},
+    {"edit: punctuation first", 1, "-Mail", FirstChar, ""},
+    {"edit: own name kept", 1, "Mail", nullptr, "Mail"},
+    {"edit: another entry's name", 1, "bank", Unique, ""},
+    {"edit: own name in another case", 1, "MAIL", nullptr, "MAIL"},
+    {"edit: another entry's name in another case", 1, "Bank", nullptr, "Bank"},
+    {"edit: a new name", 1, "post", nullptr, "post"},
+};
+
+std::unique_ptr<TAddEditDialog> MakeDialog(TAccountOwner* owner, std::int16_t mode,
+                                           const TPassListEntry& edited) {
+    if (mode == TAddEditDialog::EditMode) {
+        return std::make_unique<TAddEditDialog>(owner, nullptr, Template, mode, edited);
+    }
+    return std::make_unique<TAddEditDialog>(owner, nullptr, Template, mode);
+}
+
+TEST(AddEditDialogTest, ChecksTheAccountNameInOrder) {
+    FakeOwner owner({"Mail", "bank"});
+    const TPassListEntry edited = MakeEntry("Mail", "me", "pw", "line 1\r\nline 2");
+    for (const NameCase& c : NameCases) {
+        SCOPED_TRACE(c.Label);
+        auto dialog = MakeDialog(&owner, c.Mode, edited);
+        const Fields opened = FieldsOf(dialog->Entry);
+        UserDriver user;
+        Fields typed;
+        user.OnDialog(Template, [&](WindowView& view) {
+            view.ClearText(201);
+            view.Type(201, c.Account);
+            if (c.Mode == TAddEditDialog::AddMode) {
+                view.Type(202, "  bob  ");
+                view.Type(204, "x\ny");
+            }
+            // Enter in the password field presses OK; the focus stays there.
+            view.Type(203, c.Mode == TAddEditDialog::AddMode ? "p\xc3\xa4ss" : "");
+            typed = FieldsOf(view);
+            view.Press("Enter");
+        });
+        if (c.Message != nullptr) {
+            user.AnswerMessageBox(IDOK);
+            user.OnDialog(Template, [&](WindowView& view) {
+                EXPECT_EQ(FieldsOf(view), typed);
+                EXPECT_EQ(view.FocusedId(), 203);
+                view.Click(IDCANCEL);
+            });
+        }
+        const int result = dialog->Execute();
+        if (c.Message != nullptr) {
+            EXPECT_EQ(result, IDCANCEL);
+            ASSERT_EQ(user.MessageBoxes().size(), 1u);
+            ExpectPlainBox(user.MessageBoxes()[0], c.Message);
+            EXPECT_EQ(FieldsOf(dialog->Entry), opened);
+        } else {
+            EXPECT_EQ(result, IDOK);
+            Fields stored = typed;
+            stored.Account = c.Stored;
+            EXPECT_EQ(FieldsOf(dialog->Entry), stored);
+        }
+    }
+}
+
+TEST(AddEditDialogTest, ModesSetCaptionAndFields) {
+    FakeOwner owner({});
+    const TPassListEntry edited =
+        MakeEntry("Caf\xe9", "  me  ", "p\xe4ss", "line 1\r\n\r\nline 3\r\n");
+    for (const std::int16_t mode : {TAddEditDialog::AddMode, TAddEditDialog::EditMode}) {
+        SCOPED_TRACE(mode);
+        auto dialog = MakeDialog(&owner, mode, edited);
+        UserDriver user;
+        user.OnDialog(Template, [&](WindowView& view) {
+            if (mode == TAddEditDialog::EditMode) {
+                EXPECT_EQ(view.Title(), "Edit");
+                EXPECT_EQ(FieldsOf(view), FieldsOf(edited));
+            } else {
+                EXPECT_EQ(view.Title(), "Add");
+                EXPECT_EQ(FieldsOf(view), Fields{});
+            }
+            EXPECT_FALSE(view.IsPasswordEdit(203)); // the account's password shows in clear
+            EXPECT_EQ(view.FocusedId(), 201);
+            EXPECT_EQ((view.TabOrder()), (std::vector<int>{201, 202, 203, 204, IDOK, IDCANCEL}));
+            view.Click(IDOK);
+        });
+        if (mode == TAddEditDialog::AddMode) {
+            user.AnswerMessageBox(IDOK); // no name yet
+            user.OnDialog(Template, [](WindowView& view) { view.Click(IDCANCEL); });
+        }
+        const int result = dialog->Execute();
+        EXPECT_EQ(result, mode == TAddEditDialog::EditMode ? IDOK : IDCANCEL);
+        if (result == IDOK) { // unchanged fields come back byte for byte
+            EXPECT_EQ(FieldsOf(dialog->Entry), FieldsOf(edited));
+        }
+    }
+}
+
+struct Limit {
+    const char* Label;
+    int Id;
+    std::string Typed;  // UTF-8; "\n" is the Enter key
+    std::string Stored; // bytes in the field after OK
+};
+
+std::string Repeat(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) {
+        out += text;
+    }
+    return out;
+}
+
+const std::string Long40(40, 'a');
+const std::string Notes300(300, 'n');
+
+const Limit Limits[] = {
+    {"account: 31 characters", 201, Long40, std::string(31, 'a')},
+    {"username: 31 characters", 202, Long40, std::string(31, 'a')},
+    {"password: 31 characters", 203, Long40, std::string(31, 'a')},
+    {"upper-half characters count one each", 202, std::string(20, 'a') + Repeat("\xc3\xa9", 12),
+     std::string(20, 'a') + std::string(11, '\xe9')},
+    {"notes: 255 characters", 204, Notes300, std::string(255, 'n')},
+    {"notes: Enter is a new line, stored as CR LF", 204, "one\ntwo\n\nthree",
+     "one\r\ntwo\r\n\r\nthree"},
+    {"notes: a line break counts two", 204, std::string(253, 'n') + "\nz",
+     std::string(253, 'n') + "\r\n"},
+    {"notes: no room for half a line break", 204, std::string(254, 'n') + "\nz",
+     std::string(254, 'n') + "z"},
+};
+
+TEST(AddEditDialogTest, FieldsStopAtTheirWidth) {
+    FakeOwner owner({});
+    for (const Limit& limit : Limits) {
+        SCOPED_TRACE(limit.Label);
+        TAddEditDialog dialog(&owner, nullptr, Template, TAddEditDialog::AddMode);
+        UserDriver user;
+        user.OnDialog(Template, [&](WindowView& view) {
+            if (limit.Id != 201) {
+                view.Type(201, "name");
+            }
+            view.Type(limit.Id, limit.Typed);
+            EXPECT_EQ(view.Text(limit.Id), limit.Stored);
+            view.Click(IDOK);
+        });
+        // Enter in the notes never pressed OK: exactly one showing, no message.
+        ASSERT_EQ(dialog.Execute(), IDOK);
+        const Fields stored = FieldsOf(dialog.Entry);
+        const std::string& field = limit.Id == 201   ? stored.Account
+                                   : limit.Id == 202 ? stored.Username
+                                   : limit.Id == 203 ? stored.Password
+                                                     : stored.Notes;
+        EXPECT_EQ(field, limit.Stored);
+    }
+}
+
+} // namespace

@@ -1,0 +1,121 @@
+// The first data file that the welcome dialog writes, and what it does when
+// that file cannot be written.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <iterator>
+#include <span>
+#include <string>
+
+#include "dialog_test_support.h"
+#include "password_check.h"
+#include "testing/file_faults.h"
+#include "user_driver.h"
+#include "welcome_dialog.h"
+
+namespace {
+
+class WelcomeDialogTest : public ScratchDirTest {
+protected:
+    // Queues typing `password` twice and pressing OK.
+    static void ChoosePassword(UserDriver& user, const std::string& password) {
+        user.OnDialog("DIALOG_WELCOME", [password](WindowView& view) {
+            view.Type(101, password);
+            view.Type(102, password);
+            view.Click(IDOK);
+        });
+    }
+};
+
+TEST_F(WelcomeDialogTest, WritesTheHeaderBlockAlone) {
+    // Whatever stood there before is gone.
+    WriteBytes("pass.dat", std::vector<std::uint8_t>(1000, 0xAB));
+    for (const std::string password : {"abc", "Sesame", "correct horse battery staple 31"}) {
+        SCOPED_TRACE(password);
+        TWelcomeDialog dialog(nullptr, "DIALOG_WELCOME");
+        UserDriver user;
+        ChoosePassword(user, password);
+        ASSERT_EQ(dialog.Execute(), IDOK);
+
+        const std::vector<std::uint8_t> file = ReadBytes("pass.dat");
+        ASSERT_EQ(file.size(), 372u);
+
+        // Unsealed by the openssl tool: the padded password, then zeros.
+        const std::string padded = dialog.Password;
+        const std::vector<std::uint8_t> plain = OpensslUnseal(file, padded);
+        ASSERT_EQ(plain.size(), 368u);
+        std::vector<std::uint8_t> expected(368, 0);
+        std::copy(padded.begin(), padded.end(), expected.begin());
+        EXPECT_EQ(plain, expected);
+
+        // And the enter-password check accepts the same typed text.
+        char typed[32] = {};
+        password.copy(typed, 31);
+        EXPECT_EQ(CheckPassword("pass.dat", std::span<char, 32>(typed)).Outcome,
+                  PasswordCheckOutcome::Match);
+    }
+}
+
+struct WriteFault {
+    FileStep Step;
+    int Error;
+    const char* Message;
+};
+
+const WriteFault WriteFaults[] = {
+    {FileStep::CreateTemporary, EACCES, "pass.dat could not be created: Permission denied"},
+    {FileStep::Write, ENOSPC, "pass.dat could not be created: No space left on device"},
+    {FileStep::SyncFile, EIO, "pass.dat could not be created: Input/output error"},
+    {FileStep::Rename, EROFS, "pass.dat could not be created: Read-only file system"},
+};
+
+// A write that fails is reported with the system's reason; the dialog stays
+// open with the fields as typed, and OK once the cause is gone succeeds.
+TEST_F(WelcomeDialogTest, ReportsAFailedWriteAndStaysOpen) {
+    for (const WriteFault& fault : WriteFaults) {
+        SCOPED_TRACE(fault.Message);
+        std::filesystem::remove("pass.dat");
+        FileFaultPlan plan;
+        plan.Fail(fault.Step, fault.Error);
+        TWelcomeDialog dialog(nullptr, "DIALOG_WELCOME");
+        UserDriver user;
+        ChoosePassword(user, "abc");
+        user.AnswerMessageBox(IDOK);
+        user.OnDialog("DIALOG_WELCOME", [&](WindowView& view) {
+            EXPECT_FALSE(Exists("pass.dat"));
+            EXPECT_TRUE(IsWiped(dialog.Password));
+            EXPECT_EQ(view.Text(101), "abc");
+            EXPECT_EQ(view.Text(102), "abc");
+            view.Click(IDOK);
+        });
+        ASSERT_EQ(dialog.Execute(), IDOK);
+        ASSERT_EQ(user.MessageBoxes().size(), 1u);
+        ExpectPlainBox(user.MessageBoxes()[0], fault.Message);
+        EXPECT_EQ(ReadBytes("pass.dat").size(), 372u);
+        // No temporary file is left behind.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Directory),
+                                std::filesystem::directory_iterator()),
+                  1);
+    }
+}
+
+// A real failure, no seam: the directory of the data file is missing.
+TEST_F(WelcomeDialogTest, NeverEndsWithOkWithoutTheFile) {
+    const std::string path = PathIn("gone/pass.dat");
+    TWelcomeDialog dialog(nullptr, "DIALOG_WELCOME", path);
+    UserDriver user;
+    ChoosePassword(user, "Sesame");
+    user.AnswerMessageBox(IDOK);
+    ChoosePassword(user, "Sesame");
+    user.AnswerMessageBox(IDOK);
+    user.OnDialog("DIALOG_WELCOME", [](WindowView& view) { view.Click(IDCANCEL); });
+    EXPECT_EQ(dialog.Execute(), IDCANCEL);
+    ASSERT_EQ(user.MessageBoxes().size(), 2u);
+    ExpectPlainBox(user.MessageBoxes()[1],
+                   path + " could not be created: No such file or directory");
+    EXPECT_TRUE(std::filesystem::is_empty(Directory));
+}
+
+} // namespace
