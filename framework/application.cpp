@@ -56,7 +56,7 @@ void TApplication::EndProgram(int status) {
     Status = status;
     Ending = true;
     if (Loop != nullptr) {
-        static_cast<QEventLoop*>(Loop)->exit(0);
+        Loop->exit(0);
     }
 }
 

@@ -6,6 +6,7 @@
 // SIGINT and the desktop session's end become a close request of the main
 // window, made once no modal window is open.
 
+class QEventLoop;
 class TFrameWindow;
 
 class TApplication {
@@ -52,5 +53,5 @@ private:
     bool Ending = false;
     bool ClosePending = false;
     int Status = 0;
-    void* Loop = nullptr;
+    QEventLoop* Loop = nullptr;
 };

@@ -26,7 +26,7 @@ public:
     bool Create();
 
     // Ends the dialog with this result without asking MayClose. A modeless
-    // dialog only hides.
+    // top-level dialog only hides; a frame's client stays as it is.
     void EndDialog(int result);
     // Asks MayClose; when it agrees, ends the dialog with this result.
     void CloseWindow(int result = IDOK);
