@@ -20,17 +20,5 @@ bool TChangePasswordDialog::MayClose() {
         return false;
     }
     PadPassword(Password);
-    ClearPasswordEdits(*PasswordEdit, *ConfirmEdit);
     return true;
 }
-
-void TChangePasswordDialog::CancelDialog() {
-    ClearPasswordEdits(*PasswordEdit, *ConfirmEdit);
-    CmCancel();
-}
-
-const TResponseTable TChangePasswordDialog::Responses{
-    &TDialog::Responses,
-    {
-        EvCommand(IDCANCEL, &TChangePasswordDialog::CancelDialog),
-    }};

@@ -23,7 +23,6 @@ bool TEnterPasswordDialog::MayClose() {
     const PasswordCheckResult checked = CheckPassword(DataFile, std::span<char, 32>(Password));
     switch (checked.Outcome) {
     case PasswordCheckOutcome::Match:
-        PasswordEdit->Clear();
         return true;
     case PasswordCheckOutcome::WrongPassword:
         break;
@@ -59,17 +58,5 @@ void TEnterPasswordDialog::RefuseDataFile(TDataFileProblem problem, const std::s
     SecureWipe(Password, sizeof Password);
     FileProblem = problem;
     MessageBox(text.c_str(), nullptr, MB_OK);
-    PasswordEdit->Clear();
     EndDialog(IDCANCEL);
 }
-
-void TEnterPasswordDialog::CancelDialog() {
-    PasswordEdit->Clear();
-    CmCancel();
-}
-
-const TResponseTable TEnterPasswordDialog::Responses{
-    &TDialog::Responses,
-    {
-        EvCommand(IDCANCEL, &TEnterPasswordDialog::CancelDialog),
-    }};

@@ -38,10 +38,6 @@ public:
     // The close check of OK.
     bool MayClose() override;
 
-    static const TResponseTable Responses;
-    const TResponseTable& GetResponseTable() const override { return Responses; }
-
 private:
-    void CancelDialog();
     void RefuseDataFile(TDataFileProblem problem, const std::string& text);
 };

@@ -33,8 +33,3 @@ bool ReadPasswordPair(TDialog& dialog, TEdit& passwordEdit, TEdit& confirmEdit,
     }
     return agree;
 }
-
-void ClearPasswordEdits(TEdit& passwordEdit, TEdit& confirmEdit) {
-    passwordEdit.Clear();
-    confirmEdit.Clear();
-}

@@ -9,6 +9,3 @@ class TEdit;
 
 bool ReadPasswordPair(TDialog& dialog, TEdit& passwordEdit, TEdit& confirmEdit,
                       char (&password)[32]);
-
-// Empties both edits, so that no password lingers in a closed dialog.
-void ClearPasswordEdits(TEdit& passwordEdit, TEdit& confirmEdit);

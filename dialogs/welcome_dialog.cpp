@@ -36,17 +36,5 @@ bool TWelcomeDialog::MayClose() {
         MessageBox(text.c_str(), nullptr, MB_OK);
         return false;
     }
-    ClearPasswordEdits(*PasswordEdit, *ConfirmEdit);
     return true;
 }
-
-void TWelcomeDialog::CancelDialog() {
-    ClearPasswordEdits(*PasswordEdit, *ConfirmEdit);
-    CmCancel();
-}
-
-const TResponseTable TWelcomeDialog::Responses{
-    &TDialog::Responses,
-    {
-        EvCommand(IDCANCEL, &TWelcomeDialog::CancelDialog),
-    }};

@@ -26,10 +26,4 @@ public:
 
     // The close check of OK.
     bool MayClose() override;
-
-    static const TResponseTable Responses;
-    const TResponseTable& GetResponseTable() const override { return Responses; }
-
-private:
-    void CancelDialog();
 };
