@@ -27,9 +27,13 @@ TMainWindow::~TMainWindow() {
 }
 
 void TMainWindow::SetPassword(const char* password) {
+    // Nothing of a longer old password may linger behind the new terminator.
+    if (password == MasterPassword) {
+        return;
+    }
     const std::size_t length = strnlen(password, sizeof MasterPassword - 1);
+    SecureWipe(MasterPassword, sizeof MasterPassword);
     std::memcpy(MasterPassword, password, length);
-    MasterPassword[length] = '\0';
 }
 
 void TMainWindow::WindowReady() {

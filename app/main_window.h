@@ -54,7 +54,7 @@ public:
     // The key of every block of pass.dat: NUL-terminated, at most 31 characters.
     char MasterPassword[32];
 
-    // Copies at most 31 characters and the terminator.
+    // Copies at most 31 characters; the rest of the buffer is zero.
     void SetPassword(const char* password);
 
     // Settings, then the data file, then the list, then row 0.

@@ -244,6 +244,16 @@ TEST_F(MainWindowTest, ChangePasswordTakesEffectOnlyWithASave) {
     EXPECT_EQ(ReadDataFile("newpass"), std::vector<TestEntry>{Named("bank")});
 }
 
+TEST(MainWindowPassword, ANewPasswordLeavesNothingOfTheOldOne) {
+    TMainWindow window;
+    window.SetPassword("a-much-longer-old-password");
+    window.SetPassword("newpass");
+    const std::string expected = std::string("newpass") + std::string(25, '\0');
+    EXPECT_EQ(std::string(window.MasterPassword, sizeof window.MasterPassword), expected);
+    window.SetPassword("0123456789012345678901234567890123456789"); // cut at 31
+    EXPECT_EQ(std::string(window.MasterPassword), "0123456789012345678901234567890");
+}
+
 TEST_F(MainWindowTest, AboutBoxOpensAndCloses) {
     WriteDataFile("master", {});
     UserDriver user;
