@@ -48,10 +48,11 @@ TestEntry Named(const std::string& account) {
 }
 
 TEST_F(MainWindowTest, AddEditAndRemoveFollowTheSelectionRules) {
-    WriteDataFile("master", {Named("beta"), Named("delta")});
+    // A short password: the window must key the file with its padded form.
+    WriteDataFile("pw", {Named("beta"), Named("delta")});
     std::vector<TSeenMessageBox> boxes;
     UserDriver user;
-    EnterPassword(user, "master");
+    EnterPassword(user, "pw");
     Expect(user, {{"beta", "delta"}, 0, true, true, true, 111}, "start");
 
     AddOrEdit(user, 101, Named("alpha"));
@@ -143,7 +144,7 @@ TEST_F(MainWindowTest, AddEditAndRemoveFollowTheSelectionRules) {
     EXPECT_EQ(boxes[3].Buttons, (Rows{"&Yes", "&No", "Cancel"}));
     EXPECT_EQ(boxes[3].IconType, MB_ICONQUESTION);
 
-    EXPECT_EQ(ReadDataFile("master"), std::vector<TestEntry>{Named("omega")});
+    EXPECT_EQ(ReadDataFile("pw"), std::vector<TestEntry>{Named("omega")});
     EXPECT_EQ(ReadText("pass.ini"), "[settings]\nconfirmRemove=0\nautoSave=0\n");
 }
 
@@ -230,8 +231,8 @@ TEST_F(MainWindowTest, ChangePasswordTakesEffectOnlyWithASave) {
         EnterPassword(user, "oldpass");
         user.OnMainWindow([](WindowView& main) { main.PickMenu(904); });
         user.OnDialog("DIALOG_CHANGE_PASSWORD", [](WindowView& dialog) {
-            dialog.Type(302, "newpass");
-            dialog.Type(303, "newpass");
+            dialog.Type(302, "new"); // padded to seven characters
+            dialog.Type(303, "new");
             dialog.Click(IDOK);
         });
         user.OnMainWindow([](WindowView& main) { main.Click(104); });
@@ -239,9 +240,9 @@ TEST_F(MainWindowTest, ChangePasswordTakesEffectOnlyWithASave) {
         TMyApp app;
         EXPECT_EQ(app.Run(), 0);
         EXPECT_EQ(PasswordOpens("oldpass"), answer == IDNO);
-        EXPECT_EQ(PasswordOpens("newpass"), answer == IDYES);
+        EXPECT_EQ(PasswordOpens("new"), answer == IDYES);
     }
-    EXPECT_EQ(ReadDataFile("newpass"), std::vector<TestEntry>{Named("bank")});
+    EXPECT_EQ(ReadDataFile("new"), std::vector<TestEntry>{Named("bank")});
 }
 
 TEST(MainWindowPassword, ANewPasswordLeavesNothingOfTheOldOne) {
