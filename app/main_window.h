@@ -15,7 +15,7 @@ class TButton;
 class TListBox;
 class TMenu;
 
-// The files of a run, both in the current directory.
+// The data file of a run, in the current directory (pass.ini stands beside it).
 inline constexpr char DataFileName[] = "pass.dat";
 
 // Menu commands and controls of DIALOG_MAIN and MENU_MAIN.
