@@ -197,7 +197,11 @@ std::optional<std::string> EditProfile(std::string_view text, std::string_view s
         out += line.End.empty() && addAfter ? lineEnd : line.End;
         if (addAfter) {
             out += newKeyLine;
-            out += lineEnd;
+            // A lone CR before an empty LF line would read back as one CR LF,
+            // and that empty line would be lost.
+            const bool emptyLfNext =
+                i + 1 < lines.size() && lines[i + 1].Text.empty() && lines[i + 1].End == "\n";
+            out += lineEnd == "\r" && emptyLfNext ? std::string_view("\r\n") : lineEnd;
         }
     }
     if (key && value && !replaced && !insertAfter) {
