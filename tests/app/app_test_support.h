@@ -22,7 +22,8 @@ protected:
     static void FreshRun();
 
     std::string Directory;
-    // Where the test started (the build directory under ctest).
+
+private:
     std::string Previous;
 };
 

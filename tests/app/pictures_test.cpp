@@ -1,5 +1,5 @@
 // Draws the main window and the Add/Edit dialog over it as a user sees them,
-// into the build directory (main_window.png, add_edit_dialog.png): the
+// beside the test program (main_window.png, add_edit_dialog.png): the
 // pictures of the README, and a look by eye at the whole program.
 
 #include <gtest/gtest.h>
@@ -20,8 +20,10 @@ TEST_F(PicturesTest, MainWindowAndAddEditDialog) {
                              {"Mail", "jane.doe@example.org", "correct horse", ""},
                              {"Phone PIN", "", "8642", ""},
                              {"Wi-Fi", "home", "battery staple", "Router in the hall"}});
-    const std::string mainPicture = Previous + "/main_window.png";
-    const std::string dialogPicture = Previous + "/add_edit_dialog.png";
+    // Beside the test program, wherever it was started from.
+    const std::string here = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    const std::string mainPicture = here + "/main_window.png";
+    const std::string dialogPicture = here + "/add_edit_dialog.png";
     UserDriver user;
     EnterPassword(user, "master");
     user.OnMainWindow([&](WindowView& main) {
