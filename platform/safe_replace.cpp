@@ -2,6 +2,7 @@
 
 #include "file_system_ops.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,6 +132,12 @@ Status ReplaceFile(const std::string& path, std::span<const std::uint8_t> conten
     Target target;
     if (Status resolved = ResolveTarget(path, target); !resolved)
         return resolved;
+    // A file its owner made read-only stays as it is: the rename below would
+    // otherwise get round its mode. (Root may write anything, as ever.)
+    if (target.Exists && ::faccessat(AT_FDCWD, target.Path.c_str(), W_OK, AT_EACCESS) != 0) {
+        const int error = errno;
+        return Status::FromErrno(error, "replacing " + target.Path);
+    }
     const std::string directory = DirectoryOf(target.Path);
     const std::string name = NameOf(target.Path);
 
