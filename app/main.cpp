@@ -7,7 +7,7 @@
 #include "process_hardening.h"
 
 int main(int argc, char** argv) {
-    HardenProcess();
+    HardenProcess(); // not fatal: the program still works without it
     TApplication::SetArguments(argc, argv);
     try {
         TMyApp app;

@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv) {
     // Before any password or entry is in memory.
-    if (Status hardened = DisableCoreDumps(); !hardened) {
+    if (Status hardened = HardenProcess(); !hardened) {
         std::fprintf(stderr, "wardlock-cli: %s\n", hardened.Reason.c_str());
         return 1;
     }

@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 
+#include <csignal>
 #include <filesystem>
 #include <sstream>
 
@@ -572,6 +573,16 @@ TEST_F(CliCommands, CoreDumpsAreOff) {
         limits = coreLimits();
     }
     EXPECT_EQ(limits, "0 0");
+    // A file-size limit makes an export fail with its reason instead of killing the tool.
+    std::istringstream procStatus(ReadText("/proc/" + std::to_string(pid) + "/status"));
+    bool fileSizeIgnored = false;
+    for (std::string line; std::getline(procStatus, line);) {
+        if (line.starts_with("SigIgn:")) {
+            fileSizeIgnored =
+                ((std::stoull(line.substr(7), nullptr, 16) >> (SIGXFSZ - 1)) & 1u) != 0;
+        }
+    }
+    EXPECT_TRUE(fileSizeIgnored);
     ::close(input[1]);
     int status = 0;
     ::waitpid(pid, &status, 0);
