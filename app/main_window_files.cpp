@@ -58,7 +58,11 @@ bool TMainWindow::LoadData() {
 
 bool TMainWindow::SaveData() {
     const DataFileResult saved = SaveDataFile();
-    WriteSettings();
+    // Without memory nothing is written, pass.ini included; any other failure
+    // still stores the options, as a save always does.
+    if (saved.Outcome != DataFileOutcome::OutOfMemory) {
+        WriteSettings();
+    }
     if (saved) {
         return true;
     }

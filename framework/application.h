@@ -30,6 +30,7 @@ public:
     // Ends the run with this exit status: at once when called from
     // BuildWindows (no window is created), or by ending the message loop.
     void EndProgram(int status);
+    bool IsEnding() const { return Ending; }
 
     // A close request of the main window, as the end of the session makes it.
     // Waits while a modal window is open; with no main window yet, it cancels

@@ -136,7 +136,11 @@ bool TFrameWindow::Create() {
     }
     // Lays out the menu bar now, so its mnemonics work from the first key.
     widget->layout()->activate();
-    if (style & WS_VISIBLE) {
+    // A client that ended the program while it was set up (a data file that
+    // cannot be loaded) must not flash its frame on the screen.
+    const TApplication* application = TApplication::Current();
+    const bool ending = application != nullptr && application->IsEnding();
+    if ((style & WS_VISIBLE) && !ending) {
         widget->show();
         widget->activateWindow();
     }

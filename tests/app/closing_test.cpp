@@ -194,11 +194,17 @@ TEST_F(ClosingTest, LackOfMemoryWhileSavingIsReportedAndTheRunGoesOn) {
     UserDriver user;
     EnterPassword(user, "master");
     AddOrEdit(user, 101, Named("two"));
-    user.OnMainWindow([](WindowView& main) { main.Click(104); });
+    std::string ini;
+    user.OnMainWindow([&](WindowView& main) {
+        ini = ReadText("pass.ini");
+        main.PickMenu(902); // an option change that a save would store
+        main.Click(104);
+    });
     user.AnswerMessageBox(IDYES);
     user.AnswerMessageBox(IDOK);
     user.OnMainWindow([&](WindowView& main) {
         EXPECT_EQ(ReadText("pass.dat"), before);
+        EXPECT_EQ(ReadText("pass.ini"), ini);
         EXPECT_EQ(main.ListRows(111), (std::vector<std::string>{"one", "two"}));
         main.Click(104);
     });
