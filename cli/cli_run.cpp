@@ -24,12 +24,7 @@ CommandOutcome Dispatch(const CommandContext& context) {
     case CliCommand::Help:
         break;
     case CliCommand::Version:
-        if (Status written =
-                WriteAll(context.Out, "wardlock-cli " WARDLOCK_VERSION "\n", "standard output");
-            !written) {
-            return CommandOutcome::Failed(written.Reason);
-        }
-        return {};
+        return WriteOutput(context, "wardlock-cli " WARDLOCK_VERSION "\n");
     case CliCommand::List:
         return RunList(context);
     case CliCommand::Show:
@@ -43,13 +38,21 @@ CommandOutcome Dispatch(const CommandContext& context) {
     case CliCommand::Passwd:
         return RunPasswd(context);
     }
-    if (Status written = WriteAll(context.Out, UsageText(), "standard output"); !written) {
+    return WriteOutput(context, UsageText());
+}
+
+} // namespace
+
+CommandOutcome WriteOutput(const CommandContext& context, std::string_view text) {
+    if (Status written = WriteAll(context.Out, text, "standard output"); !written) {
         return CommandOutcome::Failed(written.Reason);
     }
     return {};
 }
 
-} // namespace
+void WriteNote(const CommandContext& context, std::string_view text) {
+    WriteAll(context.Out, text, "standard output");
+}
 
 int RunCli(int argc, const char* const* argv) {
     std::vector<std::string_view> args;

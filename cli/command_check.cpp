@@ -1,7 +1,6 @@
 // check: reads every block and reports what a load would find or pass over.
 
 #include "account_order.h"
-#include "cli_files.h"
 #include "data_file_access.h"
 #include "windows_1252.h"
 
@@ -91,8 +90,8 @@ CommandOutcome RunCheck(const CommandContext& context) {
               "\n";
     report += "entries out of account order: " + OrderLine(entries) + "\n";
     report += "exact duplicate names: " + DuplicateLine(entries) + "\n";
-    if (Status written = WriteAll(context.Out, report, "standard output"); !written) {
-        return CommandOutcome::Failed(written.Reason);
+    if (CommandOutcome written = WriteOutput(context, report); !written.IsOk()) {
+        return written;
     }
 
     if (IsDamaged(read)) {

@@ -9,14 +9,11 @@
 
 CommandOutcome RunExport(const CommandContext& context) {
     const CliArguments& arguments = context.Arguments;
-    const std::string& path = arguments.File;
-    SecretBuffer<32> master;
-    TPassList list;
-    DataFileResult read;
-    if (CommandOutcome loaded = LoadAccountList(path, context.Passwords, master, list, read);
-        !loaded.IsOk()) {
-        return loaded;
+    OpenedDataFile file;
+    if (CommandOutcome opened = OpenDataFile(context, file); !opened.IsOk()) {
+        return opened;
     }
+    const TPassList& list = file.List;
     const std::span<const TPassListEntry> entries(list.Count() > 0 ? &list.EntryAt(0) : nullptr,
                                                   list.Count());
 
@@ -32,17 +29,13 @@ CommandOutcome RunExport(const CommandContext& context) {
     }
 
     if (arguments.Output.empty()) {
-        if (Status written = WriteAll(context.Out, View(text), "standard output"); !written) {
-            return CommandOutcome::Failed(written.Reason);
-        }
-        return {};
+        return WriteOutput(context, View(text));
     }
     if (Status written = WriteExportFile(arguments.Output, View(text), arguments.Force); !written) {
         return CommandOutcome::Failed(written.Reason);
     }
     const std::string done =
         std::to_string(list.Count()) + " entries written to " + arguments.Output + "\n";
-    WriteAll(context.Out, done,
-             "standard output"); // the file is written; a lost note is no failure
+    WriteNote(context, done);
     return {};
 }

@@ -12,18 +12,15 @@ CommandOutcome RunImport(const CommandContext& context) {
     if (Status readCsv = ReadSecretFile(arguments.Input, csv); !readCsv) {
         return CommandOutcome::Failed(readCsv.Reason);
     }
-    SecretBuffer<32> master;
-    TPassList list;
-    DataFileResult read;
-    if (CommandOutcome loaded = LoadAccountList(path, context.Passwords, master, list, read);
-        !loaded.IsOk()) {
-        return loaded;
+    OpenedDataFile file;
+    if (CommandOutcome opened = OpenDataFile(context, file); !opened.IsOk()) {
+        return opened;
     }
-    // Saving would drop a partial block and keep cut fields cut: leave that to the user.
-    if (IsDamaged(read)) {
-        return CommandOutcome::Failed(path + " is damaged (wardlock-cli check tells how); "
-                                             "nothing was imported");
+    if (CommandOutcome whole = RefuseIfDamaged(path, file.Read, "nothing was imported");
+        !whole.IsOk()) {
+        return whole;
     }
+    TPassList& list = file.List;
 
     const CsvImport rows = ParseImportCsv(View(csv), list);
     if (!rows.Ok) {
@@ -35,13 +32,12 @@ CommandOutcome RunImport(const CommandContext& context) {
             return CommandOutcome::Failed("the entries do not fit in the list; nothing was "
                                           "imported");
         }
-        const DataFileResult saved = SaveData(path, master.Span(), list);
-        if (!saved) {
-            return CommandOutcome::Failed(path + " could not be saved: " + saved.Reason.Reason);
+        if (CommandOutcome saved = SaveDataFile(path, file.Master.Span(), list); !saved.IsOk()) {
+            return saved;
         }
     }
     const std::string done =
         std::to_string(rows.Entries.size()) + " entries added to " + path + "\n";
-    WriteAll(context.Out, done, "standard output"); // saved already; a lost note is no failure
+    WriteNote(context, done);
     return {};
 }

@@ -1,6 +1,5 @@
 // list and show: the entries as the main window would show them.
 
-#include "cli_files.h"
 #include "data_file_access.h"
 #include "windows_1252.h"
 
@@ -45,35 +44,27 @@ void AppendLabelled(SecretText& out, std::string_view label, std::string_view va
 } // namespace
 
 CommandOutcome RunList(const CommandContext& context) {
-    const std::string& path = context.Arguments.File;
-    SecretBuffer<32> master;
-    TPassList list;
-    DataFileResult read;
-    if (CommandOutcome loaded = LoadAccountList(path, context.Passwords, master, list, read);
-        !loaded.IsOk()) {
-        return loaded;
+    OpenedDataFile file;
+    if (CommandOutcome opened = OpenDataFile(context, file); !opened.IsOk()) {
+        return opened;
     }
+    const TPassList& list = file.List;
     SecretText out;
     for (std::size_t i = 0; i < list.Count(); ++i) {
         AppendUtf8(out, FieldText(list.EntryAt(i).account));
         out.push_back('\n');
     }
-    if (Status written = WriteAll(context.Out, View(out), "standard output"); !written) {
-        return CommandOutcome::Failed(written.Reason);
-    }
-    return {};
+    return WriteOutput(context, View(out));
 }
 
 CommandOutcome RunShow(const CommandContext& context) {
     const std::string& path = context.Arguments.File;
     const std::string& wanted = context.Arguments.Account;
-    SecretBuffer<32> master;
-    TPassList list;
-    DataFileResult read;
-    if (CommandOutcome loaded = LoadAccountList(path, context.Passwords, master, list, read);
-        !loaded.IsOk()) {
-        return loaded;
+    OpenedDataFile file;
+    if (CommandOutcome opened = OpenDataFile(context, file); !opened.IsOk()) {
+        return opened;
     }
+    const TPassList& list = file.List;
     // A name that Windows-1252 cannot hold matches no entry.
     SecretText name;
     const bool convertible = AppendWindows1252(name, wanted).IsOk();
@@ -96,8 +87,5 @@ CommandOutcome RunShow(const CommandContext& context) {
     if (shown == 0) {
         return CommandOutcome::Failed("there is no account named \"" + wanted + "\" in " + path);
     }
-    if (Status written = WriteAll(context.Out, View(out), "standard output"); !written) {
-        return CommandOutcome::Failed(written.Reason);
-    }
-    return {};
+    return WriteOutput(context, View(out));
 }

@@ -1,6 +1,5 @@
 // passwd: re-seals every block of the file under a new master password.
 
-#include "cli_files.h"
 #include "data_file_access.h"
 #include "pad_password.h"
 
@@ -8,16 +7,13 @@
 
 CommandOutcome RunPasswd(const CommandContext& context) {
     const std::string& path = context.Arguments.File;
-    SecretBuffer<32> master;
-    TPassList list;
-    DataFileResult read;
-    if (CommandOutcome loaded = LoadAccountList(path, context.Passwords, master, list, read);
-        !loaded.IsOk()) {
-        return loaded;
+    OpenedDataFile file;
+    if (CommandOutcome opened = OpenDataFile(context, file); !opened.IsOk()) {
+        return opened;
     }
-    if (IsDamaged(read)) {
-        return CommandOutcome::Failed(path + " is damaged (wardlock-cli check tells how); "
-                                             "the password was not changed");
+    if (CommandOutcome whole = RefuseIfDamaged(path, file.Read, "the password was not changed");
+        !whole.IsOk()) {
+        return whole;
     }
 
     SecretBuffer<32> fresh;
@@ -37,11 +33,10 @@ CommandOutcome RunPasswd(const CommandContext& context) {
     }
     PadPassword(fresh.Data()); // as the dialogs do: the key is its first seven bytes
 
-    const DataFileResult saved = SaveData(path, fresh.Span(), list);
-    if (!saved) {
-        return CommandOutcome::Failed(path + " could not be saved: " + saved.Reason.Reason);
+    if (CommandOutcome saved = SaveDataFile(path, fresh.Span(), file.List); !saved.IsOk()) {
+        return saved;
     }
     const std::string done = path + " is sealed under the new master password\n";
-    WriteAll(context.Out, done, "standard output"); // saved already; a lost note is no failure
+    WriteNote(context, done);
     return {};
 }

@@ -6,6 +6,7 @@
 #include "password_input.h"
 
 #include <string>
+#include <string_view>
 
 inline constexpr int ExitOk = 0;
 inline constexpr int ExitFailed = 1; // the work failed: wrong password, damage, a bad row, I/O
@@ -24,6 +25,11 @@ struct CommandContext {
     PasswordInput& Passwords;
     int Out = 1; // standard output
 };
+
+// All of `text` to the command's standard output; a failed write fails the command.
+CommandOutcome WriteOutput(const CommandContext& context, std::string_view text);
+// The closing note of a command whose work is done already: a lost note is no failure.
+void WriteNote(const CommandContext& context, std::string_view text);
 
 CommandOutcome RunList(const CommandContext& context);
 CommandOutcome RunShow(const CommandContext& context);

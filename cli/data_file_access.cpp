@@ -71,16 +71,17 @@ CommandOutcome ReadEntries(const std::string& path, const SecretBuffer<32>& mast
     return CommandOutcome::Failed(Reason(read.Reason));
 }
 
-CommandOutcome LoadAccountList(const std::string& path, PasswordInput& passwords,
-                               SecretBuffer<32>& master, TPassList& list, DataFileResult& read) {
-    if (CommandOutcome unlocked = UnlockDataFile(path, passwords, master); !unlocked.IsOk()) {
+CommandOutcome OpenDataFile(const CommandContext& context, OpenedDataFile& file) {
+    const std::string& path = context.Arguments.File;
+    if (CommandOutcome unlocked = UnlockDataFile(path, context.Passwords, file.Master);
+        !unlocked.IsOk()) {
         return unlocked;
     }
     EntryBuffer entries;
-    if (CommandOutcome got = ReadEntries(path, master, entries, read); !got.IsOk()) {
+    if (CommandOutcome got = ReadEntries(path, file.Master, entries, file.Read); !got.IsOk()) {
         return got;
     }
-    if (!list.InsertMany(entries.View())) { // out of memory passes out as bad_alloc
+    if (!file.List.InsertMany(entries.View())) { // out of memory passes out as bad_alloc
         return CommandOutcome::Failed("the entries of " + path + " do not fit in the list");
     }
     return {};
@@ -88,4 +89,23 @@ CommandOutcome LoadAccountList(const std::string& path, PasswordInput& passwords
 
 bool IsDamaged(const DataFileResult& read) {
     return read.IgnoredBytes > 0 || read.CutEntries > 0;
+}
+
+CommandOutcome RefuseIfDamaged(const std::string& path, const DataFileResult& read,
+                               const std::string& untouched) {
+    // Saving would drop a partial block and keep cut fields cut.
+    if (IsDamaged(read)) {
+        return CommandOutcome::Failed(path + " is damaged (wardlock-cli check tells how); " +
+                                      untouched);
+    }
+    return {};
+}
+
+CommandOutcome SaveDataFile(const std::string& path, std::span<const char, 32> master,
+                            const TPassList& list) {
+    const DataFileResult saved = SaveData(path, master, list);
+    if (!saved) {
+        return CommandOutcome::Failed(path + " could not be saved: " + saved.Reason.Reason);
+    }
+    return {};
 }

@@ -8,6 +8,7 @@
 #include "pass_list.h"
 #include "secret_text.h"
 
+#include <span>
 #include <string>
 
 // Asks for the master password and checks it against `path`. On success
@@ -20,9 +21,25 @@ CommandOutcome UnlockDataFile(const std::string& path, PasswordInput& passwords,
 CommandOutcome ReadEntries(const std::string& path, const SecretBuffer<32>& master,
                            EntryBuffer& entries, DataFileResult& read);
 
-// Unlock, read, and the entries in account order.
-CommandOutcome LoadAccountList(const std::string& path, PasswordInput& passwords,
-                               SecretBuffer<32>& master, TPassList& list, DataFileResult& read);
+// The data file a command works on, unlocked and in account order.
+struct OpenedDataFile {
+    SecretBuffer<32> Master; // as the header block stores it (padded)
+    TPassList List;
+    DataFileResult Read; // what the load found besides the entries
+};
+
+// Unlocks the command's data file (--file), reads it and puts the entries in
+// account order.
+CommandOutcome OpenDataFile(const CommandContext& context, OpenedDataFile& file);
 
 // A partial block or cut fields: what a save would not carry over as it is.
 bool IsDamaged(const DataFileResult& read);
+
+// For a command that saves: a damaged file is left to the user. `untouched`
+// ends the message ("nothing was imported").
+CommandOutcome RefuseIfDamaged(const std::string& path, const DataFileResult& read,
+                               const std::string& untouched);
+
+// Saves `list` to `path` sealed under `master`.
+CommandOutcome SaveDataFile(const std::string& path, std::span<const char, 32> master,
+                            const TPassList& list);
