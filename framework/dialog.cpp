@@ -211,15 +211,7 @@ void TDialog::EvClose() {
 }
 
 int TDialog::GetDlgItemText(int id, char* buffer, int size) const {
-    if (buffer == nullptr || size <= 0) {
-        return 0;
-    }
-    QWidget* control = FindControl(GetHandle(), id);
-    const std::string text = control != nullptr ? WidgetText1252(*control) : std::string();
-    const int count = std::min<int>(static_cast<int>(text.size()), size - 1);
-    std::memcpy(buffer, text.data(), static_cast<std::size_t>(count));
-    buffer[count] = '\0';
-    return count;
+    return CopyWidgetText1252(FindControl(GetHandle(), id), buffer, size);
 }
 
 void TDialog::SetDlgItemText(int id, const char* text) {

@@ -64,18 +64,11 @@ void TFrameworkAccess::Adopt(TWindow& parent, TWindow& child) {
 }
 
 int TWindow::GetWindowText(char* buffer, int size) const {
-    if (buffer == nullptr || size <= 0) {
-        return 0;
-    }
-    const std::string text = GetHandle() != nullptr ? WidgetText1252(*GetHandle()) : std::string();
-    const int count = std::min<int>(static_cast<int>(text.size()), size - 1);
-    std::memcpy(buffer, text.data(), static_cast<std::size_t>(count));
-    buffer[count] = '\0';
-    return count;
+    return CopyWidgetText1252(GetHandle(), buffer, size);
 }
 
 int TWindow::GetWindowTextLength() const {
-    return GetHandle() != nullptr ? static_cast<int>(WidgetText1252(*GetHandle()).size()) : 0;
+    return WidgetTextLength1252(GetHandle());
 }
 
 void TWindow::SetWindowText(const char* text) {

@@ -6,7 +6,11 @@
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QWidget>
+#include <algorithm>
 #include <array>
+#include <cstring>
+
+#include "wipe.h"
 
 namespace {
 
@@ -54,6 +58,7 @@ std::optional<std::string> ToWindows1252(const QString& text) {
     for (QChar character : text) {
         const std::optional<char> byte = ByteOf(character);
         if (!byte) {
+            SecureWipe(bytes.data(), bytes.size());
             return std::nullopt;
         }
         bytes.push_back(*byte);
@@ -92,7 +97,8 @@ QString FromWindows1252Lines(std::string_view bytes) {
 
 std::string ToWindows1252Lines(const QString& text) {
     std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(text.size()));
+    // Room for every line break as CR LF: no reallocation leaves a copy behind.
+    bytes.reserve(2 * static_cast<std::size_t>(text.size()));
     for (QChar character : text) {
         if (character == QLatin1Char('\n') || character == QChar::ParagraphSeparator ||
             character == QChar::LineSeparator) {
@@ -139,4 +145,27 @@ void SetWidgetText1252(QWidget& widget, std::string_view bytes) {
     } else {
         widget.setWindowTitle(FromWindows1252(bytes));
     }
+}
+
+int CopyWidgetText1252(const QWidget* widget, char* buffer, int size) {
+    if (buffer == nullptr || size <= 0) {
+        return 0;
+    }
+    // The text may be a password: the copy is wiped before it is released.
+    std::string text = widget != nullptr ? WidgetText1252(*widget) : std::string();
+    const int count = std::min<int>(static_cast<int>(text.size()), size - 1);
+    std::memcpy(buffer, text.data(), static_cast<std::size_t>(count));
+    buffer[count] = '\0';
+    SecureWipe(text.data(), text.size());
+    return count;
+}
+
+int WidgetTextLength1252(const QWidget* widget) {
+    if (widget == nullptr) {
+        return 0;
+    }
+    std::string text = WidgetText1252(*widget);
+    const int length = static_cast<int>(text.size());
+    SecureWipe(text.data(), text.size());
+    return length;
 }

@@ -25,4 +25,8 @@ std::string ToWindows1252Lines(const QString& text);
 // A widget's text as GetWindowText sees it: the caption of a window, the
 // content of an edit (line breaks as CR LF), the label of a button or static.
 std::string WidgetText1252(const QWidget& widget);
+// GetWindowText for any control: at most size - 1 bytes and a terminator,
+// the intermediate copy wiped. Returns the bytes copied.
+int CopyWidgetText1252(const QWidget* widget, char* buffer, int size);
+int WidgetTextLength1252(const QWidget* widget);
 void SetWidgetText1252(QWidget& widget, std::string_view bytes);
