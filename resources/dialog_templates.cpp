@@ -31,7 +31,7 @@ constexpr TControlTemplate MainControls[] = {
 constexpr TControlTemplate AboutControls[] = {
     {C::Button, IDOK, "OK", 50, 127, 50, 14, DefPushButton},
     {C::Static, IDC_STATIC, "ICON", 7, 9, 18, 20, SS_ICON | Child},
-    {C::Static, IDC_STATIC, "Wardlock 1.0.0", 34, 8, 107, 8, Label},
+    {C::Static, IDC_STATIC, "Wardlock 1.2, 16-bit", 34, 8, 107, 8, Label},
     {C::Static, IDC_STATIC, "A small password keeper", 34, 22, 110, 9, Label},
     {C::Static, IDC_STATIC, "MIT License", 34, 48, 60, 8, Label},
     {C::Static, IDC_STATIC, "(c) 2026 Wardlock developers", 34, 35, 111, 9, Label},

@@ -11,5 +11,3 @@ const TDialogTemplate* FindDialogTemplate(std::string_view name);
 const TMenuTemplate* FindMenuTemplate(std::string_view name);
 const TIconResource* FindIconResource(std::string_view name);
 
-// The program's own version text, shown in the About box.
-constexpr const char* WardlockVersionText = "1.0.0";
