@@ -110,6 +110,10 @@ const char* ScenarioName(Scenario s) {
     return "?";
 }
 
+void PrintTo(Scenario s, std::ostream* out) {
+    *out << ScenarioName(s);
+}
+
 class SaveFaultSweep : public testing::TestWithParam<Scenario> {
 protected:
     const std::array<char, 32> Password = Master("correct horse");

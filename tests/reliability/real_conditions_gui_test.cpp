@@ -1,0 +1,152 @@
+// The window program under real conditions, as an ordinary user (root would
+// write anyway): a read-only directory, a read-only pass.dat, a file-size
+// limit. The user adds an entry and answers Yes to the save question; the
+// save fails, a message box says why, the window stays with the unsaved
+// entry, and the old pass.dat stays byte for byte. Each run is a child
+// process that becomes the user, so the test needs root.
+
+#include "data_file.h"
+#include "dirty_flag.h"
+#include "my_app.h"
+#include "pad_password.h"
+#include "pass_list.h"
+#include "user_driver.h"
+#include "window_constants.h"
+
+#include "scratch.h"
+
+#include <gtest/gtest.h>
+
+#include <grp.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uid_t Nobody = 65534;
+const std::string Master = "real-conditions";
+
+TPassListEntry Named(const char* account) {
+    TPassListEntry entry;
+    std::memset(entry.account, 0, sizeof entry.account);
+    std::memset(entry.username, 0, sizeof entry.username);
+    std::memset(entry.password, 0, sizeof entry.password);
+    std::memset(entry.notes, 0, sizeof entry.notes);
+    std::strncpy(entry.account, account, sizeof entry.account - 1);
+    return entry;
+}
+
+struct Condition {
+    const char* Name;
+    std::function<void(const Scratch&)> Arrange; // as root, before the run
+    rlim_t FileSizeLimit;                        // RLIM_INFINITY: none
+    const char* Reason;                          // what the message box ends with
+};
+
+void ReadOnlyDirectory(const Scratch& dir) {
+    ASSERT_EQ(::chmod(dir.Dir().c_str(), 0555), 0);
+}
+
+void ReadOnlyFile(const Scratch& dir) {
+    ASSERT_EQ(::chmod(dir.Path("pass.dat").c_str(), 0444), 0);
+}
+
+void Nothing(const Scratch&) {}
+
+void PrintTo(const Condition& condition, std::ostream* out) {
+    *out << condition.Name;
+}
+
+class GuiRealConditions : public testing::TestWithParam<Condition> {};
+
+TEST_P(GuiRealConditions, FailedSaveIsToldAndKeepsTheOldFileAndTheWindow) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to run the program as an ordinary user";
+    const Condition& condition = GetParam();
+    Scratch dir;
+    Scratch home; // for the toolkit's caches, away from the data directory
+    std::array<char, 32> key{};
+    Master.copy(key.data(), key.size() - 1);
+    PadPassword(key.data());
+    TPassList list;
+    ASSERT_TRUE(list.Insert(Named("one")));
+    ASSERT_TRUE(SaveData(dir.Path("pass.dat"), key, list));
+    WriteText(dir.Path("pass.ini"), "[settings]\nconfirmRemove=1\nautoSave=0\n");
+    for (const std::string& path :
+         {dir.Dir(), dir.Path("pass.dat"), dir.Path("pass.ini"), home.Dir()})
+        ASSERT_EQ(::chown(path.c_str(), Nobody, Nobody), 0);
+    condition.Arrange(dir);
+    const std::string before = ReadText(dir.Path("pass.dat"));
+    const std::vector<std::string> listing = Listing(dir.Dir());
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // The child reports through gtest's output and its exit status.
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(Nobody, Nobody, Nobody) != 0 ||
+            ::setresuid(Nobody, Nobody, Nobody) != 0 || ::chdir(dir.Dir().c_str()) != 0)
+            ::_exit(125);
+        ::setenv("HOME", home.Dir().c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", home.Dir().c_str(), 1);
+        if (condition.FileSizeLimit != RLIM_INFINITY) {
+            const struct rlimit limit { condition.FileSizeLimit, condition.FileSizeLimit };
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        std::vector<TSeenMessageBox> boxes;
+        {
+            UserDriver user;
+            user.OnDialog("DIALOG_ENTER_PASSWORD", [](WindowView& dialog) {
+                dialog.Type(304, Master);
+                dialog.Click(IDOK);
+            });
+            user.OnMainWindow([](WindowView& main) { main.Click(101); });
+            user.OnDialog("DIALOG_ADDEDIT", [](WindowView& dialog) {
+                dialog.Type(201, "two");
+                dialog.Click(IDOK);
+            });
+            user.OnMainWindow([](WindowView& main) { main.Click(104); });
+            user.AnswerMessageBox(IDYES); // save: fails
+            user.AnswerMessageBox(IDOK);  // the reason
+            user.OnMainWindow([](WindowView& main) {
+                EXPECT_EQ(main.ListRows(111), (std::vector<std::string>{"one", "two"}));
+                main.Click(104);
+            });
+            user.AnswerMessageBox(IDNO); // give up the change
+            TMyApp app;
+            EXPECT_EQ(app.Run(), 0);
+            boxes = user.MessageBoxes();
+        }
+        EXPECT_EQ(boxes.size(), 3u);
+        if (boxes.size() >= 2) {
+            EXPECT_EQ(boxes[1].Text,
+                      std::string("pass.dat could not be saved: ") + condition.Reason);
+        }
+        ::_exit(testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status)) << "the program died, status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the run as the user went wrong (see above)";
+    EXPECT_EQ(ReadText(dir.Path("pass.dat")), before);
+    EXPECT_EQ(Listing(dir.Dir()), listing);
+    ::chmod(dir.Dir().c_str(), 0755); // so that it can be removed
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Conditions, GuiRealConditions,
+    testing::Values(Condition{"ReadOnlyDirectory", ReadOnlyDirectory, RLIM_INFINITY,
+                              "Permission denied"},
+                    Condition{"ReadOnlyFile", ReadOnlyFile, RLIM_INFINITY, "Permission denied"},
+                    Condition{"FileSizeLimit", Nothing, 1024, "File too large"}),
+    [](const testing::TestParamInfo<Condition>& info) { return std::string(info.param.Name); });
+
+} // namespace
