@@ -63,8 +63,11 @@ void CheckSplit(std::string_view text, const Lines& lines) {
 // Bounded, since each look-up splits the whole text again.
 void CheckOtherKeys(std::string_view before, std::string_view after, std::string_view section,
                     std::optional<std::string_view> key) {
+    std::size_t sections = 0;
     std::size_t looked = 0;
     for (std::string_view s : ProfileSectionNames(before)) {
+        if (++sections > 8)
+            return;
         const bool sameSection = SameName(s, section);
         if (sameSection && !key)
             continue; // the section is gone
