@@ -1,51 +1,14 @@
 #include "app_test_support.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <span>
+#include <array>
+#include <cstdio>
 
 #include "data_file.h"
 #include "dirty_flag.h"
-#include "pad_password.h"
 #include "pass_list.h"
 #include "password_check.h"
+#include "test_entries.h"
 #include "window_constants.h"
-
-namespace {
-
-void PaddedPassword(const std::string& text, char (&password)[32]) {
-    std::memset(password, 0, sizeof password);
-    std::memcpy(password, text.data(), std::min(text.size(), sizeof password - 1));
-    PadPassword(password);
-}
-
-void CopyText(const std::string& from, char* to, std::size_t width) {
-    std::memset(to, 0, width);
-    std::memcpy(to, from.data(), std::min(from.size(), width - 1));
-}
-
-} // namespace
-
-void AppTest::SetUp() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "wardlock-app-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    Directory = pattern;
-    Previous = std::filesystem::current_path().string();
-    std::filesystem::current_path(Directory);
-    FreshRun();
-}
-
-void AppTest::TearDown() {
-    std::error_code ignored;
-    std::filesystem::current_path(Previous, ignored);
-    std::filesystem::remove_all(Directory, ignored);
-    FreshRun();
-}
 
 void AppTest::FreshRun() {
     while (PassList.Count() > 0) {
@@ -55,19 +18,11 @@ void AppTest::FreshRun() {
 }
 
 void WriteDataFile(const std::string& password, const std::vector<TestEntry>& entries) {
-    char key[32];
-    PaddedPassword(password, key);
-    TPassList list;
+    std::vector<TPassListEntry> records;
     for (const TestEntry& entry : entries) {
-        TPassListEntry record;
-        CopyText(entry.Account, record.account, sizeof record.account);
-        CopyText(entry.Username, record.username, sizeof record.username);
-        CopyText(entry.Password, record.password, sizeof record.password);
-        CopyText(entry.Notes, record.notes, sizeof record.notes);
-        ASSERT_TRUE(list.Insert(record));
+        records.push_back(MakeEntry(entry.Account, entry.Username, entry.Password, entry.Notes));
     }
-    const DataFileResult saved = SaveData("pass.dat", std::span<const char, 32>(key), list);
-    ASSERT_TRUE(saved.IsOk()) << saved.Reason.Reason;
+    SaveEntries("pass.dat", password, records);
 }
 
 std::vector<TestEntry> NumberedEntries(int count) {
@@ -81,10 +36,8 @@ std::vector<TestEntry> NumberedEntries(int count) {
 }
 
 std::vector<TestEntry> ReadDataFile(const std::string& password) {
-    char key[32];
-    PaddedPassword(password, key);
     TPassList list;
-    const DataFileResult loaded = LoadData("pass.dat", std::span<const char, 32>(key), list);
+    const DataFileResult loaded = LoadData("pass.dat", MasterPassword(password), list);
     EXPECT_TRUE(loaded.IsOk()) << loaded.Reason.Reason;
     EXPECT_EQ(loaded.IgnoredBytes, 0u);
     std::vector<TestEntry> entries;
@@ -104,24 +57,8 @@ std::vector<std::string> AccountNames(const std::vector<TestEntry>& entries) {
 }
 
 bool PasswordOpens(const std::string& password) {
-    char typed[32];
-    CopyText(password, typed, sizeof typed);
-    return CheckPassword("pass.dat", std::span<char, 32>(typed)).IsMatch();
-}
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
-bool Exists(const std::string& path) {
-    std::error_code ignored;
-    return std::filesystem::exists(path, ignored);
+    std::array<char, 32> typed = TypedPassword(password);
+    return CheckPassword("pass.dat", typed).IsMatch();
 }
 
 void EnterPassword(UserDriver& user, const std::string& password) {

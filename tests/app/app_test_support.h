@@ -9,22 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "scratch_dir.h"
+#include "test_files.h"
 #include "user_driver.h"
 
 // Runs each test in a fresh temporary directory, the one where the program
 // finds pass.dat and pass.ini, with the account list empty and no unsaved
 // change, as at the start of a run.
-class AppTest : public testing::Test {
+class AppTest : public InScratchDirTest {
 protected:
-    void SetUp() override;
-    void TearDown() override;
+    void SetUp() override { FreshRun(); }
+    void TearDown() override { FreshRun(); }
     // Between two runs in one test: what a new process would start with.
     static void FreshRun();
-
-    std::string Directory;
-
-private:
-    std::string Previous;
 };
 
 struct TestEntry {
@@ -42,10 +39,6 @@ std::vector<TestEntry> ReadDataFile(const std::string& password);
 std::vector<std::string> AccountNames(const std::vector<TestEntry>& entries);
 // True when `password` opens pass.dat.
 bool PasswordOpens(const std::string& password);
-
-std::string ReadText(const std::string& path); // "" when missing
-void WriteText(const std::string& path, const std::string& text);
-bool Exists(const std::string& path);
 
 // Queued steps for the usual dialogs.
 void EnterPassword(UserDriver& user, const std::string& password);

@@ -2,6 +2,7 @@
 #include "testing/file_faults.h"
 
 #include "scratch_dir.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 

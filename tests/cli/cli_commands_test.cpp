@@ -19,7 +19,7 @@ class CliCommands : public ::testing::Test {
 protected:
     // Copies a fixture into the scratch directory as `name`.
     std::string Copy(const std::string& fixture, const std::string& name = "pass.dat") {
-        std::filesystem::copy_file(Fixture(fixture), Dir.Path(name));
+        std::filesystem::copy_file(FixturePath(fixture), Dir.Path(name));
         return Dir.Path(name);
     }
     CliRun Run(const std::vector<std::string>& args, const std::string& input = "") {
@@ -179,7 +179,7 @@ TEST_F(CliCommands, ReadingCommandsOnIndependentFixtures) {
         SCOPED_TRACE(c.Name);
         ScratchDir dir;
         const std::string file = dir.Path(c.Fixture);
-        std::filesystem::copy_file(Fixture(c.Fixture), file);
+        std::filesystem::copy_file(FixturePath(c.Fixture), file);
         std::vector<std::string> args = {"-f", c.Fixture};
         args.insert(args.end(), c.Args.begin(), c.Args.end());
         const CliRun run = RunTool(dir.Dir(), args, c.Input);
@@ -190,7 +190,7 @@ TEST_F(CliCommands, ReadingCommandsOnIndependentFixtures) {
         } else {
             ExpectOneErrorLine(run, c.Err);
         }
-        EXPECT_EQ(ReadText(file), ReadText(Fixture(c.Fixture))); // reading writes nothing
+        EXPECT_EQ(ReadText(file), ReadText(FixturePath(c.Fixture))); // reading writes nothing
         EXPECT_EQ(Listing(dir.Dir()), std::vector<std::string>{c.Fixture});
     }
 }
@@ -375,7 +375,7 @@ TEST_F(CliCommands, CsvExportImportsBackToTheSameEntries) {
     ASSERT_EQ(exported.Exit, 0) << exported.Err;
     EXPECT_EQ(exported.Out, "5 entries written to out.csv\n");
 
-    ASSERT_TRUE(CreateDataFile(Dir.Path("new.dat"), MasterPassword("other").Span()).IsOk());
+    ASSERT_TRUE(CreateDataFile(Dir.Path("new.dat"), MasterPassword("other")).IsOk());
     const CliRun imported =
         Run({"-f", "new.dat", "import", "--format", "csv", "out.csv"}, "other\n");
     ASSERT_EQ(imported.Exit, 0) << imported.Err;
@@ -496,7 +496,7 @@ TEST_F(CliCommands, PasswdReplacesTheMasterPassword) {
     ASSERT_EQ(changed.Exit, 0) << changed.Err;
     EXPECT_EQ(changed.Out, "pass.dat is sealed under the new master password\n");
     EXPECT_EQ(std::filesystem::file_size(file),
-              std::filesystem::file_size(Fixture("out_of_order.dat")));
+              std::filesystem::file_size(FixturePath("out_of_order.dat")));
 
     EXPECT_EQ(Run({"list"}, "abc\n").Out, names);
     const CliRun old = Run({"list"}, "Sesame\n");

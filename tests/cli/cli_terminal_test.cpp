@@ -29,7 +29,7 @@ protected:
         // Held open here so that the terminal's settings can be read after the tool ends.
         Slave = ::open(SlaveName.c_str(), O_RDWR | O_NOCTTY);
         ASSERT_GE(Slave, 0);
-        std::filesystem::copy_file(Fixture("out_of_order.dat"), Dir.Path("pass.dat"));
+        std::filesystem::copy_file(FixturePath("out_of_order.dat"), Dir.Path("pass.dat"));
     }
     void TearDown() override {
         if (Pid > 0) {

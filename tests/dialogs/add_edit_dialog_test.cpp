@@ -12,6 +12,7 @@
 #include "account_owner.h"
 #include "add_edit_dialog.h"
 #include "dialog_test_support.h"
+#include "test_entries.h"
 #include "user_driver.h"
 
 namespace {
@@ -33,16 +34,6 @@ public:
 private:
     std::vector<std::string> Names;
 };
-
-TPassListEntry MakeEntry(const char* account, const char* username, const char* password,
-                         const char* notes) {
-    TPassListEntry entry;
-    std::strncpy(entry.account, account, sizeof entry.account - 1);
-    std::strncpy(entry.username, username, sizeof entry.username - 1);
-    std::strncpy(entry.password, password, sizeof entry.password - 1);
-    std::strncpy(entry.notes, notes, sizeof entry.notes - 1);
-    return entry;
-}
 
 struct Fields {
     std::string Account, Username, Password, Notes;

@@ -17,7 +17,7 @@ namespace {
 constexpr const char* Template = "DIALOG_ENTER_PASSWORD";
 constexpr const char* Incorrect = "Sorry, that password is incorrect.";
 
-class EnterPasswordDialogTest : public ScratchDirTest {
+class EnterPasswordDialogTest : public InScratchDirTest {
 protected:
     void UseFixture(const std::string& name) {
         std::filesystem::copy_file(FixturePath(name), "pass.dat");

@@ -32,7 +32,7 @@ struct ChangeKind {
     static constexpr bool WritesFile = false;
 };
 
-template <class Kind> class PasswordPairTest : public ScratchDirTest {
+template <class Kind> class PasswordPairTest : public InScratchDirTest {
 protected:
     std::unique_ptr<typename Kind::Dialog> Make() {
         return std::make_unique<typename Kind::Dialog>(nullptr, Kind::Template);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "dialog_test_support.h"
+#include "openssl_unseal.h"
 #include "password_check.h"
 #include "testing/file_faults.h"
 #include "user_driver.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-class WelcomeDialogTest : public ScratchDirTest {
+class WelcomeDialogTest : public InScratchDirTest {
 protected:
     // Queues typing `password` twice and pressing OK.
     static void ChoosePassword(UserDriver& user, const std::string& password) {

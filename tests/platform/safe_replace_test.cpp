@@ -2,6 +2,7 @@
 #include "testing/file_faults.h"
 
 #include "scratch_dir.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +13,25 @@
 #include <csignal>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace {
+
+std::vector<std::uint8_t> Bytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+std::size_t OpenDescriptorCount() {
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                      std::filesystem::directory_iterator()));
+}
 
 // Restores the umask a test changed.
 class ScopedUmask {

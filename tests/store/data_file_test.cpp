@@ -1,8 +1,11 @@
 #include "data_file.h"
 
-#include "entry_builder.h"
+#include "list_contents.h"
+#include "openssl_unseal.h"
 #include "password_check.h"
-#include "store_test_support.h"
+#include "scratch_dir.h"
+#include "test_entries.h"
+#include "test_files.h"
 #include "testing/file_faults.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +18,7 @@
 
 namespace {
 
-using StoreDataFile = StoreFileTest;
+using StoreDataFile = ScratchDirTest;
 
 using Names = std::vector<std::string>;
 

@@ -1,7 +1,8 @@
 #include "pass_list.h"
 
 #include "account_order.h"
-#include "entry_builder.h"
+#include "list_contents.h"
+#include "test_entries.h"
 
 #include <gtest/gtest.h>
 

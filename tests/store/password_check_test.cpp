@@ -1,6 +1,7 @@
 #include "password_check.h"
 
-#include "store_test_support.h"
+#include "scratch_dir.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@
 
 namespace {
 
-using StorePasswordCheck = StoreFileTest;
+using StorePasswordCheck = ScratchDirTest;
 
 struct CheckCase {
     const char* File; // in tests/data/store

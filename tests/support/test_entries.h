@@ -1,0 +1,23 @@
+#pragma once
+// Entries and master passwords for tests, and data files written with them
+// by the store's own save.
+
+#include "pass_list_entry.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+// An entry whose four texts are the given ones, cut at their widths; every
+// byte behind them is zero.
+TPassListEntry MakeEntry(const std::string& account, const std::string& username = "",
+                         const std::string& password = "", const std::string& notes = "");
+
+// A 32-byte password buffer holding `text` as typed (at most 31 bytes, zeros behind).
+std::array<char, 32> TypedPassword(const std::string& text);
+// The same, padded as the dialogs pad it: the master password a save or load takes.
+std::array<char, 32> MasterPassword(const std::string& text);
+
+// Writes a data file holding `entries`, sealed under `password` (padded first).
+void SaveEntries(const std::string& path, const std::string& password,
+                 const std::vector<TPassListEntry>& entries);

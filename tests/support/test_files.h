@@ -1,0 +1,22 @@
+#pragma once
+// Whole files for tests: read and written in one call, with no error
+// reporting beyond what the comparisons that follow show.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// tests/data/store/<name>: data files sealed by the openssl tool
+// (tests/store/make_fixtures.sh).
+std::string FixturePath(const std::string& name);
+
+std::string ReadText(const std::string& path); // "" when missing
+void WriteText(const std::string& path, const std::string& text);
+std::vector<std::uint8_t> ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+bool Exists(const std::string& path);     // through a symbolic link
+unsigned ModeOf(const std::string& path); // the permission bits, ~0u when missing
+
+// Names in `dir`, sorted: what a test compares to find stray temporary files.
+std::vector<std::string> Listing(const std::string& dir);
