@@ -143,7 +143,7 @@ protected:
         return copy;
     }
 
-    Scratch Work;
+    Scratch Work{"/tmp"};
 };
 
 TEST_F(CoreDumps, WardlockCliTurnsThemOffAtStart) {

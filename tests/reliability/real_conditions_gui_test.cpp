@@ -73,8 +73,8 @@ TEST_P(GuiRealConditions, FailedSaveIsToldAndKeepsTheOldFileAndTheWindow) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root, to run the program as an ordinary user";
     const Condition& condition = GetParam();
-    Scratch dir;
-    Scratch home; // for the toolkit's caches, away from the data directory
+    Scratch dir("/tmp");
+    Scratch home("/tmp"); // for the toolkit's caches, away from the data directory
     std::array<char, 32> key{};
     Master.copy(key.data(), key.size() - 1);
     PadPassword(key.data());

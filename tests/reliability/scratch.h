@@ -17,8 +17,11 @@
 
 class Scratch {
 public:
-    Scratch() {
-        const char* base = std::getenv("TMPDIR");
+    // `base`: where to make it; by default $TMPDIR, else /tmp. Tests that hand
+    // the directory to another user pass "/tmp", which every user can reach.
+    explicit Scratch(const char* base = nullptr) {
+        if (base == nullptr)
+            base = std::getenv("TMPDIR");
         std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
                               "/wardlock-reliability-XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr)
