@@ -1,6 +1,6 @@
 #include "settings.h"
 
-#include "file_contents.h"
+#include "file_reading.h"
 #include "private_profile.h"
 #include "safe_replace.h"
 
@@ -50,7 +50,7 @@ bool OptionValueIsOn(std::string_view value) {
 OptionsRead ReadOptions(const std::string& iniPath) {
     OptionsRead result;
     std::string text;
-    result.File = ReadFileContents(iniPath, text);
+    result.File = ReadWholeFile(iniPath, text);
     if (result.File.Error == ENOENT) {
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(DefaultFile);
         result.File =

@@ -1,7 +1,6 @@
 #pragma once
-// The files the command-line tool reads and writes besides pass.dat.
+// The files the command-line tool writes besides pass.dat.
 
-#include "secret_text.h"
 #include "status.h"
 
 #include <string>
@@ -16,6 +15,3 @@ Status WriteAll(int fd, std::string_view text, const std::string& what);
 // With `replace` an existing file is swapped through the safe replace, and
 // ends with mode 0600 too.
 Status WriteExportFile(const std::string& path, std::string_view content, bool replace);
-
-// The whole of `path`, into storage that is wiped when released.
-Status ReadSecretFile(const std::string& path, SecretText& content);

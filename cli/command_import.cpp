@@ -3,13 +3,14 @@
 #include "cli_files.h"
 #include "csv_import.h"
 #include "data_file_access.h"
+#include "file_reading.h"
 
 CommandOutcome RunImport(const CommandContext& context) {
     const CliArguments& arguments = context.Arguments;
     const std::string& path = arguments.File;
 
-    SecretText csv;
-    if (Status readCsv = ReadSecretFile(arguments.Input, csv); !readCsv) {
+    SecretText csv; // wiped as it grows and when it goes
+    if (Status readCsv = ReadWholeFile(arguments.Input, csv); !readCsv) {
         return CommandOutcome::Failed(readCsv.Reason);
     }
     OpenedDataFile file;

@@ -1,6 +1,6 @@
 #include "private_profile.h"
 
-#include "file_contents.h"
+#include "file_reading.h"
 #include "profile_text.h"
 #include "safe_replace.h"
 
@@ -17,7 +17,7 @@ namespace {
 std::string ReadProfile(const char* fileName) {
     std::string text;
     if (fileName != nullptr)
-        ReadFileContents(fileName, text);
+        ReadWholeFile(fileName, text);
     return text;
 }
 
@@ -78,7 +78,7 @@ Status WriteProfileString(const std::string& fileName, std::string_view section,
                           std::optional<std::string_view> key,
                           std::optional<std::string_view> value) {
     std::string text;
-    const Status read = ReadFileContents(fileName, text);
+    const Status read = ReadWholeFile(fileName, text);
     const bool exists = read.IsOk();
     if (!exists && read.Error != ENOENT)
         return read;

@@ -111,7 +111,7 @@ DataFileResult ReadDataFile(const std::string& path, std::span<const char, 32> m
     entries.Release();
     try {
         std::vector<std::uint8_t> file;
-        if (Status read = ReadFileBytes(path, file); !read) {
+        if (Status read = ReadWholeFile(path, file); !read) {
             const auto outcome =
                 read.Error == ENOENT ? DataFileOutcome::Missing : DataFileOutcome::IoFailed;
             return Failure(outcome, std::move(read));

@@ -1,0 +1,98 @@
+#include "file_reading.h"
+
+#include "file_system_ops.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+namespace {
+
+// An open file, closed on every way out (bad_alloc included).
+class ReadDescriptor {
+public:
+    ReadDescriptor() = default;
+    ~ReadDescriptor() {
+        if (Fd >= 0) {
+            CurrentFileSystemOps().CloseRead(Fd); // read-only: nothing to lose
+        }
+    }
+    ReadDescriptor(const ReadDescriptor&) = delete;
+    ReadDescriptor& operator=(const ReadDescriptor&) = delete;
+
+    Status Open(const std::string& path) {
+        Fd = CurrentFileSystemOps().OpenRead(path.c_str());
+        if (Fd < 0) {
+            const int error = errno;
+            return Status::FromErrno(error, path + " could not be opened");
+        }
+        return Status::Ok();
+    }
+    int Get() const { return Fd; }
+
+private:
+    int Fd = -1;
+};
+
+// Reads until `size` bytes or the end of the file; retries interrupted reads.
+Status ReadUpTo(int fd, const std::string& path, char* buffer, std::size_t size, std::size_t& got) {
+    const FileSystemOps& ops = CurrentFileSystemOps();
+    got = 0;
+    while (got < size) {
+        const ssize_t n = ops.Read(fd, buffer + got, size - got);
+        if (n < 0) {
+            const int error = errno;
+            if (error == EINTR) {
+                continue;
+            }
+            return Status::FromErrno(error, path + " could not be read");
+        }
+        if (n == 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    return Status::Ok();
+}
+
+} // namespace
+
+Status ReadWholeFileInto(const std::string& path, const std::function<char*(std::size_t)>& resize,
+                         std::size_t& used) {
+    used = 0;
+    ReadDescriptor fd;
+    if (Status opened = fd.Open(path); !opened) {
+        return opened;
+    }
+
+    // Room for the whole file and one byte more, so one pass sees its end.
+    constexpr std::size_t chunk = 1 << 16;
+    struct stat info {};
+    std::size_t room = chunk;
+    if (::fstat(fd.Get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        room = static_cast<std::size_t>(info.st_size) + 1;
+    }
+    for (;;) {
+        char* buffer = resize(room);
+        std::size_t got = 0;
+        if (Status read = ReadUpTo(fd.Get(), path, buffer + used, room - used, got); !read) {
+            used = 0;
+            return read;
+        }
+        used += got;
+        if (used < room) {
+            return Status::Ok(); // a short read is the end of the file
+        }
+        room += chunk; // the file grew, or has no size
+    }
+}
+
+Status ReadFilePrefix(const std::string& path, std::uint8_t* buffer, std::size_t size,
+                      std::size_t& got) {
+    got = 0;
+    ReadDescriptor fd;
+    if (Status opened = fd.Open(path); !opened) {
+        return opened;
+    }
+    return ReadUpTo(fd.Get(), path, reinterpret_cast<char*>(buffer), size, got);
+}

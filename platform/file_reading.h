@@ -1,0 +1,38 @@
+#pragma once
+// Reading files whole or in part, with the system's reason on failure. A
+// missing file shows as Error == ENOENT. The reads go through the file
+// operations of file_system_ops.h, so tests can make any of them fail.
+
+#include "status.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// The work of ReadWholeFile: `resize(size)` makes the caller's buffer `size`
+// bytes long and returns where it starts; `used` tells how many hold the file.
+Status ReadWholeFileInto(const std::string& path, const std::function<char*(std::size_t)>& resize,
+                         std::size_t& used);
+
+// The whole content of `path` in `content`: a string or a vector of bytes,
+// one that wipes what it releases included. Room for the whole file is made
+// from its size first, so a large file is read in one pass. Throws
+// std::bad_alloc when it does not fit. On failure `content` is empty.
+template <typename Bytes> Status ReadWholeFile(const std::string& path, Bytes& content) {
+    content.clear();
+    std::size_t used = 0;
+    const Status read = ReadWholeFileInto(
+        path,
+        [&content](std::size_t size) {
+            content.resize(size);
+            return reinterpret_cast<char*>(content.data());
+        },
+        used);
+    content.resize(read ? used : 0);
+    return read;
+}
+
+// Up to `size` bytes from the start of `path`; `got` tells how many came.
+Status ReadFilePrefix(const std::string& path, std::uint8_t* buffer, std::size_t size,
+                      std::size_t& got);
