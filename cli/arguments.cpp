@@ -171,7 +171,7 @@ std::string_view UsageText() {
            "included\n"
            "  wardlock-cli [-f FILE] check                read the whole file and report on it\n"
            "  wardlock-cli [-f FILE] export --format csv|xml [-o OUT [--force]]\n"
-           "                                              all entries as CSV or KeePass 2 XML\n"
+           "                                              all entries as CSV or XML\n"
            "  wardlock-cli [-f FILE] import --format csv IN\n"
            "                                              add the rows of a CSV file\n"
            "  wardlock-cli [-f FILE] passwd               seal the file under a new master "
@@ -183,6 +183,7 @@ std::string_view UsageText() {
            "input is not a terminal, each password is one line of it (passwd: the\n"
            "current password, then the new one twice).\n"
            "CSV columns: \"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\".\n"
+           "XML: the interchange layout that desktop password managers import.\n"
            "OUT is created with mode 0600; an existing OUT is replaced only with --force.\n"
            "Exit status: 0 success, 1 the work failed, 2 a usage error.\n";
 }

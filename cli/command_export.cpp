@@ -1,4 +1,4 @@
-// export: every entry, in account order, as CSV or KeePass 2 XML.
+// export: every entry, in account order, as CSV or in the XML interchange layout.
 
 #include "cli_files.h"
 #include "csv_export.h"
@@ -21,7 +21,7 @@ CommandOutcome RunExport(const CommandContext& context) {
     if (arguments.Format == FileFormat::Csv) {
         text = ExportCsv(entries);
     } else {
-        XmlExport xml = ExportKeePassXml(entries);
+        XmlExport xml = ExportXml(entries);
         if (!xml.Ok) {
             return CommandOutcome::Failed(xml.Reason + "; nothing was exported");
         }

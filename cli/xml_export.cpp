@@ -99,7 +99,7 @@ bool SystemRandomFill(void* data, std::size_t size) {
     return true;
 }
 
-XmlExport ExportKeePassXml(std::span<const TPassListEntry> entries, RandomFill random) {
+XmlExport ExportXml(std::span<const TPassListEntry> entries, RandomFill random) {
     XmlExport result;
     SecretText& out = result.Xml;
     const auto fail = [&result](std::string why) {
@@ -108,6 +108,7 @@ XmlExport ExportKeePassXml(std::span<const TPassListEntry> entries, RandomFill r
         result.Xml.clear();
         return std::move(result);
     };
+    // The element names, the root's included, are the layout's own: importers look for them.
     Append(out, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
                 "<KeePassFile>\n"
                 "\t<Meta>\n"

@@ -1,6 +1,6 @@
 #pragma once
-// The entries as KeePass 2 XML, the unencrypted interchange layout that
-// desktop password managers import: one group holding one entry per account.
+// The entries as XML in the unencrypted interchange layout that desktop
+// password managers import: one group holding one entry per account.
 
 #include "pass_list_entry.h"
 #include "secret_text.h"
@@ -23,5 +23,4 @@ struct XmlExport {
 // reference, which an XML reader does not fold into LF). A control character
 // that XML 1.0 cannot carry (below U+0020 other than tab, LF and CR) is
 // refused: writing it would make the whole file unreadable. Throws std::bad_alloc.
-XmlExport ExportKeePassXml(std::span<const TPassListEntry> entries,
-                           RandomFill random = SystemRandomFill);
+XmlExport ExportXml(std::span<const TPassListEntry> entries, RandomFill random = SystemRandomFill);

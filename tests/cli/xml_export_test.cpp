@@ -1,4 +1,4 @@
-// KeePass 2 XML export: the layout, escaping, and what it refuses.
+// XML export in the interchange layout: the layout, escaping, and what it refuses.
 
 #include "xml_export.h"
 
@@ -39,7 +39,7 @@ TPassListEntry Entry(const char* account, const char* username, const char* pass
 
 TEST(CliXmlExport, LayoutOfOneEntry) {
     const TPassListEntry entries[] = {Entry("Caf\xE9 & co", "<me>", "\"pw\"", "a\r\nb\tc")};
-    const XmlExport xml = ExportKeePassXml(entries, CountingRandom);
+    const XmlExport xml = ExportXml(entries, CountingRandom);
     ASSERT_TRUE(xml.Ok) << xml.Reason;
     // UUIDs: 16 counting bytes with the version 4 and variant bits set, in base64.
     EXPECT_EQ(std::string(View(xml.Xml)),
@@ -75,12 +75,12 @@ TEST(CliXmlExport, LayoutOfOneEntry) {
 TEST(CliXmlExport, RefusesWhatXmlCannotCarry) {
     const TPassListEntry fine[] = {Entry("a", "", "", "")};
     const TPassListEntry bell[] = {Entry("a", "", "", ""), Entry("Ring", "", "x\x07", "")};
-    const XmlExport refused = ExportKeePassXml(bell, CountingRandom);
+    const XmlExport refused = ExportXml(bell, CountingRandom);
     EXPECT_FALSE(refused.Ok);
     EXPECT_EQ(refused.Reason, "the entry \"Ring\" holds a control character that XML cannot carry");
     EXPECT_TRUE(refused.Xml.empty());
 
-    const XmlExport noUuid = ExportKeePassXml(fine, NoRandom);
+    const XmlExport noUuid = ExportXml(fine, NoRandom);
     EXPECT_FALSE(noUuid.Ok);
     EXPECT_THAT(noUuid.Reason, HasSubstr("UUIDs"));
 }
