@@ -1,10 +1,9 @@
 // The CSV import parser: the rows a user may bring, and the first bad one.
 
 #include "csv_import.h"
+#include "test_entries.h"
 
 #include <gmock/gmock.h>
-
-#include <cstring>
 
 namespace {
 
@@ -12,19 +11,9 @@ using ::testing::HasSubstr;
 
 const std::string Header = "Group,Title,Username,Password,URL,Notes\r\n";
 
-TPassListEntry Named(const char* account) {
-    TPassListEntry entry;
-    std::memset(entry.account, 0, sizeof entry.account);
-    std::memset(entry.username, 0, sizeof entry.username);
-    std::memset(entry.password, 0, sizeof entry.password);
-    std::memset(entry.notes, 0, sizeof entry.notes);
-    std::strcpy(entry.account, account);
-    return entry;
-}
-
 class CliCsvImport : public ::testing::Test {
 protected:
-    CliCsvImport() { Existing.Insert(Named("Mail")); }
+    CliCsvImport() { Existing.Insert(MakeEntry("Mail")); }
     TPassList Existing;
 };
 

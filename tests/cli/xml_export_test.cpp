@@ -1,10 +1,9 @@
 // XML export in the interchange layout: the layout, escaping, and what it refuses.
 
+#include "test_entries.h"
 #include "xml_export.h"
 
 #include <gmock/gmock.h>
-
-#include <cstring>
 
 namespace {
 
@@ -23,22 +22,8 @@ bool NoRandom(void*, std::size_t) {
     return false;
 }
 
-TPassListEntry Entry(const char* account, const char* username, const char* password,
-                     const char* notes) {
-    TPassListEntry entry;
-    std::memset(entry.account, 0, sizeof entry.account);
-    std::memset(entry.username, 0, sizeof entry.username);
-    std::memset(entry.password, 0, sizeof entry.password);
-    std::memset(entry.notes, 0, sizeof entry.notes);
-    std::strcpy(entry.account, account);
-    std::strcpy(entry.username, username);
-    std::strcpy(entry.password, password);
-    std::strcpy(entry.notes, notes);
-    return entry;
-}
-
 TEST(CliXmlExport, LayoutOfOneEntry) {
-    const TPassListEntry entries[] = {Entry("Caf\xE9 & co", "<me>", "\"pw\"", "a\r\nb\tc")};
+    const TPassListEntry entries[] = {MakeEntry("Caf\xE9 & co", "<me>", "\"pw\"", "a\r\nb\tc")};
     const XmlExport xml = ExportXml(entries, CountingRandom);
     ASSERT_TRUE(xml.Ok) << xml.Reason;
     // UUIDs: 16 counting bytes with the version 4 and variant bits set, in base64.
@@ -73,8 +58,8 @@ TEST(CliXmlExport, LayoutOfOneEntry) {
 }
 
 TEST(CliXmlExport, RefusesWhatXmlCannotCarry) {
-    const TPassListEntry fine[] = {Entry("a", "", "", "")};
-    const TPassListEntry bell[] = {Entry("a", "", "", ""), Entry("Ring", "", "x\x07", "")};
+    const TPassListEntry fine[] = {MakeEntry("a", "", "", "")};
+    const TPassListEntry bell[] = {MakeEntry("a", "", "", ""), MakeEntry("Ring", "", "x\x07", "")};
     const XmlExport refused = ExportXml(bell, CountingRandom);
     EXPECT_FALSE(refused.Ok);
     EXPECT_EQ(refused.Reason, "the entry \"Ring\" holds a control character that XML cannot carry");
