@@ -3,9 +3,6 @@
 #include "csv_export.h"
 #include "windows_1252.h"
 
-#include <sys/random.h>
-
-#include <cerrno>
 #include <cstdint>
 
 namespace {
@@ -82,22 +79,6 @@ bool AppendString(SecretText& out, std::string_view key, std::string_view value,
 }
 
 } // namespace
-
-bool SystemRandomFill(void* data, std::size_t size) {
-    auto* bytes = static_cast<std::uint8_t*>(data);
-    while (size > 0) {
-        const ssize_t got = ::getrandom(bytes, size, 0);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        bytes += got;
-        size -= static_cast<std::size_t>(got);
-    }
-    return true;
-}
 
 XmlExport ExportXml(std::span<const TPassListEntry> entries, RandomFill random) {
     XmlExport result;

@@ -4,6 +4,7 @@
 
 #include "pass_list_entry.h"
 #include "secret_text.h"
+#include "system_random.h"
 
 #include <cstddef>
 #include <span>
@@ -11,7 +12,6 @@
 
 // Fills `size` bytes with random bytes, for the UUIDs; false when it cannot.
 using RandomFill = bool (*)(void* data, std::size_t size);
-bool SystemRandomFill(void* data, std::size_t size);
 
 struct XmlExport {
     bool Ok = false;

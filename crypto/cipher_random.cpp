@@ -2,14 +2,12 @@
 
 #include "cipher_context.h"
 #include "cipher_random_testing.h"
+#include "system_random.h"
 #include "wipe.h"
 
 #include <openssl/sha.h>
 
-#include <sys/random.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <ctime>
 
@@ -33,21 +31,6 @@ void Stir() {
     SecureWipe(&hash, sizeof hash);
 }
 
-bool FillFromSystem(std::uint8_t* destination, std::size_t count) {
-    while (count > 0) {
-        const ssize_t got = getrandom(destination, count, 0);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        destination += got;
-        count -= static_cast<std::size_t>(got);
-    }
-    return true;
-}
-
 // The clock in bytes 0..3 (seconds since 1970, least significant byte first),
 // then the system's random bytes over the rest, stirred together once.
 void Seed() {
@@ -56,7 +39,7 @@ void Seed() {
     for (int i = 0; i < 4; ++i) {
         Pool[i] = static_cast<std::uint8_t>(now >> (8 * i));
     }
-    if (!FillFromSystem(Pool + 4, sizeof Pool - 4)) {
+    if (!SystemRandomFill(Pool + 4, sizeof Pool - 4)) {
         // Without the system source the stirring still keeps the IVs of a run apart.
         timespec fine{};
         clock_gettime(CLOCK_REALTIME, &fine);

@@ -1,0 +1,8 @@
+#pragma once
+// The system's random source (getrandom), for the cipher layer's pool and
+// for anything else that needs unpredictable bytes.
+
+#include <cstddef>
+
+// Fills `size` bytes of `data`; false when the system cannot give them.
+bool SystemRandomFill(void* data, std::size_t size);
