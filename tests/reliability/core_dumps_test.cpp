@@ -7,10 +7,10 @@
 // is not dumpable).
 
 #include "data_file.h"
-#include "pad_password.h"
 #include "pass_list.h"
 
-#include "scratch.h"
+#include "scratch_dir.h"
+#include "test_entries.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -126,11 +126,8 @@ class CoreDumps : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(::chmod(Work.Dir().c_str(), 0755), 0);
-        std::array<char, 32> key{};
-        std::strcpy(key.data(), "core-dump-test");
-        PadPassword(key.data());
         TPassList list;
-        ASSERT_TRUE(SaveData(Work.Path("pass.dat"), key, list));
+        ASSERT_TRUE(SaveData(Work.Path("pass.dat"), MasterPassword("core-dump-test"), list));
         if (::geteuid() == 0) {
             ASSERT_EQ(::chown(Work.Path("pass.dat").c_str(), Nobody, Nobody), 0);
         }
@@ -143,7 +140,7 @@ protected:
         return copy;
     }
 
-    Scratch Work{"/tmp"};
+    ScratchDir Work{"/tmp"};
 };
 
 TEST_F(CoreDumps, WardlockCliTurnsThemOffAtStart) {

@@ -8,12 +8,13 @@
 #include "data_file.h"
 #include "dirty_flag.h"
 #include "my_app.h"
-#include "pad_password.h"
 #include "pass_list.h"
 #include "user_driver.h"
 #include "window_constants.h"
 
-#include "scratch.h"
+#include "scratch_dir.h"
+#include "test_entries.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -23,9 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -36,32 +35,22 @@ namespace {
 constexpr uid_t Nobody = 65534;
 const std::string Master = "real-conditions";
 
-TPassListEntry Named(const char* account) {
-    TPassListEntry entry;
-    std::memset(entry.account, 0, sizeof entry.account);
-    std::memset(entry.username, 0, sizeof entry.username);
-    std::memset(entry.password, 0, sizeof entry.password);
-    std::memset(entry.notes, 0, sizeof entry.notes);
-    std::strncpy(entry.account, account, sizeof entry.account - 1);
-    return entry;
-}
-
 struct Condition {
     const char* Name;
-    std::function<void(const Scratch&)> Arrange; // as root, before the run
-    rlim_t FileSizeLimit;                        // RLIM_INFINITY: none
-    const char* Reason;                          // what the message box ends with
+    std::function<void(const ScratchDir&)> Arrange; // as root, before the run
+    rlim_t FileSizeLimit;                           // RLIM_INFINITY: none
+    const char* Reason;                             // what the message box ends with
 };
 
-void ReadOnlyDirectory(const Scratch& dir) {
+void ReadOnlyDirectory(const ScratchDir& dir) {
     ASSERT_EQ(::chmod(dir.Dir().c_str(), 0555), 0);
 }
 
-void ReadOnlyFile(const Scratch& dir) {
+void ReadOnlyFile(const ScratchDir& dir) {
     ASSERT_EQ(::chmod(dir.Path("pass.dat").c_str(), 0444), 0);
 }
 
-void Nothing(const Scratch&) {}
+void Nothing(const ScratchDir&) {}
 
 void PrintTo(const Condition& condition, std::ostream* out) {
     *out << condition.Name;
@@ -73,14 +62,11 @@ TEST_P(GuiRealConditions, FailedSaveIsToldAndKeepsTheOldFileAndTheWindow) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root, to run the program as an ordinary user";
     const Condition& condition = GetParam();
-    Scratch dir("/tmp");
-    Scratch home("/tmp"); // for the toolkit's caches, away from the data directory
-    std::array<char, 32> key{};
-    Master.copy(key.data(), key.size() - 1);
-    PadPassword(key.data());
+    ScratchDir dir("/tmp");
+    ScratchDir home("/tmp"); // for the toolkit's caches, away from the data directory
     TPassList list;
-    ASSERT_TRUE(list.Insert(Named("one")));
-    ASSERT_TRUE(SaveData(dir.Path("pass.dat"), key, list));
+    ASSERT_TRUE(list.Insert(MakeEntry("one")));
+    ASSERT_TRUE(SaveData(dir.Path("pass.dat"), MasterPassword(Master), list));
     WriteText(dir.Path("pass.ini"), "[settings]\nconfirmRemove=1\nautoSave=0\n");
     for (const std::string& path :
          {dir.Dir(), dir.Path("pass.dat"), dir.Path("pass.ini"), home.Dir()})

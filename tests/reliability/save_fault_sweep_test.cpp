@@ -5,11 +5,12 @@
 // and the caller's list still holds its unsaved entries.
 
 #include "data_file.h"
-#include "pad_password.h"
 #include "pass_list.h"
 #include "testing/file_faults.h"
 
-#include "scratch.h"
+#include "scratch_dir.h"
+#include "test_entries.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -30,25 +32,7 @@ constexpr std::size_t WriteChunk = 512; // several writes per file
 constexpr std::array<int, 4> Errors = {ENOSPC, EIO, EACCES, EROFS};
 constexpr std::array<FaultRepeat, 2> Repeats = {FaultRepeat::Once, FaultRepeat::Always};
 
-std::array<char, 32> Master(const char* text) {
-    std::array<char, 32> buffer{};
-    std::strncpy(buffer.data(), text, buffer.size() - 1);
-    PadPassword(buffer.data());
-    return buffer;
-}
-
-TPassListEntry MakeEntry(const std::string& account, const std::string& password,
-                         const std::string& notes) {
-    TPassListEntry entry;
-    std::memset(entry.account, 0, sizeof entry.account);
-    std::memset(entry.username, 0, sizeof entry.username);
-    std::memset(entry.password, 0, sizeof entry.password);
-    std::memset(entry.notes, 0, sizeof entry.notes);
-    account.copy(entry.account, sizeof entry.account - 1);
-    password.copy(entry.password, sizeof entry.password - 1);
-    notes.copy(entry.notes, sizeof entry.notes - 1);
-    return entry;
-}
+using Bytes = std::vector<std::uint8_t>;
 
 std::vector<std::string> Texts(const TPassList& list) {
     std::vector<std::string> out;
@@ -116,21 +100,21 @@ void PrintTo(Scenario s, std::ostream* out) {
 
 class SaveFaultSweep : public testing::TestWithParam<Scenario> {
 protected:
-    const std::array<char, 32> Password = Master("correct horse");
+    const std::array<char, 32> Password = MasterPassword("correct horse");
 };
 
 TEST_P(SaveFaultSweep, EveryFailingStepLeavesTheOldFileAndTheCallersList) {
     const Scenario scenario = GetParam();
     TPassList saved;
     for (const char* name : {"Bank", "Mail", "Shop"})
-        ASSERT_TRUE(saved.Insert(MakeEntry(name, std::string("old-") + name, "kept")));
+        ASSERT_TRUE(saved.Insert(MakeEntry(name, "", std::string("old-") + name, "kept")));
 
     // The list as the user has it: the saved entries and some not yet saved.
     TPassList list;
     for (std::size_t i = 0; i < saved.Count(); ++i)
         ASSERT_TRUE(list.Insert(saved.EntryAt(i)));
-    ASSERT_TRUE(list.Insert(MakeEntry("Zoo", "unsaved-1", std::string(255, 'n'))));
-    ASSERT_TRUE(list.Insert(MakeEntry("alpha", "unsaved-2", "line\r\nbreak")));
+    ASSERT_TRUE(list.Insert(MakeEntry("Zoo", "", "unsaved-1", std::string(255, 'n'))));
+    ASSERT_TRUE(list.Insert(MakeEntry("alpha", "", "unsaved-2", "line\r\nbreak")));
     const std::vector<std::string> unsaved = Texts(list);
     const std::size_t newSize = DataBlockSize * (list.Count() + 1);
 
@@ -138,7 +122,7 @@ TEST_P(SaveFaultSweep, EveryFailingStepLeavesTheOldFileAndTheCallersList) {
     int lost = 0;
     for (const FaultCase& fault : CasesFor(newSize)) {
         SCOPED_TRACE(std::string(ScenarioName(scenario)) + ": " + Describe(fault));
-        Scratch dir;
+        ScratchDir dir;
         const std::string target = dir.Path("pass.dat");
         const std::string path = scenario == Scenario::ThroughLink ? dir.Path("link.dat") : target;
         if (scenario != Scenario::FirstFile) {
@@ -218,13 +202,13 @@ INSTANTIATE_TEST_SUITE_P(AllScenarios, SaveFaultSweep,
 // The first file of a run (the welcome dialog's) goes the same way: nothing, not
 // even an empty pass.dat, is left when it cannot be written.
 TEST(CreateFaultSweep, NoFileIsLeftWhenTheFirstFileCannotBeWritten) {
-    const std::array<char, 32> password = Master("abc"); // padded, as the dialog pads it
+    const std::array<char, 32> password = MasterPassword("abc"); // padded, as the dialog pads it
     int cases = 0;
     for (const FaultCase& fault : CasesFor(DataBlockSize)) {
         if (fault.Step == ReplaceStepAfterRename)
             continue; // renamed: the file is there, which the sweep above covers
         SCOPED_TRACE(Describe(fault));
-        Scratch dir;
+        ScratchDir dir;
         DataFileResult result;
         {
             FileFaultPlan plan;

@@ -5,16 +5,15 @@
 // it makes are 0600 even under umask 000.
 
 #include "data_file.h"
-#include "pad_password.h"
 #include "pass_list.h"
 
 #include "program_run.h"
-#include "scratch.h"
+#include "scratch_dir.h"
+#include "test_entries.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -33,19 +32,6 @@ const std::string RefusedRowSecret = "RowPlant-4r";
 
 const std::string CsvHeader = "\"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\"\r\n";
 
-TPassListEntry MakeEntry(const std::string& account, const std::string& password) {
-    TPassListEntry entry;
-    std::memset(entry.account, 0, sizeof entry.account);
-    std::memset(entry.username, 0, sizeof entry.username);
-    std::memset(entry.password, 0, sizeof entry.password);
-    std::memset(entry.notes, 0, sizeof entry.notes);
-    account.copy(entry.account, sizeof entry.account - 1);
-    password.copy(entry.password, sizeof entry.password - 1);
-    std::strcpy(entry.username, "alice");
-    std::strcpy(entry.notes, "plain notes");
-    return entry;
-}
-
 bool Holds(const std::string& haystack, const std::string& needle) {
     return haystack.find(needle) != std::string::npos;
 }
@@ -53,13 +39,10 @@ bool Holds(const std::string& haystack, const std::string& needle) {
 class CliSecrets : public testing::Test {
 protected:
     void SetUp() override {
-        std::array<char, 32> key{};
-        Master.copy(key.data(), key.size() - 1);
-        PadPassword(key.data());
         TPassList list;
-        ASSERT_TRUE(list.Insert(MakeEntry("Mail", EntrySecret)));
-        ASSERT_TRUE(list.Insert(MakeEntry("Bank", "bank-pw")));
-        ASSERT_TRUE(SaveData(Work.Path("pass.dat"), key, list));
+        ASSERT_TRUE(list.Insert(MakeEntry("Mail", "alice", EntrySecret, "plain notes")));
+        ASSERT_TRUE(list.Insert(MakeEntry("Bank", "alice", "bank-pw", "plain notes")));
+        ASSERT_TRUE(SaveData(Work.Path("pass.dat"), MasterPassword(Master), list));
         WriteText(Inputs.Path("good.csv"),
                   CsvHeader + "\"\",\"Shop\",\"bob\",\"" + ImportSecret + "\",\"\",\"\"\r\n");
         WriteText(Inputs.Path("bad-name.csv"),
@@ -85,8 +68,8 @@ protected:
         return run;
     }
 
-    Scratch Work;
-    Scratch Inputs;
+    ScratchDir Work;
+    ScratchDir Inputs;
 };
 
 TEST_F(CliSecrets, NoCommandPrintsOrLeavesASecretItWasNotAskedFor) {

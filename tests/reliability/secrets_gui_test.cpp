@@ -11,7 +11,8 @@
 #include "user_driver.h"
 #include "window_constants.h"
 
-#include "scratch.h"
+#include "scratch_dir.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -107,7 +108,7 @@ protected:
             ExpectNoSecretIn("a message box", box.Caption + "\n" + box.Text);
     }
 
-    Scratch Work;
+    ScratchDir Work;
     std::filesystem::path Previous;
     mode_t PreviousMask = 022;
 };

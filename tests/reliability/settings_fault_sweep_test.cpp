@@ -9,7 +9,8 @@
 #include "settings.h"
 #include "testing/file_faults.h"
 
-#include "scratch.h"
+#include "scratch_dir.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,7 @@ TEST(SettingsFaultSweep, StoringTheOptionsNeverTearsPassIni) {
                 for (const FaultRepeat repeat : Repeats) {
                     SCOPED_TRACE(std::string(FileStepName(step)) + " call " + std::to_string(nth) +
                                  ", " + std::strerror(error) + ", " + Name(repeat));
-                    Scratch dir;
+                    ScratchDir dir;
                     const std::string ini = dir.Path("pass.ini");
                     WriteText(ini, OldIni);
                     Status status;
@@ -108,7 +109,7 @@ TEST(SettingsFaultSweep, DefaultFileThatCannotBeMadeLeavesNothing) {
     for (const FileStep step : ReplaceSteps) {
         for (const int error : Errors) {
             SCOPED_TRACE(std::string(FileStepName(step)) + ", " + std::strerror(error));
-            Scratch dir;
+            ScratchDir dir;
             OptionsRead read;
             {
                 FileFaultPlan plan;

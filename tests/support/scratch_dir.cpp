@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <system_error>
 
-ScratchDir::ScratchDir() {
-    const char* base = std::getenv("TMPDIR");
+ScratchDir::ScratchDir(const char* base) {
+    if (base == nullptr) {
+        base = std::getenv("TMPDIR");
+    }
     std::string pattern =
         std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/wardlock-test-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) {

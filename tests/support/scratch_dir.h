@@ -7,7 +7,10 @@
 
 class ScratchDir {
 public:
-    ScratchDir(); // throws when no directory can be made: the test then fails
+    // `base`: where to make it; by default $TMPDIR, else /tmp. Tests that hand
+    // the directory to another user pass "/tmp", which every user can reach.
+    // Throws when no directory can be made: the test then fails.
+    explicit ScratchDir(const char* base = nullptr);
     ~ScratchDir();
     ScratchDir(const ScratchDir&) = delete;
     ScratchDir& operator=(const ScratchDir&) = delete;

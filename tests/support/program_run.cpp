@@ -1,7 +1,4 @@
-#pragma once
-// Runs a built program as a user would, in a given directory, with standard
-// input given as text and both outputs caught in memory files (so that the
-// directory holds only what the program itself writes).
+#include "program_run.h"
 
 #include <gtest/gtest.h>
 
@@ -10,43 +7,35 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <string>
-#include <vector>
+namespace {
 
-struct ProgramRun {
-    int Exit = -1; // the exit status, or 128 + the signal that ended it
-    std::string Out;
-    std::string Err;
-};
-
-namespace program_run_detail {
-
-inline int MemoryFile(const char* name, const std::string& content) {
+int MemoryFile(const char* name, const std::string& content) {
     const int fd = ::memfd_create(name, 0);
     if (fd >= 0 && !content.empty()) {
-        if (::write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size()))
+        if (::write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size())) {
             ADD_FAILURE() << "cannot fill " << name;
+        }
         ::lseek(fd, 0, SEEK_SET);
     }
     return fd;
 }
 
-inline std::string Contents(int fd) {
+std::string Contents(int fd) {
     std::string text;
     ::lseek(fd, 0, SEEK_SET);
     char buffer[4096];
     ssize_t n = 0;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) {
         text.append(buffer, static_cast<std::size_t>(n));
+    }
     return text;
 }
 
-} // namespace program_run_detail
+} // namespace
 
-inline ProgramRun RunProgram(const std::string& program, const std::string& dir,
-                             const std::vector<std::string>& args, const std::string& input,
-                             mode_t umaskValue = 022) {
-    using namespace program_run_detail;
+ProgramRun RunProgram(const std::string& program, const std::string& dir,
+                      const std::vector<std::string>& args, const std::string& input,
+                      mode_t umaskValue) {
     const int in = MemoryFile("stdin", input);
     const int out = MemoryFile("stdout", "");
     const int err = MemoryFile("stderr", "");
@@ -56,13 +45,15 @@ inline ProgramRun RunProgram(const std::string& program, const std::string& dir,
         ::dup2(out, 1);
         ::dup2(err, 2);
         ::umask(umaskValue);
-        if (::chdir(dir.c_str()) != 0)
+        if (::chdir(dir.c_str()) != 0) {
             ::_exit(126);
+        }
         std::vector<std::string> copies(args);
         std::string name = program;
         std::vector<char*> argv{name.data()};
-        for (std::string& arg : copies)
+        for (std::string& arg : copies) {
             argv.push_back(arg.data());
+        }
         argv.push_back(nullptr);
         ::execv(program.c_str(), argv.data());
         ::_exit(127);

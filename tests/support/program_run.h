@@ -1,0 +1,21 @@
+#pragma once
+// Runs a built program as a user would, in a given directory, with standard
+// input given as text and both outputs caught in memory files (so that the
+// directory holds only what the program itself writes).
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+struct ProgramRun {
+    int Exit = -1; // the exit status, or 128 + the signal that ended it
+    std::string Out;
+    std::string Err;
+};
+
+// Runs `program` with `args` in `dir` under `umaskValue`; `input` is all of
+// standard input (never a terminal).
+ProgramRun RunProgram(const std::string& program, const std::string& dir,
+                      const std::vector<std::string>& args, const std::string& input = "",
+                      mode_t umaskValue = 022);
