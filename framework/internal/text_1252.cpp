@@ -79,15 +79,24 @@ bool IsWindows1252(const QString& text) {
     return true;
 }
 
+// A lone CR or LF (from a file made elsewhere) is no line break of the edit:
+// it is shown as its control picture and handed back as the same byte, so
+// editing an entry never converts it. Neither picture is in Windows-1252, so
+// nobody can type one.
+constexpr char16_t LoneCarriageReturn = 0x240D;
+constexpr char16_t LoneLineFeed = 0x240A;
+
 QString FromWindows1252Lines(std::string_view bytes) {
     QString text;
     text.reserve(static_cast<qsizetype>(bytes.size()));
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\r') {
-            if (i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-                ++i;
-            }
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+            ++i;
             text.append(QLatin1Char('\n'));
+        } else if (bytes[i] == '\r') {
+            text.append(QChar(LoneCarriageReturn));
+        } else if (bytes[i] == '\n') {
+            text.append(QChar(LoneLineFeed));
         } else {
             text.append(CharOf(static_cast<unsigned char>(bytes[i])));
         }
@@ -103,6 +112,10 @@ std::string ToWindows1252Lines(const QString& text) {
         if (character == QLatin1Char('\n') || character == QChar::ParagraphSeparator ||
             character == QChar::LineSeparator) {
             bytes += "\r\n";
+        } else if (character == QChar(LoneCarriageReturn)) {
+            bytes.push_back('\r');
+        } else if (character == QChar(LoneLineFeed)) {
+            bytes.push_back('\n');
         } else {
             // Edits refuse what has no byte, so this fallback is never shown.
             bytes.push_back(ByteOf(character).value_or('?'));

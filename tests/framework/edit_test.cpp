@@ -101,6 +101,21 @@ TEST(Edit, EveryByteSurvivesSetAndGet) {
     EXPECT_EQ(dialog.NotesText, notesBytes);
 }
 
+TEST(Edit, LoneCarriageReturnsAndLineFeedsInNotesSurviveAsTheyAre) {
+    // A file made elsewhere may hold them; editing the entry must not turn
+    // them into CR LF (which would also make the notes longer).
+    UserDriver user;
+    TEditDialog dialog(0, 0);
+    const std::string notesBytes = "a\nb\rc\r\nd\n\re";
+    user.OnDialog("TEST_EDIT", [&](WindowView& view) {
+        dialog.Notes->SetWindowText(notesBytes.c_str());
+        EXPECT_EQ(dialog.Notes->GetWindowTextLength(), static_cast<int>(notesBytes.size()));
+        view.Click(IDOK);
+    });
+    EXPECT_EQ(dialog.Execute(), IDOK);
+    EXPECT_EQ(dialog.NotesText, notesBytes);
+}
+
 TEST(Edit, MultiLineEnterIsANewLineOfTwoBytes) {
     UserDriver user;
     TEditDialog dialog(32, 11);
