@@ -17,13 +17,13 @@ namespace {
 
 constexpr const char* ResultProperty = "wardlockResult";
 
-struct TButtonSpec {
+struct TButtonChoice {
     const char* Text;
     int Result;
     QMessageBox::ButtonRole Role;
 };
 
-std::vector<TButtonSpec> ButtonsOf(unsigned type) {
+std::vector<TButtonChoice> ButtonsOf(unsigned type) {
     switch (type & MB_TYPEMASK) {
     case MB_OKCANCEL:
         return {{"OK", IDOK, QMessageBox::AcceptRole},
@@ -64,20 +64,20 @@ QMessageBox::Icon IconOf(unsigned type) {
 } // namespace
 
 MessageBoxWidget::MessageBoxWidget(QWidget* parent, unsigned type) : QMessageBox(parent) {
-    const std::vector<TButtonSpec> specs = ButtonsOf(type);
+    const std::vector<TButtonChoice> choices = ButtonsOf(type);
     std::vector<QPushButton*> buttons;
-    for (const TButtonSpec& spec : specs) {
-        QPushButton* button = addButton(QString::fromLatin1(spec.Text), spec.Role);
-        button->setProperty(ResultProperty, spec.Result);
+    for (const TButtonChoice& choice : choices) {
+        QPushButton* button = addButton(QString::fromLatin1(choice.Text), choice.Role);
+        button->setProperty(ResultProperty, choice.Result);
         buttons.push_back(button);
-        if (spec.Result == IDCANCEL) {
+        if (choice.Result == IDCANCEL) {
             Escape = IDCANCEL;
             setEscapeButton(button);
         }
     }
-    if (specs.size() == 1) {
+    if (choices.size() == 1) {
         // A lone OK also answers Escape.
-        Escape = specs.front().Result;
+        Escape = choices.front().Result;
         setEscapeButton(buttons.front());
     }
     const std::size_t defaultIndex = ((type & MB_DEFMASK) >> 8);
