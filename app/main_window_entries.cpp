@@ -20,14 +20,8 @@ namespace {
 
 // The four texts of `from`, each up to its terminator, into zeroed fields.
 void CopyTexts(const TPassListEntry& from, TPassListEntry& to) {
-    std::memset(to.account, 0, sizeof to.account);
-    std::memset(to.username, 0, sizeof to.username);
-    std::memset(to.password, 0, sizeof to.password);
-    std::memset(to.notes, 0, sizeof to.notes);
-    std::memcpy(to.account, from.account, strnlen(from.account, sizeof to.account - 1));
-    std::memcpy(to.username, from.username, strnlen(from.username, sizeof to.username - 1));
-    std::memcpy(to.password, from.password, strnlen(from.password, sizeof to.password - 1));
-    std::memcpy(to.notes, from.notes, strnlen(from.notes, sizeof to.notes - 1));
+    SetEntryTexts(to, FieldText(from.account), FieldText(from.username), FieldText(from.password),
+                  FieldText(from.notes));
 }
 
 // Where Insert will put `entry`: behind every entry whose key is not greater.

@@ -178,7 +178,10 @@ std::int16_t CipherReadIV(const CipherContext* context, std::uint8_t* out) {
     return CipherOk;
 }
 
-std::int16_t CipherEncrypt(CipherContext* context, std::uint8_t* buffer, std::int16_t length) {
+// The checks that enciphering and deciphering share, in their order; the key
+// check comes before the marker check.
+static std::int16_t CheckCipherPass(const CipherContext* context, const std::uint8_t* buffer,
+                                    std::int16_t length) {
     if (context == nullptr) {
         return CipherBadArgument1;
     }
@@ -193,6 +196,14 @@ std::int16_t CipherEncrypt(CipherContext* context, std::uint8_t* buffer, std::in
     }
     if (!IsLive(context)) {
         return CipherBadContext;
+    }
+    return CipherOk;
+}
+
+std::int16_t CipherEncrypt(CipherContext* context, std::uint8_t* buffer, std::int16_t length) {
+    if (const std::int16_t checked = CheckCipherPass(context, buffer, length);
+        checked != CipherOk) {
+        return checked;
     }
     if (context->Capability->Encrypt == nullptr) {
         return CipherNotAvailable;
@@ -210,20 +221,9 @@ std::int16_t CipherEncrypt(CipherContext* context, std::uint8_t* buffer, std::in
 }
 
 std::int16_t CipherDecrypt(CipherContext* context, std::uint8_t* buffer, std::int16_t length) {
-    if (context == nullptr) {
-        return CipherBadArgument1;
-    }
-    if (buffer == nullptr) {
-        return CipherBadArgument2;
-    }
-    if (length < 0) {
-        return CipherBadArgument3;
-    }
-    if (context->KeyLoaded == 0) {
-        return CipherNoKey;
-    }
-    if (!IsLive(context)) {
-        return CipherBadContext;
+    if (const std::int16_t checked = CheckCipherPass(context, buffer, length);
+        checked != CipherOk) {
+        return checked;
     }
     if (context->Capability->Decrypt == nullptr) {
         return CipherNotAvailable;

@@ -146,26 +146,25 @@ std::int16_t TripleDesSetupKey(CipherContext* context) {
     return CipherOk;
 }
 
-std::int16_t TripleDesEcbEncrypt(CipherContext* context, std::uint8_t* buffer,
-                                 std::int16_t length) {
+static std::int16_t EcbPass(CipherContext* context, std::uint8_t* buffer, std::int16_t length,
+                            int direction) {
     if (!WholeBlocks(length)) {
         return CipherBadArgument3;
     }
     for (int i = 0; i < length; i += Block) {
-        BlockFunction(context, buffer + i, DES_ENCRYPT);
+        BlockFunction(context, buffer + i, direction);
     }
     return CipherOk;
 }
 
+std::int16_t TripleDesEcbEncrypt(CipherContext* context, std::uint8_t* buffer,
+                                 std::int16_t length) {
+    return EcbPass(context, buffer, length, DES_ENCRYPT);
+}
+
 std::int16_t TripleDesEcbDecrypt(CipherContext* context, std::uint8_t* buffer,
                                  std::int16_t length) {
-    if (!WholeBlocks(length)) {
-        return CipherBadArgument3;
-    }
-    for (int i = 0; i < length; i += Block) {
-        BlockFunction(context, buffer + i, DES_DECRYPT);
-    }
-    return CipherOk;
+    return EcbPass(context, buffer, length, DES_DECRYPT);
 }
 
 // The chaining value stays in registers across the blocks of one call and is

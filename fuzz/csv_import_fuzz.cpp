@@ -18,22 +18,12 @@
 
 namespace {
 
-TPassListEntry Named(const char* account) {
-    TPassListEntry entry;
-    std::memset(entry.account, 0, sizeof entry.account);
-    std::memset(entry.username, 0, sizeof entry.username);
-    std::memset(entry.password, 0, sizeof entry.password);
-    std::memset(entry.notes, 0, sizeof entry.notes);
-    std::strncpy(entry.account, account, sizeof entry.account - 1);
-    return entry;
-}
-
 // The entries already in the file, as the seeds expect them.
 const TPassList& Existing() {
     static TPassList list;
     if (list.Count() == 0)
         for (const char* name : {"Mail", "Bank", "9 lives", "\xc4rger"})
-            list.Insert(Named(name));
+            list.Insert(MakeEntry(name));
     return list;
 }
 

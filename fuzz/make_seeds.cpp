@@ -31,20 +31,6 @@ void CountingRandom(std::uint8_t* destination, std::int16_t count) {
         destination[i] = static_cast<std::uint8_t>((next++ * 2654435761u) >> 24);
 }
 
-TPassListEntry Entry(const std::string& account, const std::string& username,
-                     const std::string& password, const std::string& notes) {
-    TPassListEntry entry;
-    std::memset(entry.account, 0, sizeof entry.account);
-    std::memset(entry.username, 0, sizeof entry.username);
-    std::memset(entry.password, 0, sizeof entry.password);
-    std::memset(entry.notes, 0, sizeof entry.notes);
-    account.copy(entry.account, sizeof entry.account - 1);
-    username.copy(entry.username, sizeof entry.username - 1);
-    password.copy(entry.password, sizeof entry.password - 1);
-    notes.copy(entry.notes, sizeof entry.notes - 1);
-    return entry;
-}
-
 Bytes ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -102,11 +88,11 @@ Bytes operator+(Bytes a, const Bytes& b) {
 
 std::vector<TPassListEntry> SomeEntries() {
     return {
-        Entry("Mail", "alice", "s3cret!", "webmail"),
-        Entry("mail", "bob", "hunter2", "equal key, second"),
-        Entry("Bank", "alice.b", "Pa55word", "line one\r\nline two"),
-        Entry("\xc4rger", "\xe9l\xe8ve", "\xff\xfe", "upper-half bytes"),
-        Entry("9 lives", "", "", ""),
+        MakeEntry("Mail", "alice", "s3cret!", "webmail"),
+        MakeEntry("mail", "bob", "hunter2", "equal key, second"),
+        MakeEntry("Bank", "alice.b", "Pa55word", "line one\r\nline two"),
+        MakeEntry("\xc4rger", "\xe9l\xe8ve", "\xff\xfe", "upper-half bytes"),
+        MakeEntry("9 lives", "", "", ""),
     };
 }
 
@@ -130,31 +116,31 @@ int main(int argc, char** argv) {
     const Bytes several = Saved(scratch, right, SomeEntries());
     const std::string w31(31, 'W');
     const Bytes fullWidth = Saved(scratch, right,
-                                  {Entry(w31, w31, w31, std::string(255, 'n')),
-                                   Entry("Z" + std::string(30, 'z'), std::string(31, '\xe4'), "x",
-                                         std::string(254, '\r') + "\n")});
+                                  {MakeEntry(w31, w31, w31, std::string(255, 'n')),
+                                   MakeEntry("Z" + std::string(30, 'z'), std::string(31, '\xe4'),
+                                             "x", std::string(254, '\r') + "\n")});
     std::vector<TPassListEntry> many;
     for (int i = 0; i < 20; ++i)
-        many.push_back(Entry("acct" + std::to_string(i * 7 % 20), "user" + std::to_string(i),
-                             "pw" + std::to_string(i),
-                             std::string(static_cast<std::size_t>(i * 12), 'q')));
+        many.push_back(MakeEntry("acct" + std::to_string(i * 7 % 20), "user" + std::to_string(i),
+                                 "pw" + std::to_string(i),
+                                 std::string(static_cast<std::size_t>(i * 12), 'q')));
     const Bytes manyEntries = Saved(scratch, right, many);
 
     // Blocks no save writes: fields without their terminators, entries out of order,
     // a block sealed under another password, a block of noise.
     Bytes unterminated = Bytes(DataBlockSize - 4, 'A');
     const Bytes noTerminators = headerOnly + SealedBlock(unterminated, right) +
-                                SealedEntry(Entry("ok", "u", "p", "n"), right);
+                                SealedEntry(MakeEntry("ok", "u", "p", "n"), right);
     Bytes notesOpen(sizeof(TPassListEntry), 0);
     std::memcpy(notesOpen.data(), "Notes", 5);
     std::fill(notesOpen.begin() + 96, notesOpen.end(), '#');
     const Bytes openNotes = headerOnly + SealedBlock(notesOpen, right);
-    const Bytes outOfOrder = headerOnly + SealedEntry(Entry("zeta", "", "", ""), right) +
-                             SealedEntry(Entry("Alpha", "", "", ""), right) +
-                             SealedEntry(Entry("mail", "2", "", ""), right) +
-                             SealedEntry(Entry("Mail", "1", "", ""), right);
-    const Bytes otherPassword = headerOnly + SealedEntry(Entry("mine", "", "", ""), right) +
-                                SealedEntry(Entry("theirs", "", "", ""), "Someone-Else");
+    const Bytes outOfOrder = headerOnly + SealedEntry(MakeEntry("zeta", "", "", ""), right) +
+                             SealedEntry(MakeEntry("Alpha", "", "", ""), right) +
+                             SealedEntry(MakeEntry("mail", "2", "", ""), right) +
+                             SealedEntry(MakeEntry("Mail", "1", "", ""), right);
+    const Bytes otherPassword = headerOnly + SealedEntry(MakeEntry("mine", "", "", ""), right) +
+                                SealedEntry(MakeEntry("theirs", "", "", ""), "Someone-Else");
     Bytes noise(DataBlockSize);
     for (std::size_t i = 0; i < noise.size(); ++i)
         noise[i] = static_cast<std::uint8_t>(i * 131 + 17);

@@ -3,6 +3,7 @@
 // ending at its first zero byte. The same 352 bytes open every entry block
 // of pass.dat, so the layout is fixed byte for byte.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <string_view>
@@ -33,4 +34,29 @@ static_assert(offsetof(TPassListEntry, notes) == 96);
 // The text of a field: up to its first zero byte, never past its width.
 template <std::size_t Width> std::string_view FieldText(const char (&field)[Width]) {
     return {field, strnlen(field, Width)};
+}
+
+// Puts the four texts into `entry` in place, each cut to fit its field, with
+// every byte behind them zero (no stray bytes of a buffer reach a saved
+// block). In place, so no unwiped temporary copy of a password is made.
+inline void SetEntryTexts(TPassListEntry& entry, std::string_view account,
+                          std::string_view username, std::string_view password,
+                          std::string_view notes) {
+    const auto fill = [](char* field, std::size_t width, std::string_view text) {
+        std::memset(field, 0, width);
+        if (!text.empty()) { // an empty view may hold no pointer at all
+            std::memcpy(field, text.data(), std::min(text.size(), width - 1));
+        }
+    };
+    fill(entry.account, sizeof entry.account, account);
+    fill(entry.username, sizeof entry.username, username);
+    fill(entry.password, sizeof entry.password, password);
+    fill(entry.notes, sizeof entry.notes, notes);
+}
+
+inline TPassListEntry MakeEntry(std::string_view account, std::string_view username = {},
+                                std::string_view password = {}, std::string_view notes = {}) {
+    TPassListEntry entry;
+    SetEntryTexts(entry, account, username, password, notes);
+    return entry;
 }

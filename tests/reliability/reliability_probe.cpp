@@ -29,16 +29,10 @@ std::array<char, 32> Master(const char* text) {
 }
 
 TPassListEntry Numbered(const char* prefix, long i) {
-    TPassListEntry entry;
-    std::memset(entry.account, 0, sizeof entry.account);
-    std::memset(entry.username, 0, sizeof entry.username);
-    std::memset(entry.password, 0, sizeof entry.password);
-    std::memset(entry.notes, 0, sizeof entry.notes);
-    std::snprintf(entry.account, sizeof entry.account, "%s%04ld", prefix, i);
-    std::snprintf(entry.username, sizeof entry.username, "user%ld", i);
-    std::snprintf(entry.password, sizeof entry.password, "pw-%ld", i);
-    std::snprintf(entry.notes, sizeof entry.notes, "note %ld\r\nsecond line", i);
-    return entry;
+    char account[TPassListEntry::AccountWidth];
+    std::snprintf(account, sizeof account, "%s%04ld", prefix, i);
+    const std::string n = std::to_string(i);
+    return MakeEntry(account, "user" + n, "pw-" + n, "note " + n + "\r\nsecond line");
 }
 
 int Failed(const char* what, const DataFileResult& result) {

@@ -8,20 +8,6 @@
 
 #include <cstring>
 
-TPassListEntry MakeEntry(const std::string& account, const std::string& username,
-                         const std::string& password, const std::string& notes) {
-    TPassListEntry entry;
-    std::memset(entry.account, 0, sizeof entry.account);
-    std::memset(entry.username, 0, sizeof entry.username);
-    std::memset(entry.password, 0, sizeof entry.password);
-    std::memset(entry.notes, 0, sizeof entry.notes);
-    account.copy(entry.account, sizeof entry.account - 1);
-    username.copy(entry.username, sizeof entry.username - 1);
-    password.copy(entry.password, sizeof entry.password - 1);
-    notes.copy(entry.notes, sizeof entry.notes - 1);
-    return entry;
-}
-
 std::array<char, 32> TypedPassword(const std::string& text) {
     std::array<char, 32> buffer{};
     text.copy(buffer.data(), buffer.size() - 1);

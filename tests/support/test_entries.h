@@ -8,11 +8,6 @@
 #include <string>
 #include <vector>
 
-// An entry whose four texts are the given ones, cut at their widths; every
-// byte behind them is zero.
-TPassListEntry MakeEntry(const std::string& account, const std::string& username = "",
-                         const std::string& password = "", const std::string& notes = "");
-
 // A 32-byte password buffer holding `text` as typed (at most 31 bytes, zeros behind).
 std::array<char, 32> TypedPassword(const std::string& text);
 // The same, padded as the dialogs pad it: the master password a save or load takes.
