@@ -34,15 +34,18 @@ bool IsDigit(char c) {
 
 bool OptionValueIsOn(std::string_view value) {
     std::size_t i = 0;
-    while (i < value.size() && IsSpace(value[i]))
-        ++i;
-    if (i < value.size() && (value[i] == '+' || value[i] == '-')) {
-        if (value[i] == '-') // -1 is not 1, and -0 is 0
-            return false;
+    while (i < value.size() && IsSpace(value[i])) {
         ++i;
     }
-    while (i < value.size() && value[i] == '0')
+    if (i < value.size() && (value[i] == '+' || value[i] == '-')) {
+        if (value[i] == '-') { // -1 is not 1, and -0 is 0
+            return false;
+        }
         ++i;
+    }
+    while (i < value.size() && value[i] == '0') {
+        ++i;
+    }
     // Compared digit by digit, so that no number is too long to read.
     return i < value.size() && value[i] == '1' && (i + 1 == value.size() || !IsDigit(value[i + 1]));
 }

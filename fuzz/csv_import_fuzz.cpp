@@ -21,9 +21,11 @@ namespace {
 // The entries already in the file, as the seeds expect them.
 const TPassList& Existing() {
     static TPassList list;
-    if (list.Count() == 0)
-        for (const char* name : {"Mail", "Bank", "9 lives", "\xc4rger"})
+    if (list.Count() == 0) {
+        for (const char* name : {"Mail", "Bank", "9 lives", "\xc4rger"}) {
             list.Insert(MakeEntry(name));
+        }
+    }
     return list;
 }
 
@@ -38,10 +40,12 @@ bool NoLineBreak(std::string_view text) {
 // Every CR is followed by LF and every LF follows a CR.
 bool OnlyCrLf(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))
+        if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) {
             return false;
-        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+        }
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) {
             return false;
+        }
     }
     return true;
 }
@@ -91,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const CsvImport again = ParseImportCsv(View(exported), empty);
     FUZZ_CHECK(again.Ok);
     FUZZ_CHECK(again.Entries.size() == imported.Entries.size());
-    for (std::size_t i = 0; i < again.Entries.size(); ++i)
+    for (std::size_t i = 0; i < again.Entries.size(); ++i) {
         FUZZ_CHECK(SameTexts(again.Entries[i], imported.Entries[i]));
+    }
     return 0;
 }

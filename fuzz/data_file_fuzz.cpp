@@ -52,8 +52,9 @@ void CheckLoad(const std::string& path, std::span<const char, 32> password,
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         return SortsBefore(entries[a], entries[b]);
     });
-    for (std::size_t i = 0; i < order.size(); ++i)
+    for (std::size_t i = 0; i < order.size(); ++i) {
         FUZZ_CHECK(SameTexts(list.EntryAt(i), entries[order[i]]));
+    }
 
     // What was loaded saves, and loads back the same; the header holds the password.
     const std::string saved = FuzzScratchPath("saved.dat");
@@ -63,8 +64,9 @@ void CheckLoad(const std::string& path, std::span<const char, 32> password,
     EntryBuffer again;
     const DataFileResult reread = ReadDataFile(saved, password, again);
     FUZZ_CHECK(reread.IsOk() && reread.CutEntries == 0 && again.Size() == list.Count());
-    for (std::size_t i = 0; i < again.Size(); ++i)
+    for (std::size_t i = 0; i < again.Size(); ++i) {
         FUZZ_CHECK(SameTexts(again[i], list.EntryAt(i)));
+    }
     std::array<char, 32> typed{};
     std::memcpy(typed.data(), password.data(), typed.size());
     FUZZ_CHECK(CheckPassword(saved, typed).IsMatch());
@@ -88,8 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(read.Entries == expected && entries.Size() == expected);
         FUZZ_CHECK(read.IgnoredBytes == size % DataBlockSize);
         FUZZ_CHECK(read.CutEntries <= read.Entries);
-        for (std::size_t i = 0; i < entries.Size(); ++i)
+        for (std::size_t i = 0; i < entries.Size(); ++i) {
             FUZZ_CHECK(FieldsEnded(entries[i]));
+        }
 
         // A load reads and never writes.
         FUZZ_CHECK(FuzzScratchListing() == std::vector<std::string>{"pass.dat"});

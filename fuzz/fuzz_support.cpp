@@ -22,8 +22,9 @@ std::string MakeScratchDir() {
     std::string root = base != nullptr && *base != '\0' ? base : "/tmp";
     struct stat info {};
     if ((base == nullptr || *base == '\0') && ::stat("/dev/shm", &info) == 0 &&
-        S_ISDIR(info.st_mode) && ::access("/dev/shm", W_OK) == 0)
+        S_ISDIR(info.st_mode) && ::access("/dev/shm", W_OK) == 0) {
         root = "/dev/shm";
+    }
     std::string pattern = root + "/wardlock-fuzz-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) {
         std::perror("mkdtemp");
@@ -71,8 +72,9 @@ std::vector<std::uint8_t> FuzzReadFile(const std::string& path) {
     for (;;) {
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
         FUZZ_CHECK(n >= 0);
-        if (n == 0)
+        if (n == 0) {
             break;
+        }
         bytes.insert(bytes.end(), chunk, chunk + n);
     }
     ::close(fd);
@@ -81,13 +83,15 @@ std::vector<std::uint8_t> FuzzReadFile(const std::string& path) {
 
 std::vector<std::string> FuzzScratchListing() {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(FuzzScratchDir()))
+    for (const auto& entry : std::filesystem::directory_iterator(FuzzScratchDir())) {
         names.push_back(entry.path().filename().string());
+    }
     std::sort(names.begin(), names.end());
     return names;
 }
 
 void FuzzClearScratch() {
-    for (const auto& entry : std::filesystem::directory_iterator(FuzzScratchDir()))
+    for (const auto& entry : std::filesystem::directory_iterator(FuzzScratchDir())) {
         std::filesystem::remove(entry.path());
+    }
 }

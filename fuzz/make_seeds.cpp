@@ -27,8 +27,9 @@ using Bytes = std::vector<std::uint8_t>;
 
 void CountingRandom(std::uint8_t* destination, std::int16_t count) {
     static std::uint32_t next = 0x5eed0000;
-    for (std::int16_t i = 0; i < count; ++i)
+    for (std::int16_t i = 0; i < count; ++i) {
         destination[i] = static_cast<std::uint8_t>((next++ * 2654435761u) >> 24);
+    }
 }
 
 Bytes ReadAll(const std::string& path) {
@@ -50,8 +51,9 @@ void WriteAll(const std::string& path, const Bytes& bytes) {
 Bytes Saved(const std::string& scratch, const char* password,
             const std::vector<TPassListEntry>& entries) {
     TPassList list;
-    for (const TPassListEntry& entry : entries)
+    for (const TPassListEntry& entry : entries) {
         list.Insert(entry);
+    }
     const std::array<char, 32> master = FuzzMasterPassword(password);
     const DataFileResult result =
         entries.empty() ? CreateDataFile(scratch, master) : SaveData(scratch, master, list);
@@ -120,10 +122,11 @@ int main(int argc, char** argv) {
                                    MakeEntry("Z" + std::string(30, 'z'), std::string(31, '\xe4'),
                                              "x", std::string(254, '\r') + "\n")});
     std::vector<TPassListEntry> many;
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 20; ++i) {
         many.push_back(MakeEntry("acct" + std::to_string(i * 7 % 20), "user" + std::to_string(i),
                                  "pw" + std::to_string(i),
                                  std::string(static_cast<std::size_t>(i * 12), 'q')));
+    }
     const Bytes manyEntries = Saved(scratch, right, many);
 
     // Blocks no save writes: fields without their terminators, entries out of order,
@@ -142,8 +145,9 @@ int main(int argc, char** argv) {
     const Bytes otherPassword = headerOnly + SealedEntry(MakeEntry("mine", "", "", ""), right) +
                                 SealedEntry(MakeEntry("theirs", "", "", ""), "Someone-Else");
     Bytes noise(DataBlockSize);
-    for (std::size_t i = 0; i < noise.size(); ++i)
+    for (std::size_t i = 0; i < noise.size(); ++i) {
         noise[i] = static_cast<std::uint8_t>(i * 131 + 17);
+    }
     Bytes flipped = several;
     flipped[DataBlockSize + 40] ^= 0x01;    // inside the first entry's ciphertext
     flipped[2 * DataBlockSize + 2] ^= 0x80; // the second entry's IV prefix
@@ -168,8 +172,9 @@ int main(int argc, char** argv) {
         {"bit_flips", flipped},
         {"noise_after_header", headerOnly + noise},
     };
-    for (const Seed& seed : dataSeeds)
+    for (const Seed& seed : dataSeeds) {
         WriteAll(dataDir + "/" + seed.Name, seed.Content);
+    }
 
     // The header check reads the password to try from the 32 bytes behind the header.
     auto typedTail = [](const char* text) {
@@ -193,8 +198,9 @@ int main(int argc, char** argv) {
         {"several_entries", several},
         {"noise", noise},
     };
-    for (const Seed& seed : checkSeeds)
+    for (const Seed& seed : checkSeeds) {
         WriteAll(checkDir + "/" + seed.Name, seed.Content);
+    }
 
     std::filesystem::remove(scratch);
     std::printf("%zu data-file seeds, %zu header seeds\n", dataSeeds.size(), checkSeeds.size());

@@ -35,9 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The typed password: whatever follows the header block, 32 bytes at most and
     // not necessarily ended, as a dialog buffer filled to the brim would be.
     std::array<char, 32> fromInput{};
-    if (size > DataBlockSize)
+    if (size > DataBlockSize) {
         std::memcpy(fromInput.data(), data + DataBlockSize,
                     std::min(fromInput.size(), size - DataBlockSize));
+    }
     std::array<char, 32> right = FuzzMasterPassword(FuzzRightPassword);
     std::array<char, 32> wrong = FuzzMasterPassword(FuzzWrongPassword);
 

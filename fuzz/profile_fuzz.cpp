@@ -39,8 +39,9 @@ std::vector<bool> InsideSection(const Lines& lines, std::string_view section) {
     std::vector<bool> inside(lines.size(), false);
     bool in = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].Type == Kind::Section)
+        if (lines[i].Type == Kind::Section) {
             in = SameName(lines[i].Name, section);
+        }
         inside[i] = in;
     }
     return inside;
@@ -66,16 +67,20 @@ void CheckOtherKeys(std::string_view before, std::string_view after, std::string
     std::size_t sections = 0;
     std::size_t looked = 0;
     for (std::string_view s : ProfileSectionNames(before)) {
-        if (++sections > 8)
+        if (++sections > 8) {
             return;
+        }
         const bool sameSection = SameName(s, section);
-        if (sameSection && !key)
+        if (sameSection && !key) {
             continue; // the section is gone
+        }
         for (std::string_view k : ProfileKeyNames(before, s)) {
-            if (++looked > 16)
+            if (++looked > 16) {
                 return;
-            if (sameSection && SameName(k, *key))
+            }
+            if (sameSection && SameName(k, *key)) {
                 continue;
+            }
             FUZZ_CHECK(FindProfileValue(after, s, k) == FindProfileValue(before, s, k));
         }
     }
@@ -98,28 +103,33 @@ void CheckSet(std::string_view text, std::string_view section, std::string_view 
     bool sectionFound = false;
     for (std::size_t i = 0; i < before.size(); ++i) {
         sectionFound = sectionFound || (inside[i] && before[i].Type == Kind::Section);
-        if (!replaced && inside[i] && before[i].Type == Kind::Key && SameName(before[i].Name, key))
+        if (!replaced && inside[i] && before[i].Type == Kind::Key &&
+            SameName(before[i].Name, key)) {
             replaced = i;
+        }
     }
 
     if (replaced) {
         FUZZ_CHECK(after.size() == before.size());
         for (std::size_t i = 0; i < before.size(); ++i) {
-            if (i == *replaced)
+            if (i == *replaced) {
                 FUZZ_CHECK(after[i].Text == keyLine && after[i].End == before[i].End);
-            else
+            } else {
                 FUZZ_CHECK(SameLine(after[i], before[i]));
+            }
         }
     } else {
         const std::size_t added = sectionFound ? 1 : 2;
         FUZZ_CHECK(after.size() == before.size() + added);
         std::size_t j = 0;
-        while (j < before.size() && SameLine(after[j], before[j]))
+        while (j < before.size() && SameLine(after[j], before[j])) {
             ++j;
+        }
         // The line before the new one may have gained a line end: it was the last.
         if (j < before.size() && j + 1 == before.size() && before[j].End.empty() &&
-            after[j].Text == before[j].Text && !after[j].End.empty())
+            after[j].Text == before[j].Text && !after[j].End.empty()) {
             ++j;
+        }
         if (!sectionFound) {
             FUZZ_CHECK(j == before.size());
             FUZZ_CHECK(after[j].Type == Kind::Section && SameName(after[j].Name, section));
@@ -127,11 +137,13 @@ void CheckSet(std::string_view text, std::string_view section, std::string_view 
         } else {
             FUZZ_CHECK(after[j].Text == keyLine);
             FUZZ_CHECK(j > 0 && InsideSection(after, section)[j]);
-            for (std::size_t i = j; i < before.size(); ++i)
+            for (std::size_t i = j; i < before.size(); ++i) {
                 FUZZ_CHECK(SameLine(after[i + 1], before[i]));
+            }
             // Behind the last key of its section: no key follows before the next section.
-            for (std::size_t i = j + 1; i < after.size() && after[i].Type != Kind::Section; ++i)
+            for (std::size_t i = j + 1; i < after.size() && after[i].Type != Kind::Section; ++i) {
                 FUZZ_CHECK(after[i].Type != Kind::Key);
+            }
         }
     }
     CheckOtherKeys(text, *edited, section, key);
@@ -149,8 +161,9 @@ void CheckRemove(std::string_view text, std::string_view section,
     for (std::size_t i = 0; i < before.size(); ++i) {
         const bool goes =
             inside[i] && (!key || (before[i].Type == Kind::Key && SameName(before[i].Name, *key)));
-        if (!goes)
+        if (!goes) {
             kept.push_back(&before[i]);
+        }
     }
     std::string expected;
     for (const ProfileLine* line : kept) {
@@ -158,11 +171,13 @@ void CheckRemove(std::string_view text, std::string_view section,
         expected += line->End;
     }
     FUZZ_CHECK(*edited == expected);
-    if (key)
+    if (key) {
         FUZZ_CHECK(!FindProfileValue(*edited, section, *key).has_value());
-    else
-        for (std::string_view s : ProfileSectionNames(*edited))
+    } else {
+        for (std::string_view s : ProfileSectionNames(*edited)) {
             FUZZ_CHECK(!SameName(s, section));
+        }
+    }
     (void)after;
     CheckOtherKeys(text, *edited, section, key);
 }

@@ -20,9 +20,11 @@ namespace {
 std::vector<std::filesystem::path> InputsOf(const std::filesystem::path& place) {
     std::vector<std::filesystem::path> inputs;
     if (std::filesystem::is_directory(place)) {
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(place))
-            if (entry.is_regular_file())
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(place)) {
+            if (entry.is_regular_file()) {
                 inputs.push_back(entry.path());
+            }
+        }
         std::sort(inputs.begin(), inputs.end()); // the same order on every run
     } else {
         inputs.push_back(place);

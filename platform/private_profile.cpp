@@ -16,8 +16,9 @@ namespace {
 // Missing and unreadable files read alike: as empty, so every default applies.
 std::string ReadProfile(const char* fileName) {
     std::string text;
-    if (fileName != nullptr)
+    if (fileName != nullptr) {
         ReadWholeFile(fileName, text);
+    }
     return text;
 }
 
@@ -59,18 +60,23 @@ std::size_t CopyList(const std::vector<std::string_view>& names, char* buffer, s
 
 std::size_t GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
                                     char* buffer, std::size_t size, const char* fileName) {
-    if (buffer == nullptr || size == 0)
+    if (buffer == nullptr || size == 0) {
         return 0;
+    }
     const std::string text = ReadProfile(fileName);
-    if (section == nullptr)
+    if (section == nullptr) {
         return CopyList(ProfileSectionNames(text), buffer, size);
-    if (key == nullptr)
+    }
+    if (key == nullptr) {
         return CopyList(ProfileKeyNames(text, section), buffer, size);
-    if (const auto value = FindProfileValue(text, section, key))
+    }
+    if (const auto value = FindProfileValue(text, section, key)) {
         return CopyValue(*value, buffer, size);
+    }
     std::string_view fallback = defaultValue != nullptr ? defaultValue : "";
-    while (!fallback.empty() && (fallback.back() == ' ' || fallback.back() == '\t'))
+    while (!fallback.empty() && (fallback.back() == ' ' || fallback.back() == '\t')) {
         fallback.remove_suffix(1);
+    }
     return CopyValue(fallback, buffer, size);
 }
 
@@ -80,22 +86,26 @@ Status WriteProfileString(const std::string& fileName, std::string_view section,
     std::string text;
     const Status read = ReadWholeFile(fileName, text);
     const bool exists = read.IsOk();
-    if (!exists && read.Error != ENOENT)
+    if (!exists && read.Error != ENOENT) {
         return read;
+    }
     const std::optional<std::string> edited = EditProfile(text, section, key, value);
-    if (!edited)
+    if (!edited) {
         return Status::FromErrno(
             EINVAL, "writing a name or value that cannot stand on one line to " + fileName);
-    if (*edited == text && (exists || edited->empty()))
+    }
+    if (*edited == text && (exists || edited->empty())) {
         return Status::Ok(); // already says so
+    }
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(edited->data());
     return ReplaceFile(fileName, std::span<const std::uint8_t>(bytes, edited->size()));
 }
 
 bool WritePrivateProfileString(const char* section, const char* key, const char* value,
                                const char* fileName) {
-    if (section == nullptr || fileName == nullptr)
+    if (section == nullptr || fileName == nullptr) {
         return false;
+    }
     const auto optional = [](const char* text) {
         return text != nullptr ? std::optional<std::string_view>(text) : std::nullopt;
     };

@@ -9,10 +9,12 @@ bool IsBlank(char c) {
 }
 
 std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front()))
+    while (!text.empty() && IsBlank(text.front())) {
         text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
+    }
+    while (!text.empty() && IsBlank(text.back())) {
         text.remove_suffix(1);
+    }
     return text;
 }
 
@@ -31,8 +33,9 @@ ProfileLine Classify(std::string_view text, std::string_view end) {
     line.Text = text;
     line.End = end;
     const std::string_view body = Trim(text);
-    if (body.empty() || body.front() == ';')
+    if (body.empty() || body.front() == ';') {
         return line;
+    }
     if (body.front() == '[') {
         const std::string_view inside = body.substr(1);
         line.Type = ProfileLine::Kind::Section;
@@ -40,8 +43,9 @@ ProfileLine Classify(std::string_view text, std::string_view end) {
         return line;
     }
     const auto equals = body.find('=');
-    if (equals == std::string_view::npos)
+    if (equals == std::string_view::npos) {
         return line;
+    }
     line.Type = ProfileLine::Kind::Key;
     line.Name = Trim(body.substr(0, equals));
     line.Value = Trim(body.substr(equals + 1));
@@ -50,8 +54,9 @@ ProfileLine Classify(std::string_view text, std::string_view end) {
 
 std::string_view Unquote(std::string_view value) {
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-        value.back() == value.front())
+        value.back() == value.front()) {
         return value.substr(1, value.size() - 2);
+    }
     return value;
 }
 
@@ -61,24 +66,28 @@ void ForEachKeyIn(const std::vector<ProfileLine>& lines, std::string_view sectio
     bool inside = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const ProfileLine& line = lines[i];
-        if (line.Type == ProfileLine::Kind::Section)
+        if (line.Type == ProfileLine::Kind::Section) {
             inside = SameName(line.Name, section);
-        else if (inside && line.Type == ProfileLine::Kind::Key)
+        } else if (inside && line.Type == ProfileLine::Kind::Key) {
             visit(i, line);
+        }
     }
 }
 
 void AddOnce(std::vector<std::string_view>& names, std::string_view name) {
     const bool known = std::any_of(names.begin(), names.end(),
                                    [&](std::string_view n) { return SameName(n, name); });
-    if (!known)
+    if (!known) {
         names.push_back(name);
+    }
 }
 
 std::string_view LineEndOf(const std::vector<ProfileLine>& lines) {
-    for (const ProfileLine& line : lines)
-        if (!line.End.empty())
+    for (const ProfileLine& line : lines) {
+        if (!line.End.empty()) {
             return line.End;
+        }
+    }
     return "\n";
 }
 
@@ -120,17 +129,20 @@ std::optional<std::string_view> FindProfileValue(std::string_view text, std::str
     key = Trim(key);
     std::optional<std::string_view> found;
     ForEachKeyIn(SplitProfile(text), section, [&](std::size_t, const ProfileLine& line) {
-        if (!found && SameName(line.Name, key))
+        if (!found && SameName(line.Name, key)) {
             found = Unquote(line.Value);
+        }
     });
     return found;
 }
 
 std::vector<std::string_view> ProfileSectionNames(std::string_view text) {
     std::vector<std::string_view> names;
-    for (const ProfileLine& line : SplitProfile(text))
-        if (line.Type == ProfileLine::Kind::Section)
+    for (const ProfileLine& line : SplitProfile(text)) {
+        if (line.Type == ProfileLine::Kind::Section) {
             AddOnce(names, line.Name);
+        }
+    }
     return names;
 }
 
@@ -145,10 +157,13 @@ std::optional<std::string> EditProfile(std::string_view text, std::string_view s
                                        std::optional<std::string_view> key,
                                        std::optional<std::string_view> value) {
     section = Trim(section);
-    if (key)
+    if (key) {
         key = Trim(*key);
-    if (!CanWriteSection(section) || (key && !CanWriteKey(*key)) || (value && HasLineBreak(*value)))
+    }
+    if (!CanWriteSection(section) || (key && !CanWriteKey(*key)) ||
+        (value && HasLineBreak(*value))) {
         return std::nullopt;
+    }
 
     const std::vector<ProfileLine> lines = SplitProfile(text);
     const std::string_view lineEnd = LineEndOf(lines);
@@ -161,24 +176,29 @@ std::optional<std::string> EditProfile(std::string_view text, std::string_view s
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const ProfileLine& line = lines[i];
         if (line.Type == ProfileLine::Kind::Section) {
-            if (inside)
+            if (inside) {
                 firstSectionDone = true;
+            }
             inside = SameName(line.Name, section);
-            if (inside && !firstSectionDone && !insertAfter)
+            if (inside && !firstSectionDone && !insertAfter) {
                 insertAfter = i;
+            }
         }
-        if (!inside)
+        if (!inside) {
             continue;
+        }
         if (!key) {
             dropped[i] = true;
         } else if (line.Type == ProfileLine::Kind::Key) {
-            if (!firstSectionDone)
+            if (!firstSectionDone) {
                 insertAfter = i;
+            }
             if (SameName(line.Name, *key)) {
-                if (!value)
+                if (!value) {
                     dropped[i] = true;
-                else if (!replaced)
+                } else if (!replaced) {
                     replaced = i;
+                }
             }
         }
     }
@@ -188,8 +208,9 @@ std::optional<std::string> EditProfile(std::string_view text, std::string_view s
     std::string out;
     out.reserve(text.size() + newKeyLine.size() + section.size() + 8);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (dropped[i])
+        if (dropped[i]) {
             continue;
+        }
         const ProfileLine& line = lines[i];
         const bool addAfter = key && value && !replaced && insertAfter == i;
         out += replaced == i ? std::string_view(newKeyLine) : line.Text;
@@ -205,8 +226,9 @@ std::optional<std::string> EditProfile(std::string_view text, std::string_view s
         }
     }
     if (key && value && !replaced && !insertAfter) {
-        if (!out.empty() && out.back() != '\n' && out.back() != '\r')
+        if (!out.empty() && out.back() != '\n' && out.back() != '\r') {
             out += lineEnd;
+        }
         out += "[";
         out += section;
         out += "]";

@@ -28,10 +28,12 @@ struct Target {
 
 std::string DirectoryOf(const std::string& path) {
     const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
+    if (slash == std::string::npos) {
         return ".";
-    if (slash == 0)
+    }
+    if (slash == 0) {
         return "/";
+    }
     return path.substr(0, slash);
 }
 
@@ -64,26 +66,32 @@ Status ResolveTarget(const std::string& path, Target& target) {
         struct stat info {};
         if (::lstat(current.c_str(), &info) != 0) {
             const int error = errno;
-            if (error != ENOENT)
+            if (error != ENOENT) {
                 return Status::FromErrno(error, "examining " + current);
+            }
             target = {current, false, 0600};
             return Status::Ok();
         }
-        if (S_ISDIR(info.st_mode))
+        if (S_ISDIR(info.st_mode)) {
             return Status::FromErrno(EISDIR, "replacing " + current);
+        }
         if (S_ISREG(info.st_mode)) {
             target = {current, true, static_cast<mode_t>(info.st_mode & 07777)};
             return Status::Ok();
         }
-        if (!S_ISLNK(info.st_mode)) // a device or a pipe is never swapped for a plain file
+        if (!S_ISLNK(info.st_mode)) { // a device or a pipe is never swapped for a plain file
             return Status::FromErrno(EINVAL, "replacing " + current + ", not a regular file");
-        if (hop == MaxLinkHops)
+        }
+        if (hop == MaxLinkHops) {
             return Status::FromErrno(ELOOP, "following the links from " + path);
+        }
         std::string link;
-        if (Status read = ReadLink(current, link); !read)
+        if (Status read = ReadLink(current, link); !read) {
             return read;
-        if (link.empty())
+        }
+        if (link.empty()) {
             return Status::FromErrno(ENOENT, "following the link " + current);
+        }
         current = link.front() == '/' ? link : DirectoryOf(current) + "/" + link;
     }
 }
@@ -111,8 +119,9 @@ public:
                   ::sigaction(SIGXFSZ, &ignore, nullptr) == 0;
     }
     ~FileSizeSignalIgnored() {
-        if (Changed)
+        if (Changed) {
             ::sigaction(SIGXFSZ, &Previous, nullptr);
+        }
     }
     FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
     FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
@@ -126,12 +135,14 @@ private:
 
 Status ReplaceFile(const std::string& path, std::span<const std::uint8_t> content) {
     const FileSystemOps& ops = CurrentFileSystemOps();
-    if (path.empty() || NameOf(path).empty())
+    if (path.empty() || NameOf(path).empty()) {
         return Status::FromErrno(EINVAL, "replacing \"" + path + "\", not a file name");
+    }
 
     Target target;
-    if (Status resolved = ResolveTarget(path, target); !resolved)
+    if (Status resolved = ResolveTarget(path, target); !resolved) {
         return resolved;
+    }
     // A file its owner made read-only stays as it is: the rename below would
     // otherwise get round its mode. (Root may write anything, as ever.)
     if (target.Exists && ::faccessat(AT_FDCWD, target.Path.c_str(), W_OK, AT_EACCESS) != 0) {
@@ -158,17 +169,20 @@ Status ReplaceFile(const std::string& path, std::span<const std::uint8_t> conten
     for (int attempt = 0; attempt < MaxNameAttempts && fd < 0; ++attempt) {
         temporary = TemporaryName(directory, name);
         fd = ops.CreateTemporary(temporary.c_str(), 0600);
-        if (const int error = errno; fd < 0 && error != EEXIST)
+        if (const int error = errno; fd < 0 && error != EEXIST) {
             return Status::FromErrno(error, "creating " + temporary);
+        }
     }
-    if (fd < 0)
+    if (fd < 0) {
         return Status::FromErrno(EEXIST, "creating a temporary file in " + directory);
+    }
 
     const FileSizeSignalIgnored fileSizeSignalIgnored;
     // `error` is taken before the clean-up can change errno.
     auto fail = [&](int error, const std::string& what) {
-        if (fd >= 0)
+        if (fd >= 0) {
             ops.CloseFile(fd);
+        }
         ops.RemoveFile(temporary.c_str());
         return Status::FromErrno(error, what);
     };
@@ -184,12 +198,14 @@ Status ReplaceFile(const std::string& path, std::span<const std::uint8_t> conten
         const ssize_t n = ops.Write(fd, content.data() + written, content.size() - written);
         if (n < 0) {
             const int error = errno;
-            if (error == EINTR)
+            if (error == EINTR) {
                 continue;
+            }
             return fail(error, "writing " + temporary);
         }
-        if (n == 0) // no progress and no reason: give up rather than spin
+        if (n == 0) { // no progress and no reason: give up rather than spin
             return fail(EIO, "writing " + temporary);
+        }
         written += static_cast<std::size_t>(n);
     }
 
@@ -200,8 +216,9 @@ Status ReplaceFile(const std::string& path, std::span<const std::uint8_t> conten
     const int closed = ops.CloseFile(fd);
     const int closeError = errno;
     fd = -1; // closed even when close reports an error
-    if (closed != 0)
+    if (closed != 0) {
         return fail(closeError, "closing " + temporary);
+    }
 
     if (ops.Rename(temporary.c_str(), target.Path.c_str()) != 0) {
         const int error = errno;
@@ -213,8 +230,9 @@ Status ReplaceFile(const std::string& path, std::span<const std::uint8_t> conten
     // Some file systems cannot flush a directory at all (EINVAL); nothing more can be done there.
     if (ops.SyncDirectory(directoryFd) != 0) {
         const int error = errno;
-        if (error != EINVAL && error != ENOTSUP)
+        if (error != EINVAL && error != ENOTSUP) {
             return Status::FromErrno(error, "flushing the directory " + directory + " to disk");
+        }
     }
     return Status::Ok();
 }

@@ -10,4 +10,3 @@
 const TDialogTemplate* FindDialogTemplate(std::string_view name);
 const TMenuTemplate* FindMenuTemplate(std::string_view name);
 const TIconResource* FindIconResource(std::string_view name);
-

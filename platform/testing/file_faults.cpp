@@ -16,8 +16,9 @@ std::size_t Index(FileStep step) {
 // Each operation either fails as planned or does the real thing.
 template <FileStep Step> bool Inject() {
     int error = 0;
-    if (Active == nullptr || !Active->ShouldFail(Step, error))
+    if (Active == nullptr || !Active->ShouldFail(Step, error)) {
         return false;
+    }
     errno = error;
     return true;
 }
@@ -49,8 +50,9 @@ int SetMode(int fd, mode_t mode) {
 }
 
 ssize_t Write(int fd, const void* data, std::size_t size) {
-    if (Inject<FileStep::Write>())
+    if (Inject<FileStep::Write>()) {
         return -1;
+    }
     const std::size_t limit = Active != nullptr ? Active->WriteLimit() : 0;
     return Real().Write(fd, data, limit != 0 && size > limit ? limit : size);
 }
@@ -127,8 +129,9 @@ const char* FileStepName(FileStep step) {
 }
 
 FileFaultPlan::FileFaultPlan() {
-    if (Active != nullptr)
+    if (Active != nullptr) {
         std::abort(); // one plan at a time
+    }
     Active = this;
     SetFileSystemOps(&PlanOps);
 }

@@ -50,8 +50,9 @@ const ValueCase ValueCases[] = {
 
 TEST(OptionValueTest, OnExactlyWhenTheLeadingNumberIsOne) {
     for (const ValueCase& c : ValueCases) {
-        if (c.Value.size() >= 80)
+        if (c.Value.size() >= 80) {
             continue; // only the file's buffer cuts these
+        }
         SCOPED_TRACE(c.Value);
         EXPECT_EQ(OptionValueIsOn(c.Value), c.On);
     }
@@ -144,8 +145,9 @@ TEST_F(SettingsTest, UnreadableFileIsLeftAlone) {
 }
 
 TEST_F(SettingsTest, UnreadableByPermissionsIsLeftAlone) {
-    if (::geteuid() == 0)
+    if (::geteuid() == 0) {
         GTEST_SKIP() << "root reads a file of mode 000; the fault-plan test covers this case";
+    }
     const std::string stored = "[settings]\nautoSave=1\n";
     WriteText(Ini, stored);
     ASSERT_EQ(::chmod(Ini.c_str(), 0), 0);

@@ -20,8 +20,9 @@ namespace {
 
 std::string Pattern(std::size_t size) {
     std::string text(size, '\0');
-    for (std::size_t i = 0; i < size; ++i)
+    for (std::size_t i = 0; i < size; ++i) {
         text[i] = static_cast<char>((i * 31 + 7) & 0xff);
+    }
     return text;
 }
 
@@ -50,8 +51,9 @@ TEST(FileReadingTest, FileWithoutASizeIsReadToItsEnd) {
         std::size_t done = 0;
         while (done < sent.size()) {
             const ssize_t n = ::write(ends[1], sent.data() + done, sent.size() - done);
-            if (n <= 0)
+            if (n <= 0) {
                 break;
+            }
             done += static_cast<std::size_t>(n);
         }
         ::close(ends[1]);

@@ -140,8 +140,9 @@ TEST(ProfileTextTest, WriteThenReadKeepsEveryOtherByte) {
         ASSERT_NE(at, std::string::npos);
         std::string without = *after;
         without.erase(at, line.size());
-        if (std::string(key) == "dup") // replaced, not added: put the old line back
+        if (std::string(key) == "dup") { // replaced, not added: put the old line back
             without.insert(at, "dup=1\r\n");
+        }
         EXPECT_EQ(without, messy);
     }
 }

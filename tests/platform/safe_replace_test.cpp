@@ -45,8 +45,9 @@ private:
 
 std::string Pattern(std::size_t size) {
     std::string text(size, '\0');
-    for (std::size_t i = 0; i < size; ++i)
+    for (std::size_t i = 0; i < size; ++i) {
         text[i] = static_cast<char>((i * 37 + 11) & 0xff);
+    }
     return text;
 }
 

@@ -72,18 +72,22 @@ Seen WatchWaitingProgram(const std::string& program, const std::string& dir,
         const int null = ::open("/dev/null", O_WRONLY);
         ::dup2(null, 1);
         ::dup2(null, 2);
-        if (::chdir(dir.c_str()) != 0)
+        if (::chdir(dir.c_str()) != 0) {
             ::_exit(126);
+        }
         if (root && (::setgroups(0, nullptr) != 0 || ::setresgid(Nobody, Nobody, Nobody) != 0 ||
-                     ::setresuid(Nobody, Nobody, Nobody) != 0))
+                     ::setresuid(Nobody, Nobody, Nobody) != 0)) {
             ::_exit(125);
-        for (const std::string& variable : environment)
+        }
+        for (const std::string& variable : environment) {
             ::putenv(const_cast<char*>(variable.c_str()));
+        }
         std::string name = program;
         std::vector<std::string> copies(args);
         std::vector<char*> argv{name.data()};
-        for (std::string& arg : copies)
+        for (std::string& arg : copies) {
             argv.push_back(arg.data());
+        }
         argv.push_back(nullptr);
         ::execv(program.c_str(), argv.data());
         ::_exit(127);
@@ -108,8 +112,9 @@ Seen WatchWaitingProgram(const std::string& program, const std::string& dir,
         if (started && CoreLimitIsZero(pid) && ::stat((proc + "/status").c_str(), &info) == 0) {
             seen.CoreLimitZero = true;
             seen.NotDumpable = info.st_uid == 0 && user != 0;
-            if (seen.NotDumpable)
+            if (seen.NotDumpable) {
                 break;
+            }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

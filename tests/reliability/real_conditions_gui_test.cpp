@@ -59,8 +59,9 @@ void PrintTo(const Condition& condition, std::ostream* out) {
 class GuiRealConditions : public testing::TestWithParam<Condition> {};
 
 TEST_P(GuiRealConditions, FailedSaveIsToldAndKeepsTheOldFileAndTheWindow) {
-    if (::geteuid() != 0)
+    if (::geteuid() != 0) {
         GTEST_SKIP() << "needs root, to run the program as an ordinary user";
+    }
     const Condition& condition = GetParam();
     ScratchDir dir("/tmp");
     ScratchDir home("/tmp"); // for the toolkit's caches, away from the data directory
@@ -69,8 +70,9 @@ TEST_P(GuiRealConditions, FailedSaveIsToldAndKeepsTheOldFileAndTheWindow) {
     ASSERT_TRUE(SaveData(dir.Path("pass.dat"), MasterPassword(Master), list));
     WriteText(dir.Path("pass.ini"), "[settings]\nconfirmRemove=1\nautoSave=0\n");
     for (const std::string& path :
-         {dir.Dir(), dir.Path("pass.dat"), dir.Path("pass.ini"), home.Dir()})
+         {dir.Dir(), dir.Path("pass.dat"), dir.Path("pass.ini"), home.Dir()}) {
         ASSERT_EQ(::chown(path.c_str(), Nobody, Nobody), 0);
+    }
     condition.Arrange(dir);
     const std::string before = ReadText(dir.Path("pass.dat"));
     const std::vector<std::string> listing = Listing(dir.Dir());
@@ -79,8 +81,9 @@ TEST_P(GuiRealConditions, FailedSaveIsToldAndKeepsTheOldFileAndTheWindow) {
     if (pid == 0) {
         // The child reports through gtest's output and its exit status.
         if (::setgroups(0, nullptr) != 0 || ::setresgid(Nobody, Nobody, Nobody) != 0 ||
-            ::setresuid(Nobody, Nobody, Nobody) != 0 || ::chdir(dir.Dir().c_str()) != 0)
+            ::setresuid(Nobody, Nobody, Nobody) != 0 || ::chdir(dir.Dir().c_str()) != 0) {
             ::_exit(125);
+        }
         ::setenv("HOME", home.Dir().c_str(), 1);
         ::setenv("XDG_RUNTIME_DIR", home.Dir().c_str(), 1);
         if (condition.FileSizeLimit != RLIM_INFINITY) {

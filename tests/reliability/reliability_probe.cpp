@@ -41,8 +41,9 @@ int Failed(const char* what, const DataFileResult& result) {
 }
 
 void PrintHex(std::string_view text) {
-    for (const char c : text)
+    for (const char c : text) {
         std::printf("%02x", static_cast<unsigned char>(c));
+    }
 }
 
 } // namespace
@@ -59,23 +60,27 @@ int main(int argc, char** argv) {
 
     TPassList list;
     if (command == "seed") {
-        for (long i = 0; i < count; ++i)
+        for (long i = 0; i < count; ++i) {
             list.Insert(Numbered("Old", i));
+        }
         const DataFileResult saved = SaveData(path, password, list);
         return saved ? 0 : Failed("saving", saved);
     }
     if (command == "save") {
-        if (const DataFileResult loaded = LoadData(path, password, list); !loaded)
+        if (const DataFileResult loaded = LoadData(path, password, list); !loaded) {
             return Failed("loading", loaded);
-        for (long i = 0; i < count; ++i)
+        }
+        for (long i = 0; i < count; ++i) {
             list.Insert(Numbered("New", i));
+        }
         const DataFileResult saved = SaveData(path, password, list);
         return saved ? 0 : Failed("saving", saved);
     }
     if (command == "dump") {
         const DataFileResult loaded = LoadData(path, password, list);
-        if (!loaded)
+        if (!loaded) {
             return Failed("loading", loaded);
+        }
         if (loaded.IgnoredBytes != 0 || loaded.CutEntries != 0) {
             std::fprintf(
                 stderr,

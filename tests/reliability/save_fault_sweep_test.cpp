@@ -48,8 +48,9 @@ std::vector<std::string> Texts(const TPassList& list) {
 std::vector<std::string> Loaded(const std::string& path, const std::array<char, 32>& password) {
     TPassList list;
     const DataFileResult result = LoadData(path, password, list);
-    if (!result)
+    if (!result) {
         return {"<does not load: " + result.Reason.Reason + ">"};
+    }
     return Texts(list);
 }
 
@@ -71,11 +72,15 @@ std::vector<FaultCase> CasesFor(std::size_t size) {
     steps.push_back(ReplaceStepAfterRename);
     const int writes = static_cast<int>((size + WriteChunk - 1) / WriteChunk);
     std::vector<FaultCase> cases;
-    for (const FileStep step : steps)
-        for (int nth = 1; nth <= (step == FileStep::Write ? writes : 1); ++nth)
-            for (const int error : Errors)
-                for (const FaultRepeat repeat : Repeats)
+    for (const FileStep step : steps) {
+        for (int nth = 1; nth <= (step == FileStep::Write ? writes : 1); ++nth) {
+            for (const int error : Errors) {
+                for (const FaultRepeat repeat : Repeats) {
                     cases.push_back({step, nth, error, repeat});
+                }
+            }
+        }
+    }
     return cases;
 }
 
@@ -106,13 +111,15 @@ protected:
 TEST_P(SaveFaultSweep, EveryFailingStepLeavesTheOldFileAndTheCallersList) {
     const Scenario scenario = GetParam();
     TPassList saved;
-    for (const char* name : {"Bank", "Mail", "Shop"})
+    for (const char* name : {"Bank", "Mail", "Shop"}) {
         ASSERT_TRUE(saved.Insert(MakeEntry(name, "", std::string("old-") + name, "kept")));
+    }
 
     // The list as the user has it: the saved entries and some not yet saved.
     TPassList list;
-    for (std::size_t i = 0; i < saved.Count(); ++i)
+    for (std::size_t i = 0; i < saved.Count(); ++i) {
         ASSERT_TRUE(list.Insert(saved.EntryAt(i)));
+    }
     ASSERT_TRUE(list.Insert(MakeEntry("Zoo", "", "unsaved-1", std::string(255, 'n'))));
     ASSERT_TRUE(list.Insert(MakeEntry("alpha", "", "unsaved-2", "line\r\nbreak")));
     const std::vector<std::string> unsaved = Texts(list);
@@ -169,8 +176,9 @@ TEST_P(SaveFaultSweep, EveryFailingStepLeavesTheOldFileAndTheCallersList) {
         } else {
             intact = ReadBytes(target) == before && ModeOf(target) == 0640u;
         }
-        if (scenario == Scenario::ThroughLink)
+        if (scenario == Scenario::ThroughLink) {
             intact = intact && std::filesystem::is_symlink(path);
+        }
         EXPECT_TRUE(intact) << "the file was lost or torn";
         lost += intact ? 0 : 1;
 
@@ -205,8 +213,9 @@ TEST(CreateFaultSweep, NoFileIsLeftWhenTheFirstFileCannotBeWritten) {
     const std::array<char, 32> password = MasterPassword("abc"); // padded, as the dialog pads it
     int cases = 0;
     for (const FaultCase& fault : CasesFor(DataBlockSize)) {
-        if (fault.Step == ReplaceStepAfterRename)
+        if (fault.Step == ReplaceStepAfterRename) {
             continue; // renamed: the file is there, which the sweep above covers
+        }
         SCOPED_TRACE(Describe(fault));
         ScratchDir dir;
         DataFileResult result;

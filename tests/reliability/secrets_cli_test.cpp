@@ -100,8 +100,9 @@ TEST_F(CliSecrets, NoCommandPrintsOrLeavesASecretItWasNotAskedFor) {
     };
     for (const Step& step : steps) {
         std::string line;
-        for (const std::string& arg : step.Args)
+        for (const std::string& arg : step.Args) {
             line += arg + " ";
+        }
         SCOPED_TRACE(line);
         const ProgramRun run = Run(step.Args, step.Input, step.Allowed);
         EXPECT_EQ(run.Exit, step.Exit) << run.Err;
@@ -117,8 +118,9 @@ TEST_F(CliSecrets, NoCommandPrintsOrLeavesASecretItWasNotAskedFor) {
     EXPECT_EQ(ModeOf(Work.Path("out.xml")), 0600u);
     EXPECT_EQ(ModeOf(Work.Path("pass.dat")), 0600u);
     const std::string sealed = ReadText(Work.Path("pass.dat"));
-    for (const std::string& secret : {Master, NewMaster, EntrySecret, ImportSecret})
+    for (const std::string& secret : {Master, NewMaster, EntrySecret, ImportSecret}) {
         EXPECT_FALSE(Holds(sealed, secret)) << "pass.dat holds " << secret << " in the clear";
+    }
     for (const char* name : {"out.csv", "out.xml"}) {
         const std::string exported = ReadText(Work.Path(name));
         EXPECT_TRUE(Holds(exported, EntrySecret)) << name; // what an export is for

@@ -54,15 +54,17 @@ public:
         ::lseek(Fd, 0, SEEK_SET);
         char buffer[4096];
         ssize_t n = 0;
-        while ((n = ::read(Fd, buffer, sizeof buffer)) > 0)
+        while ((n = ::read(Fd, buffer, sizeof buffer)) > 0) {
             text.append(buffer, static_cast<std::size_t>(n));
+        }
         return text;
     }
 
 private:
     void Restore() {
-        if (SavedOut < 0)
+        if (SavedOut < 0) {
             return;
+        }
         std::fflush(stdout);
         std::fflush(stderr);
         ::dup2(SavedOut, 1);
@@ -95,17 +97,20 @@ protected:
         FreshRun();
     }
     static void FreshRun() {
-        while (PassList.Count() > 0)
+        while (PassList.Count() > 0) {
             PassList.RemoveAt(0);
+        }
         DirtyFlag = 0;
     }
     void ExpectNoSecretIn(const std::string& what, const std::string& text) {
-        for (const std::string& secret : Secrets)
+        for (const std::string& secret : Secrets) {
             EXPECT_FALSE(Holds(text, secret)) << what << " shows " << secret;
+        }
     }
     void ExpectNoSecretInBoxes(const UserDriver& user) {
-        for (const TSeenMessageBox& box : user.MessageBoxes())
+        for (const TSeenMessageBox& box : user.MessageBoxes()) {
             ExpectNoSecretIn("a message box", box.Caption + "\n" + box.Text);
+        }
     }
 
     ScratchDir Work;
