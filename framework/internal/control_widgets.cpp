@@ -1,12 +1,16 @@
 #include "internal/control_widgets.h"
 
-#include <QApplication>
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QTextDocument>
 #include <QValidator>
 
 #include "internal/dialog_widget.h"
+#include "internal/insertion_check.h"
 #include "internal/text_1252.h"
 #include "window_constants.h"
 
@@ -15,9 +19,14 @@ namespace {
 // The old single-line edit's own limit when none is set.
 constexpr int DefaultByteLimit = 30000;
 
-class Windows1252Validator : public QValidator {
+// The last guard, for a way in that the edit does not check first: what it
+// refuses is refused whole and silently, never cut.
+class LineEditValidator : public QValidator {
 public:
-    using QValidator::QValidator;
+    explicit LineEditValidator(LineEdit* edit) : QValidator(edit), Edit(edit) {
+        connect(edit, &QLineEdit::textChanged, this,
+                [this](const QString& text) { AcceptedLength = text.size(); });
+    }
     State validate(QString& input, int&) const override {
         for (QChar character : input) {
             if (character == QLatin1Char('\r') || character == QLatin1Char('\n') ||
@@ -25,32 +34,109 @@ public:
                 return Invalid;
             }
         }
+        // A longer text set by the program may still be shortened.
+        if (input.size() > Edit->ByteLimitValue() && input.size() > AcceptedLength) {
+            return Invalid;
+        }
         return Acceptable;
     }
+
+private:
+    LineEdit* Edit;
+    qsizetype AcceptedLength = 0;
 };
 
-bool IsLineBreak(QChar character) {
-    return character == QLatin1Char('\n') || character == QChar::ParagraphSeparator ||
-           character == QChar::LineSeparator;
+bool IsTypedText(const QKeyEvent* event) {
+    const QString text = event->text();
+    return !text.isEmpty() && !text.at(0).isNull() &&
+           (text.at(0).unicode() >= 0x20 || text.at(0) == QLatin1Char('\t')) &&
+           text.at(0).unicode() != 0x7F &&
+           !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+           event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab;
 }
 
 } // namespace
 
-int LineBytes(const QString& text) {
-    int bytes = 0;
-    for (QChar character : text) {
-        bytes += IsLineBreak(character) ? 2 : 1;
-    }
-    return bytes;
-}
-
 LineEdit::LineEdit(QWidget* parent) : QLineEdit(parent) {
-    setValidator(new Windows1252Validator(this));
+    // The byte limit is the edit's own; Qt's would cut a paste short.
+    setMaxLength(32767);
+    setValidator(new LineEditValidator(this));
     SetByteLimit(0);
 }
 
 void LineEdit::SetByteLimit(int maxBytes) {
-    setMaxLength(maxBytes > 0 ? maxBytes : DefaultByteLimit);
+    ByteLimit = maxBytes > 0 ? maxBytes : DefaultByteLimit;
+}
+
+bool LineEdit::MayInsert(const QString& text) {
+    const int stay = static_cast<int>(this->text().size() - selectionLength());
+    const TInsertionCheck check = CheckInsertion(text, stay, ByteLimit, false);
+    if (!check.Accepted) {
+        RefuseInsertion(this, check);
+    }
+    return check.Accepted;
+}
+
+void LineEdit::PasteChecked(const QString& text) {
+    if (!isReadOnly() && MayInsert(text)) {
+        insert(text);
+    }
+}
+
+void LineEdit::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Paste)) {
+        PasteChecked(QGuiApplication::clipboard()->text(QClipboard::Clipboard));
+        event->accept();
+        return;
+    }
+    if (IsTypedText(event) && !isReadOnly() && !MayInsert(event->text())) {
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void LineEdit::inputMethodEvent(QInputMethodEvent* event) {
+    if (!event->commitString().isEmpty() && !MayInsert(event->commitString())) {
+        QInputMethodEvent rest(event->preeditString(), event->attributes());
+        QLineEdit::inputMethodEvent(&rest);
+        return;
+    }
+    QLineEdit::inputMethodEvent(event);
+}
+
+void LineEdit::mouseReleaseEvent(QMouseEvent* event) {
+    // The middle button pastes the selection of the window system.
+    if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+        deselect();
+        PasteChecked(QGuiApplication::clipboard()->text(QClipboard::Selection));
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+void LineEdit::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (auto* paste = menu->findChild<QAction*>(QStringLiteral("edit-paste"))) {
+        paste->disconnect();
+        connect(paste, &QAction::triggered, this, [this] {
+            PasteChecked(QGuiApplication::clipboard()->text(QClipboard::Clipboard));
+        });
+    }
+    menu->popup(event->globalPos());
+}
+
+void LineEdit::dropEvent(QDropEvent* event) {
+    if (event->mimeData()->hasText()) {
+        const QString text = event->mimeData()->text();
+        if (!MayInsert(text)) {
+            event->ignore();
+            return;
+        }
+    }
+    QLineEdit::dropEvent(event);
 }
 
 NotesEdit::NotesEdit(QWidget* parent, bool wantReturn)
@@ -64,30 +150,13 @@ int NotesEdit::FreeBytes() const {
     return ByteLimit - used;
 }
 
-bool NotesEdit::InsertLimited(const QString& text) {
-    QString normalized = text;
-    normalized.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    normalized.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (!IsWindows1252(normalized)) {
-        QApplication::beep();
+bool NotesEdit::InsertChecked(const QString& text) {
+    const TInsertionCheck check = CheckInsertion(text, ByteLimit - FreeBytes(), ByteLimit, true);
+    if (!check.Accepted) {
+        RefuseInsertion(this, check);
         return false;
     }
-    // Keep what fits, as the old control truncated a paste.
-    int room = FreeBytes();
-    qsizetype fits = 0;
-    while (fits < normalized.size()) {
-        const int cost = IsLineBreak(normalized[fits]) ? 2 : 1;
-        if (cost > room) {
-            break;
-        }
-        room -= cost;
-        ++fits;
-    }
-    if (fits == 0 && !normalized.isEmpty()) {
-        QApplication::beep();
-        return false;
-    }
-    textCursor().insertText(normalized.left(fits));
+    textCursor().insertText(WithPlainLineBreaks(text));
     ensureCursorVisible();
     return true;
 }
@@ -103,18 +172,13 @@ void NotesEdit::keyPressEvent(QKeyEvent* event) {
         }
         if (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier ||
             modifiers == Qt::ControlModifier) {
-            InsertLimited(QStringLiteral("\n"));
+            InsertChecked(QStringLiteral("\n"));
             event->accept();
             return;
         }
     }
-    const QString text = event->text();
-    const bool printable = !text.isEmpty() && !text.at(0).isNull() &&
-                           (text.at(0).unicode() >= 0x20 || text.at(0) == QLatin1Char('\t')) &&
-                           text.at(0).unicode() != 0x7F &&
-                           !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-    if (printable && event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab) {
-        InsertLimited(text);
+    if (IsTypedText(event)) {
+        InsertChecked(event->text());
         event->accept();
         return;
     }
@@ -123,7 +187,7 @@ void NotesEdit::keyPressEvent(QKeyEvent* event) {
 
 void NotesEdit::inputMethodEvent(QInputMethodEvent* event) {
     if (!event->commitString().isEmpty()) {
-        InsertLimited(event->commitString());
+        InsertChecked(event->commitString());
         QInputMethodEvent rest(event->preeditString(), event->attributes());
         QPlainTextEdit::inputMethodEvent(&rest);
         return;
@@ -137,7 +201,7 @@ bool NotesEdit::canInsertFromMimeData(const QMimeData* source) const {
 
 void NotesEdit::insertFromMimeData(const QMimeData* source) {
     if (source->hasText()) {
-        InsertLimited(source->text());
+        InsertChecked(source->text());
     }
 }
 

@@ -7,11 +7,28 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 
-// A single-line edit. Its limit is in bytes, one per character.
+// A single-line edit. Its limit is in bytes, one per character. What it
+// cannot take whole (a character outside Windows-1252, a paste too long) it
+// refuses whole, with a beep and a note.
 class LineEdit : public QLineEdit {
 public:
     explicit LineEdit(QWidget* parent);
     void SetByteLimit(int maxBytes);
+    int ByteLimitValue() const { return ByteLimit; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    // True when text may replace the selection; else beeps and notes why.
+    bool MayInsert(const QString& text);
+    void PasteChecked(const QString& text);
+
+    int ByteLimit = 0;
 };
 
 // A multi-line edit. Its limit counts each line break as two bytes (CR LF).
@@ -28,9 +45,8 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
-    // Inserts as much of text as the limit allows; refuses text with a
-    // character that has no Windows-1252 byte. False when nothing went in.
-    bool InsertLimited(const QString& text);
+    // Inserts text whole, or refuses it whole with a beep and a note.
+    bool InsertChecked(const QString& text);
     int FreeBytes() const;
 
     bool WantReturn;
@@ -52,6 +68,3 @@ private:
     bool Notify;
     bool Selecting = false;
 };
-
-// The number of bytes that a text takes in the multi-line edit.
-int LineBytes(const QString& text);

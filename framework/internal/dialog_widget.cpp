@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "dialog.h"
+#include "internal/insertion_check.h"
 #include "window_constants.h"
 
 namespace {
@@ -60,7 +61,7 @@ void DialogWidget::keyPressEvent(QKeyEvent* event) {
         } else if (button->isEnabled()) {
             Notify(ControlIdOf(button), BN_CLICKED);
         } else {
-            QApplication::beep();
+            Beep();
         }
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include "internal/control_widgets.h"
 #include "internal/dialog_widget.h"
 #include "internal/frame_widget.h"
+#include "internal/insertion_check.h"
 #include "internal/menu_items.h"
 #include "internal/message_box_widget.h"
 #include "internal/text_1252.h"
@@ -360,6 +362,33 @@ void WindowView::Type(int id, std::string_view utf8) {
         }
     }
     Settle();
+}
+
+void WindowView::Paste(int id, std::string_view utf8) {
+    QWidget* control = RequireControl(*this, id);
+    if (control == nullptr) {
+        return;
+    }
+    Focus(control);
+    if (auto* line = dynamic_cast<QLineEdit*>(control);
+        line != nullptr && !line->hasSelectedText()) {
+        line->end(false);
+    } else if (auto* notes = dynamic_cast<QPlainTextEdit*>(control);
+               notes != nullptr && !notes->textCursor().hasSelection()) {
+        notes->moveCursor(QTextCursor::End);
+    }
+    QGuiApplication::clipboard()->setText(
+        QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    QTest::keyClick(KeyTarget(Widget()), Qt::Key_V, Qt::ControlModifier);
+    Settle();
+}
+
+std::string WindowView::Note() const {
+    return ShownControlNote(Widget()).toStdString();
+}
+
+int BeepsHeard() {
+    return BeepCount();
 }
 
 void WindowView::ClearText(int id) {

@@ -76,6 +76,12 @@ public:
     // Typing: focuses the control, puts the caret at the end and types.
     // "\n" presses Enter, "\t" presses Tab.
     void Type(int id, std::string_view utf8);
+    // Puts the text on the clipboard, focuses the control and pastes with
+    // Ctrl+V: over the selection, else at the end.
+    void Paste(int id, std::string_view utf8);
+    // The note that the window shows beside a control now (why a typed or
+    // pasted text was refused), UTF-8; "" when none is shown.
+    std::string Note() const;
     // Selects all of the control's text and deletes it, by the keyboard.
     void ClearText(int id);
     // Clicks a control with the mouse (a push button is pressed).
@@ -114,6 +120,9 @@ private:
     struct TState;
     std::unique_ptr<TState> State;
 };
+
+// How often the program has beeped so far.
+int BeepsHeard();
 
 // A picture of any window (the whole top-level window that holds it).
 bool SaveScreenshot(const TWindow& window, const std::string& path);

@@ -161,3 +161,123 @@ TEST(Edit, GetWindowTextTruncatesToTheBuffer) {
     });
     dialog.Execute();
 }
+
+// What cannot go in whole is refused whole, with a beep and a note beside the
+// edit; the edit keeps the text it had. A password is never stored cut.
+TEST(Edit, RefusedInsertionsKeepTheTextBeepAndSayWhy) {
+    enum class TWay { Type, Paste };
+    struct TCase {
+        const char* Name;
+        int Id;
+        TWay Way;
+        const char* Inserted;
+        const char* Note;
+    };
+    const std::string longPaste(58, 'p');
+    const TCase cases[] = {
+        {"Cyrillic typed in a line edit", 101, TWay::Type, "\xD0\x9B", // Л
+         "Wardlock cannot store the character \"\xD0\x9B\"."},
+        {"Cyrillic typed in a password", 102, TWay::Type, "\xD0\xBF", // п
+         "Wardlock cannot store the character \"\xD0\xBF\"."},
+        {"emoji typed in the notes", 103, TWay::Type, "\xF0\x9F\x94\x91",
+         "Wardlock cannot store the character \"\xF0\x9F\x94\x91\"."},
+        {"Polish name pasted in a line edit", 101, TWay::Paste,
+         "\xC5\x81\xC3\xB3"
+         "d\xC5\xBA",
+         "Wardlock cannot store the character \"\xC5\x81\"."},
+        {"58-character password pasted", 102, TWay::Paste, longPaste.c_str(),
+         "Only 31 characters fit here."},
+        {"paste one past the limit of a line edit", 101, TWay::Paste,
+         "abcdefghijklmnopqrstuvwxyz0123", "Only 31 characters fit here."},
+        {"paste past the limit of the notes", 103, TWay::Paste, "12345\r\n12",
+         "Only 10 characters fit here."},
+        {"two lines pasted in a line edit", 101, TWay::Paste, "one\ntwo",
+         "Only one line fits here."},
+        {"password with a character that has no byte", 102, TWay::Paste,
+         "\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C"
+         "123",
+         "Wardlock cannot store the character \"\xD0\xBF\"."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        UserDriver user;
+        TEditDialog dialog(32, 11);
+        user.OnDialog("TEST_EDIT", [&](WindowView& view) {
+            view.Type(c.Id, "ab");
+            EXPECT_EQ(view.Note(), "");
+            const int beeps = BeepsHeard();
+            if (c.Way == TWay::Type) {
+                view.Type(c.Id, c.Inserted);
+            } else {
+                view.Paste(c.Id, c.Inserted);
+            }
+            EXPECT_EQ(view.Text(c.Id), "ab");
+            EXPECT_EQ(view.Note(), c.Note);
+            EXPECT_EQ(BeepsHeard(), beeps + 1);
+            view.Click(IDCANCEL);
+        });
+        dialog.Execute();
+    }
+}
+
+TEST(Edit, TypingAtTheLimitBeepsAndSaysTheLimit) {
+    struct TCase {
+        int Id;
+        const char* Kept;
+        const char* Note;
+    };
+    const TCase cases[] = {
+        {101, "abcdefghijklmnopqrstuvwxyz01234", "Only 31 characters fit here."},
+        {102, "abcdefghijklmnopqrstuvwxyz01234", "Only 31 characters fit here."},
+        {103, "abcdefghij", "Only 10 characters fit here."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Id);
+        UserDriver user;
+        TEditDialog dialog(32, 11);
+        user.OnDialog("TEST_EDIT", [&](WindowView& view) {
+            view.Type(c.Id, c.Kept);
+            EXPECT_EQ(view.Note(), "");
+            const int beeps = BeepsHeard();
+            view.Type(c.Id, "X");
+            EXPECT_EQ(view.Text(c.Id), c.Kept);
+            EXPECT_EQ(view.Note(), c.Note);
+            EXPECT_EQ(BeepsHeard(), beeps + 1);
+            view.Click(IDCANCEL);
+        });
+        dialog.Execute();
+    }
+}
+
+TEST(Edit, APasteThatFitsGoesInWholeWithoutANote) {
+    UserDriver user;
+    TEditDialog dialog(32, 11);
+    user.OnDialog("TEST_EDIT", [&](WindowView& view) {
+        const int beeps = BeepsHeard();
+        view.Paste(102, "abcdefghijklmnopqrstuvwxyz01234");
+        EXPECT_EQ(view.Text(102), "abcdefghijklmnopqrstuvwxyz01234");
+        view.Paste(101, "Caf\xC3\xA9 \xE2\x82\xAC");
+        EXPECT_EQ(view.Text(101), "Caf\xE9 \x80");
+        // A pasted CR LF is one line break of two bytes: 4 + 2 + 4 = 10.
+        view.Paste(103, "abcd\r\nefgh");
+        EXPECT_EQ(view.Text(103), "abcd\r\nefgh");
+        EXPECT_EQ(view.Note(), "");
+        EXPECT_EQ(BeepsHeard(), beeps);
+        view.Click(IDCANCEL);
+    });
+    dialog.Execute();
+}
+
+TEST(Edit, ThePasteReplacesTheSelectionWhenThatMakesRoom) {
+    UserDriver user;
+    TEditDialog dialog(8, 0);
+    user.OnDialog("TEST_EDIT", [&](WindowView& view) {
+        view.Type(101, "1234567");
+        view.Press("Ctrl+A");
+        view.Paste(101, "abcdefg");
+        EXPECT_EQ(view.Text(101), "abcdefg");
+        EXPECT_EQ(view.Note(), "");
+        view.Click(IDCANCEL);
+    });
+    dialog.Execute();
+}

@@ -1,0 +1,53 @@
+#pragma once
+// What every edit does with text about to go in, typed or pasted: it takes
+// the text whole or refuses it whole, with a beep and a short note beside the
+// edit that says why. Nothing typed is ever dropped or cut without a sign.
+//
+// An edit widget (line, notes, secret) uses it in two steps:
+//
+//     const TInsertionCheck check =
+//         CheckInsertion(text, bytesThatStay, byteLimit, /*lineBreaks=*/false);
+//     if (!check.Accepted) {
+//         RefuseInsertion(this, check);    // beep + note; insert nothing
+//         return;
+//     }
+//     // insert text (ToWindows1252 now succeeds)
+//
+// bytesThatStay is the edit's byte count less its selection (the selection
+// is what the insertion replaces).
+
+#include <QString>
+
+class QWidget;
+
+struct TInsertionCheck {
+    bool Accepted = true;
+    // Why not, in the user's words; empty when accepted.
+    QString Note;
+};
+
+// text: the insertion as Qt has it ("\n", "\r\n" or "\r" for a line break).
+// byteLimit: the most bytes the edit holds; 0 or less for no limit.
+// lineBreaks: true for a multi-line edit, where a line break is CR LF and
+// counts two bytes; a single-line edit refuses line breaks.
+TInsertionCheck CheckInsertion(const QString& text, int bytesThatStay, int byteLimit,
+                               bool lineBreaks);
+
+// The text with every line break ("\r\n", "\r", U+2028, U+2029) as "\n".
+QString WithPlainLineBreaks(const QString& text);
+// The bytes that a text takes in a multi-line edit: one a character, two a
+// line break ("\n", U+2028, U+2029; CR LF in bytes).
+int LineBytes(const QString& text);
+
+// Beeps and shows the check's note beside the control for a few seconds.
+void RefuseInsertion(QWidget* control, const TInsertionCheck& check);
+
+// The note shown beside a control, a few seconds long; any control can have
+// one. A new note replaces the one shown in the same window.
+void ShowControlNote(QWidget* control, const QString& note);
+// The note that the control's window shows now, or "" when none.
+QString ShownControlNote(const QWidget* window);
+
+// The program's beep; counted, so that tests can hear it.
+void Beep();
+int BeepCount();
