@@ -2,11 +2,17 @@
 
 #include <cstdio>
 #include <new>
+#include <optional>
 
+#include "command_line.h"
 #include "my_app.h"
 #include "process_hardening.h"
 
 int main(int argc, char** argv) {
+    // Answered without a display and without a file.
+    if (const std::optional<int> answered = AnswerCommandLine(argc, argv)) {
+        return *answered;
+    }
     HardenProcess(); // not fatal: the program still works without it
     TApplication::SetArguments(argc, argv);
     try {

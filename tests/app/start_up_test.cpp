@@ -19,6 +19,7 @@
 
 #include "app_test_support.h"
 #include "my_app.h"
+#include "program_run.h"
 #include "testing/file_faults.h"
 #include "window_constants.h"
 
@@ -238,6 +239,32 @@ TEST_F(StartUpTest, ProgramStoppedAtTheWelcomeExitsWithZeroAndNoFiles) {
         EXPECT_EQ(WEXITSTATUS(status), 0);
         EXPECT_FALSE(Exists("pass.dat"));
         EXPECT_FALSE(Exists("pass.ini"));
+    }
+}
+
+// --help and --version need no display and leave the directory empty: with
+// no display to reach, a program that started its window system would fail.
+TEST_F(StartUpTest, HelpAndVersionAnswerWithoutADisplayOrAFile) {
+    struct TCase {
+        std::vector<std::string> Args;
+        std::string OutStart;
+    };
+    const TCase cases[] = {
+        {{"--help"}, "Usage: wardlock [--help | --version]\n"},
+        {{"-h"}, "Usage: wardlock [--help | --version]\n"},
+        {{"--version"}, "wardlock 1.2.0\n"},
+        {{"--version", "--help"}, "Usage: wardlock"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Args.front());
+        std::vector<std::string> args = {
+            "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM=xcb", WARDLOCK_PROGRAM};
+        args.insert(args.end(), c.Args.begin(), c.Args.end());
+        const ProgramRun run = RunProgram("/usr/bin/env", Directory, args);
+        EXPECT_EQ(run.Exit, 0) << run.Err;
+        EXPECT_TRUE(run.Out.starts_with(c.OutStart)) << run.Out;
+        EXPECT_EQ(run.Err, "");
+        EXPECT_TRUE(std::filesystem::is_empty(Directory));
     }
 }
 
