@@ -3,13 +3,15 @@
 // box, the Add, Remove, Edit and Quit buttons, the menu's commands, and the
 // close query that saves, asks or refuses. A modeless dialog on DIALOG_MAIN,
 // the client of the frame "Wardlock". The two options live only in the check
-// marks of menu items 902 and 903; pass.ini is written only by SaveData.
+// marks of menu items 902 and 903; pass.ini is written by SaveData, and at
+// the close when the check marks differ from what it holds.
 
 #include <cstddef>
 
 #include "account_owner.h"
 #include "data_file.h"
 #include "dialog.h"
+#include "settings.h"
 
 class TButton;
 class TListBox;
@@ -59,7 +61,8 @@ public:
 
     // Settings, then the data file, then the list, then row 0.
     void WindowReady() override;
-    // True when the frame may close: saved, nothing to save, or No.
+    // True when the frame may close: saved, nothing to save, or No. Options
+    // switched in this run are then stored, saved entries or not.
     bool MayClose() override;
 
     // Row i shows entry i; buttons and focus follow the number of entries.
@@ -98,6 +101,15 @@ protected:
 private:
     // Escape: the main window is no dialog to end.
     void IgnoreCancel() {}
+
+    // The save question and the save; true when the frame may close.
+    bool MayCloseAndSave();
+    // The options as the check marks show them.
+    Options ShownOptions() const;
+
+    // What pass.ini holds as far as this run knows: read at the start,
+    // written since.
+    Options StoredOptions;
 
     // The frame's menu bar, where the options live.
     TMenu* MenuBar() const;

@@ -80,22 +80,42 @@ bool TMainWindow::SaveData() {
 
 void TMainWindow::ReadSettings() {
     const OptionsRead read = ReadOptions(SettingsFileName);
+    StoredOptions = read.Value;
     SetChecked(CM_CONFIRM_REMOVE, read.Value.ConfirmRemove);
     SetChecked(CM_AUTO_SAVE, read.Value.AutoSave);
 }
 
-void TMainWindow::WriteSettings() {
+Options TMainWindow::ShownOptions() const {
     Options options;
     options.ConfirmRemove = IsChecked(CM_CONFIRM_REMOVE);
     options.AutoSave = IsChecked(CM_AUTO_SAVE);
+    return options;
+}
+
+void TMainWindow::WriteSettings() {
+    const Options options = ShownOptions();
     try {
         // Not worth a message: the options fall back to their defaults.
-        WriteOptions(SettingsFileName, options);
+        if (WriteOptions(SettingsFileName, options)) {
+            StoredOptions = options;
+        }
     } catch (const std::bad_alloc&) {
     }
 }
 
 bool TMainWindow::MayClose() {
+    if (!MayCloseAndSave()) {
+        return false;
+    }
+    // An option the user switched is kept even when the entries are not
+    // saved; a run that switched nothing (or switched it back) writes nothing.
+    if (ShownOptions() != StoredOptions) {
+        WriteSettings();
+    }
+    return true;
+}
+
+bool TMainWindow::MayCloseAndSave() {
     if (IsChecked(CM_AUTO_SAVE)) {
         return SaveData();
     }

@@ -11,6 +11,7 @@
 struct Options {
     bool ConfirmRemove = true;
     bool AutoSave = false;
+    bool operator==(const Options&) const = default;
 };
 
 // Beside pass.dat, in the current directory.

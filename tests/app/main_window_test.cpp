@@ -175,14 +175,15 @@ TEST_F(MainWindowTest, AddIsOffWithOneHundredTwentyEightEntries) {
     user.AnswerMessageBox(IDNO);
     TMyApp app;
     EXPECT_EQ(app.Run(), 0);
-    // No: nothing written, the option change included.
+    // No: the entries are not written; the option switched is kept.
     EXPECT_EQ(ReadText("pass.dat"), before);
-    EXPECT_EQ(ReadText("pass.ini"), "[settings]\nconfirmRemove=1\nautoSave=0\n");
+    EXPECT_EQ(ReadText("pass.ini"), "[settings]\nconfirmRemove=0\nautoSave=0\n");
 }
 
-// The options are the check marks alone: a toggle is no change worth saving,
-// and pass.ini is written only when the data file is.
-TEST_F(MainWindowTest, OptionsLiveInTheCheckMarksAndReachTheFileOnlyWithASave) {
+// The options are the check marks alone: a toggle is no change of the
+// entries, and asks no question; pass.ini is written at a save, and at the
+// end of a run whose check marks differ from what it holds.
+TEST_F(MainWindowTest, OptionsLiveInTheCheckMarksAndAreKeptAtTheEndOfARun) {
     WriteDataFile("master", {Named("mail")});
     const std::string ini = "[other]\nkept=yes\n[settings]\nconfirmRemove=0\nautoSave=yes\n";
     WriteText("pass.ini", ini);
@@ -195,20 +196,54 @@ TEST_F(MainWindowTest, OptionsLiveInTheCheckMarksAndReachTheFileOnlyWithASave) {
             EXPECT_FALSE(main.IsMenuChecked(903)); // "yes" is not 1
             main.PickMenu(902);
             EXPECT_TRUE(main.IsMenuChecked(902));
-            main.Click(104); // no change: no question, nothing written
+            main.Click(104); // no change to the entries: no question, no save
         });
         TMyApp app;
         EXPECT_EQ(app.Run(), 0);
         EXPECT_TRUE(user.MessageBoxes().empty());
-        EXPECT_EQ(ReadText("pass.ini"), ini);
+        // The switched option is kept all the same; pass.dat is not touched.
+        EXPECT_EQ(ReadText("pass.ini"),
+                  "[other]\nkept=yes\n[settings]\nconfirmRemove=1\nautoSave=0\n");
         EXPECT_EQ(ReadText("pass.dat"), data);
+    }
+    FreshRun();
+    const std::string kept = "[settings]\nautoSave=0\nconfirmRemove=1\n[other]\nkept=yes\n";
+    WriteText("pass.ini", kept);
+    {
+        UserDriver user;
+        EnterPassword(user, "master");
+        user.OnMainWindow([](WindowView& main) {
+            EXPECT_TRUE(main.IsMenuChecked(902));
+            main.PickMenu(902); // switched and switched back: nothing to store
+            main.PickMenu(902);
+            main.PickMenu(901);
+        });
+        TMyApp app;
+        EXPECT_EQ(app.Run(), 0);
+        EXPECT_EQ(ReadText("pass.ini"), kept);
+    }
+    FreshRun();
+    {
+        UserDriver user;
+        EnterPassword(user, "master");
+        AddOrEdit(user, 101, Named("news"));
+        user.OnMainWindow([](WindowView& main) {
+            main.PickMenu(902);
+            main.Click(104);
+        });
+        user.AnswerMessageBox(IDNO); // the entry is not saved, the option is
+        TMyApp app;
+        EXPECT_EQ(app.Run(), 0);
+        EXPECT_EQ(ReadText("pass.dat"), data);
+        EXPECT_EQ(ReadText("pass.ini"),
+                  "[settings]\nautoSave=0\nconfirmRemove=0\n[other]\nkept=yes\n");
     }
     FreshRun();
     {
         UserDriver user;
         EnterPassword(user, "master");
         user.OnMainWindow([](WindowView& main) {
-            EXPECT_FALSE(main.IsMenuChecked(902)); // the toggle of the last run was lost
+            EXPECT_FALSE(main.IsMenuChecked(902)); // kept from the last run
             main.PickMenu(903);
             EXPECT_TRUE(main.IsMenuChecked(903));
             main.PickMenu(901); // File > Exit: auto-save, no question
@@ -217,7 +252,7 @@ TEST_F(MainWindowTest, OptionsLiveInTheCheckMarksAndReachTheFileOnlyWithASave) {
         EXPECT_EQ(app.Run(), 0);
         EXPECT_TRUE(user.MessageBoxes().empty());
         EXPECT_EQ(ReadText("pass.ini"),
-                  "[other]\nkept=yes\n[settings]\nconfirmRemove=0\nautoSave=1\n");
+                  "[settings]\nautoSave=1\nconfirmRemove=0\n[other]\nkept=yes\n");
         EXPECT_NE(ReadText("pass.dat"), data); // sealed anew, with fresh IVs
         EXPECT_EQ(ReadDataFile("master"), std::vector<TestEntry>{Named("mail")});
     }
