@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     if (const std::optional<int> answered = AnswerCommandLine(argc, argv)) {
         return *answered;
     }
-    HardenProcess(); // not fatal: the program still works without it
+    static_cast<void>(HardenProcess()); // not fatal: the program still works without it
     TApplication::SetArguments(argc, argv);
     try {
         TMyApp app;

@@ -7,19 +7,10 @@
 
 #include "application.h"
 #include "dirty_flag.h"
+#include "failure_sentence.h"
 #include "main_window.h"
 #include "pass_list.h"
 #include "settings.h"
-
-namespace {
-
-std::string ReasonOf(const DataFileResult& result) {
-    // A cipher failure has no errno worth showing; its own text says more.
-    return result.Outcome == DataFileOutcome::CipherFailed ? result.Reason.Reason
-                                                           : result.Reason.ErrorText();
-}
-
-} // namespace
 
 DataFileResult TMainWindow::LoadDataFile() {
     return ::LoadData(DataFileName, std::span<const char, 32>(MasterPassword), PassList);
@@ -31,27 +22,27 @@ DataFileResult TMainWindow::SaveDataFile() {
 
 bool TMainWindow::LoadData() {
     const DataFileResult loaded = LoadDataFile();
+    int exitStatus = UnreadableDataFileStatus;
     switch (loaded.Outcome) {
     case DataFileOutcome::Ok:
     case DataFileOutcome::Missing: // gone since the password check: nothing to load
         return true;
     case DataFileOutcome::OutOfMemory:
         // A half-loaded list saved over the file would lose entries: stop here.
-        MessageBox("Out of memory at LoadData(1)", nullptr, MB_OK);
-        if (TApplication* application = GetApplication()) {
-            application->EndProgram(OutOfMemoryStatus);
-        }
-        return false;
+        exitStatus = OutOfMemoryStatus;
+        break;
     case DataFileOutcome::IoFailed:
     case DataFileOutcome::CipherFailed:
+    case DataFileOutcome::ListFull:
+        // Going on with an empty list would overwrite the user's entries at
+        // the first save.
         break;
     }
-    // Going on with an empty list would overwrite the user's entries at the
-    // first save.
-    const std::string text = std::string(DataFileName) + " could not be read: " + ReasonOf(loaded);
+    const std::string text =
+        FailureSentence(DataFileName, FileAction::Read, loaded, ShownIn::MessageBox);
     MessageBox(text.c_str(), nullptr, MB_OK);
     if (TApplication* application = GetApplication()) {
-        application->EndProgram(UnreadableDataFileStatus);
+        application->EndProgram(exitStatus);
     }
     return false;
 }
@@ -68,13 +59,9 @@ bool TMainWindow::SaveData() {
     }
     // The safe replace left the old file whole; the list, the password and
     // the dirty flag stay as they are, so the user can try again.
-    if (saved.Outcome == DataFileOutcome::OutOfMemory) {
-        MessageBox("Out of memory at SaveData(2)", nullptr, MB_OK);
-    } else {
-        const std::string text =
-            std::string(DataFileName) + " could not be saved: " + ReasonOf(saved);
-        MessageBox(text.c_str(), nullptr, MB_OK);
-    }
+    const std::string text =
+        FailureSentence(DataFileName, FileAction::Save, saved, ShownIn::MessageBox);
+    MessageBox(text.c_str(), nullptr, MB_OK);
     return false;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "enter_password_dialog.h"
+#include "failure_sentence.h"
 #include "file_system_ops.h"
 #include "frame_window.h"
 #include "main_window.h"
@@ -19,11 +20,12 @@ enum class TDataFileState : std::uint8_t { Present, Missing, Unreadable };
 
 // Only whether the file opens; nothing is read. ENOENT alone means there is
 // no data file yet.
-TDataFileState ProbeDataFile(int& error) {
+TDataFileState ProbeDataFile(::Status& failure) {
     const FileSystemOps& ops = CurrentFileSystemOps();
     const int fd = ops.OpenRead(DataFileName);
     if (fd < 0) {
-        error = errno;
+        const int error = errno;
+        failure = ::Status::FromErrno(error, std::string("opening ") + DataFileName);
         return error == ENOENT ? TDataFileState::Missing : TDataFileState::Unreadable;
     }
     ops.CloseRead(fd);
@@ -46,8 +48,8 @@ TMyApp::~TMyApp() {
 }
 
 TGateResult TMyApp::AskPassword() {
-    int error = 0;
-    switch (ProbeDataFile(error)) {
+    ::Status failure;
+    switch (ProbeDataFile(failure)) {
     case TDataFileState::Missing: {
         auto welcome = std::make_unique<TWelcomeDialog>(nullptr, "DIALOG_WELCOME", DataFileName);
         if (welcome->Execute() != IDOK) {
@@ -58,7 +60,7 @@ TGateResult TMyApp::AskPassword() {
     }
     case TDataFileState::Unreadable: {
         const std::string text =
-            std::string(DataFileName) + " could not be read: " + std::strerror(error);
+            FailureSentence(DataFileName, FileAction::Read, failure, ShownIn::MessageBox);
         ::MessageBox(nullptr, text.c_str(), nullptr, MB_OK);
         return TGateResult::Refused;
     }

@@ -40,7 +40,10 @@ void TCryptSeal(benchmark::State& state) {
 
 void TCryptUnseal(benchmark::State& state) {
     Fixture f;
-    TCrypt().Seal(f.Block.data(), TCrypt::BlockSize, f.Password);
+    if (TCrypt().Seal(f.Block.data(), TCrypt::BlockSize, f.Password) < 0) {
+        state.SkipWithError("the block could not be sealed");
+        return;
+    }
     for (auto _ : state) {
         benchmark::DoNotOptimize(TCrypt().Unseal(f.Block.data(), TCrypt::BlockSize, f.Password));
         benchmark::ClobberMemory();

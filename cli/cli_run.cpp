@@ -16,7 +16,8 @@
 namespace {
 
 void PrintError(const std::string& line) {
-    WriteAll(STDERR_FILENO, "wardlock-cli: " + line + "\n", "standard error");
+    // Nowhere left to tell a failure of standard error itself.
+    static_cast<void>(WriteAll(STDERR_FILENO, "wardlock-cli: " + line + "\n", "standard error"));
 }
 
 CommandOutcome Dispatch(const CommandContext& context) {
@@ -51,7 +52,7 @@ CommandOutcome WriteOutput(const CommandContext& context, std::string_view text)
 }
 
 void WriteNote(const CommandContext& context, std::string_view text) {
-    WriteAll(context.Out, text, "standard output");
+    static_cast<void>(WriteAll(context.Out, text, "standard output"));
 }
 
 int RunCli(int argc, const char* const* argv) {

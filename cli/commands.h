@@ -12,7 +12,7 @@ inline constexpr int ExitOk = 0;
 inline constexpr int ExitFailed = 1; // the work failed: wrong password, damage, a bad row, I/O
 inline constexpr int ExitUsage = 2;
 
-struct CommandOutcome {
+struct [[nodiscard]] CommandOutcome {
     int Exit = ExitOk;
     std::string Error; // without the "wardlock-cli: " in front
 

@@ -1,18 +1,11 @@
 #include "data_file_access.h"
 
+#include "failure_sentence.h"
 #include "password_check.h"
 
 #include <sys/stat.h>
 
 #include <cerrno>
-
-namespace {
-
-std::string Reason(const Status& status) {
-    return status.Reason;
-}
-
-} // namespace
 
 CommandOutcome UnlockDataFile(const std::string& path, PasswordInput& passwords,
                               SecretBuffer<32>& master) {
@@ -21,7 +14,7 @@ CommandOutcome UnlockDataFile(const std::string& path, PasswordInput& passwords,
         if (errno == ENOENT) {
             return CommandOutcome::Failed(path + " does not exist");
         }
-        return CommandOutcome::Failed(Reason(Status::FromErrno(errno, path + " cannot be read")));
+        return CommandOutcome::Failed(Status::FromErrno(errno, path + " cannot be read").Reason);
     }
     if (S_ISDIR(info.st_mode)) {
         return CommandOutcome::Failed(path + " is a directory, not a data file");
@@ -38,37 +31,20 @@ CommandOutcome UnlockDataFile(const std::string& path, PasswordInput& passwords,
         return CommandOutcome::Failed(typed.Reason);
     }
     const PasswordCheckResult check = CheckPassword(path, master.Span());
-    switch (check.Outcome) {
-    case PasswordCheckOutcome::Match:
+    if (check.IsMatch()) {
         return {};
-    case PasswordCheckOutcome::WrongPassword:
-        return CommandOutcome::Failed("wrong master password for " + path);
-    case PasswordCheckOutcome::Missing:
-        return CommandOutcome::Failed(path + " does not exist");
-    case PasswordCheckOutcome::Damaged:
-        return CommandOutcome::Failed(path + " is damaged: it is shorter than one block");
-    case PasswordCheckOutcome::Unreadable:
-    case PasswordCheckOutcome::CipherFailed:
-        break;
     }
-    return CommandOutcome::Failed(Reason(check.Reason));
+    return CommandOutcome::Failed(FailureSentence(path, check, ShownIn::ErrorLine));
 }
 
 CommandOutcome ReadEntries(const std::string& path, const SecretBuffer<32>& master,
                            EntryBuffer& entries, DataFileResult& read) {
     read = ReadDataFile(path, master.Span(), entries);
-    switch (read.Outcome) {
-    case DataFileOutcome::Ok:
+    if (read) {
         return {};
-    case DataFileOutcome::Missing:
-        return CommandOutcome::Failed(path + " does not exist");
-    case DataFileOutcome::OutOfMemory:
-        return CommandOutcome::Failed("out of memory while reading " + path);
-    case DataFileOutcome::IoFailed:
-    case DataFileOutcome::CipherFailed:
-        break;
     }
-    return CommandOutcome::Failed(Reason(read.Reason));
+    return CommandOutcome::Failed(
+        FailureSentence(path, FileAction::Read, read, ShownIn::ErrorLine));
 }
 
 CommandOutcome OpenDataFile(const CommandContext& context, OpenedDataFile& file) {
@@ -105,7 +81,8 @@ CommandOutcome SaveDataFile(const std::string& path, std::span<const char, 32> m
                             const TPassList& list) {
     const DataFileResult saved = SaveData(path, master, list);
     if (!saved) {
-        return CommandOutcome::Failed(path + " could not be saved: " + saved.Reason.Reason);
+        return CommandOutcome::Failed(
+            FailureSentence(path, FileAction::Save, saved, ShownIn::ErrorLine));
     }
     return {};
 }

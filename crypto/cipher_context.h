@@ -111,21 +111,27 @@ inline constexpr std::int16_t CipherNoIV = -25;
 // Registry.
 std::int16_t CipherStartup();
 std::int16_t CipherShutdown();
-std::int16_t CipherIsAvailable(std::int16_t algorithm, std::int16_t mode);
-std::int16_t CipherAlgorithmIsAvailable(std::int16_t algorithm);
-std::int16_t CipherQueryCapability(std::int16_t algorithm, std::int16_t mode, CipherInfo* info);
+[[nodiscard]] std::int16_t CipherIsAvailable(std::int16_t algorithm, std::int16_t mode);
+[[nodiscard]] std::int16_t CipherAlgorithmIsAvailable(std::int16_t algorithm);
+[[nodiscard]] std::int16_t CipherQueryCapability(std::int16_t algorithm, std::int16_t mode,
+                                                 CipherInfo* info);
 std::int16_t CipherRegister(std::int16_t algorithm, std::int16_t mode, std::int16_t blockSize,
                             const char* name, std::int16_t extra, std::int16_t keyMinimum,
                             std::int16_t keyDefault, std::int16_t keyMaximum);
 
 // Contexts.
-std::int16_t CipherQueryContext(const CipherContext* context, CipherInfo* info);
-std::int16_t CipherCreateContext(CipherContext* context, std::int16_t algorithm, std::int16_t mode);
-std::int16_t CipherCreateContextEx(CipherContext* context, std::int16_t algorithm,
-                                   std::int16_t mode, const void* parameter);
+[[nodiscard]] std::int16_t CipherQueryContext(const CipherContext* context, CipherInfo* info);
+[[nodiscard]] std::int16_t CipherCreateContext(CipherContext* context, std::int16_t algorithm,
+                                               std::int16_t mode);
+[[nodiscard]] std::int16_t CipherCreateContextEx(CipherContext* context, std::int16_t algorithm,
+                                                 std::int16_t mode, const void* parameter);
 std::int16_t CipherDestroyContext(CipherContext* context);
-std::int16_t CipherLoadKey(CipherContext* context, const std::uint8_t* key, std::int16_t length);
-std::int16_t CipherLoadIV(CipherContext* context, const std::uint8_t* iv, std::int16_t length);
-std::int16_t CipherReadIV(const CipherContext* context, std::uint8_t* out);
-std::int16_t CipherEncrypt(CipherContext* context, std::uint8_t* buffer, std::int16_t length);
-std::int16_t CipherDecrypt(CipherContext* context, std::uint8_t* buffer, std::int16_t length);
+[[nodiscard]] std::int16_t CipherLoadKey(CipherContext* context, const std::uint8_t* key,
+                                         std::int16_t length);
+[[nodiscard]] std::int16_t CipherLoadIV(CipherContext* context, const std::uint8_t* iv,
+                                        std::int16_t length);
+[[nodiscard]] std::int16_t CipherReadIV(const CipherContext* context, std::uint8_t* out);
+[[nodiscard]] std::int16_t CipherEncrypt(CipherContext* context, std::uint8_t* buffer,
+                                         std::int16_t length);
+[[nodiscard]] std::int16_t CipherDecrypt(CipherContext* context, std::uint8_t* buffer,
+                                         std::int16_t length);

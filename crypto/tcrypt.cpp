@@ -29,8 +29,8 @@ struct CbcSession {
     CipherContext Context;
     CbcSession() {
         CipherStartup();
-        // A failed creation shows as -20 from the key load.
-        CipherCreateContext(&Context, TripleDes, Cbc);
+        // Not examined: a failed creation shows as -20 from the key load.
+        static_cast<void>(CipherCreateContext(&Context, TripleDes, Cbc));
     }
     CbcSession(const CbcSession&) = delete;
     CbcSession& operator=(const CbcSession&) = delete;
@@ -103,7 +103,10 @@ std::int16_t TCrypt::Unseal(std::uint8_t* block, std::uint16_t length, const cha
         if (result < 0) {
             return result;
         }
-        CipherLoadIV(&session.Context, prefix, PrefixSize);
+        result = CipherLoadIV(&session.Context, prefix, PrefixSize);
+        if (result < 0) {
+            return result;
+        }
         result = CipherDecrypt(&session.Context, work.Bytes, CipherSize);
         if (result < 0) {
             return result;

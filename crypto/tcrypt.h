@@ -12,11 +12,13 @@ public:
 
     // block: 372 bytes, plaintext in bytes 0..367 on entry, the sealed block on success.
     // length: bytes of the block to fill (4..372). Returns 0 or the cipher layer's code.
-    std::int16_t Seal(std::uint8_t* block, std::uint16_t length, const char* password);
+    [[nodiscard]] std::int16_t Seal(std::uint8_t* block, std::uint16_t length,
+                                    const char* password);
 
     // block: a sealed 372-byte block; on success its first `length` bytes hold plaintext.
     // length: 0..372; bytes from `length` on keep the sealed bytes.
-    std::int16_t Unseal(std::uint8_t* block, std::uint16_t length, const char* password);
+    [[nodiscard]] std::int16_t Unseal(std::uint8_t* block, std::uint16_t length,
+                                      const char* password);
 
     // Both refuse a null block (-4), a length out of range (-5) and a null password (-6);
     // on any failure the caller's block is left as it was.

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "edit.h"
+#include "failure_sentence.h"
 #include "password_check.h"
 #include "wipe.h"
 
@@ -29,21 +30,19 @@ bool TEnterPasswordDialog::MayClose() {
     case PasswordCheckOutcome::Damaged:
         // A header that was never read in full must not be compared.
         RefuseDataFile(TDataFileProblem::Damaged,
-                       DataFile + " is damaged: it is too short to hold a master password.");
+                       FailureSentence(DataFile, checked, ShownIn::MessageBox));
         return false;
     case PasswordCheckOutcome::Missing:
     case PasswordCheckOutcome::Unreadable:
-        RefuseDataFile(TDataFileProblem::Unreadable,
-                       DataFile + " could not be read: " + checked.Reason.ErrorText());
-        return false;
     case PasswordCheckOutcome::CipherFailed:
         RefuseDataFile(TDataFileProblem::Unreadable,
-                       DataFile + " could not be read: " + checked.Reason.Reason);
+                       FailureSentence(DataFile, checked, ShownIn::MessageBox));
         return false;
     }
 
     SecureWipe(Password, sizeof Password);
-    MessageBox("Sorry, that password is incorrect.", "Incorrect Password", MB_OK);
+    MessageBox(FailureSentence(DataFile, checked, ShownIn::MessageBox).c_str(),
+               "Incorrect Password", MB_OK);
     ++FailedTries;
     PasswordEdit->Clear();
     if (FailedTries > 2) {

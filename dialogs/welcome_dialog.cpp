@@ -4,6 +4,7 @@
 
 #include "data_file.h"
 #include "edit.h"
+#include "failure_sentence.h"
 #include "pad_password.h"
 #include "password_pair.h"
 #include "wipe.h"
@@ -29,10 +30,8 @@ bool TWelcomeDialog::MayClose() {
         // Without the file every entry made in this run would be lost at the
         // first save; let the user fix the cause or cancel.
         SecureWipe(Password, sizeof Password);
-        const std::string reason = written.Outcome == DataFileOutcome::CipherFailed
-                                       ? written.Reason.Reason
-                                       : written.Reason.ErrorText();
-        const std::string text = DataFile + " could not be created: " + reason;
+        const std::string text =
+            FailureSentence(DataFile, FileAction::Create, written, ShownIn::MessageBox);
         MessageBox(text.c_str(), nullptr, MB_OK);
         return false;
     }

@@ -17,7 +17,7 @@ namespace {
 std::string ReadProfile(const char* fileName) {
     std::string text;
     if (fileName != nullptr) {
-        ReadWholeFile(fileName, text);
+        static_cast<void>(ReadWholeFile(fileName, text));
     }
     return text;
 }

@@ -1,24 +1,31 @@
 #pragma once
-// The outcome of a file or system operation: success, or the errno and a
-// sentence for the user ("pass.dat could not be saved: No space left on device").
+// The outcome of a file or system operation: success, or the errno and what
+// was being done ("writing ./pass.dat.tmp: No space left on device"). A failure
+// the system did not report (a cipher failure, a full list) has no errno: its
+// text says it all.
 
 #include <cstring>
 #include <string>
 #include <utility>
 
-struct Status {
-    int Error = 0;      // errno of the failing step, 0 on success
+struct [[nodiscard]] Status {
+    static constexpr int NoErrno = -1; // Error of a failure that has no errno
+
+    int Error = 0;      // errno of the failing step, 0 on success, NoErrno
     std::string Reason; // the system's text for Error, with what was being done
 
     static Status Ok() { return {}; }
     static Status Failure(int error, std::string reason) { return {error, std::move(reason)}; }
+    // A failure that is not the system's: `reason` is the whole story.
+    static Status Failure(std::string reason) { return {NoErrno, std::move(reason)}; }
     // "what: <strerror(error)>"
     static Status FromErrno(int error, const std::string& what) {
-        return {error == 0 ? -1 : error, what + ": " + std::strerror(error)};
+        return {error == 0 ? NoErrno : error, what + ": " + std::strerror(error)};
     }
 
     bool IsOk() const { return Error == 0; }
-    // The system's text for Error alone ("No space left on device"), for messages to the user.
+    // The system's text for Error alone ("No space left on device"), or the
+    // whole Reason of a failure without errno; for messages to the user.
     std::string ErrorText() const { return Error > 0 ? std::strerror(Error) : Reason; }
     explicit operator bool() const { return IsOk(); }
 };

@@ -17,7 +17,7 @@ struct Options {
 // Beside pass.dat, in the current directory.
 inline constexpr char SettingsFileName[] = "./pass.ini";
 
-struct OptionsRead {
+struct [[nodiscard]] OptionsRead {
     Options Value;
     Status File; // how making or reading the file went; for logs and tests only
 };

@@ -56,7 +56,7 @@ DataFileResult OutOfMemory(const std::string& path) {
 DataFileResult CipherFailure(const std::string& what, std::int16_t code) {
     return Failure(
         DataFileOutcome::CipherFailed,
-        Status::Failure(EIO, what + " failed (cipher layer code " + std::to_string(code) + ")"));
+        Status::Failure(what + " failed (cipher layer code " + std::to_string(code) + ")"));
 }
 
 // Header block, then one block per entry of `list` (none when null), then the
@@ -151,8 +151,7 @@ DataFileResult LoadData(const std::string& path, std::span<const char, 32> maste
     }
     try {
         if (!list.InsertMany(entries.View())) {
-            return Failure(DataFileOutcome::OutOfMemory,
-                           Status::Failure(ENOSPC, "the account list is full"));
+            return Failure(DataFileOutcome::ListFull, Status::Failure("the account list is full"));
         }
     } catch (const std::bad_alloc&) {
         return OutOfMemory(path);

@@ -17,13 +17,14 @@ inline constexpr std::size_t DataBlockSize = 372;
 
 enum class DataFileOutcome : std::uint8_t {
     Ok,
-    Missing,     // load: there is no file at the path; nothing was loaded
-    OutOfMemory, // no memory for the blocks or the list; nothing changed
-    IoFailed,    // the file could not be read or replaced: see Reason
-    CipherFailed // the cipher layer refused a block (its code is in Reason)
+    Missing,      // load: there is no file at the path; nothing was loaded
+    OutOfMemory,  // no memory for the blocks or the list; nothing changed
+    IoFailed,     // the file could not be read or replaced: see Reason
+    CipherFailed, // the cipher layer refused a block (its code is in Reason; no errno)
+    ListFull,     // load: the list cannot grow to hold the entries; nothing was inserted
 };
 
-struct DataFileResult {
+struct [[nodiscard]] DataFileResult {
     DataFileOutcome Outcome = DataFileOutcome::Ok;
     Status Reason;                // errno and text unless Ok
     std::size_t Entries = 0;      // entries read or written

@@ -51,9 +51,8 @@ PasswordCheckResult CheckPassword(const std::string& path, std::span<char, 32> p
     TCrypt crypt;
     if (const std::int16_t code = crypt.Unseal(block, headerLength, password.data()); code < 0) {
         return Outcome(PasswordCheckOutcome::CipherFailed,
-                       Status::Failure(EIO, "unsealing the header block of " + path +
-                                                " failed (cipher layer code " +
-                                                std::to_string(code) + ")"));
+                       Status::Failure("unsealing the header block of " + path +
+                                       " failed (cipher layer code " + std::to_string(code) + ")"));
     }
     return Outcome(SameText(block, password.data()) ? PasswordCheckOutcome::Match
                                                     : PasswordCheckOutcome::WrongPassword);

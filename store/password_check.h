@@ -14,10 +14,10 @@ enum class PasswordCheckOutcome : std::uint8_t {
     Missing,      // there is no file at the path
     Damaged,      // the file is shorter than one block: there is no header to compare
     Unreadable,   // the file could not be opened or read: see Reason
-    CipherFailed, // the cipher layer refused the header block: see Reason
+    CipherFailed, // the cipher layer refused the header block: see Reason (no errno)
 };
 
-struct PasswordCheckResult {
+struct [[nodiscard]] PasswordCheckResult {
     PasswordCheckOutcome Outcome = PasswordCheckOutcome::WrongPassword;
     Status Reason; // errno and text for Missing, Unreadable and CipherFailed
 

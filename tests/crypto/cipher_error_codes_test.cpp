@@ -24,14 +24,15 @@ struct Contexts {
     CipherInfo Info{};
     std::int16_t Parameter = 2;
 
+    // Set-up only, Dead failing on purpose: each case checks the codes it is about.
     Contexts() {
-        CipherCreateContext(&Fresh, 3, 3);
-        CipherCreateContext(&Keyed, 3, 3);
-        CipherLoadKey(&Keyed, Key, 14);
-        CipherCreateContext(&Ecb, 3, 2);
-        CipherCreateContext(&Dead, 1, 4);
-        CipherCreateContext(&Unmarked, 3, 3);
-        CipherLoadKey(&Unmarked, Key, 14);
+        static_cast<void>(CipherCreateContext(&Fresh, 3, 3));
+        static_cast<void>(CipherCreateContext(&Keyed, 3, 3));
+        static_cast<void>(CipherLoadKey(&Keyed, Key, 14));
+        static_cast<void>(CipherCreateContext(&Ecb, 3, 2));
+        static_cast<void>(CipherCreateContext(&Dead, 1, 4));
+        static_cast<void>(CipherCreateContext(&Unmarked, 3, 3));
+        static_cast<void>(CipherLoadKey(&Unmarked, Key, 14));
         Unmarked.Marker = 0;
     }
     ~Contexts() { Unmarked.Marker = CipherContextMarker; } // so its state is released
@@ -107,7 +108,7 @@ const ErrorCase ErrorCases[] = {
     {"ReadIV no out", [](Contexts& c) { return CipherReadIV(&c.Fresh, nullptr); }, -5},
     {"ReadIV never created", [](Contexts& c) { return CipherReadIV(&c.Cleared, c.Out); }, -20},
     {"ReadIV no IV", [](Contexts& c) { return CipherReadIV(&c.Keyed, c.Out); }, -25},
-    {"ReadIV after loading none", [](Contexts& c) { CipherLoadIV(&c.Keyed, nullptr, 4); return CipherReadIV(&c.Keyed, c.Out); }, -25},
+    {"ReadIV after loading none", [](Contexts& c) { static_cast<void>(CipherLoadIV(&c.Keyed, nullptr, 4)); return CipherReadIV(&c.Keyed, c.Out); }, -25},
 
     // Enciphering: the key check comes before the marker check.
     {"Encrypt no context", [](Contexts& c) { return CipherEncrypt(nullptr, c.Buffer, 8); }, -4},
@@ -125,8 +126,8 @@ const ErrorCase ErrorCases[] = {
     {"Decrypt no key", [](Contexts& c) { return CipherDecrypt(&c.Fresh, c.Buffer, 8); }, -24},
     {"Decrypt keyed, no marker", [](Contexts& c) { return CipherDecrypt(&c.Unmarked, c.Buffer, 8); }, -20},
     {"Decrypt no IV", [](Contexts& c) { return CipherDecrypt(&c.Keyed, c.Buffer, 8); }, -25},
-    {"Decrypt CBC 12 bytes", [](Contexts& c) { CipherLoadIV(&c.Keyed, c.IV, 8); return CipherDecrypt(&c.Keyed, c.Buffer, 12); }, -6},
-    {"Decrypt CBC 16 bytes", [](Contexts& c) { CipherLoadIV(&c.Keyed, c.IV, 8); return CipherDecrypt(&c.Keyed, c.Buffer, 16); }, 0},
+    {"Decrypt CBC 12 bytes", [](Contexts& c) { static_cast<void>(CipherLoadIV(&c.Keyed, c.IV, 8)); return CipherDecrypt(&c.Keyed, c.Buffer, 12); }, -6},
+    {"Decrypt CBC 16 bytes", [](Contexts& c) { static_cast<void>(CipherLoadIV(&c.Keyed, c.IV, 8)); return CipherDecrypt(&c.Keyed, c.Buffer, 16); }, 0},
 
     // Registering.
     {"Register algorithm", [](Contexts&) { return CipherRegister(6, 1, 8, "x", -1, 0, 0, 0); }, -4},

@@ -250,6 +250,17 @@ TEST_F(StoreDataFile, NewMasterPasswordOpensTheSavedFileAlone) {
     EXPECT_EQ(Contents(reloaded), Contents(list));
 }
 
+// A list that cannot grow is full, not out of memory, and takes nothing.
+TEST_F(StoreDataFile, AListThatCannotHoldTheFileIsFullAndTakesNothing) {
+    TPassList list(1, 0);
+    const DataFileResult result =
+        LoadData(FixturePath("out_of_order.dat"), MasterPassword("Sesame"), list);
+    EXPECT_EQ(result.Outcome, DataFileOutcome::ListFull);
+    EXPECT_EQ(result.Reason.Error, Status::NoErrno);
+    EXPECT_EQ(result.Reason.Reason, "the account list is full");
+    EXPECT_EQ(list.Count(), 0u);
+}
+
 TEST_F(StoreDataFile, AFailedSaveLeavesTheOldFileAndSaysWhy) {
     const std::string path = PathIn("pass.dat");
     std::filesystem::copy_file(FixturePath("out_of_order.dat"), path);

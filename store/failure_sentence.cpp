@@ -1,0 +1,85 @@
+#include "failure_sentence.h"
+
+namespace {
+
+const char* Verb(FileAction action) {
+    switch (action) {
+    case FileAction::Read:
+        return " could not be read: ";
+    case FileAction::Save:
+        return " could not be saved: ";
+    case FileAction::Create:
+        return " could not be created: ";
+    }
+    return " could not be read: ";
+}
+
+} // namespace
+
+std::string FailureSentence(const std::string& file, FileAction action, const Status& reason,
+                            ShownIn where) {
+    if (where == ShownIn::MessageBox) {
+        return file + Verb(action) + reason.ErrorText();
+    }
+    // A read's reason already says which file could not be opened or read.
+    if (action == FileAction::Read) {
+        return reason.Reason;
+    }
+    return file + Verb(action) + reason.Reason;
+}
+
+std::string FailureSentence(const std::string& file, FileAction action,
+                            const DataFileResult& result, ShownIn where) {
+    switch (result.Outcome) {
+    case DataFileOutcome::Ok:
+    case DataFileOutcome::IoFailed:
+    case DataFileOutcome::CipherFailed:
+        break;
+    case DataFileOutcome::Missing:
+        if (where == ShownIn::ErrorLine) {
+            return file + " does not exist";
+        }
+        break;
+    case DataFileOutcome::OutOfMemory:
+        // The window's two texts name the step, as its users have always seen them.
+        if (where == ShownIn::MessageBox && action == FileAction::Read) {
+            return "Out of memory at LoadData(1)";
+        }
+        if (where == ShownIn::MessageBox && action == FileAction::Save) {
+            return "Out of memory at SaveData(2)";
+        }
+        if (where == ShownIn::ErrorLine && action == FileAction::Read) {
+            return "out of memory while reading " + file;
+        }
+        break;
+    case DataFileOutcome::ListFull:
+        if (where == ShownIn::ErrorLine) {
+            return "the entries of " + file + " do not fit in the list";
+        }
+        break;
+    }
+    return FailureSentence(file, action, result.Reason, where);
+}
+
+std::string FailureSentence(const std::string& file, const PasswordCheckResult& result,
+                            ShownIn where) {
+    const bool box = where == ShownIn::MessageBox;
+    switch (result.Outcome) {
+    case PasswordCheckOutcome::Match:
+        return {};
+    case PasswordCheckOutcome::WrongPassword:
+        return box ? "Sorry, that password is incorrect." : "wrong master password for " + file;
+    case PasswordCheckOutcome::Damaged:
+        return box ? file + " is damaged: it is too short to hold a master password."
+                   : file + " is damaged: it is shorter than one block";
+    case PasswordCheckOutcome::Missing:
+        if (!box) {
+            return file + " does not exist";
+        }
+        break;
+    case PasswordCheckOutcome::Unreadable:
+    case PasswordCheckOutcome::CipherFailed:
+        break;
+    }
+    return FailureSentence(file, FileAction::Read, result.Reason, where);
+}

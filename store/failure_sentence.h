@@ -1,0 +1,33 @@
+#pragma once
+// The user's sentence for a failed read, save or creation of pass.dat, or a
+// failed password check: one place for the window program and wardlock-cli.
+
+#include "data_file.h"
+#include "password_check.h"
+#include "status.h"
+
+#include <cstdint>
+#include <string>
+
+enum class FileAction : std::uint8_t { Read, Save, Create };
+
+// Where the sentence is shown. A message box gives the system's text alone
+// ("pass.dat could not be saved: No space left on device"); an error line of
+// wardlock-cli also names the step that failed ("./pass.dat could not be
+// saved: writing ./pass.dat.tmp: No space left on device"), for a user who
+// can look into it from the same terminal.
+enum class ShownIn : std::uint8_t { MessageBox, ErrorLine };
+
+// `file` as the user knows it ("pass.dat", or the path given on the command
+// line). `reason` is a failure.
+std::string FailureSentence(const std::string& file, FileAction action, const Status& reason,
+                            ShownIn where);
+
+// `result` is a failure; a load that found no file is not one for the window,
+// which starts with an empty list.
+std::string FailureSentence(const std::string& file, FileAction action,
+                            const DataFileResult& result, ShownIn where);
+
+// Any outcome but Match.
+std::string FailureSentence(const std::string& file, const PasswordCheckResult& result,
+                            ShownIn where);

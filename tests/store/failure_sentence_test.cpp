@@ -1,0 +1,134 @@
+// The sentences the two programs show for a failed read, save, creation or
+// password check: every outcome, in a message box and on an error line.
+
+#include "failure_sentence.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+namespace {
+
+DataFileResult Failed(DataFileOutcome outcome, Status reason) {
+    DataFileResult result;
+    result.Outcome = outcome;
+    result.Reason = std::move(reason);
+    return result;
+}
+
+const Status NoSpace = Status::FromErrno(ENOSPC, "writing ./pass.dat.tmp");
+const Status NoMemory = Status::FromErrno(ENOMEM, "no memory for the blocks of ./pass.dat");
+const Status Cipher = Status::Failure("unsealing an entry block of ./pass.dat failed (cipher "
+                                      "layer code -20)");
+const Status NotOpened = Status::FromErrno(EACCES, "./pass.dat could not be opened");
+
+struct DataFileCase {
+    DataFileOutcome Outcome;
+    Status Reason;
+    FileAction Action;
+    ShownIn Where;
+    std::string File;
+    std::string Expected;
+};
+
+TEST(FailureSentence, DataFileResults) {
+    const DataFileCase cases[] = {
+        // The window: the file's name and the system's text alone.
+        {DataFileOutcome::IoFailed, NoSpace, FileAction::Save, ShownIn::MessageBox, "pass.dat",
+         "pass.dat could not be saved: No space left on device"},
+        {DataFileOutcome::IoFailed, NotOpened, FileAction::Read, ShownIn::MessageBox, "pass.dat",
+         "pass.dat could not be read: Permission denied"},
+        {DataFileOutcome::IoFailed, NoSpace, FileAction::Create, ShownIn::MessageBox, "pass.dat",
+         "pass.dat could not be created: No space left on device"},
+        {DataFileOutcome::CipherFailed, Cipher, FileAction::Read, ShownIn::MessageBox, "pass.dat",
+         "pass.dat could not be read: unsealing an entry block of ./pass.dat failed (cipher "
+         "layer code -20)"},
+        {DataFileOutcome::OutOfMemory, NoMemory, FileAction::Read, ShownIn::MessageBox, "pass.dat",
+         "Out of memory at LoadData(1)"},
+        {DataFileOutcome::OutOfMemory, NoMemory, FileAction::Save, ShownIn::MessageBox, "pass.dat",
+         "Out of memory at SaveData(2)"},
+        {DataFileOutcome::OutOfMemory, NoMemory, FileAction::Create, ShownIn::MessageBox,
+         "pass.dat", "pass.dat could not be created: Cannot allocate memory"},
+        {DataFileOutcome::ListFull, Status::Failure("the account list is full"), FileAction::Read,
+         ShownIn::MessageBox, "pass.dat", "pass.dat could not be read: the account list is full"},
+        // wardlock-cli: the path given and the step that failed.
+        {DataFileOutcome::IoFailed, NoSpace, FileAction::Save, ShownIn::ErrorLine, "./pass.dat",
+         "./pass.dat could not be saved: writing ./pass.dat.tmp: No space left on device"},
+        {DataFileOutcome::OutOfMemory, NoMemory, FileAction::Save, ShownIn::ErrorLine, "./pass.dat",
+         "./pass.dat could not be saved: no memory for the blocks of ./pass.dat: Cannot allocate "
+         "memory"},
+        {DataFileOutcome::IoFailed, NotOpened, FileAction::Read, ShownIn::ErrorLine, "./pass.dat",
+         "./pass.dat could not be opened: Permission denied"},
+        {DataFileOutcome::CipherFailed, Cipher, FileAction::Read, ShownIn::ErrorLine, "./pass.dat",
+         "unsealing an entry block of ./pass.dat failed (cipher layer code -20)"},
+        {DataFileOutcome::Missing, Status::FromErrno(ENOENT, "./pass.dat could not be opened"),
+         FileAction::Read, ShownIn::ErrorLine, "./pass.dat", "./pass.dat does not exist"},
+        {DataFileOutcome::OutOfMemory, NoMemory, FileAction::Read, ShownIn::ErrorLine, "./pass.dat",
+         "out of memory while reading ./pass.dat"},
+        {DataFileOutcome::ListFull, Status::Failure("the account list is full"), FileAction::Read,
+         ShownIn::ErrorLine, "./pass.dat", "the entries of ./pass.dat do not fit in the list"},
+    };
+    for (const DataFileCase& c : cases) {
+        SCOPED_TRACE(c.Expected);
+        EXPECT_EQ(FailureSentence(c.File, c.Action, Failed(c.Outcome, c.Reason), c.Where),
+                  c.Expected);
+    }
+}
+
+struct CheckCase {
+    PasswordCheckOutcome Outcome;
+    Status Reason;
+    ShownIn Where;
+    std::string Expected;
+};
+
+TEST(FailureSentence, PasswordCheckResults) {
+    const Status absent = Status::FromErrno(ENOENT, "pass.dat could not be opened");
+    const Status header = Status::Failure("unsealing the header block of pass.dat failed (cipher "
+                                          "layer code -20)");
+    const CheckCase cases[] = {
+        {PasswordCheckOutcome::Match, {}, ShownIn::MessageBox, ""},
+        {PasswordCheckOutcome::WrongPassword,
+         {},
+         ShownIn::MessageBox,
+         "Sorry, that password is incorrect."},
+        {PasswordCheckOutcome::Damaged, Status::Failure("pass.dat is shorter than one block"),
+         ShownIn::MessageBox, "pass.dat is damaged: it is too short to hold a master password."},
+        {PasswordCheckOutcome::Missing, absent, ShownIn::MessageBox,
+         "pass.dat could not be read: No such file or directory"},
+        {PasswordCheckOutcome::Unreadable, NotOpened, ShownIn::MessageBox,
+         "pass.dat could not be read: Permission denied"},
+        {PasswordCheckOutcome::CipherFailed, header, ShownIn::MessageBox,
+         "pass.dat could not be read: unsealing the header block of pass.dat failed (cipher "
+         "layer code -20)"},
+        {PasswordCheckOutcome::Match, {}, ShownIn::ErrorLine, ""},
+        {PasswordCheckOutcome::WrongPassword,
+         {},
+         ShownIn::ErrorLine,
+         "wrong master password for pass.dat"},
+        {PasswordCheckOutcome::Damaged, Status::Failure("pass.dat is shorter than one block"),
+         ShownIn::ErrorLine, "pass.dat is damaged: it is shorter than one block"},
+        {PasswordCheckOutcome::Missing, absent, ShownIn::ErrorLine, "pass.dat does not exist"},
+        {PasswordCheckOutcome::Unreadable, NotOpened, ShownIn::ErrorLine,
+         "./pass.dat could not be opened: Permission denied"},
+        {PasswordCheckOutcome::CipherFailed, header, ShownIn::ErrorLine,
+         "unsealing the header block of pass.dat failed (cipher layer code -20)"},
+    };
+    for (const CheckCase& c : cases) {
+        SCOPED_TRACE(c.Expected);
+        EXPECT_EQ(FailureSentence("pass.dat", PasswordCheckResult{c.Outcome, c.Reason}, c.Where),
+                  c.Expected);
+    }
+}
+
+// A failure the system did not report carries no errno, so no stray system
+// text ("Input/output error") can stand in for its own.
+TEST(FailureSentence, AFailureWithoutErrnoIsToldByItsOwnText) {
+    const Status cipher = Status::Failure("sealing the header block failed");
+    EXPECT_FALSE(cipher.IsOk());
+    EXPECT_EQ(cipher.Error, Status::NoErrno);
+    EXPECT_EQ(cipher.ErrorText(), "sealing the header block failed");
+}
+
+} // namespace
