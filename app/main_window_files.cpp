@@ -55,6 +55,13 @@ bool TMainWindow::SaveData() {
         WriteSettings();
     }
     if (saved) {
+        if (!saved.DirectoryFlush) {
+            // Saved all the same: the new file is in place, and saving again
+            // would not make the rename any safer.
+            const std::string text =
+                DirectoryFlushSentence(DataFileName, FileAction::Save, saved.DirectoryFlush);
+            MessageBox(text.c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION);
+        }
         return true;
     }
     // The safe replace left the old file whole; the list, the password and

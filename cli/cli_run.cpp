@@ -51,6 +51,10 @@ CommandOutcome WriteOutput(const CommandContext& context, std::string_view text)
     return {};
 }
 
+void WriteWarning(const std::string& line) {
+    PrintError(line);
+}
+
 void WriteNote(const CommandContext& context, std::string_view text) {
     static_cast<void>(WriteAll(context.Out, text, "standard output"));
 }

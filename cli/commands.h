@@ -30,6 +30,8 @@ struct CommandContext {
 CommandOutcome WriteOutput(const CommandContext& context, std::string_view text);
 // The closing note of a command whose work is done already: a lost note is no failure.
 void WriteNote(const CommandContext& context, std::string_view text);
+// A line on standard error ("wardlock-cli: " in front) that does not fail the command.
+void WriteWarning(const std::string& line);
 
 CommandOutcome RunList(const CommandContext& context);
 CommandOutcome RunShow(const CommandContext& context);

@@ -84,5 +84,9 @@ CommandOutcome SaveDataFile(const std::string& path, std::span<const char, 32> m
         return CommandOutcome::Failed(
             FailureSentence(path, FileAction::Save, saved, ShownIn::ErrorLine));
     }
+    if (!saved.DirectoryFlush) {
+        // The save is done: the command goes on and succeeds, with the warning.
+        WriteWarning(DirectoryFlushSentence(path, FileAction::Save, saved.DirectoryFlush));
+    }
     return {};
 }

@@ -40,6 +40,7 @@ bool IsDamaged(const DataFileResult& read);
 CommandOutcome RefuseIfDamaged(const std::string& path, const DataFileResult& read,
                                const std::string& untouched);
 
-// Saves `list` to `path` sealed under `master`.
+// Saves `list` to `path` sealed under `master`. A save whose directory could
+// not be flushed succeeds, with a warning on standard error.
 CommandOutcome SaveDataFile(const std::string& path, std::span<const char, 32> master,
                             const TPassList& list);

@@ -35,5 +35,11 @@ bool TWelcomeDialog::MayClose() {
         MessageBox(text.c_str(), nullptr, MB_OK);
         return false;
     }
+    if (!written.DirectoryFlush) {
+        // The file is there: the run goes on with it, and the user knows.
+        const std::string text =
+            DirectoryFlushSentence(DataFile, FileAction::Create, written.DirectoryFlush);
+        MessageBox(text.c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION);
+    }
     return true;
 }

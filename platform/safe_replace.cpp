@@ -134,6 +134,14 @@ private:
 } // namespace
 
 Status ReplaceFile(const std::string& path, std::span<const std::uint8_t> content) {
+    Status directoryFlush;
+    Status replaced = ReplaceFile(path, content, directoryFlush);
+    return replaced ? std::move(directoryFlush) : std::move(replaced);
+}
+
+Status ReplaceFile(const std::string& path, std::span<const std::uint8_t> content,
+                   Status& directoryFlush) {
+    directoryFlush = Status::Ok();
     const FileSystemOps& ops = CurrentFileSystemOps();
     if (path.empty() || NameOf(path).empty()) {
         return Status::FromErrno(EINVAL, "replacing \"" + path + "\", not a file name");
@@ -231,7 +239,8 @@ Status ReplaceFile(const std::string& path, std::span<const std::uint8_t> conten
     if (ops.SyncDirectory(directoryFd) != 0) {
         const int error = errno;
         if (error != EINVAL && error != ENOTSUP) {
-            return Status::FromErrno(error, "flushing the directory " + directory + " to disk");
+            directoryFlush =
+                Status::FromErrno(error, "flushing the directory " + directory + " to disk");
         }
     }
     return Status::Ok();

@@ -93,10 +93,10 @@ DataFileResult WriteDataFile(const std::string& path, std::span<const char, 32> 
             std::memcpy(file.data() + (i + 1) * DataBlockSize, block, DataBlockSize);
         }
 
-        if (Status replaced = ReplaceFile(path, file); !replaced) {
+        DataFileResult result;
+        if (Status replaced = ReplaceFile(path, file, result.DirectoryFlush); !replaced) {
             return Failure(DataFileOutcome::IoFailed, std::move(replaced));
         }
-        DataFileResult result;
         result.Entries = count;
         return result;
     } catch (const std::bad_alloc&) {

@@ -30,6 +30,9 @@ struct [[nodiscard]] DataFileResult {
     std::size_t Entries = 0;      // entries read or written
     std::size_t IgnoredBytes = 0; // load: bytes of a partial block at the end
     std::size_t CutEntries = 0;   // load: entries with a field that had no terminator
+    // Save and create: the new file is in place, but its directory could not be
+    // flushed to disk (Ok when it was), so the rename may not survive a power cut.
+    Status DirectoryFlush;
 
     bool IsOk() const { return Outcome == DataFileOutcome::Ok; }
     explicit operator bool() const { return IsOk(); }
@@ -47,7 +50,8 @@ DataFileResult LoadData(const std::string& path, std::span<const char, 32> maste
 
 // Writes the header block and one block per entry of `list`, in list order,
 // replacing the file only once all of it is built; on failure the old file
-// is left as it was.
+// is left as it was. A failed flush of the directory after the new file is in
+// place leaves the outcome Ok and is told in DirectoryFlush.
 DataFileResult SaveData(const std::string& path, std::span<const char, 32> masterPassword,
                         const TPassList& list);
 

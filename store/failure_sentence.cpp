@@ -61,6 +61,13 @@ std::string FailureSentence(const std::string& file, FileAction action,
     return FailureSentence(file, action, result.Reason, where);
 }
 
+std::string DirectoryFlushSentence(const std::string& file, FileAction action,
+                                   const Status& flush) {
+    const char* done = action == FileAction::Create ? " was created" : " was saved";
+    return file + done + ", but its directory could not be flushed to disk: " + flush.ErrorText() +
+           "; the change may not survive a power cut";
+}
+
 std::string FailureSentence(const std::string& file, const PasswordCheckResult& result,
                             ShownIn where) {
     const bool box = where == ShownIn::MessageBox;

@@ -28,6 +28,12 @@ std::string FailureSentence(const std::string& file, FileAction action, const St
 std::string FailureSentence(const std::string& file, FileAction action,
                             const DataFileResult& result, ShownIn where);
 
+// A save or creation that put the new file in place but could not flush its
+// directory (`flush`, a failure): "pass.dat was saved, but its directory could
+// not be flushed to disk: Input/output error; the change may not survive a
+// power cut". The same in both places: the step adds nothing here.
+std::string DirectoryFlushSentence(const std::string& file, FileAction action, const Status& flush);
+
 // Any outcome but Match.
 std::string FailureSentence(const std::string& file, const PasswordCheckResult& result,
                             ShownIn where);

@@ -114,6 +114,37 @@ TEST_F(ClosingTest, FailedSaveKeepsTheWindowAndTheOldFile) {
     EXPECT_EQ(AccountNames(ReadDataFile("master")), (std::vector<std::string>{"one", "two"}));
 }
 
+// A save whose new file is in place but whose directory could not be flushed
+// is done: the user is warned, and the run ends as after any save (no second
+// question, nothing kept as unsaved).
+TEST_F(ClosingTest, UnflushedDirectoryIsAWarningAndTheSaveCountsAsDone) {
+    WriteDataFile("master", {Named("one")});
+    std::unique_ptr<FileFaultPlan> faults;
+    std::vector<TSeenMessageBox> boxes;
+    UserDriver user;
+    EnterPassword(user, "master");
+    AddOrEdit(user, 101, Named("two"));
+    user.OnMainWindow([&](WindowView& main) {
+        faults = std::make_unique<FileFaultPlan>();
+        faults->Fail(FileStep::SyncDirectory, EIO, FaultRepeat::Once); // pass.dat's, not pass.ini's
+        main.Click(104);
+    });
+    Answer(user, IDYES, boxes);
+    Answer(user, IDOK, boxes);
+    TMyApp app;
+    EXPECT_EQ(app.Run(), 0);
+    faults.reset();
+
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].Text, "pass.dat was saved, but its directory could not be flushed to disk: "
+                             "Input/output error; the change may not survive a power cut");
+    EXPECT_EQ(boxes[1].Caption, "Wardlock");
+    EXPECT_EQ(boxes[1].Buttons, std::vector<std::string>{"OK"});
+    EXPECT_EQ(boxes[1].IconType, MB_ICONEXCLAMATION);
+    EXPECT_EQ(AccountNames(ReadDataFile("master")), (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"pass.dat", "pass.ini"}));
+}
+
 // The data file's reads and writes, failing as asked.
 class FailingWindow : public TMainWindow {
 public:

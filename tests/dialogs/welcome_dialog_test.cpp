@@ -102,6 +102,26 @@ TEST_F(WelcomeDialogTest, ReportsAFailedWriteAndStaysOpen) {
     }
 }
 
+// The file is in place but its directory could not be flushed: the dialog
+// ends with OK and the file, and the user is warned. (Staying open would make
+// the next OK find a file that is there already.)
+TEST_F(WelcomeDialogTest, UnflushedDirectoryIsAWarningAndTheFileStands) {
+    FileFaultPlan plan;
+    plan.Fail(FileStep::SyncDirectory, EIO);
+    TWelcomeDialog dialog(nullptr, "DIALOG_WELCOME");
+    UserDriver user;
+    ChoosePassword(user, "abc");
+    user.AnswerMessageBox(IDOK);
+    ASSERT_EQ(dialog.Execute(), IDOK);
+    ASSERT_EQ(user.MessageBoxes().size(), 1u);
+    const TSeenMessageBox& box = user.MessageBoxes()[0];
+    EXPECT_EQ(box.Text, "pass.dat was created, but its directory could not be flushed to disk: "
+                        "Input/output error; the change may not survive a power cut");
+    EXPECT_EQ(box.Buttons, std::vector<std::string>{"OK"});
+    EXPECT_EQ(box.IconType, MB_ICONEXCLAMATION);
+    EXPECT_EQ(ReadBytes("pass.dat").size(), 372u);
+}
+
 // A real failure, no seam: the directory of the data file is missing.
 TEST_F(WelcomeDialogTest, NeverEndsWithOkWithoutTheFile) {
     const std::string path = PathIn("gone/pass.dat");

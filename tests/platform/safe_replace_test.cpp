@@ -259,7 +259,21 @@ TEST(ReplaceFileTest, FailedDirectoryFlushIsReportedWithTheNewFileInPlace) {
         EXPECT_EQ(ReadText(path), "new");
         EXPECT_EQ(Listing(dir.Dir()), std::vector<std::string>{"pass.dat"});
         EXPECT_EQ(OpenDescriptorCount(), descriptors);
+
+        // For a caller that tells the user: replaced, and the flush apart.
+        Status flush;
+        const Status replaced = ReplaceFile(path, Bytes("newer"), flush);
+        EXPECT_TRUE(replaced.IsOk()) << replaced.Reason;
+        EXPECT_EQ(flush.Error, error);
+        EXPECT_NE(flush.Reason.find("flushing the directory"), std::string::npos) << flush.Reason;
+        EXPECT_EQ(ReadText(path), "newer");
+        EXPECT_EQ(Listing(dir.Dir()), std::vector<std::string>{"pass.dat"});
     }
+    // And a flush that goes well leaves it Ok.
+    ScratchDir dir;
+    Status flush = Status::Failure("not yet");
+    ASSERT_TRUE(ReplaceFile(dir.Path("pass.dat"), Bytes("x"), flush));
+    EXPECT_TRUE(flush.IsOk());
 }
 
 // A file-size limit (ulimit -f) must end in a reported failure, not in a killed

@@ -157,10 +157,18 @@ TEST_P(SaveFaultSweep, EveryFailingStepLeavesTheOldFileAndTheCallersList) {
         }
         ++cases;
 
-        EXPECT_FALSE(result.IsOk());
-        EXPECT_EQ(result.Outcome, DataFileOutcome::IoFailed);
-        EXPECT_EQ(result.Reason.Error, fault.Error) << result.Reason.Reason;
-        EXPECT_FALSE(result.Reason.Reason.empty());
+        if (fault.Step == ReplaceStepAfterRename) {
+            // Saved, with the failed flush told apart: a retry would change nothing.
+            EXPECT_TRUE(result.IsOk()) << result.Reason.Reason;
+            EXPECT_EQ(result.DirectoryFlush.Error, fault.Error) << result.DirectoryFlush.Reason;
+            EXPECT_FALSE(result.DirectoryFlush.Reason.empty());
+        } else {
+            EXPECT_FALSE(result.IsOk());
+            EXPECT_EQ(result.Outcome, DataFileOutcome::IoFailed);
+            EXPECT_EQ(result.Reason.Error, fault.Error) << result.Reason.Reason;
+            EXPECT_FALSE(result.Reason.Reason.empty());
+            EXPECT_TRUE(result.DirectoryFlush.IsOk());
+        }
         EXPECT_EQ(Listing(dir.Dir()), listingAfter) << "a temporary file was left";
         EXPECT_EQ(Texts(list), unsaved) << "the caller's list changed";
 
@@ -213,9 +221,6 @@ TEST(CreateFaultSweep, NoFileIsLeftWhenTheFirstFileCannotBeWritten) {
     const std::array<char, 32> password = MasterPassword("abc"); // padded, as the dialog pads it
     int cases = 0;
     for (const FaultCase& fault : CasesFor(DataBlockSize)) {
-        if (fault.Step == ReplaceStepAfterRename) {
-            continue; // renamed: the file is there, which the sweep above covers
-        }
         SCOPED_TRACE(Describe(fault));
         ScratchDir dir;
         DataFileResult result;
@@ -226,6 +231,13 @@ TEST(CreateFaultSweep, NoFileIsLeftWhenTheFirstFileCannotBeWritten) {
             ASSERT_GT(plan.Failures(fault.Step), 0);
         }
         ++cases;
+        if (fault.Step == ReplaceStepAfterRename) {
+            // Renamed: the file is there and counts as made, the flush told apart.
+            EXPECT_TRUE(result.IsOk());
+            EXPECT_EQ(result.DirectoryFlush.Error, fault.Error);
+            EXPECT_EQ(Listing(dir.Dir()), std::vector<std::string>{"pass.dat"});
+            continue;
+        }
         EXPECT_EQ(result.Outcome, DataFileOutcome::IoFailed);
         EXPECT_EQ(result.Reason.Error, fault.Error);
         EXPECT_TRUE(Listing(dir.Dir()).empty());
