@@ -1,6 +1,5 @@
 #include "main_window.h"
 
-#include <cstring>
 #include <memory>
 
 #include "application.h"
@@ -11,15 +10,13 @@
 #include "list_box.h"
 #include "menu.h"
 #include "pass_list.h"
-#include "wipe.h"
 
 TMainWindow::TMainWindow()
     : TDialog(nullptr, "DIALOG_MAIN"), ListBox(new TListBox(this, IDC_ACCOUNTS)),
       RemoveButton(new TButton(this, IDC_REMOVE)), EditButton(new TButton(this, IDC_EDIT)),
-      AddButton(new TButton(this, IDC_ADD)), MasterPassword{} {}
+      AddButton(new TButton(this, IDC_ADD)) {}
 
 TMainWindow::~TMainWindow() {
-    SecureWipe(MasterPassword, sizeof MasterPassword);
     delete ListBox;
     delete RemoveButton;
     delete EditButton;
@@ -28,12 +25,7 @@ TMainWindow::~TMainWindow() {
 
 void TMainWindow::SetPassword(const char* password) {
     // Nothing of a longer old password may linger behind the new terminator.
-    if (password == MasterPassword) {
-        return;
-    }
-    const std::size_t length = strnlen(password, sizeof MasterPassword - 1);
-    SecureWipe(MasterPassword, sizeof MasterPassword);
-    std::memcpy(MasterPassword, password, length);
+    MasterPassword.AssignText(password);
 }
 
 void TMainWindow::WindowReady() {
@@ -115,7 +107,7 @@ void TMainWindow::ToggleAutoSave() {
 void TMainWindow::ChangePassword() {
     auto dialog = std::make_unique<TChangePasswordDialog>(this, "DIALOG_CHANGE_PASSWORD");
     if (dialog->Execute() == IDOK) {
-        SetPassword(dialog->Password);
+        SetPassword(dialog->Password.Data());
         DirtyFlag = 1;
     }
 }

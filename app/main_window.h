@@ -11,6 +11,8 @@
 #include "account_owner.h"
 #include "data_file.h"
 #include "dialog.h"
+#include "master_password.h"
+#include "secret_buffer.h"
 #include "settings.h"
 
 class TButton;
@@ -46,15 +48,15 @@ class TMainWindow : public TDialog, public TAccountOwner {
 public:
     // No parent: the frame adopts the window as its client.
     TMainWindow();
-    // Wipes MasterPassword.
     ~TMainWindow() override;
 
     TListBox* ListBox;     // 111
     TButton* RemoveButton; // 102
     TButton* EditButton;   // 103
     TButton* AddButton;    // 101
-    // The key of every block of pass.dat: NUL-terminated, at most 31 characters.
-    char MasterPassword[32];
+    // The key of every block of pass.dat: NUL-terminated, at most 31
+    // characters. Wiped when the window goes.
+    SecretBuffer<MasterPasswordSize> MasterPassword;
 
     // Copies at most 31 characters; the rest of the buffer is zero.
     void SetPassword(const char* password);

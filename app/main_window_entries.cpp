@@ -48,7 +48,7 @@ void TMainWindow::AddEntry() {
         return;
     }
     TPassListEntry entry;
-    WipeGuard entryGuard(&entry, sizeof entry);
+    WipeGuard entryGuard(entry);
     CopyTexts(dialog->Entry, entry);
     const std::size_t position = InsertPosition(entry);
     try {
@@ -92,7 +92,7 @@ void TMainWindow::EditEntry() {
         return;
     }
     TPassListEntry entry;
-    WipeGuard entryGuard(&entry, sizeof entry);
+    WipeGuard entryGuard(entry);
     CopyTexts(PassList.EntryAt(static_cast<std::size_t>(row)), entry);
     auto dialog = std::make_unique<TAddEditDialog>(this, Frame(), "DIALOG_ADDEDIT",
                                                    TAddEditDialog::EditMode, entry);

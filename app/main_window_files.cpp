@@ -13,11 +13,11 @@
 #include "settings.h"
 
 DataFileResult TMainWindow::LoadDataFile() {
-    return ::LoadData(DataFileName, std::span<const char, 32>(MasterPassword), PassList);
+    return ::LoadData(DataFileName, MasterPassword.Span(), PassList);
 }
 
 DataFileResult TMainWindow::SaveDataFile() {
-    return ::SaveData(DataFileName, std::span<const char, 32>(MasterPassword), PassList);
+    return ::SaveData(DataFileName, MasterPassword.Span(), PassList);
 }
 
 bool TMainWindow::LoadData() {

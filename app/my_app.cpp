@@ -12,7 +12,6 @@
 #include "main_window.h"
 #include "message_box.h"
 #include "welcome_dialog.h"
-#include "wipe.h"
 
 namespace {
 
@@ -32,20 +31,11 @@ TDataFileState ProbeDataFile(::Status& failure) {
     return TDataFileState::Present;
 }
 
-// Copies the dialog's password, terminator included, into `to`.
-void TakePassword(const char (&from)[32], char (&to)[32]) {
-    const std::size_t length = strnlen(from, sizeof to - 1);
-    std::memcpy(to, from, length);
-    to[length] = '\0';
-}
-
 } // namespace
 
-TMyApp::TMyApp() : MasterPassword{} {}
+TMyApp::TMyApp() = default;
 
-TMyApp::~TMyApp() {
-    SecureWipe(MasterPassword, sizeof MasterPassword);
-}
+TMyApp::~TMyApp() = default;
 
 TGateResult TMyApp::AskPassword() {
     ::Status failure;
@@ -55,7 +45,7 @@ TGateResult TMyApp::AskPassword() {
         if (welcome->Execute() != IDOK) {
             return TGateResult::Declined;
         }
-        TakePassword(welcome->Password, MasterPassword);
+        MasterPassword.AssignText(welcome->Password.Data());
         return TGateResult::Passed;
     }
     case TDataFileState::Unreadable: {
@@ -74,7 +64,7 @@ TGateResult TMyApp::AskPassword() {
         return enter->FileProblem == TDataFileProblem::None ? TGateResult::Declined
                                                             : TGateResult::Refused;
     }
-    TakePassword(enter->Password, MasterPassword);
+    MasterPassword.AssignText(enter->Password.Data());
     return TGateResult::Passed;
 }
 
@@ -95,9 +85,9 @@ void TMyApp::BuildWindows() {
         return;
     }
     MainWnd = MakeMainWindow();
-    MainWnd->SetPassword(MasterPassword);
+    MainWnd->SetPassword(MasterPassword.Data());
     // Nothing reads the application's copy again.
-    SecureWipe(MasterPassword, sizeof MasterPassword);
+    MasterPassword.Wipe();
 
     auto* frame = new TFrameWindow(nullptr, "Wardlock", MainWnd, true);
     SetMainWindow(frame);

@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "application.h"
+#include "master_password.h"
+#include "secret_buffer.h"
 
 class TMainWindow;
 
@@ -23,11 +25,10 @@ inline constexpr std::uint32_t MainFrameStyleMask = 0x12CA0000;
 class TMyApp : public TApplication {
 public:
     TMyApp();
-    // Wipes MasterPassword.
     ~TMyApp() override;
 
-    TMainWindow* MainWnd = nullptr; // owned by the frame
-    char MasterPassword[32];
+    TMainWindow* MainWnd = nullptr;                  // owned by the frame
+    SecretBuffer<MasterPasswordSize> MasterPassword; // wiped when the application goes
 
     // The welcome dialog when there is no pass.dat, else the enter-password
     // dialog. A pass.dat that exists but cannot be opened is reported and

@@ -67,7 +67,7 @@ std::string DuplicateLine(const EntryBuffer& entries) {
 
 CommandOutcome RunCheck(const CommandContext& context) {
     const std::string& path = context.Arguments.File;
-    SecretBuffer<32> master;
+    SecretBuffer<MasterPasswordSize> master;
     if (CommandOutcome unlocked = UnlockDataFile(path, context.Passwords, master);
         !unlocked.IsOk()) {
         return unlocked;

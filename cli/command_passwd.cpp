@@ -16,8 +16,8 @@ CommandOutcome RunPasswd(const CommandContext& context) {
         return whole;
     }
 
-    SecretBuffer<32> fresh;
-    SecretBuffer<32> again;
+    SecretBuffer<MasterPasswordSize> fresh;
+    SecretBuffer<MasterPasswordSize> again;
     if (Status typed = context.Passwords.Read("New master password: ", fresh.Span()); !typed) {
         return CommandOutcome::Failed(typed.Reason);
     }

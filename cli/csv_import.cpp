@@ -201,7 +201,7 @@ CsvImport ParseImportCsv(std::string_view csv, const TPassList& existing) {
         }
 
         TPassListEntry entry;
-        WipeGuard entryGuard(&entry, sizeof entry);
+        WipeGuard entryGuard(entry);
         CopyText(entry.account, sizeof entry.account, name);
         const std::string shownName = "\"" + ToUtf8(FieldText(entry.account)) + "\"";
         if (existing.AccountExists(entry.account)) {

@@ -8,7 +8,7 @@
 #include <cerrno>
 
 CommandOutcome UnlockDataFile(const std::string& path, PasswordInput& passwords,
-                              SecretBuffer<32>& master) {
+                              SecretBuffer<MasterPasswordSize>& master) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
         if (errno == ENOENT) {
@@ -37,7 +37,7 @@ CommandOutcome UnlockDataFile(const std::string& path, PasswordInput& passwords,
     return CommandOutcome::Failed(FailureSentence(path, check, ShownIn::ErrorLine));
 }
 
-CommandOutcome ReadEntries(const std::string& path, const SecretBuffer<32>& master,
+CommandOutcome ReadEntries(const std::string& path, const SecretBuffer<MasterPasswordSize>& master,
                            EntryBuffer& entries, DataFileResult& read) {
     read = ReadDataFile(path, master.Span(), entries);
     if (read) {

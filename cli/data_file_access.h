@@ -5,8 +5,9 @@
 #include "commands.h"
 #include "data_file.h"
 #include "entry_buffer.h"
+#include "master_password.h"
 #include "pass_list.h"
-#include "secret_text.h"
+#include "secret_buffer.h"
 
 #include <span>
 #include <string>
@@ -15,15 +16,15 @@
 // `master` holds it exactly as the header block stores it (padded). A
 // missing file or one shorter than a block fails before the password is read.
 CommandOutcome UnlockDataFile(const std::string& path, PasswordInput& passwords,
-                              SecretBuffer<32>& master);
+                              SecretBuffer<MasterPasswordSize>& master);
 
 // Every entry block of `path`, in file order; `read` tells what was found.
-CommandOutcome ReadEntries(const std::string& path, const SecretBuffer<32>& master,
+CommandOutcome ReadEntries(const std::string& path, const SecretBuffer<MasterPasswordSize>& master,
                            EntryBuffer& entries, DataFileResult& read);
 
 // The data file a command works on, unlocked and in account order.
 struct OpenedDataFile {
-    SecretBuffer<32> Master; // as the header block stores it (padded)
+    SecretBuffer<MasterPasswordSize> Master; // as the header block stores it (padded)
     TPassList List;
     DataFileResult Read; // what the load found besides the entries
 };

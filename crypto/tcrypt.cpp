@@ -1,7 +1,7 @@
 #include "tcrypt.h"
 
 #include "cipher_context.h"
-#include "wipe.h"
+#include "secret_buffer.h"
 
 #include <cstddef>
 #include <cstring>
@@ -13,15 +13,6 @@ constexpr std::int16_t Cbc = 3;
 constexpr int PrefixSize = 4;
 constexpr int CipherSize = TCrypt::BlockSize - PrefixSize; // 368: 46 DES blocks
 constexpr int KeySize = 7;
-
-// A secret scratch buffer that is wiped however the call ends.
-template <std::size_t Size> struct Scratch {
-    std::uint8_t Bytes[Size] = {};
-    Scratch() = default;
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    ~Scratch() { SecureWipe(Bytes, Size); }
-};
 
 // The layer is started and a "3DES-CBC" context made for one call, and both
 // are taken down again on every way out, so no key schedule outlives it.
@@ -60,29 +51,29 @@ std::int16_t TCrypt::Seal(std::uint8_t* block, std::uint16_t length, const char*
     if (const std::int16_t bad = CheckArguments(block, length, PrefixSize, password); bad != 0) {
         return bad;
     }
-    Scratch<CipherSize> work;
-    Scratch<KeySize> key;
-    Scratch<PrefixSize> prefix;
-    std::memcpy(work.Bytes, block, CipherSize);
-    std::memcpy(key.Bytes, password, KeySize);
+    SecretBuffer<CipherSize> work;
+    SecretBuffer<KeySize> key;
+    SecretBuffer<PrefixSize> prefix;
+    std::memcpy(work.Bytes(), block, CipherSize);
+    std::memcpy(key.Bytes(), password, KeySize);
     {
         CbcSession session;
-        std::int16_t result = CipherLoadKey(&session.Context, key.Bytes, KeySize);
+        std::int16_t result = CipherLoadKey(&session.Context, key.Bytes(), KeySize);
         if (result < 0) {
             return result;
         }
         // No IV is loaded: the layer draws the 4-byte default from its random source.
-        result = CipherEncrypt(&session.Context, work.Bytes, CipherSize);
+        result = CipherEncrypt(&session.Context, work.Bytes(), CipherSize);
         if (result < 0) {
             return result;
         }
-        result = CipherReadIV(&session.Context, prefix.Bytes);
+        result = CipherReadIV(&session.Context, prefix.Bytes());
         if (result < 0) {
             return result;
         }
     }
-    std::memcpy(block, prefix.Bytes, PrefixSize);
-    std::memcpy(block + PrefixSize, work.Bytes, length - PrefixSize);
+    std::memcpy(block, prefix.Bytes(), PrefixSize);
+    std::memcpy(block + PrefixSize, work.Bytes(), length - PrefixSize);
     return CipherOk;
 }
 
@@ -93,13 +84,13 @@ std::int16_t TCrypt::Unseal(std::uint8_t* block, std::uint16_t length, const cha
     std::uint8_t prefix[PrefixSize];
     std::memcpy(prefix, block, PrefixSize);
     // Plaintext bytes 368..371 do not exist in a block and come back as zero.
-    Scratch<BlockSize> work;
-    std::memcpy(work.Bytes, block + PrefixSize, CipherSize);
-    Scratch<KeySize> key;
-    std::memcpy(key.Bytes, password, KeySize);
+    SecretBuffer<BlockSize> work;
+    std::memcpy(work.Bytes(), block + PrefixSize, CipherSize);
+    SecretBuffer<KeySize> key;
+    std::memcpy(key.Bytes(), password, KeySize);
     {
         CbcSession session;
-        std::int16_t result = CipherLoadKey(&session.Context, key.Bytes, KeySize);
+        std::int16_t result = CipherLoadKey(&session.Context, key.Bytes(), KeySize);
         if (result < 0) {
             return result;
         }
@@ -107,12 +98,12 @@ std::int16_t TCrypt::Unseal(std::uint8_t* block, std::uint16_t length, const cha
         if (result < 0) {
             return result;
         }
-        result = CipherDecrypt(&session.Context, work.Bytes, CipherSize);
+        result = CipherDecrypt(&session.Context, work.Bytes(), CipherSize);
         if (result < 0) {
             return result;
         }
     }
     std::memset(block, 0, length);
-    std::memcpy(block, work.Bytes, length);
+    std::memcpy(block, work.Bytes(), length);
     return CipherOk;
 }

@@ -3,17 +3,19 @@
 // window takes Password after IDOK and the next save seals with it.
 
 #include "dialog.h"
+#include "master_password.h"
+#include "secret_buffer.h"
 
 class TEdit;
 
 class TChangePasswordDialog : public TDialog {
 public:
     TChangePasswordDialog(TWindow* parent, const char* templateName);
-    // Wipes Password: the caller copies it first.
+    // Password is wiped: the caller copies it first.
     ~TChangePasswordDialog() override;
 
     // After IDOK: the new master password, padded and NUL-terminated.
-    char Password[32];
+    SecretBuffer<MasterPasswordSize> Password;
     TEdit* PasswordEdit; // 302
     TEdit* ConfirmEdit;  // 303
 

@@ -6,22 +6,20 @@
 #include "edit.h"
 #include "failure_sentence.h"
 #include "password_check.h"
-#include "wipe.h"
 
 TEnterPasswordDialog::TEnterPasswordDialog(TWindow* parent, const char* templateName,
                                            std::string dataFile)
-    : TDialog(parent, templateName), PasswordEdit(new TEdit(this, 304, 32)), Password{},
-      FailedTries(0), DataFile(std::move(dataFile)) {}
+    : TDialog(parent, templateName), PasswordEdit(new TEdit(this, 304, 32)), FailedTries(0),
+      DataFile(std::move(dataFile)) {}
 
 TEnterPasswordDialog::~TEnterPasswordDialog() {
-    SecureWipe(Password, sizeof Password);
     delete PasswordEdit;
 }
 
 bool TEnterPasswordDialog::MayClose() {
-    PasswordEdit->GetWindowText(Password, sizeof Password);
+    PasswordEdit->GetWindowText(Password.Data(), Password.size());
     // Pads Password in place before it keys the header block.
-    const PasswordCheckResult checked = CheckPassword(DataFile, std::span<char, 32>(Password));
+    const PasswordCheckResult checked = CheckPassword(DataFile, Password.Span());
     switch (checked.Outcome) {
     case PasswordCheckOutcome::Match:
         return true;
@@ -40,7 +38,7 @@ bool TEnterPasswordDialog::MayClose() {
         return false;
     }
 
-    SecureWipe(Password, sizeof Password);
+    Password.Wipe();
     MessageBox(FailureSentence(DataFile, checked, ShownIn::MessageBox).c_str(),
                "Incorrect Password", MB_OK);
     ++FailedTries;
@@ -54,7 +52,7 @@ bool TEnterPasswordDialog::MayClose() {
 }
 
 void TEnterPasswordDialog::RefuseDataFile(TDataFileProblem problem, const std::string& text) {
-    SecureWipe(Password, sizeof Password);
+    Password.Wipe();
     FileProblem = problem;
     MessageBox(text.c_str(), nullptr, MB_OK);
     EndDialog(IDCANCEL);

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "dialog.h"
+#include "master_password.h"
+#include "secret_buffer.h"
 
 class TEdit;
 
@@ -23,12 +25,12 @@ public:
     // `dataFile`: the data file whose header block holds the password.
     TEnterPasswordDialog(TWindow* parent, const char* templateName,
                          std::string dataFile = "pass.dat");
-    // Wipes Password: the caller copies it first.
+    // Password is wiped: the caller copies it first.
     ~TEnterPasswordDialog() override;
 
     TEdit* PasswordEdit; // 304
     // After IDOK: the checked master password, padded and NUL-terminated.
-    char Password[32];
+    SecretBuffer<MasterPasswordSize> Password;
     std::int16_t FailedTries;
 
     std::string DataFile;

@@ -4,15 +4,12 @@
 
 #include "dialog.h"
 #include "edit.h"
-#include "wipe.h"
-#include "wipe_guard.h"
 
 bool ReadPasswordPair(TDialog& dialog, TEdit& passwordEdit, TEdit& confirmEdit,
-                      char (&password)[32]) {
-    char confirm[32];
-    WipeGuard confirmGuard(confirm, sizeof confirm);
-    passwordEdit.GetWindowText(password, sizeof password);
-    confirmEdit.GetWindowText(confirm, sizeof confirm);
+                      SecretBuffer<MasterPasswordSize>& password) {
+    SecretBuffer<MasterPasswordSize> confirm;
+    passwordEdit.GetWindowText(password.Data(), password.size());
+    confirmEdit.GetWindowText(confirm.Data(), confirm.size());
 
     bool agree = false;
     if (password[0] == '\0' && confirm[0] == '\0') {
@@ -20,7 +17,7 @@ bool ReadPasswordPair(TDialog& dialog, TEdit& passwordEdit, TEdit& confirmEdit,
     } else if (confirm[0] == '\0') {
         dialog.MessageBox("You must enter your password twice for confirmation", nullptr, MB_OK);
         confirmEdit.SetFocus();
-    } else if (std::strcmp(password, confirm) != 0) {
+    } else if (std::strcmp(password.Data(), confirm.Data()) != 0) {
         dialog.MessageBox("The passwords do not match. Please re-enter them.", nullptr, MB_OK);
         passwordEdit.Clear();
         confirmEdit.Clear();
@@ -29,7 +26,7 @@ bool ReadPasswordPair(TDialog& dialog, TEdit& passwordEdit, TEdit& confirmEdit,
         agree = true;
     }
     if (!agree) {
-        SecureWipe(password, sizeof password);
+        password.Wipe();
     }
     return agree;
 }

@@ -4,8 +4,11 @@
 // padded; on failure the user has been told why, the focus and the fields
 // are set for the next try, and `password` is wiped.
 
+#include "master_password.h"
+#include "secret_buffer.h"
+
 class TDialog;
 class TEdit;
 
 bool ReadPasswordPair(TDialog& dialog, TEdit& passwordEdit, TEdit& confirmEdit,
-                      char (&password)[32]);
+                      SecretBuffer<MasterPasswordSize>& password);

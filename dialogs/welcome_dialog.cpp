@@ -7,14 +7,12 @@
 #include "failure_sentence.h"
 #include "pad_password.h"
 #include "password_pair.h"
-#include "wipe.h"
 
 TWelcomeDialog::TWelcomeDialog(TWindow* parent, const char* templateName, std::string dataFile)
     : TDialog(parent, templateName), PasswordEdit(new TEdit(this, 101, 32)),
-      ConfirmEdit(new TEdit(this, 102, 32)), Password{}, DataFile(std::move(dataFile)) {}
+      ConfirmEdit(new TEdit(this, 102, 32)), DataFile(std::move(dataFile)) {}
 
 TWelcomeDialog::~TWelcomeDialog() {
-    SecureWipe(Password, sizeof Password);
     delete PasswordEdit;
     delete ConfirmEdit;
 }
@@ -23,13 +21,13 @@ bool TWelcomeDialog::MayClose() {
     if (!ReadPasswordPair(*this, *PasswordEdit, *ConfirmEdit, Password)) {
         return false;
     }
-    PadPassword(Password);
+    PadPassword(Password.Data());
 
-    const DataFileResult written = CreateDataFile(DataFile, Password);
+    const DataFileResult written = CreateDataFile(DataFile, Password.Span());
     if (!written) {
         // Without the file every entry made in this run would be lost at the
         // first save; let the user fix the cause or cancel.
-        SecureWipe(Password, sizeof Password);
+        Password.Wipe();
         const std::string text =
             FailureSentence(DataFile, FileAction::Create, written, ShownIn::MessageBox);
         MessageBox(text.c_str(), nullptr, MB_OK);

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "dialog.h"
+#include "master_password.h"
+#include "secret_buffer.h"
 
 class TEdit;
 
@@ -14,13 +16,13 @@ class TWelcomeDialog : public TDialog {
 public:
     // `dataFile`: where the first data file goes.
     TWelcomeDialog(TWindow* parent, const char* templateName, std::string dataFile = "pass.dat");
-    // Wipes Password: the caller copies it first.
+    // Password is wiped: the caller copies it first.
     ~TWelcomeDialog() override;
 
     TEdit* PasswordEdit; // 101
     TEdit* ConfirmEdit;  // 102
     // After IDOK: the master password, padded and NUL-terminated.
-    char Password[32];
+    SecretBuffer<MasterPasswordSize> Password;
 
     std::string DataFile;
 

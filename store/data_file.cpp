@@ -69,8 +69,8 @@ DataFileResult WriteDataFile(const std::string& path, std::span<const char, 32> 
 
         std::uint8_t block[DataBlockSize];
         TPassListEntry record;
-        WipeGuard blockGuard(block, sizeof block);
-        WipeGuard recordGuard(&record, sizeof record);
+        WipeGuard blockGuard(block);
+        WipeGuard recordGuard(record);
 
         // The header: the password text, zeros behind it.
         std::memset(block, 0, sizeof block);
@@ -123,7 +123,7 @@ DataFileResult ReadDataFile(const std::string& path, std::span<const char, 32> m
 
         EntryBuffer staged(result.Entries);
         std::uint8_t block[DataBlockSize];
-        WipeGuard blockGuard(block, sizeof block);
+        WipeGuard blockGuard(block);
         TCrypt crypt;
         for (std::size_t i = 0; i < result.Entries; ++i) {
             std::memcpy(block, file.data() + (i + 1) * DataBlockSize, DataBlockSize);

@@ -2,6 +2,7 @@
 
 #include "account_order.h"
 #include "wipe.h"
+#include "wipe_guard.h"
 
 #include <algorithm>
 #include <cstring>
@@ -30,10 +31,7 @@ bool TPassList::GrowToHold(std::size_t needed) {
 bool TPassList::Insert(const TPassListEntry& entry) {
     // A private copy: `entry` may be one of ours, and growth or moves would change it.
     TPassListEntry incoming = entry;
-    struct Wiper {
-        TPassListEntry& Entry;
-        ~Wiper() { SecureWipe(&Entry, sizeof Entry); }
-    } wiper{incoming};
+    WipeGuard incomingGuard(incoming);
 
     if (EntryCount + 1 > Capacity() && !GrowToHold(EntryCount + 1)) {
         return false;

@@ -35,7 +35,7 @@ PasswordCheckResult CheckPassword(const std::string& path, std::span<char, 32> p
     PadPassword(password.data());
 
     std::uint8_t block[DataBlockSize];
-    WipeGuard blockGuard(block, sizeof block);
+    WipeGuard blockGuard(block);
     std::size_t got = 0;
     if (Status read = ReadFilePrefix(path, block, sizeof block, got); !read) {
         return Outcome(read.Error == ENOENT ? PasswordCheckOutcome::Missing

@@ -285,9 +285,9 @@ TEST(MainWindowPassword, ANewPasswordLeavesNothingOfTheOldOne) {
     window.SetPassword("a-much-longer-old-password");
     window.SetPassword("newpass");
     const std::string expected = std::string("newpass") + std::string(25, '\0');
-    EXPECT_EQ(std::string(window.MasterPassword, sizeof window.MasterPassword), expected);
+    EXPECT_EQ(std::string(window.MasterPassword.Data(), window.MasterPassword.size()), expected);
     window.SetPassword("0123456789012345678901234567890123456789"); // cut at 31
-    EXPECT_EQ(std::string(window.MasterPassword), "0123456789012345678901234567890");
+    EXPECT_EQ(std::string(window.MasterPassword.Data()), "0123456789012345678901234567890");
 }
 
 TEST_F(MainWindowTest, AboutBoxOpensAndCloses) {

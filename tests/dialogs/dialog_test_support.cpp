@@ -4,8 +4,8 @@
 
 #include "message_box.h"
 
-bool IsWiped(const char (&buffer)[32]) {
-    for (char c : buffer) {
+bool IsWiped(const SecretBuffer<MasterPasswordSize>& buffer) {
+    for (char c : buffer.Span()) {
         if (c != '\0') {
             return false;
         }

@@ -8,7 +8,9 @@
 #include <cstddef>
 #include <string>
 
+#include "master_password.h"
 #include "scratch_dir.h"
+#include "secret_buffer.h"
 #include "test_files.h"
 #include "user_driver.h"
 
@@ -18,7 +20,7 @@ template <std::size_t N> std::string Bytes(const char (&literal)[N]) {
 }
 
 // The 32 bytes of a password buffer, all zero once wiped.
-bool IsWiped(const char (&buffer)[32]);
+bool IsWiped(const SecretBuffer<MasterPasswordSize>& buffer);
 
 // Expects one plain validation box: this text, the default caption, OK alone.
 void ExpectPlainBox(const TSeenMessageBox& box, const std::string& text,

@@ -94,7 +94,7 @@ TEST_F(EnterPasswordDialogTest, ChecksEachTryAgainstTheHeaderBlock) {
         EXPECT_EQ(dialog.FailedTries, wrong);
         EXPECT_EQ(dialog.FileProblem, TDataFileProblem::None);
         if (showing.Result == IDOK) {
-            EXPECT_EQ(std::string(dialog.Password), showing.Password);
+            EXPECT_EQ(std::string(dialog.Password.Data()), showing.Password);
         } else {
             EXPECT_TRUE(IsWiped(dialog.Password));
         }

@@ -130,7 +130,7 @@ TYPED_TEST(PasswordPairTest, AcceptsAfterRefusals) {
         view.Click(IDOK);
     });
     EXPECT_EQ(dialog->Execute(), IDOK);
-    EXPECT_STREQ(dialog->Password, "opensesame");
+    EXPECT_STREQ(dialog->Password.Data(), "opensesame");
     EXPECT_EQ(user.MessageBoxes().size(), 4u);
 }
 
@@ -166,7 +166,7 @@ TYPED_TEST(PasswordPairTest, AcceptsTheSamePasswordTwiceAndPadsIt) {
             view.Click(IDOK);
         });
         ASSERT_EQ(dialog->Execute(), IDOK);
-        EXPECT_EQ(std::string(dialog->Password), accepted.Padded);
+        EXPECT_EQ(std::string(dialog->Password.Data()), accepted.Padded);
         EXPECT_EQ(Exists("pass.dat"), TypeParam::WritesFile);
     }
 }

@@ -44,7 +44,7 @@ TEST_F(WelcomeDialogTest, WritesTheHeaderBlockAlone) {
         ASSERT_EQ(file.size(), 372u);
 
         // Unsealed by the openssl tool: the padded password, then zeros.
-        const std::string padded = dialog.Password;
+        const std::string padded = dialog.Password.Data();
         const std::vector<std::uint8_t> plain = OpensslUnseal(file, padded);
         ASSERT_EQ(plain.size(), 368u);
         std::vector<std::uint8_t> expected(368, 0);

@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <memory>
-#include <span>
 #include <string_view>
 #include <vector>
 
@@ -37,21 +36,3 @@ inline void Append(SecretText& text, std::string_view more) {
 inline std::string_view View(const SecretText& text) {
     return {text.data(), text.size()};
 }
-
-// A fixed-size buffer for one password or key, zeroed at the start and wiped
-// at the end of its life.
-template <std::size_t Size> class SecretBuffer {
-public:
-    SecretBuffer() = default;
-    ~SecretBuffer() { SecureWipe(Bytes, Size); }
-    SecretBuffer(const SecretBuffer&) = delete;
-    SecretBuffer& operator=(const SecretBuffer&) = delete;
-
-    char* Data() { return Bytes; }
-    const char* Data() const { return Bytes; }
-    std::span<char, Size> Span() { return std::span<char, Size>(Bytes, Size); }
-    std::span<const char, Size> Span() const { return std::span<const char, Size>(Bytes, Size); }
-
-private:
-    char Bytes[Size] = {};
-};
