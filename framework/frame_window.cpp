@@ -16,6 +16,12 @@
 #include "menu.h"
 #include "resources.h"
 
+namespace {
+
+constexpr int MenuFontPoints = 8;
+
+} // namespace
+
 FrameWidget::FrameWidget(TFrameWindow* owner, bool canMaximize)
     : QMainWindow(nullptr), Owner(owner), CanMaximize(canMaximize) {}
 
@@ -100,6 +106,8 @@ bool TFrameWindow::Create() {
 
     if (!MenuName.empty()) {
         if (const TMenuTemplate* menuTemplate = FindMenuTemplate(MenuName)) {
+            // The dialogs' 8-point font, whatever the desktop's menus use.
+            widget->menuBar()->setFont(DialogFont(nullptr, MenuFontPoints));
             Menu = std::make_unique<TMenu>();
             BuildMenuBar(*Menu, *menuTemplate, *widget->menuBar(),
                          [this](int command) { Command(command); });

@@ -45,17 +45,16 @@ unsigned TMenu::CheckMenuItem(int id, unsigned check) {
 
 void BuildMenuBar(TMenu& menu, const TMenuTemplate& menuTemplate, QMenuBar& bar,
                   std::function<void(int)> onCommand) {
-    QMenuBar* rightBar = nullptr;
+    bool rightPart = false;
     for (const TMenuPopupTemplate& popupTemplate : menuTemplate.Popups) {
-        QMenuBar* target = &bar;
-        if (popupTemplate.RightJustified) {
-            if (rightBar == nullptr) {
-                rightBar = new QMenuBar(&bar);
-                bar.setCornerWidget(rightBar, Qt::TopRightCorner);
-            }
-            target = rightBar;
+        if (popupTemplate.RightJustified && !rightPart) {
+            // The program's style stands what follows a separator at the
+            // bar's right end; in one bar the arrow keys reach it too.
+            bar.addSeparator();
+            rightPart = true;
         }
-        QMenu* popup = target->addMenu(FromWindows1252(popupTemplate.Title));
+        QMenu* popup = bar.addMenu(FromWindows1252(popupTemplate.Title));
+        popup->setFont(bar.font());
         for (const TMenuItemTemplate& item : popupTemplate.Items) {
             if (item.Command == 0 && item.Text[0] == '\0') {
                 popup->addSeparator();

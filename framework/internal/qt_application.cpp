@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <QSvgRenderer>
 #include <vector>
 
@@ -19,11 +20,29 @@ std::vector<char*> QtArgv;
 char DefaultProgramName[] = "wardlock";
 QApplication* TheApplication = nullptr;
 bool ClassicLook = false;
+// The program's own icon resource.
+constexpr char ProgramIconName[] = "ICON";
 
-// The classic style with the old password echo: asterisks, shown at once.
-class ClassicStyle : public QProxyStyle {
+// What every look of the program shares: a separator in the menu bar puts
+// the popups after it at the bar's right end (Help), in one bar, so the
+// arrow keys move along all of them.
+class ProgramStyle : public QProxyStyle {
 public:
-    ClassicStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Windows"))) {}
+    explicit ProgramStyle(QStyle* base) : QProxyStyle(base) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_DrawMenuBarSeparator) {
+            return 1;
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+// The classic style with the old password echo (asterisks, shown at once)
+// and the default push button in its heavy black frame.
+class ClassicStyle : public ProgramStyle {
+public:
+    ClassicStyle() : ProgramStyle(QStyleFactory::create(QStringLiteral("Windows"))) {}
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returnData) const override {
         if (hint == SH_LineEdit_PasswordCharacter) {
@@ -32,8 +51,41 @@ public:
         if (hint == SH_LineEdit_PasswordMaskDelay) {
             return 0;
         }
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
+        return ProgramStyle::styleHint(hint, option, widget, returnData);
     }
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+        if (element == CE_PushButtonBevel && button != nullptr &&
+            (button->features & QStyleOptionButton::DefaultButton)) {
+            // The Windows style frames a default button only when it also
+            // makes room for the frame, as for an auto-default one.
+            QStyleOptionButton framed(*button);
+            framed.features |= QStyleOptionButton::AutoDefaultButton;
+            const QRect outer = button->rect.adjusted(0, 0, -1, -1);
+            painter->save();
+            painter->setPen(button->palette.shadow().color());
+            painter->setBrush(Qt::NoBrush);
+            for (int inset = 0; inset < DefaultFrameWidth; ++inset) {
+                painter->drawRect(outer.adjusted(inset, inset, -inset, -inset));
+            }
+            painter->restore();
+            ProgramStyle::drawControl(element, &framed, painter, widget);
+            return;
+        }
+        ProgramStyle::drawControl(element, option, painter, widget);
+    }
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        if (metric == PM_ButtonDefaultIndicator) {
+            return DefaultFrameWidth;
+        }
+        return ProgramStyle::pixelMetric(metric, option, widget);
+    }
+
+private:
+    // The heavy frame of the default push button.
+    static constexpr int DefaultFrameWidth = 2;
 };
 
 QPalette GreyPalette() {
@@ -83,6 +135,9 @@ QApplication& EnsureQtApplication() {
         TheApplication = new QApplication(QtArgc, QtArgv.data());
         QApplication::setApplicationName(QStringLiteral("Wardlock"));
         QApplication::setQuitOnLastWindowClosed(false);
+        QApplication::setStyle(new ProgramStyle(nullptr));
+        // Every window, dialog and message box carries the program's icon.
+        QApplication::setWindowIcon(IconByName(ProgramIconName));
     }
     return *TheApplication;
 }
@@ -97,7 +152,7 @@ void SetClassicLook(bool on) {
         QApplication::setStyle(new ClassicStyle);
         QApplication::setPalette(GreyPalette());
     } else {
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QApplication::setStyle(new ProgramStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
         QApplication::setPalette(QApplication::style()->standardPalette());
     }
 }

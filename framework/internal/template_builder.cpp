@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 
 #include "internal/control_widgets.h"
 #include "internal/dialog_widget.h"
@@ -14,6 +15,17 @@ namespace {
 
 // The old system's icon size.
 constexpr int IconSize = 32;
+
+// The height rounded down to whole rows, frame included, as a list box
+// without LBS_NOINTEGRALHEIGHT has it: no half row at the bottom.
+int WholeRowsHeight(ListWidget& list, int height) {
+    list.addItem(QStringLiteral("X"));
+    const int row = std::max(1, list.sizeHintForRow(0));
+    list.clear();
+    const int frame = 2 * list.frameWidth();
+    const int rows = std::max(1, (height - frame) / row);
+    return rows * row + frame;
+}
 
 QWidget* MakeButton(DialogWidget& dialog, const TControlTemplate& control) {
     auto* button = new QPushButton(FromWindows1252(control.Text), &dialog);
@@ -32,8 +44,9 @@ QWidget* MakeButton(DialogWidget& dialog, const TControlTemplate& control) {
 QWidget* MakeEdit(DialogWidget& dialog, const TControlTemplate& control) {
     if (control.Style & ES_MULTILINE) {
         auto* edit = new NotesEdit(&dialog, (control.Style & ES_WANTRETURN) != 0);
+        // Without WS_VSCROLL it scrolls with the caret alone (ES_AUTOVSCROLL).
         edit->setVerticalScrollBarPolicy((control.Style & WS_VSCROLL) ? Qt::ScrollBarAlwaysOn
-                                                                      : Qt::ScrollBarAsNeeded);
+                                                                      : Qt::ScrollBarAlwaysOff);
         edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         edit->setPlainText(FromWindows1252Lines(control.Text));
         return edit;
@@ -72,8 +85,15 @@ QWidget* MakeControl(DialogWidget& dialog, const TControlTemplate& control) {
         return MakeButton(dialog, control);
     case TControlClass::Edit:
         return MakeEdit(dialog, control);
-    case TControlClass::ListBox:
-        return new ListWidget(&dialog, (control.Style & LBS_NOTIFY) != 0);
+    case TControlClass::ListBox: {
+        auto* list = new ListWidget(&dialog, (control.Style & LBS_NOTIFY) != 0);
+        // The bars that the style asks for, and only those.
+        list->setVerticalScrollBarPolicy((control.Style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded
+                                                                      : Qt::ScrollBarAlwaysOff);
+        list->setHorizontalScrollBarPolicy((control.Style & WS_HSCROLL) ? Qt::ScrollBarAsNeeded
+                                                                        : Qt::ScrollBarAlwaysOff);
+        return list;
+    }
     case TControlClass::Static:
         return MakeStatic(dialog, control);
     }
@@ -111,6 +131,10 @@ void BuildDialog(DialogWidget& dialog, const TDialogTemplate& dialogTemplate) {
             DialogUnitsToPixels(units, control.X, control.Y, control.Cx, control.Cy);
         if (control.Class == TControlClass::Static && (control.Style & 0x0F) == SS_ICON) {
             widget->setGeometry(rect.X, rect.Y, IconSize, IconSize);
+        } else if (control.Class == TControlClass::ListBox &&
+                   (control.Style & LBS_NOINTEGRALHEIGHT) == 0) {
+            widget->setGeometry(rect.X, rect.Y, rect.Width,
+                                WholeRowsHeight(*static_cast<ListWidget*>(widget), rect.Height));
         } else {
             widget->setGeometry(rect.X, rect.Y, rect.Width, rect.Height);
         }

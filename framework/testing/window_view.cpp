@@ -1,6 +1,7 @@
 #include "window_view.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeySequence>
@@ -12,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -23,6 +25,7 @@
 #include "internal/insertion_check.h"
 #include "internal/menu_items.h"
 #include "internal/message_box_widget.h"
+#include "internal/qt_application.h"
 #include "internal/text_1252.h"
 #include "menu.h"
 #include "window.h"
@@ -470,34 +473,54 @@ void WindowView::CloseByTitleBar() {
     }
 }
 
-std::vector<std::string> WindowView::MenuTitles() const {
-    std::vector<std::string> titles;
-    auto* frame = dynamic_cast<FrameWidget*>(Widget());
+namespace {
+
+// The popup titles of the menu bar, left to right, and how many of them
+// stand apart at its right end.
+struct TBarTitles {
+    std::vector<std::string> Titles;
+    std::size_t RightCount = 0;
+};
+
+TBarTitles BarTitles(QWidget* window) {
+    TBarTitles bar;
+    auto* frame = dynamic_cast<FrameWidget*>(window);
     if (frame == nullptr) {
-        return titles;
+        return bar;
     }
-    for (QAction* action : frame->menuBar()->actions()) {
-        titles.push_back(Bytes(action->text()));
+    QMenuBar* menuBar = frame->menuBar();
+    int previousRight = -1;
+    std::size_t firstRight = 0;
+    int lastRight = 0;
+    for (QAction* action : menuBar->actions()) {
+        const QRect rect = menuBar->actionGeometry(action);
+        if (action->isSeparator() || !action->isVisible() || rect.isEmpty()) {
+            continue;
+        }
+        // A wide gap before a title: from there on they stand apart.
+        if (firstRight == 0 && previousRight >= 0 && rect.left() - previousRight > 24) {
+            firstRight = bar.Titles.size();
+        }
+        bar.Titles.push_back(Bytes(action->text()));
+        previousRight = lastRight = rect.right();
     }
-    for (const std::string& title : RightMenuTitles()) {
-        titles.push_back(title);
+    // Apart, and at the right end.
+    if (firstRight > 0 && lastRight >= menuBar->width() - 16) {
+        bar.RightCount = bar.Titles.size() - firstRight;
     }
-    return titles;
+    return bar;
+}
+
+} // namespace
+
+std::vector<std::string> WindowView::MenuTitles() const {
+    return BarTitles(Widget()).Titles;
 }
 
 std::vector<std::string> WindowView::RightMenuTitles() const {
-    std::vector<std::string> titles;
-    auto* frame = dynamic_cast<FrameWidget*>(Widget());
-    if (frame == nullptr) {
-        return titles;
-    }
-    if (auto* corner =
-            dynamic_cast<QMenuBar*>(frame->menuBar()->cornerWidget(Qt::TopRightCorner))) {
-        for (QAction* action : corner->actions()) {
-            titles.push_back(Bytes(action->text()));
-        }
-    }
-    return titles;
+    const TBarTitles bar = BarTitles(Widget());
+    return std::vector<std::string>(bar.Titles.end() - static_cast<std::ptrdiff_t>(bar.RightCount),
+                                    bar.Titles.end());
 }
 
 std::vector<std::string> WindowView::MenuItems(std::string_view popupTitle) const {
@@ -587,6 +610,71 @@ bool WindowView::Screenshot(const std::string& path) const {
     }
     Settle();
     return window->grab().save(QString::fromStdString(path), "PNG");
+}
+
+double WindowView::ListRowsInView(int id) const {
+    auto* list = dynamic_cast<ListWidget*>(RequireControl(*this, id));
+    if (list == nullptr || list->count() == 0) {
+        ADD_FAILURE() << "ListRowsInView(" << id << "): no list box with rows";
+        return 0;
+    }
+    return static_cast<double>(list->viewport()->height()) / list->sizeHintForRow(0);
+}
+
+WindowView::TScrollBars WindowView::ScrollBarsShown(int id) const {
+    auto* area = dynamic_cast<QAbstractScrollArea*>(RequireControl(*this, id));
+    if (area == nullptr) {
+        return {};
+    }
+    Settle();
+    return {area->horizontalScrollBar()->isVisible(), area->verticalScrollBar()->isVisible()};
+}
+
+TViewRect WindowView::ButtonRect(int result) const {
+    auto* box = dynamic_cast<MessageBoxWidget*>(Widget());
+    QAbstractButton* button = box != nullptr ? box->ButtonFor(result) : nullptr;
+    if (button == nullptr) {
+        ADD_FAILURE() << "ButtonRect(" << result << "): no such button in a message box";
+        return {};
+    }
+    const QPoint at = button->mapTo(box, QPoint(0, 0));
+    return {at.x(), at.y(), button->width(), button->height()};
+}
+
+void WindowView::Pause(int milliseconds) {
+    QTest::qWait(milliseconds);
+}
+
+bool WindowView::HasProgramIcon() const {
+    QWidget* window = Widget();
+    if (window == nullptr) {
+        return false;
+    }
+    const QImage shown = window->windowIcon().pixmap(32, 32).toImage();
+    const QImage program = IconPixmap("ICON", 32).toImage();
+    return !program.isNull() && shown.convertToFormat(QImage::Format_ARGB32) ==
+                                    program.convertToFormat(QImage::Format_ARGB32);
+}
+
+unsigned WindowView::PixelAt(int x, int y) const {
+    QWidget* window = Widget();
+    if (window == nullptr) {
+        return 0;
+    }
+    Settle();
+    const QImage image = window->grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    return image.pixel(static_cast<int>(x * ratio), static_cast<int>(y * ratio)) & 0xFFFFFFu;
+}
+
+std::string WindowView::OpenMenuTitle() const {
+    auto* popup = dynamic_cast<QMenu*>(QApplication::activePopupWidget());
+    return popup != nullptr ? Bytes(popup->title()) : std::string();
+}
+
+int WindowView::MenuBarFontPoints() const {
+    auto* frame = dynamic_cast<FrameWidget*>(Widget());
+    return frame != nullptr ? frame->menuBar()->font().pointSize() : 0;
 }
 
 bool SaveScreenshot(const TWindow& window, const std::string& path) {

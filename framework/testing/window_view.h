@@ -52,6 +52,8 @@ public:
     unsigned IconType() const;
     // Presses the button that returns this result (IDOK, IDYES ...).
     void Answer(int result);
+    // Where that button stands in the box.
+    TViewRect ButtonRect(int result) const;
 
     // Controls.
     bool HasControl(int id) const;
@@ -72,6 +74,15 @@ public:
 
     std::vector<std::string> ListRows(int id) const;
     int ListSelection(int id) const;
+    // How many rows the list box's view holds: whole rows give a whole number.
+    double ListRowsInView(int id) const;
+    // The scroll bars a list box or multi-line edit shows now.
+    struct TScrollBars {
+        bool Horizontal = false;
+        bool Vertical = false;
+        bool operator==(const TScrollBars&) const = default;
+    };
+    TScrollBars ScrollBarsShown(int id) const;
 
     // Typing: focuses the control, puts the caret at the end and types.
     // "\n" presses Enter, "\t" presses Tab.
@@ -95,6 +106,15 @@ public:
     // The title bar's close button.
     void CloseByTitleBar();
 
+    // Lets the program run for a while with no input, as a user pausing.
+    void Pause(int milliseconds);
+
+    // True when the window carries the program's icon (ICON).
+    bool HasProgramIcon() const;
+    // The colour (0xRRGGBB) of one pixel of the window as drawn now, in the
+    // window's own coordinates.
+    unsigned PixelAt(int x, int y) const;
+
     // Frames: the menu bar.
     std::vector<std::string> MenuTitles() const;
     // The popups that stand at the right end of the bar.
@@ -102,6 +122,10 @@ public:
     // The items of one popup: texts with their '&', "-" for a separator.
     std::vector<std::string> MenuItems(std::string_view popupTitle) const;
     bool IsMenuChecked(int command) const;
+    // The title of the popup that is open now, "" when none is.
+    std::string OpenMenuTitle() const;
+    // The point size of the menu bar's font.
+    int MenuBarFontPoints() const;
     // Chooses an item as a click on it would.
     void PickMenu(int command);
     bool CanResize() const;
