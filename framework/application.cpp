@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QSessionManager>
+#include <QTimer>
 
 #include "dialog.h"
 #include "frame_window.h"
@@ -67,20 +68,26 @@ void TApplication::FrameClosed(TFrameWindow* frame) {
 }
 
 void TApplication::RequestClose() {
+    const bool noMainWindow = MainWindow == nullptr || MainWindow->GetHandle() == nullptr;
     if (ModalTracker::Depth() > 0) {
         // With no main window yet the open dialog is the program: cancel it,
-        // unless a message box stands over it (it is answered first).
+        // as soon as no message box stands over it (that is answered first).
         auto* dialog = dynamic_cast<DialogWidget*>(QApplication::activeModalWidget());
-        if ((MainWindow == nullptr || MainWindow->GetHandle() == nullptr) && dialog != nullptr &&
-            dialog->Owner() != nullptr) {
+        if (noMainWindow && dialog != nullptr && dialog->Owner() != nullptr) {
+            ClosePending = false;
             dialog->Owner()->EndDialog(IDCANCEL);
             return;
         }
         ClosePending = true;
         return;
     }
+    if (noMainWindow) {
+        // Between the gate and the main window: it closes once it is there.
+        ClosePending = true;
+        return;
+    }
     ClosePending = false;
-    if (MainWindow != nullptr && MainWindow->GetHandle() != nullptr && !MainWindow->IsClosed()) {
+    if (!MainWindow->IsClosed()) {
         MainWindow->SendMessage(WM_CLOSE);
     }
 }
@@ -91,7 +98,7 @@ int TApplication::Run() {
     Status = 0;
     ClosePending = false;
     StopSignals::Install([this] { RequestClose(); });
-    ModalTracker::SetAllEndedHook([this] {
+    ModalTracker::SetEndedHook([this] {
         if (ClosePending) {
             RequestClose();
         }
@@ -123,6 +130,10 @@ int TApplication::Run() {
         !MainWindow->IsClosed()) {
         QEventLoop loop;
         Loop = &loop;
+        if (ClosePending) {
+            // Asked to stop while the main window was being made.
+            QTimer::singleShot(0, [this] { RequestClose(); });
+        }
         loop.exec();
         Loop = nullptr;
     }
@@ -130,7 +141,7 @@ int TApplication::Run() {
 #if QT_CONFIG(sessionmanager)
     QObject::disconnect(session);
 #endif
-    ModalTracker::SetAllEndedHook(nullptr);
+    ModalTracker::SetEndedHook(nullptr);
     StopSignals::Uninstall();
     return Status;
 }

@@ -5,7 +5,7 @@
 namespace {
 
 int ModalDepth = 0;
-std::function<void()> AllEndedHook;
+std::function<void()> EndedHook;
 
 } // namespace
 
@@ -22,17 +22,17 @@ int Depth() {
 }
 
 void Ended() {
-    if (ModalDepth == 0 && AllEndedHook) {
+    if (EndedHook) {
         QTimer::singleShot(0, [] {
-            if (ModalDepth == 0 && AllEndedHook) {
-                AllEndedHook();
+            if (EndedHook) {
+                EndedHook();
             }
         });
     }
 }
 
-void SetAllEndedHook(std::function<void()> hook) {
-    AllEndedHook = std::move(hook);
+void SetEndedHook(std::function<void()> hook) {
+    EndedHook = std::move(hook);
 }
 
 } // namespace ModalTracker

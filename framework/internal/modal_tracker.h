@@ -12,7 +12,7 @@ int Depth();
 // Called after a modal window has ended and is gone.
 void Ended();
 // Run (from the event loop, never inside the ending code) after a modal
-// window has ended and none is left.
-void SetAllEndedHook(std::function<void()> hook);
+// window has ended, whether others are still open or not.
+void SetEndedHook(std::function<void()> hook);
 
 } // namespace ModalTracker

@@ -160,6 +160,31 @@ TEST(Frame, MenuMnemonicsOpenThePopups) {
     EXPECT_EQ(app.Client->Commands, (std::vector<int>{24346, 901}));
 }
 
+TEST(Frame, ArrowKeysMoveAlongTheWholeMenuBar) {
+    UserDriver user;
+    TTestApp app;
+    user.OnMainWindow([](WindowView& frame) {
+        // In the dialogs' font, whatever the desktop's menus use.
+        EXPECT_EQ(frame.MenuBarFontPoints(), 8);
+        frame.Press("Alt+F");
+    });
+    user.OnMainWindow([](WindowView& frame) {
+        EXPECT_EQ(frame.OpenMenuTitle(), "&File");
+        frame.Press("Right");
+        EXPECT_EQ(frame.OpenMenuTitle(), "&Options");
+        frame.Press("Right");
+        EXPECT_EQ(frame.OpenMenuTitle(), "&Help");
+        frame.Press("Right");
+        EXPECT_EQ(frame.OpenMenuTitle(), "&File");
+        frame.Press("Left");
+        EXPECT_EQ(frame.OpenMenuTitle(), "&Help");
+        frame.Press("Esc");
+        frame.Press("Esc");
+        frame.PickMenu(901);
+    });
+    EXPECT_EQ(app.Run(), 0);
+}
+
 TEST(Frame, KeysInTheClient) {
     UserDriver user;
     TTestApp app;
@@ -230,6 +255,39 @@ TEST(Frame, AStopSignalCancelsADialogShownBeforeTheMainWindow) {
     UserDriver user;
     TGateApp app;
     user.OnDialog("TEST_EDIT", [](WindowView&) { std::raise(SIGTERM); });
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(app.GateResult, IDCANCEL);
+}
+
+TEST(Frame, AStopSignalDuringAGateMessageBoxEndsTheProgramOnceItIsAnswered) {
+    class TAskingGate : public TDialog {
+    public:
+        TAskingGate() : TDialog(nullptr, TestEditDialog) {}
+        bool MayClose() override {
+            MessageBox("Sorry, that password is incorrect.", "Incorrect Password", MB_OK);
+            return false;
+        }
+    };
+    class TGateApp : public TApplication {
+    public:
+        int GateResult = 0;
+
+    protected:
+        void BuildWindows() override {
+            TAskingGate gate;
+            GateResult = gate.Execute();
+            EndProgram(0);
+        }
+    };
+    UserDriver user;
+    TGateApp app;
+    user.OnDialog("TEST_EDIT", [](WindowView& dialog) { dialog.Click(IDOK); });
+    user.OnMessageBox([](WindowView& box) {
+        std::raise(SIGTERM);
+        box.Pause(50); // the request arrives while the box is open
+    });
+    // Answered: the gate is cancelled then, with no further step.
+    user.AnswerMessageBox(IDOK);
     EXPECT_EQ(app.Run(), 0);
     EXPECT_EQ(app.GateResult, IDCANCEL);
 }
