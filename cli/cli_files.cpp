@@ -1,10 +1,10 @@
 #include "cli_files.h"
 
+#include "file_system_ops.h"
 #include "safe_replace.h"
+#include "write_all.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -12,58 +12,47 @@
 
 namespace {
 
-Status WriteLoop(int fd, std::string_view text, const std::string& what) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return Status::FromErrno(errno, what + " could not be written");
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return Status::Ok();
-}
-
 Status WriteNewFile(const std::string& path, std::string_view content) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const FileSystemOps& ops = CurrentFileSystemOps();
+    // New, never an existing file or a link: as the safe replace makes its temporary file.
+    const int fd = ops.CreateTemporary(path.c_str(), 0600);
     if (fd < 0) {
-        if (errno == EEXIST) {
+        const int error = errno;
+        if (error == EEXIST) {
             return Status::Failure(EEXIST, path + " already exists (--force replaces it)");
         }
-        return Status::FromErrno(errno, path + " could not be created");
+        return Status::FromErrno(error, path + " could not be created");
     }
     Status status;
-    if (::fchmod(fd, 0600) != 0) { // the umask may have taken bits off, never added
+    if (ops.SetMode(fd, 0600) != 0) { // the umask may have taken bits off, never added
         status = Status::FromErrno(errno, path + " could not be given mode 0600");
     }
     if (status) {
-        status = WriteLoop(fd, content, path);
+        status = WriteAll(fd, content, path + " could not be written");
     }
-    if (status && ::fsync(fd) != 0) {
+    if (status && ops.SyncFile(fd) != 0) {
         status = Status::FromErrno(errno, path + " could not be flushed to disk");
     }
-    if (::close(fd) != 0 && status) {
+    if (ops.CloseFile(fd) != 0 && status) {
         status = Status::FromErrno(errno, path + " could not be written");
     }
     if (!status) {
-        ::unlink(path.c_str()); // ours alone: O_EXCL made it
+        ops.RemoveFile(path.c_str()); // ours alone: the exclusive create made it
     }
     return status;
 }
 
 Status ReplaceExportFile(const std::string& path, std::string_view content) {
+    const FileSystemOps& ops = CurrentFileSystemOps();
     // The replacement keeps the old file's mode, so the old file gets 0600 first:
     // plaintext never lands in a file others may read.
     struct stat info {};
     mode_t oldMode = 0;
     bool restoreMode = false;
-    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+    if (ops.Stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
         (info.st_mode & 07777) != 0600) {
         oldMode = info.st_mode & 07777;
-        if (::chmod(path.c_str(), 0600) != 0) {
+        if (ops.ChangeMode(path.c_str(), 0600) != 0) {
             return Status::FromErrno(errno, path + " could not be given mode 0600");
         }
         restoreMode = true;
@@ -72,16 +61,12 @@ Status ReplaceExportFile(const std::string& path, std::string_view content) {
                                               content.size());
     Status replaced = ReplaceFile(path, bytes);
     if (!replaced && restoreMode) {
-        ::chmod(path.c_str(), oldMode); // the old file stays as it was
+        ops.ChangeMode(path.c_str(), oldMode); // the old file stays as it was
     }
     return replaced;
 }
 
 } // namespace
-
-Status WriteAll(int fd, std::string_view text, const std::string& what) {
-    return WriteLoop(fd, text, what);
-}
 
 Status WriteExportFile(const std::string& path, std::string_view content, bool replace) {
     return replace ? ReplaceExportFile(path, content) : WriteNewFile(path, content);

@@ -6,9 +6,6 @@
 #include <string>
 #include <string_view>
 
-// All of `text` to `fd` (standard output), retrying short writes.
-Status WriteAll(int fd, std::string_view text, const std::string& what);
-
 // Writes an export to `path` with mode 0600 whatever the umask. Without
 // `replace` an existing `path`, even a dangling symbolic link, is refused and
 // left alone; a new file that cannot be written in full is removed again.

@@ -1,7 +1,7 @@
 #include "cli_run.h"
 
-#include "cli_files.h"
 #include "commands.h"
+#include "write_all.h"
 
 #include <unistd.h>
 
@@ -17,7 +17,8 @@ namespace {
 
 void PrintError(const std::string& line) {
     // Nowhere left to tell a failure of standard error itself.
-    static_cast<void>(WriteAll(STDERR_FILENO, "wardlock-cli: " + line + "\n", "standard error"));
+    static_cast<void>(WriteAll(STDERR_FILENO, "wardlock-cli: " + line + "\n",
+                               "standard error could not be written"));
 }
 
 CommandOutcome Dispatch(const CommandContext& context) {
@@ -45,7 +46,8 @@ CommandOutcome Dispatch(const CommandContext& context) {
 } // namespace
 
 CommandOutcome WriteOutput(const CommandContext& context, std::string_view text) {
-    if (Status written = WriteAll(context.Out, text, "standard output"); !written) {
+    if (Status written = WriteAll(context.Out, text, "standard output could not be written");
+        !written) {
         return CommandOutcome::Failed(written.Reason);
     }
     return {};
@@ -56,7 +58,7 @@ void WriteWarning(const std::string& line) {
 }
 
 void WriteNote(const CommandContext& context, std::string_view text) {
-    static_cast<void>(WriteAll(context.Out, text, "standard output"));
+    static_cast<void>(WriteAll(context.Out, text, "standard output could not be written"));
 }
 
 int RunCli(int argc, const char* const* argv) {

@@ -1,6 +1,7 @@
 #include "data_file_access.h"
 
 #include "failure_sentence.h"
+#include "file_system_ops.h"
 #include "password_check.h"
 
 #include <sys/stat.h>
@@ -10,7 +11,7 @@
 CommandOutcome UnlockDataFile(const std::string& path, PasswordInput& passwords,
                               SecretBuffer<MasterPasswordSize>& master) {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
+    if (CurrentFileSystemOps().Stat(path.c_str(), &info) != 0) {
         if (errno == ENOENT) {
             return CommandOutcome::Failed(path + " does not exist");
         }

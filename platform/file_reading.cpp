@@ -69,7 +69,8 @@ Status ReadWholeFileInto(const std::string& path, const std::function<char*(std:
     constexpr std::size_t chunk = 1 << 16;
     struct stat info {};
     std::size_t room = chunk;
-    if (::fstat(fd.Get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    if (CurrentFileSystemOps().StatOpen(fd.Get(), &info) == 0 && S_ISREG(info.st_mode) &&
+        info.st_size > 0) {
         room = static_cast<std::size_t>(info.st_size) + 1;
     }
     for (;;) {

@@ -22,6 +22,10 @@ int OpenDirectoryForSync(const char* path) {
     return ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
+int EffectiveUserMayWrite(const char* path) {
+    return ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS);
+}
+
 const FileSystemOps SystemOps = {
     OpenReadOnly,
     ::read,
@@ -36,6 +40,12 @@ const FileSystemOps SystemOps = {
     OpenDirectoryForSync,
     ::fsync,
     ::close,
+    ::stat,
+    ::lstat,
+    ::fstat,
+    ::readlink,
+    EffectiveUserMayWrite,
+    ::chmod,
 };
 
 const FileSystemOps* Current = &SystemOps;

@@ -1,7 +1,9 @@
 #pragma once
-// The file operations behind the safe replace and the settings-file reader, in
-// one table, so that tests can make any single step fail (testing/file_faults.h).
+// Every file operation of both programs, in one table, so that tests can make
+// any single step fail (testing/file_faults.h). Terminal input and output are
+// not in it.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -20,6 +22,12 @@ struct FileSystemOps {
     int (*OpenDirectory)(const char* path);
     int (*SyncDirectory)(int fd);
     int (*CloseDirectory)(int fd);
+    int (*Stat)(const char* path, struct stat* info);     // through symbolic links
+    int (*LinkStat)(const char* path, struct stat* info); // the link itself
+    int (*StatOpen)(int fd, struct stat* info);
+    ssize_t (*ReadLink)(const char* path, char* buffer, std::size_t size);
+    int (*MayWrite)(const char* path); // 0 when the effective user may write the file
+    int (*ChangeMode)(const char* path, mode_t mode);
 };
 
 // The operations of the running system.

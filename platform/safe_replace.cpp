@@ -1,6 +1,7 @@
 #include "safe_replace.h"
 
 #include "file_system_ops.h"
+#include "write_all.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -45,7 +46,8 @@ std::string NameOf(const std::string& path) {
 Status ReadLink(const std::string& path, std::string& text) {
     std::vector<char> buffer(256);
     for (;;) {
-        const ssize_t length = ::readlink(path.c_str(), buffer.data(), buffer.size());
+        const ssize_t length =
+            CurrentFileSystemOps().ReadLink(path.c_str(), buffer.data(), buffer.size());
         if (length < 0) {
             const int error = errno;
             return Status::FromErrno(error, "reading the link " + path);
@@ -64,7 +66,7 @@ Status ResolveTarget(const std::string& path, Target& target) {
     std::string current = path;
     for (int hop = 0;; ++hop) {
         struct stat info {};
-        if (::lstat(current.c_str(), &info) != 0) {
+        if (CurrentFileSystemOps().LinkStat(current.c_str(), &info) != 0) {
             const int error = errno;
             if (error != ENOENT) {
                 return Status::FromErrno(error, "examining " + current);
@@ -153,7 +155,7 @@ Status ReplaceFile(const std::string& path, std::span<const std::uint8_t> conten
     }
     // A file its owner made read-only stays as it is: the rename below would
     // otherwise get round its mode. (Root may write anything, as ever.)
-    if (target.Exists && ::faccessat(AT_FDCWD, target.Path.c_str(), W_OK, AT_EACCESS) != 0) {
+    if (target.Exists && ops.MayWrite(target.Path.c_str()) != 0) {
         const int error = errno;
         return Status::FromErrno(error, "replacing " + target.Path);
     }
@@ -201,20 +203,8 @@ Status ReplaceFile(const std::string& path, std::span<const std::uint8_t> conten
         return fail(error, "setting the mode of " + temporary);
     }
 
-    std::size_t written = 0;
-    while (written < content.size()) {
-        const ssize_t n = ops.Write(fd, content.data() + written, content.size() - written);
-        if (n < 0) {
-            const int error = errno;
-            if (error == EINTR) {
-                continue;
-            }
-            return fail(error, "writing " + temporary);
-        }
-        if (n == 0) { // no progress and no reason: give up rather than spin
-            return fail(EIO, "writing " + temporary);
-        }
-        written += static_cast<std::size_t>(n);
+    if (Status written = WriteAll(fd, content, "writing " + temporary); !written) {
+        return fail(written.Error, "writing " + temporary);
     }
 
     if (ops.SyncFile(fd) != 0) {

@@ -89,9 +89,34 @@ int CloseDirectory(int fd) {
     return fail ? -1 : result;
 }
 
+int Stat(const char* path, struct stat* info) {
+    return Inject<FileStep::Stat>() ? -1 : Real().Stat(path, info);
+}
+
+int LinkStat(const char* path, struct stat* info) {
+    return Inject<FileStep::LinkStat>() ? -1 : Real().LinkStat(path, info);
+}
+
+int StatOpen(int fd, struct stat* info) {
+    return Inject<FileStep::StatOpen>() ? -1 : Real().StatOpen(fd, info);
+}
+
+ssize_t ReadLink(const char* path, char* buffer, std::size_t size) {
+    return Inject<FileStep::ReadLink>() ? -1 : Real().ReadLink(path, buffer, size);
+}
+
+int MayWrite(const char* path) {
+    return Inject<FileStep::MayWrite>() ? -1 : Real().MayWrite(path);
+}
+
+int ChangeMode(const char* path, mode_t mode) {
+    return Inject<FileStep::ChangeMode>() ? -1 : Real().ChangeMode(path, mode);
+}
+
 const FileSystemOps PlanOps = {
-    OpenRead,  Read,   CloseRead,  CreateTemporary, SetMode,       Write,          SyncFile,
-    CloseFile, Rename, RemoveFile, OpenDirectory,   SyncDirectory, CloseDirectory,
+    OpenRead,  Read,     CloseRead,  CreateTemporary, SetMode,       Write,          SyncFile,
+    CloseFile, Rename,   RemoveFile, OpenDirectory,   SyncDirectory, CloseDirectory, Stat,
+    LinkStat,  StatOpen, ReadLink,   MayWrite,        ChangeMode,
 };
 
 } // namespace
@@ -124,6 +149,18 @@ const char* FileStepName(FileStep step) {
         return "SyncDirectory";
     case FileStep::CloseDirectory:
         return "CloseDirectory";
+    case FileStep::Stat:
+        return "Stat";
+    case FileStep::LinkStat:
+        return "LinkStat";
+    case FileStep::StatOpen:
+        return "StatOpen";
+    case FileStep::ReadLink:
+        return "ReadLink";
+    case FileStep::MayWrite:
+        return "MayWrite";
+    case FileStep::ChangeMode:
+        return "ChangeMode";
     }
     return "?";
 }

@@ -26,8 +26,14 @@ enum class FileStep {
     OpenDirectory,
     SyncDirectory,
     CloseDirectory,
+    Stat,
+    LinkStat,
+    StatOpen,
+    ReadLink,
+    MayWrite,
+    ChangeMode,
 };
-inline constexpr std::size_t FileStepCount = 13;
+inline constexpr std::size_t FileStepCount = 19;
 
 // The steps of a file replace that can fail, in the order they run.
 inline constexpr std::array<FileStep, 7> ReplaceSteps = {

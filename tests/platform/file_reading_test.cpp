@@ -95,6 +95,19 @@ TEST(FileReadingTest, FailuresCarryTheErrorAndLeaveNothing) {
     EXPECT_TRUE(bytes.empty());
 }
 
+// The size is only a hint: without it the file is read whole all the same.
+TEST(FileReadingTest, AFileWhoseSizeCannotBeHadIsStillReadWhole) {
+    ScratchDir dir;
+    const std::string path = dir.Path("file");
+    WriteText(path, Pattern(200000));
+    std::string text;
+    FileFaultPlan plan;
+    plan.Fail(FileStep::StatOpen, EIO);
+    ASSERT_TRUE(ReadWholeFile(path, text));
+    EXPECT_EQ(plan.Failures(FileStep::StatOpen), 1);
+    EXPECT_EQ(text, Pattern(200000));
+}
+
 // The header check reads only the first block, and tells a short file by `got`.
 TEST(FileReadingTest, PrefixReadsAtMostTheBufferSize) {
     ScratchDir dir;

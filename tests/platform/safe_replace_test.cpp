@@ -298,6 +298,23 @@ TEST(ReplaceFileTest, FileSizeLimitIsReportedAndCleanedUp) {
     EXPECT_EQ(action.sa_handler, SIG_DFL); // the program's own disposition is back
 }
 
+// The look at the target before anything is made: a failure there changes nothing.
+TEST(ReplaceFileTest, FailedLookAtTheTargetChangesNothing) {
+    for (const FileStep step : {FileStep::LinkStat, FileStep::ReadLink, FileStep::MayWrite}) {
+        SCOPED_TRACE(FileStepName(step));
+        ScratchDir dir;
+        WriteText(dir.Path("pass.dat"), "old");
+        ASSERT_EQ(::symlink("pass.dat", dir.Path("link.dat").c_str()), 0);
+        FileFaultPlan plan;
+        plan.Fail(step, EIO);
+        const Status status = ReplaceFile(dir.Path("link.dat"), Bytes("new"));
+        EXPECT_EQ(plan.Failures(step), 1);
+        EXPECT_EQ(status.Error, EIO) << status.Reason;
+        EXPECT_EQ(ReadText(dir.Path("pass.dat")), "old");
+        EXPECT_EQ(Listing(dir.Dir()), (std::vector<std::string>{"link.dat", "pass.dat"}));
+    }
+}
+
 TEST(ReplaceFileTest, TakenTemporaryNameIsSkipped) {
     ScratchDir dir;
     FileFaultPlan plan;

@@ -1,0 +1,81 @@
+// An export file through the file seam: every failing step of writing a new
+// one leaves none behind, and a failed replace leaves the old one as it was,
+// its mode included.
+
+#include "cli_files.h"
+
+#include "scratch_dir.h"
+#include "test_files.h"
+#include "testing/file_faults.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct StepCase {
+    FileStep Step;
+    int Error;
+    std::string Says; // after the path
+};
+
+TEST(CliExportFile, EveryFailingStepOfANewFileLeavesNone) {
+    const StepCase cases[] = {
+        {FileStep::CreateTemporary, EACCES, " could not be created: Permission denied"},
+        {FileStep::SetMode, EPERM, " could not be given mode 0600: Operation not permitted"},
+        {FileStep::Write, ENOSPC, " could not be written: No space left on device"},
+        {FileStep::SyncFile, EIO, " could not be flushed to disk: Input/output error"},
+        {FileStep::CloseFile, EIO, " could not be written: Input/output error"},
+    };
+    for (const StepCase& c : cases) {
+        SCOPED_TRACE(FileStepName(c.Step));
+        ScratchDir dir;
+        const std::string path = dir.Path("out.csv");
+        Status written;
+        {
+            FileFaultPlan plan;
+            plan.LimitWrites(4); // several writes, so the loop goes round
+            plan.Fail(c.Step, c.Error, FaultRepeat::Once, c.Step == FileStep::Write ? 2 : 1);
+            written = WriteExportFile(path, "account,password\nmail,secret\n", false);
+            EXPECT_EQ(plan.Failures(c.Step), 1);
+        }
+        EXPECT_EQ(written.Error, c.Error);
+        EXPECT_EQ(written.Reason, path + c.Says);
+        EXPECT_TRUE(Listing(dir.Dir()).empty());
+    }
+}
+
+TEST(CliExportFile, AFailedReplaceLeavesTheOldFileAndItsMode) {
+    for (const FileStep step : {FileStep::ChangeMode, FileStep::Write, FileStep::Rename}) {
+        SCOPED_TRACE(FileStepName(step));
+        ScratchDir dir;
+        const std::string path = dir.Path("out.csv");
+        WriteText(path, "old\n");
+        ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+        Status written;
+        {
+            FileFaultPlan plan;
+            plan.Fail(step, EIO);
+            written = WriteExportFile(path, "new\n", true);
+        }
+        EXPECT_EQ(written.Error, EIO) << written.Reason;
+        EXPECT_EQ(ReadText(path), "old\n");
+        EXPECT_EQ(ModeOf(path), 0644u);
+        EXPECT_EQ(Listing(dir.Dir()), std::vector<std::string>{"out.csv"});
+    }
+    // Without a fault: the new text, private.
+    ScratchDir dir;
+    const std::string path = dir.Path("out.csv");
+    WriteText(path, "old\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    ASSERT_TRUE(WriteExportFile(path, "new\n", true));
+    EXPECT_EQ(ReadText(path), "new\n");
+    EXPECT_EQ(ModeOf(path), 0600u);
+}
+
+} // namespace
