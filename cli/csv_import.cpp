@@ -1,5 +1,6 @@
 #include "csv_import.h"
 
+#include "account_name.h"
 #include "csv.h"
 #include "windows_1252.h"
 #include "wipe_guard.h"
@@ -105,11 +106,6 @@ void CopyText(char* field, std::size_t width, const SecretText& text) {
     std::copy(text.begin(), text.end(), field); // checked to fit with its terminator
 }
 
-bool StartsAlphanumeric(const SecretText& name) {
-    const unsigned char c = static_cast<unsigned char>(name[0]);
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
-
 } // namespace
 
 CsvImport ParseImportCsv(std::string_view csv, const TPassList& existing) {
@@ -188,23 +184,23 @@ CsvImport ParseImportCsv(std::string_view csv, const TPassList& existing) {
                 return fail(line, why);
             }
         }
-        const SecretText& name = text[Title];
-        if (name.empty()) {
+        TPassListEntry entry;
+        WipeGuard entryGuard(entry);
+        CopyText(entry.account, sizeof entry.account, text[Title]);
+        const AccountNameRule rule = CheckAccountName(entry.account, existing);
+        if (rule == AccountNameRule::Empty) {
             return fail(line, "the account name (Title) is empty");
         }
-        if (!StartsAlphanumeric(name)) {
+        if (rule == AccountNameRule::FirstCharacter) {
             return fail(line, "the account name (Title) must start with a letter A-Z, a-z or "
                               "a digit 0-9");
         }
+        // Before a clash with the file, as it always was.
         if (!text[Url].empty()) {
             return fail(line, "the URL is not empty, and Wardlock entries have no URL");
         }
-
-        TPassListEntry entry;
-        WipeGuard entryGuard(entry);
-        CopyText(entry.account, sizeof entry.account, name);
         const std::string shownName = "\"" + ToUtf8(FieldText(entry.account)) + "\"";
-        if (existing.AccountExists(entry.account)) {
+        if (rule == AccountNameRule::InUse) {
             return fail(line, "an account named " + shownName + " is already in the file");
         }
         CopyText(entry.username, sizeof entry.username, text[Username]);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "account_name.h"
 #include "account_owner.h"
 #include "edit.h"
 #include "wipe.h"
@@ -12,11 +13,6 @@ template <std::size_t Width> void CopyField(char (&to)[Width], const char (&from
     const std::size_t length = strnlen(from, Width - 1);
     std::memcpy(to, from, length);
     to[length] = '\0';
-}
-
-// The ASCII ranges only: accented letters, spaces and punctuation do not count.
-bool IsAsciiAlphanumeric(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
 } // namespace
@@ -66,23 +62,24 @@ void TAddEditDialog::WindowReady() {
 }
 
 bool TAddEditDialog::MayClose() {
-    if (AccountEdit->GetWindowTextLength() == 0) {
-        MessageBox("Account name must be entered.", nullptr, MB_OK);
-        return false;
-    }
     char account[TPassListEntry::AccountWidth];
     AccountEdit->GetWindowText(account, sizeof account);
 
-    if (!IsAsciiAlphanumeric(static_cast<unsigned char>(account[0]))) {
+    const auto inUse = [this](const char* name) {
+        return Owner != nullptr && Owner->AccountExists(name);
+    };
+    switch (CheckAccountName(account, inUse, Mode == EditMode ? Entry.account : nullptr)) {
+    case AccountNameRule::Met:
+        break;
+    case AccountNameRule::Empty:
+        MessageBox("Account name must be entered.", nullptr, MB_OK);
+        return false;
+    case AccountNameRule::FirstCharacter:
         MessageBox("The first character of your account name must be alphanumeric "
                    "(A-Z, a-z, or 0-9).",
                    nullptr, MB_OK);
         return false;
-    }
-    // The edited entry is still in the list, so its own name is no clash.
-    const bool inUse = Owner != nullptr && Owner->AccountExists(account);
-    const bool ownName = Mode == EditMode && std::strcmp(account, Entry.account) == 0;
-    if (inUse && !ownName) {
+    case AccountNameRule::InUse:
         MessageBox("You already have an account with that name.\n"
                    "Please enter a unique account name.",
                    nullptr, MB_OK);
