@@ -131,6 +131,8 @@ const TResponseTable TMainWindow::Responses{
         EvCommand(CM_AUTO_SAVE, &TMainWindow::ToggleAutoSave),
         EvCommand(CM_CHANGE_PASSWORD, &TMainWindow::ChangePassword),
         EvCommand(CM_ABOUT, &TMainWindow::ShowAbout),
+        EvCommand(CM_COPY_USERNAME, &TMainWindow::CopyUserName),
+        EvCommand(CM_COPY_PASSWORD, &TMainWindow::CopyPassword),
         EvCommand(IDC_ADD, &TMainWindow::AddEntry),
         EvCommand(IDC_REMOVE, &TMainWindow::RemoveEntry),
         EvCommand(IDC_EDIT, &TMainWindow::EditEntry),

@@ -28,6 +28,8 @@ enum TMainCommand : int {
     CM_CONFIRM_REMOVE = 902,
     CM_AUTO_SAVE = 903,
     CM_CHANGE_PASSWORD = 904,
+    CM_COPY_USERNAME = 905,
+    CM_COPY_PASSWORD = 906,
     CM_ABOUT = 24346,
     IDC_ADD = 101,
     IDC_REMOVE = 102,
@@ -85,6 +87,10 @@ public:
     void AddEntry();
     void RemoveEntry();
     void EditEntry();
+    // The selected entry's user name or password to the clipboard, for a
+    // while (CopySecretToClipboard); nothing without a selected row.
+    void CopyUserName();
+    void CopyPassword();
     void Quit();
     void ToggleConfirmRemove();
     void ToggleAutoSave();

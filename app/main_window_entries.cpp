@@ -9,6 +9,7 @@
 #include "account_order.h"
 #include "add_edit_dialog.h"
 #include "application.h"
+#include "clipboard.h"
 #include "dirty_flag.h"
 #include "list_box.h"
 #include "main_window.h"
@@ -107,4 +108,18 @@ void TMainWindow::EditEntry() {
     RefreshList();
     ListBox->SetSelIndex(row);
     DirtyFlag = 1;
+}
+
+void TMainWindow::CopyUserName() {
+    const int row = SelectedEntry(*ListBox);
+    if (row >= 0) {
+        CopySecretToClipboard(FieldText(PassList.EntryAt(static_cast<std::size_t>(row)).username));
+    }
+}
+
+void TMainWindow::CopyPassword() {
+    const int row = SelectedEntry(*ListBox);
+    if (row >= 0) {
+        CopySecretToClipboard(FieldText(PassList.EntryAt(static_cast<std::size_t>(row)).password));
+    }
 }

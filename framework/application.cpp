@@ -10,6 +10,7 @@
 #include "internal/dialog_widget.h"
 #include "internal/modal_tracker.h"
 #include "internal/qt_application.h"
+#include "internal/secret_clipboard.h"
 #include "internal/stop_signals.h"
 
 namespace {
@@ -143,5 +144,7 @@ int TApplication::Run() {
 #endif
     ModalTracker::SetEndedHook(nullptr);
     StopSignals::Uninstall();
+    // A password copied in this run does not outlive it.
+    ClearSecretClipboard();
     return Status;
 }

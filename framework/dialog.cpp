@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QLineEdit>
 #include <QScreen>
 #include <cstdio>
 #include <cstring>
@@ -43,20 +42,9 @@ void PlaceDialog(QWidget& widget, const TDialogTemplate& dialogTemplate, QWidget
     widget.move(origin + QPoint(rect.X, rect.Y));
 }
 
-// Password edits keep their text (and its undo history) until told otherwise;
-// a dialog that goes takes them empty.
-void ForgetPasswords(QWidget& dialog) {
-    for (QLineEdit* edit : dialog.findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly)) {
-        if (edit->echoMode() != QLineEdit::Normal) {
-            edit->setText(QString());
-        }
-    }
-}
-
 void DestroyDialogWidget(QWidget* widget) {
     if (auto* dialogWidget = dynamic_cast<DialogWidget*>(widget)) {
         dialogWidget->Detach();
-        ForgetPasswords(*dialogWidget);
         delete dialogWidget;
     }
 }

@@ -3,6 +3,7 @@
 #include <QTextCursor>
 
 #include "internal/control_widgets.h"
+#include "internal/secret_edit.h"
 
 TEdit::TEdit(TWindow* parent, int resourceId, unsigned textLength)
     : TControl(parent, resourceId), TextLength(textLength) {}
@@ -16,6 +17,8 @@ void TEdit::ControlReady() {
 void TEdit::LimitText(unsigned maxBytes) {
     if (auto* line = dynamic_cast<LineEdit*>(GetHandle())) {
         line->SetByteLimit(static_cast<int>(maxBytes));
+    } else if (auto* secret = dynamic_cast<SecretEdit*>(GetHandle())) {
+        secret->SetByteLimit(static_cast<int>(maxBytes));
     } else if (auto* notes = dynamic_cast<NotesEdit*>(GetHandle())) {
         notes->SetByteLimit(maxBytes > 0 ? static_cast<int>(maxBytes) : 30000);
     }
@@ -25,6 +28,8 @@ void TEdit::Clear() {
     if (auto* line = dynamic_cast<LineEdit*>(GetHandle())) {
         // Emptied without leaving the old text in the undo history.
         line->setText(QString());
+    } else if (auto* secret = dynamic_cast<SecretEdit*>(GetHandle())) {
+        secret->Clear();
     } else if (auto* notes = dynamic_cast<NotesEdit*>(GetHandle())) {
         notes->selectAll();
         notes->textCursor().removeSelectedText();

@@ -60,7 +60,13 @@ void BuildMenuBar(TMenu& menu, const TMenuTemplate& menuTemplate, QMenuBar& bar,
                 popup->addSeparator();
                 continue;
             }
-            QAction* action = popup->addAction(FromWindows1252(item.Text));
+            const QString text = FromWindows1252(item.Text);
+            QAction* action = popup->addAction(text);
+            // "Copy &Password\tCtrl+C": the menu shows the shortcut, and it works.
+            if (const qsizetype tab = text.indexOf(QLatin1Char('\t')); tab >= 0) {
+                action->setShortcut(
+                    QKeySequence::fromString(text.mid(tab + 1), QKeySequence::PortableText));
+            }
             // Every item can carry a mark, but choosing one never toggles it:
             // the program sets the marks.
             action->setCheckable(true);

@@ -43,8 +43,8 @@ constexpr TControlTemplate AboutControls[] = {
 };
 
 constexpr TControlTemplate WelcomeControls[] = {
-    {C::Edit, 101, "", 8, 105, 110, 13, PasswordEdit},
-    {C::Edit, 102, "", 122, 105, 110, 13, PasswordEdit},
+    {C::SecretEdit, 101, "", 8, 105, 110, 13, PasswordEdit},
+    {C::SecretEdit, 102, "", 122, 105, 110, 13, PasswordEdit},
     {C::Button, IDOK, "OK", 50, 146, 50, 14, DefPushButton},
     {C::Button, IDCANCEL, "Cancel", 142, 146, 50, 14, PushButton},
     {C::Static, IDC_STATIC, "Welcome to Wardlock!", 3, 5, 86, 11, Label},
@@ -65,15 +65,15 @@ constexpr TControlTemplate WelcomeControls[] = {
 };
 
 constexpr TControlTemplate EnterPasswordControls[] = {
-    {C::Edit, 304, "", 45, 11, 114, 14, PasswordEdit},
+    {C::SecretEdit, 304, "", 45, 11, 114, 14, PasswordEdit},
     {C::Button, IDOK, "OK", 28, 37, 50, 14, DefPushButton},
     {C::Button, IDCANCEL, "Cancel", 89, 37, 50, 14, PushButton},
     {C::Static, IDC_STATIC, "Password", 6, 14, 34, 8, Label},
 };
 
 constexpr TControlTemplate ChangePasswordControls[] = {
-    {C::Edit, 302, "", 76, 4, 108, 12, PasswordEdit},
-    {C::Edit, 303, "", 76, 20, 108, 12, PasswordEdit},
+    {C::SecretEdit, 302, "", 76, 4, 108, 12, PasswordEdit},
+    {C::SecretEdit, 303, "", 76, 20, 108, 12, PasswordEdit},
     {C::Button, IDOK, "OK", 34, 49, 50, 14, DefPushButton},
     {C::Button, IDCANCEL, "Cancel", 104, 49, 50, 14, PushButton},
     {C::Static, IDC_STATIC, "New Password", 4, 6, 60, 8, Label},
@@ -84,7 +84,8 @@ constexpr TControlTemplate ChangePasswordControls[] = {
 constexpr TControlTemplate AddEditControls[] = {
     {C::Edit, 201, "", 46, 9, 115, 12, Edit},
     {C::Edit, 202, "", 46, 25, 115, 12, Edit},
-    {C::Edit, 203, "", 46, 41, 115, 12, Edit},
+    // The account's password, in clear.
+    {C::SecretEdit, 203, "", 46, 41, 115, 12, Edit},
     {C::Edit, 204, "", 46, 57, 115, 55,
      ES_LEFT | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | Child | WS_BORDER | WS_TABSTOP},
     {C::Button, IDOK, "OK", 29, 122, 50, 14, DefPushButton},

@@ -9,6 +9,12 @@ constexpr TMenuItemTemplate FileItems[] = {
     {"E&xit", 901, false},
 };
 
+// The text after a tab is the item's shortcut.
+constexpr TMenuItemTemplate EditItems[] = {
+    {"Copy &User Name\tCtrl+B", 905, false},
+    {"Copy &Password\tCtrl+C", 906, false},
+};
+
 constexpr TMenuItemTemplate OptionsItems[] = {
     {"&Confirm Remove", 902, true},
     {"&Auto-Save on Quit", 903, true},
@@ -22,6 +28,7 @@ constexpr TMenuItemTemplate HelpItems[] = {
 
 constexpr TMenuPopupTemplate MainPopups[] = {
     {"&File", false, FileItems},
+    {"&Edit", false, EditItems},
     {"&Options", false, OptionsItems},
     {"&Help", true, HelpItems},
 };

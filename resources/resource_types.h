@@ -8,8 +8,11 @@
 
 #include "window_styles.h"
 
-// The window class of a template control, as the old resource compiler named them.
-enum class TControlClass { Button, Edit, Static, ListBox };
+// The window class of a template control, as the old resource compiler named
+// them. SecretEdit is Wardlock's own class: a single-line edit for a password,
+// which keeps its text out of the toolkit's hands (in asterisks with
+// ES_PASSWORD). An Edit with ES_PASSWORD is made a SecretEdit too.
+enum class TControlClass { Button, Edit, Static, ListBox, SecretEdit };
 
 struct TControlTemplate {
     TControlClass Class;
@@ -34,7 +37,8 @@ struct TDialogTemplate {
 };
 
 struct TMenuItemTemplate {
-    // "" with Command 0 is a separator.
+    // "" with Command 0 is a separator. A tab and a key after it
+    // ("Copy &Password\tCtrl+C") give the item its shortcut.
     const char* Text;
     int Command;
     bool Checked;

@@ -46,15 +46,6 @@ private:
     qsizetype AcceptedLength = 0;
 };
 
-bool IsTypedText(const QKeyEvent* event) {
-    const QString text = event->text();
-    return !text.isEmpty() && !text.at(0).isNull() &&
-           (text.at(0).unicode() >= 0x20 || text.at(0) == QLatin1Char('\t')) &&
-           text.at(0).unicode() != 0x7F &&
-           !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
-           event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab;
-}
-
 } // namespace
 
 LineEdit::LineEdit(QWidget* parent) : QLineEdit(parent) {

@@ -1,6 +1,7 @@
 #include "internal/insertion_check.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
@@ -44,6 +45,15 @@ QLabel* NoteOf(const QWidget* window) {
 }
 
 } // namespace
+
+bool IsTypedText(const QKeyEvent* event) {
+    const QString text = event->text();
+    return !text.isEmpty() && !text.at(0).isNull() &&
+           (text.at(0).unicode() >= 0x20 || text.at(0) == QLatin1Char('\t')) &&
+           text.at(0).unicode() != 0x7F &&
+           !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+           event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab;
+}
 
 QString WithPlainLineBreaks(const QString& text) {
     QString plain = text;

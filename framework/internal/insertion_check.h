@@ -18,6 +18,7 @@
 
 #include <QString>
 
+class QKeyEvent;
 class QWidget;
 
 struct TInsertionCheck {
@@ -32,6 +33,9 @@ struct TInsertionCheck {
 // counts two bytes; a single-line edit refuses line breaks.
 TInsertionCheck CheckInsertion(const QString& text, int bytesThatStay, int byteLimit,
                                bool lineBreaks);
+
+// True when the key types a character into an edit (no Ctrl or Alt, no Tab).
+bool IsTypedText(const QKeyEvent* event);
 
 // The text with every line break ("\r\n", "\r", U+2028, U+2029) as "\n".
 QString WithPlainLineBreaks(const QString& text);

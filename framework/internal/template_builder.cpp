@@ -8,6 +8,7 @@
 #include "internal/control_widgets.h"
 #include "internal/dialog_widget.h"
 #include "internal/qt_application.h"
+#include "internal/secret_edit.h"
 #include "internal/text_1252.h"
 #include "window_constants.h"
 
@@ -41,6 +42,8 @@ QWidget* MakeButton(DialogWidget& dialog, const TControlTemplate& control) {
     return button;
 }
 
+QWidget* MakeSecretEdit(DialogWidget& dialog, const TControlTemplate& control);
+
 QWidget* MakeEdit(DialogWidget& dialog, const TControlTemplate& control) {
     if (control.Style & ES_MULTILINE) {
         auto* edit = new NotesEdit(&dialog, (control.Style & ES_WANTRETURN) != 0);
@@ -51,11 +54,17 @@ QWidget* MakeEdit(DialogWidget& dialog, const TControlTemplate& control) {
         edit->setPlainText(FromWindows1252Lines(control.Text));
         return edit;
     }
-    auto* edit = new LineEdit(&dialog);
     if (control.Style & ES_PASSWORD) {
-        edit->setEchoMode(QLineEdit::Password);
+        return MakeSecretEdit(dialog, control);
     }
+    auto* edit = new LineEdit(&dialog);
     edit->setText(FromWindows1252(control.Text));
+    return edit;
+}
+
+QWidget* MakeSecretEdit(DialogWidget& dialog, const TControlTemplate& control) {
+    auto* edit = new SecretEdit(&dialog, (control.Style & ES_PASSWORD) != 0);
+    edit->SetText(control.Text);
     return edit;
 }
 
@@ -85,6 +94,8 @@ QWidget* MakeControl(DialogWidget& dialog, const TControlTemplate& control) {
         return MakeButton(dialog, control);
     case TControlClass::Edit:
         return MakeEdit(dialog, control);
+    case TControlClass::SecretEdit:
+        return MakeSecretEdit(dialog, control);
     case TControlClass::ListBox: {
         auto* list = new ListWidget(&dialog, (control.Style & LBS_NOTIFY) != 0);
         // The bars that the style asks for, and only those.

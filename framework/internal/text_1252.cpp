@@ -10,6 +10,7 @@
 #include <array>
 #include <cstring>
 
+#include "internal/secret_edit.h"
 #include "wipe.h"
 
 namespace {
@@ -21,14 +22,16 @@ constexpr std::array<char16_t, 32> HighControls = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-QChar CharOf(unsigned char byte) {
+} // namespace
+
+QChar CharOfWindows1252(unsigned char byte) {
     if (byte >= 0x80 && byte <= 0x9F) {
         return QChar(HighControls[byte - 0x80]);
     }
     return QChar(static_cast<char16_t>(byte));
 }
 
-std::optional<char> ByteOf(QChar character) {
+std::optional<char> Windows1252ByteOf(QChar character) {
     const char16_t code = character.unicode();
     if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) {
         return static_cast<char>(code);
@@ -41,13 +44,11 @@ std::optional<char> ByteOf(QChar character) {
     return std::nullopt;
 }
 
-} // namespace
-
 QString FromWindows1252(std::string_view bytes) {
     QString text;
     text.reserve(static_cast<qsizetype>(bytes.size()));
     for (char byte : bytes) {
-        text.append(CharOf(static_cast<unsigned char>(byte)));
+        text.append(CharOfWindows1252(static_cast<unsigned char>(byte)));
     }
     return text;
 }
@@ -56,7 +57,7 @@ std::optional<std::string> ToWindows1252(const QString& text) {
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(text.size()));
     for (QChar character : text) {
-        const std::optional<char> byte = ByteOf(character);
+        const std::optional<char> byte = Windows1252ByteOf(character);
         if (!byte) {
             SecureWipe(bytes.data(), bytes.size());
             return std::nullopt;
@@ -67,7 +68,7 @@ std::optional<std::string> ToWindows1252(const QString& text) {
 }
 
 bool IsWindows1252(QChar character) {
-    return ByteOf(character).has_value();
+    return Windows1252ByteOf(character).has_value();
 }
 
 bool IsWindows1252(const QString& text) {
@@ -98,7 +99,7 @@ QString FromWindows1252Lines(std::string_view bytes) {
         } else if (bytes[i] == '\n') {
             text.append(QChar(LoneLineFeed));
         } else {
-            text.append(CharOf(static_cast<unsigned char>(bytes[i])));
+            text.append(CharOfWindows1252(static_cast<unsigned char>(bytes[i])));
         }
     }
     return text;
@@ -118,7 +119,7 @@ std::string ToWindows1252Lines(const QString& text) {
             bytes.push_back('\n');
         } else {
             // Edits refuse what has no byte, so this fallback is never shown.
-            bytes.push_back(ByteOf(character).value_or('?'));
+            bytes.push_back(Windows1252ByteOf(character).value_or('?'));
         }
     }
     return bytes;
@@ -126,6 +127,12 @@ std::string ToWindows1252Lines(const QString& text) {
 
 std::string WidgetText1252(const QWidget& widget) {
     QString text;
+    if (const auto* secret = dynamic_cast<const SecretEdit*>(&widget)) {
+        // Only tests ask for a secret edit's text this way.
+        std::string bytes(static_cast<std::size_t>(secret->Length()), '\0');
+        secret->CopyText(bytes.data(), static_cast<int>(bytes.size()) + 1);
+        return bytes;
+    }
     if (widget.isWindow()) {
         text = widget.windowTitle();
     } else if (const auto* line = dynamic_cast<const QLineEdit*>(&widget)) {
@@ -145,7 +152,9 @@ std::string WidgetText1252(const QWidget& widget) {
 }
 
 void SetWidgetText1252(QWidget& widget, std::string_view bytes) {
-    if (widget.isWindow()) {
+    if (auto* secret = dynamic_cast<SecretEdit*>(&widget)) {
+        secret->SetText(bytes);
+    } else if (widget.isWindow()) {
         widget.setWindowTitle(FromWindows1252(bytes));
     } else if (auto* line = dynamic_cast<QLineEdit*>(&widget)) {
         line->setText(FromWindows1252(bytes));
@@ -164,6 +173,9 @@ int CopyWidgetText1252(const QWidget* widget, char* buffer, int size) {
     if (buffer == nullptr || size <= 0) {
         return 0;
     }
+    if (const auto* secret = dynamic_cast<const SecretEdit*>(widget)) {
+        return secret->CopyText(buffer, size);
+    }
     // The text may be a password: the copy is wiped before it is released.
     std::string text = widget != nullptr ? WidgetText1252(*widget) : std::string();
     const int count = std::min<int>(static_cast<int>(text.size()), size - 1);
@@ -176,6 +188,9 @@ int CopyWidgetText1252(const QWidget* widget, char* buffer, int size) {
 int WidgetTextLength1252(const QWidget* widget) {
     if (widget == nullptr) {
         return 0;
+    }
+    if (const auto* secret = dynamic_cast<const SecretEdit*>(widget)) {
+        return secret->Length();
     }
     std::string text = WidgetText1252(*widget);
     const int length = static_cast<int>(text.size());

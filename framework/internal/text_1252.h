@@ -15,6 +15,9 @@ QString FromWindows1252(std::string_view bytes);
 // std::nullopt when some character has no Windows-1252 byte.
 std::optional<std::string> ToWindows1252(const QString& text);
 bool IsWindows1252(QChar character);
+// One character at a time, for text that must not pass through a string.
+QChar CharOfWindows1252(unsigned char byte);
+std::optional<char> Windows1252ByteOf(QChar character);
 bool IsWindows1252(const QString& text);
 
 // The multi-line edit's form: "\n" in Qt, CR LF in bytes. Lone CR or LF

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -26,6 +27,8 @@
 #include "internal/menu_items.h"
 #include "internal/message_box_widget.h"
 #include "internal/qt_application.h"
+#include "internal/secret_clipboard.h"
+#include "internal/secret_edit.h"
 #include "internal/text_1252.h"
 #include "menu.h"
 #include "window.h"
@@ -232,17 +235,19 @@ std::string WindowView::Text(int id) const {
 
 std::string WindowView::ShownText(int id) const {
     QWidget* control = RequireControl(*this, id);
-    if (auto* line = dynamic_cast<QLineEdit*>(control)) {
-        if (line->echoMode() == QLineEdit::Password) {
-            return std::string(static_cast<std::size_t>(line->text().size()), '*');
-        }
+    if (auto* secret = dynamic_cast<SecretEdit*>(control)) {
+        return Bytes(secret->ShownView(0, secret->Length()));
     }
     return control != nullptr ? WidgetText1252(*control) : std::string();
 }
 
 bool WindowView::IsPasswordEdit(int id) const {
-    auto* line = dynamic_cast<QLineEdit*>(RequireControl(*this, id));
-    return line != nullptr && line->echoMode() == QLineEdit::Password;
+    auto* secret = dynamic_cast<SecretEdit*>(RequireControl(*this, id));
+    return secret != nullptr && secret->IsPasswordStyle();
+}
+
+bool WindowView::IsSecretEdit(int id) const {
+    return dynamic_cast<SecretEdit*>(RequireControl(*this, id)) != nullptr;
 }
 
 bool WindowView::IsEnabled(int id) const {
@@ -347,10 +352,13 @@ void WindowView::Type(int id, std::string_view utf8) {
     Focus(control);
     if (auto* line = dynamic_cast<QLineEdit*>(control)) {
         line->end(false);
+    } else if (auto* secret = dynamic_cast<SecretEdit*>(control)) {
+        secret->MoveToEnd();
     } else if (auto* notes = dynamic_cast<QPlainTextEdit*>(control)) {
         notes->moveCursor(QTextCursor::End);
     }
-    const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    // A keyboard keeps nothing of what it typed: neither does the driver.
+    QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
     for (qsizetype i = 0; i < text.size(); ++i) {
         QWidget* target = KeyTarget(Widget());
         if (text[i] == QLatin1Char('\n')) {
@@ -364,6 +372,7 @@ void WindowView::Type(int id, std::string_view utf8) {
             TypeCharacter(target, QString(text[i]));
         }
     }
+    WipeString(text);
     Settle();
 }
 
@@ -376,12 +385,14 @@ void WindowView::Paste(int id, std::string_view utf8) {
     if (auto* line = dynamic_cast<QLineEdit*>(control);
         line != nullptr && !line->hasSelectedText()) {
         line->end(false);
+    } else if (auto* secret = dynamic_cast<SecretEdit*>(control);
+               secret != nullptr && !secret->HasSelection()) {
+        secret->MoveToEnd();
     } else if (auto* notes = dynamic_cast<QPlainTextEdit*>(control);
                notes != nullptr && !notes->textCursor().hasSelection()) {
         notes->moveCursor(QTextCursor::End);
     }
-    QGuiApplication::clipboard()->setText(
-        QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    CopyToClipboard(utf8);
     QTest::keyClick(KeyTarget(Widget()), Qt::Key_V, Qt::ControlModifier);
     Settle();
 }
@@ -679,4 +690,40 @@ int WindowView::MenuBarFontPoints() const {
 
 bool SaveScreenshot(const TWindow& window, const std::string& path) {
     return WindowView(window).Screenshot(path);
+}
+
+std::string ClipboardText() {
+    return Bytes(QGuiApplication::clipboard()->text(QClipboard::Clipboard));
+}
+
+std::string ClipboardData(const char* mimeType) {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    return data != nullptr ? data->data(QString::fromLatin1(mimeType)).toStdString()
+                           : std::string();
+}
+
+void CopyToClipboard(std::string_view utf8) {
+    QGuiApplication::clipboard()->setText(
+        QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+}
+
+namespace {
+
+std::chrono::steady_clock::time_point TestNow;
+
+} // namespace
+
+TestClipboardClock::TestClipboardClock() {
+    TestNow = std::chrono::steady_clock::now();
+    SetClipboardClock([] { return TestNow; });
+}
+
+TestClipboardClock::~TestClipboardClock() {
+    SetClipboardClock(nullptr);
+}
+
+void TestClipboardClock::Advance(std::chrono::milliseconds by) {
+    TestNow += by;
+    CheckClipboardExpiry();
+    Settle();
 }

@@ -4,6 +4,7 @@
 // by their template IDs. Texts read back are the program's Windows-1252 bytes;
 // texts typed are UTF-8 characters, as a keyboard would send them.
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,6 +62,8 @@ public:
     // The characters the control shows (asterisks for a password edit).
     std::string ShownText(int id) const;
     bool IsPasswordEdit(int id) const;
+    // An edit that keeps its text out of the toolkit's strings.
+    bool IsSecretEdit(int id) const;
     bool IsEnabled(int id) const;
     bool IsControlVisible(int id) const;
     bool HasFocus(int id) const;
@@ -150,3 +153,23 @@ int BeepsHeard();
 
 // A picture of any window (the whole top-level window that holds it).
 bool SaveScreenshot(const TWindow& window, const std::string& path);
+
+// The clipboard as another program would read it: its text (Windows-1252
+// bytes) and the data of one format; "" when it has none.
+std::string ClipboardText();
+std::string ClipboardData(const char* mimeType);
+// Puts plain text on the clipboard, as another program's copy would.
+void CopyToClipboard(std::string_view utf8);
+
+// While it lives, the clearing of a copied secret follows this clock, which
+// stands still until the test moves it.
+class TestClipboardClock {
+public:
+    TestClipboardClock();
+    ~TestClipboardClock();
+    TestClipboardClock(const TestClipboardClock&) = delete;
+    TestClipboardClock& operator=(const TestClipboardClock&) = delete;
+
+    // Moves the clock on; a clearing that has come due happens now.
+    void Advance(std::chrono::milliseconds by);
+};

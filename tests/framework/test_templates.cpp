@@ -15,6 +15,14 @@ constexpr TControlTemplate EditControls[] = {
     {TControlClass::Static, IDC_STATIC, "Label", 112, 8, 30, 8, SS_LEFT | Child},
 };
 
+constexpr TControlTemplate SecretControls[] = {
+    {TControlClass::SecretEdit, 101, "", 8, 8, 100, 12, EditStyle},
+    {TControlClass::SecretEdit, 102, "", 8, 24, 100, 12, EditStyle | ES_PASSWORD},
+    {TControlClass::Edit, 103, "", 8, 40, 100, 12, EditStyle},
+    {TControlClass::Button, IDOK, "OK", 8, 80, 50, 14, BS_DEFPUSHBUTTON | Child | WS_TABSTOP},
+    {TControlClass::Button, IDCANCEL, "Cancel", 62, 80, 50, 14, BS_PUSHBUTTON | Child | WS_TABSTOP},
+};
+
 constexpr TControlTemplate ChildControls[] = {
     {TControlClass::ListBox, 110, "", 4, 4, 80, 60,
      LBS_NOTIFY | Child | WS_BORDER | WS_VSCROLL | WS_TABSTOP},
@@ -26,5 +34,7 @@ constexpr TControlTemplate ChildControls[] = {
 
 const TDialogTemplate TestEditDialog = {"TEST_EDIT", "Test Edit",     10, 10,          150, 100,
                                         0x90C800C4,  "MS Sans Serif", 8,  EditControls};
+const TDialogTemplate TestSecretDialog = {
+    "TEST_SECRET", "Test Secret", 10, 10, 150, 100, 0x90C800C4, "MS Sans Serif", 8, SecretControls};
 const TDialogTemplate TestChildDialog = {
     "TEST_CHILD", nullptr, 0, 0, 150, 70, 0x50000044, "MS Sans Serif", 8, ChildControls};

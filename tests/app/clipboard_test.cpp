@@ -1,0 +1,124 @@
+// Copying the selected account's user name or password: by the Edit menu and
+// its shortcuts, marked for clipboard managers, and cleared 30 seconds later
+// and at the end of the run, unless something else was copied meanwhile.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "app_test_support.h"
+#include "main_window.h"
+#include "my_app.h"
+#include "window_constants.h"
+
+namespace {
+
+using ClipboardTest = AppTest;
+using std::chrono::seconds;
+
+const std::vector<TestEntry> TwoEntries = {
+    {"beta", "user-beta", "pw-beta", "notes"},
+    {"delta", "user-delta", "pw-delta", ""},
+};
+
+} // namespace
+
+TEST_F(ClipboardTest, TheEditMenuStandsAfterFileAndShowsItsShortcuts) {
+    WriteDataFile("pw", TwoEntries);
+    UserDriver user;
+    EnterPassword(user, "pw");
+    user.OnMainWindow([](WindowView& main) {
+        EXPECT_EQ(main.MenuTitles(),
+                  (std::vector<std::string>{"&File", "&Edit", "&Options", "&Help"}));
+        EXPECT_EQ(main.MenuItems("&Edit"), (std::vector<std::string>{
+                                               "Copy &User Name\tCtrl+B",
+                                               "Copy &Password\tCtrl+C",
+                                           }));
+        main.Click(IDC_QUIT);
+    });
+    TMyApp app;
+    EXPECT_EQ(app.Run(), 0);
+}
+
+TEST_F(ClipboardTest, CopiesTheSelectedAccountsFieldsByKeyAndMenu) {
+    WriteDataFile("pw", TwoEntries);
+    CopyToClipboard("before");
+    UserDriver user;
+    EnterPassword(user, "pw");
+    user.OnMainWindow([](WindowView& main) {
+        main.ClickRow(IDC_ACCOUNTS, 1);
+        main.Press("Ctrl+C");
+        EXPECT_EQ(ClipboardText(), "pw-delta");
+        EXPECT_EQ(ClipboardData("x-kde-passwordManagerHint"), "secret");
+        main.Press("Ctrl+B");
+        EXPECT_EQ(ClipboardText(), "user-delta");
+        EXPECT_EQ(ClipboardData("x-kde-passwordManagerHint"), "secret");
+        main.ClickRow(IDC_ACCOUNTS, 0);
+        main.PickMenu(CM_COPY_PASSWORD);
+        EXPECT_EQ(ClipboardText(), "pw-beta");
+        main.PickMenu(CM_COPY_USERNAME);
+        EXPECT_EQ(ClipboardText(), "user-beta");
+        main.Click(IDC_QUIT);
+    });
+    TMyApp app;
+    EXPECT_EQ(app.Run(), 0);
+    // The run's end takes its copy with it.
+    EXPECT_EQ(ClipboardText(), "");
+}
+
+TEST_F(ClipboardTest, ClearedThirtySecondsAfterTheCopy) {
+    WriteDataFile("pw", TwoEntries);
+    TestClipboardClock clock;
+    UserDriver user;
+    EnterPassword(user, "pw");
+    user.OnMainWindow([&clock](WindowView& main) {
+        main.Press("Ctrl+C");
+        clock.Advance(seconds(20));
+        // A new copy starts the time again.
+        main.Press("Ctrl+B");
+        clock.Advance(seconds(29));
+        EXPECT_EQ(ClipboardText(), "user-beta");
+        clock.Advance(seconds(1));
+        EXPECT_EQ(ClipboardText(), "");
+        EXPECT_EQ(ClipboardData("x-kde-passwordManagerHint"), "");
+        main.Click(IDC_QUIT);
+    });
+    TMyApp app;
+    EXPECT_EQ(app.Run(), 0);
+}
+
+TEST_F(ClipboardTest, WhatWasCopiedSinceIsLeftAlone) {
+    WriteDataFile("pw", TwoEntries);
+    TestClipboardClock clock;
+    UserDriver user;
+    EnterPassword(user, "pw");
+    user.OnMainWindow([&clock](WindowView& main) {
+        main.Press("Ctrl+C");
+        CopyToClipboard("copied elsewhere");
+        clock.Advance(seconds(31));
+        EXPECT_EQ(ClipboardText(), "copied elsewhere");
+        main.Click(IDC_QUIT);
+    });
+    TMyApp app;
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(ClipboardText(), "copied elsewhere");
+}
+
+TEST_F(ClipboardTest, NothingIsCopiedWithoutASelectedRow) {
+    WriteDataFile("pw", {});
+    CopyToClipboard("before");
+    UserDriver user;
+    EnterPassword(user, "pw");
+    user.OnMainWindow([](WindowView& main) {
+        EXPECT_EQ(main.ListSelection(IDC_ACCOUNTS), -1);
+        main.Press("Ctrl+C");
+        main.Press("Ctrl+B");
+        main.PickMenu(CM_COPY_PASSWORD);
+        main.PickMenu(CM_COPY_USERNAME);
+        EXPECT_EQ(ClipboardText(), "before");
+        main.Click(IDC_QUIT);
+    });
+    TMyApp app;
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(ClipboardText(), "before");
+}
