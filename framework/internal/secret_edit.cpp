@@ -11,43 +11,26 @@
 #include <QStyleOptionFrame>
 #include <algorithm>
 #include <cstring>
-#include <new>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include "clipboard.h"
 #include "internal/insertion_check.h"
 #include "internal/secret_clipboard.h"
 #include "internal/text_1252.h"
+#include "secret_buffer.h"
 #include "wipe.h"
 
 // The text as bytes, and as the characters shown (asterisks in password
-// style), both in one page of their own, locked so that they are never
-// written to swap.
+// style), each in locked pages of its own: never written to swap, wiped when
+// they go.
 struct SecretEdit::TStorage {
-    char Text[Capacity + 1];
-    char16_t Shown[Capacity];
+    SecretBuffer<Capacity + 1, SecretMemory::Locked> Bytes;
+    SecretBuffer<Capacity * sizeof(char16_t), SecretMemory::Locked> ShownBytes;
 
-    static void* operator new(std::size_t size) {
-        void* page = ::mmap(nullptr, PageBytes(size), PROT_READ | PROT_WRITE,
-                            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (page == MAP_FAILED) {
-            throw std::bad_alloc();
-        }
-        // Locking can fail under a small RLIMIT_MEMLOCK; the text is still
-        // wiped, it may only reach swap.
-        (void)::mlock(page, PageBytes(size));
-        return page;
-    }
-    static void operator delete(void* page, std::size_t size) {
-        SecureWipe(page, size);
-        ::munlock(page, PageBytes(size));
-        ::munmap(page, PageBytes(size));
-    }
-    static std::size_t PageBytes(std::size_t size) {
-        const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-        return (size + page - 1) / page * page;
-    }
+    char* Text() { return Bytes.Data(); }
+    const char* Text() const { return Bytes.Data(); }
+    // Page-aligned, so it holds UTF-16 units as well as bytes.
+    char16_t* Shown() { return reinterpret_cast<char16_t*>(ShownBytes.Data()); }
+    const char16_t* Shown() const { return reinterpret_cast<const char16_t*>(ShownBytes.Data()); }
 };
 
 namespace {
@@ -97,7 +80,7 @@ QAccessibleInterface* SecretEditAccessibleFactory(const QString&, QObject* objec
 } // namespace
 
 SecretEdit::SecretEdit(QWidget* parent, bool passwordStyle)
-    : QWidget(parent), Storage(new TStorage{}), PasswordStyle(passwordStyle) {
+    : QWidget(parent), Storage(std::make_unique<TStorage>()), PasswordStyle(passwordStyle) {
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(SecretEditAccessibleFactory);
         return true;
@@ -122,15 +105,15 @@ int SecretEdit::CopyText(char* buffer, int size) const {
         return 0;
     }
     const int count = std::min(Count, size - 1);
-    std::memcpy(buffer, Storage->Text, static_cast<std::size_t>(count));
+    std::memcpy(buffer, Storage->Text(), static_cast<std::size_t>(count));
     buffer[count] = '\0';
     return count;
 }
 
 void SecretEdit::SetText(std::string_view bytes) {
-    SecureWipe(Storage->Text, sizeof Storage->Text);
+    Storage->Bytes.Wipe();
     Count = static_cast<int>(std::min<std::size_t>(bytes.size(), Capacity));
-    std::memcpy(Storage->Text, bytes.data(), static_cast<std::size_t>(Count));
+    std::memcpy(Storage->Text(), bytes.data(), static_cast<std::size_t>(Count));
     Caret = Anchor = Count;
     ScrollX = 0;
     TextChanged();
@@ -156,18 +139,18 @@ QString SecretEdit::ShownView(int from, int count) const {
     from = std::clamp(from, 0, Count);
     count = std::clamp(count, 0, Count - from);
     // Raw data: the string refers to the locked buffer and copies nothing.
-    return QString::fromRawData(reinterpret_cast<const QChar*>(Storage->Shown + from), count);
+    return QString::fromRawData(reinterpret_cast<const QChar*>(Storage->Shown() + from), count);
 }
 
 void SecretEdit::TextChanged() {
     // The shown characters are rebuilt in place; nothing of the old text
     // stays behind the new end.
-    SecureWipe(Storage->Shown, sizeof Storage->Shown);
+    Storage->ShownBytes.Wipe();
     for (int i = 0; i < Count; ++i) {
-        Storage->Shown[i] =
+        Storage->Shown()[i] =
             PasswordStyle
                 ? PasswordCharacter
-                : CharOfWindows1252(static_cast<unsigned char>(Storage->Text[i])).unicode();
+                : CharOfWindows1252(static_cast<unsigned char>(Storage->Text()[i])).unicode();
     }
     KeepCaretVisible();
     update();
@@ -190,7 +173,7 @@ void SecretEdit::ReplaceSelection(const QString& text) {
     DeleteRange(std::min(Caret, Anchor), std::max(Caret, Anchor));
     const int room = Capacity - Count;
     const int adding = std::min(static_cast<int>(text.size()), room);
-    char* at = Storage->Text + Caret;
+    char* at = Storage->Text() + Caret;
     std::memmove(at + adding, at, static_cast<std::size_t>(Count - Caret));
     for (int i = 0; i < adding; ++i) {
         at[i] = Windows1252ByteOf(text[i]).value_or('?');
@@ -204,11 +187,11 @@ void SecretEdit::DeleteRange(int from, int to) {
     from = std::clamp(from, 0, Count);
     to = std::clamp(to, from, Count);
     if (from < to) {
-        char* text = Storage->Text;
+        char* text = Storage->Text();
         std::memmove(text + from, text + to, static_cast<std::size_t>(Count - to));
         Count -= to - from;
         // Wipes what the move left behind the new end.
-        SecureWipe(text + Count, sizeof Storage->Text - static_cast<std::size_t>(Count));
+        SecureWipe(text + Count, Storage->Bytes.size() - static_cast<std::size_t>(Count));
     }
     Caret = Anchor = from;
     TextChanged();
@@ -227,8 +210,8 @@ void SecretEdit::CopySelection() const {
         return;
     }
     const int from = std::min(Caret, Anchor);
-    CopySecretToClipboard(
-        std::string_view(Storage->Text + from, static_cast<std::size_t>(std::abs(Caret - Anchor))));
+    CopySecretToClipboard(std::string_view(Storage->Text() + from,
+                                           static_cast<std::size_t>(std::abs(Caret - Anchor))));
 }
 
 void SecretEdit::MoveCaret(int position, bool select) {
@@ -246,7 +229,7 @@ int SecretEdit::WordEnd(int from) const {
     if (PasswordStyle) {
         return Count;
     }
-    const char16_t* shown = Storage->Shown;
+    const char16_t* shown = Storage->Shown();
     int i = from;
     while (i < Count && !IsWordCharacter(shown[i])) {
         ++i;
@@ -261,7 +244,7 @@ int SecretEdit::WordStart(int from) const {
     if (PasswordStyle) {
         return 0;
     }
-    const char16_t* shown = Storage->Shown;
+    const char16_t* shown = Storage->Shown();
     int i = from;
     while (i > 0 && !IsWordCharacter(shown[i - 1])) {
         --i;
@@ -519,7 +502,7 @@ int SecretEdit::Advance(int from, int to) const {
     const QFontMetrics metrics = fontMetrics();
     int width = 0;
     for (int i = from; i < to; ++i) {
-        width += metrics.horizontalAdvance(QChar(Storage->Shown[i]));
+        width += metrics.horizontalAdvance(QChar(Storage->Shown()[i]));
     }
     return width;
 }
@@ -529,7 +512,7 @@ int SecretEdit::PositionAt(int x) const {
     const QFontMetrics metrics = fontMetrics();
     int left = 0;
     for (int i = 0; i < Count; ++i) {
-        const int width = metrics.horizontalAdvance(QChar(Storage->Shown[i]));
+        const int width = metrics.horizontalAdvance(QChar(Storage->Shown()[i]));
         if (target < left + width / 2) {
             return i;
         }
@@ -572,7 +555,7 @@ void SecretEdit::paintEvent(QPaintEvent*) {
     // One character at a time, from the locked buffer: no string of the
     // whole text is ever made.
     for (int i = 0; i < Count && x < rect.right(); ++i) {
-        const int width = metrics.horizontalAdvance(QChar(Storage->Shown[i]));
+        const int width = metrics.horizontalAdvance(QChar(Storage->Shown()[i]));
         if (x + width >= rect.left()) {
             const bool selected = hasFocus() && i >= selectionStart && i < selectionEnd;
             if (selected) {

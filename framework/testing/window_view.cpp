@@ -693,16 +693,19 @@ bool SaveScreenshot(const TWindow& window, const std::string& path) {
 }
 
 std::string ClipboardText() {
+    EnsureQtApplication();
     return Bytes(QGuiApplication::clipboard()->text(QClipboard::Clipboard));
 }
 
 std::string ClipboardData(const char* mimeType) {
+    EnsureQtApplication();
     const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
     return data != nullptr ? data->data(QString::fromLatin1(mimeType)).toStdString()
                            : std::string();
 }
 
 void CopyToClipboard(std::string_view utf8) {
+    EnsureQtApplication();
     QGuiApplication::clipboard()->setText(
         QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
 }

@@ -23,23 +23,6 @@ const std::vector<TestEntry> TwoEntries = {
 
 } // namespace
 
-TEST_F(ClipboardTest, TheEditMenuStandsAfterFileAndShowsItsShortcuts) {
-    WriteDataFile("pw", TwoEntries);
-    UserDriver user;
-    EnterPassword(user, "pw");
-    user.OnMainWindow([](WindowView& main) {
-        EXPECT_EQ(main.MenuTitles(),
-                  (std::vector<std::string>{"&File", "&Edit", "&Options", "&Help"}));
-        EXPECT_EQ(main.MenuItems("&Edit"), (std::vector<std::string>{
-                                               "Copy &User Name\tCtrl+B",
-                                               "Copy &Password\tCtrl+C",
-                                           }));
-        main.Click(IDC_QUIT);
-    });
-    TMyApp app;
-    EXPECT_EQ(app.Run(), 0);
-}
-
 TEST_F(ClipboardTest, CopiesTheSelectedAccountsFieldsByKeyAndMenu) {
     WriteDataFile("pw", TwoEntries);
     CopyToClipboard("before");

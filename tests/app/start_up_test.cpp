@@ -42,7 +42,8 @@ TEST_F(StartUpTest, FirstRunWritesTheHeaderAndShowsAnEmptyWindow) {
 
         EXPECT_TRUE(main.IsFrame());
         EXPECT_EQ(main.Title(), "Wardlock");
-        EXPECT_EQ(main.MenuTitles(), (std::vector<std::string>{"&File", "&Options", "&Help"}));
+        EXPECT_EQ(main.MenuTitles(),
+                  (std::vector<std::string>{"&File", "&Edit", "&Options", "&Help"}));
         EXPECT_EQ(main.RightMenuTitles(), std::vector<std::string>{"&Help"});
         EXPECT_TRUE(main.IsMenuChecked(902));
         EXPECT_FALSE(main.IsMenuChecked(903));

@@ -119,9 +119,13 @@ TEST(Frame, MenuBarFromMainMenu) {
     UserDriver user;
     TTestApp app;
     user.OnMainWindow([&](WindowView& frame) {
-        EXPECT_EQ(frame.MenuTitles(), (std::vector<std::string>{"&File", "&Options", "&Help"}));
+        EXPECT_EQ(frame.MenuTitles(),
+                  (std::vector<std::string>{"&File", "&Edit", "&Options", "&Help"}));
         EXPECT_EQ(frame.RightMenuTitles(), std::vector<std::string>{"&Help"});
         EXPECT_EQ(frame.MenuItems("&File"), std::vector<std::string>{"E&xit"});
+        // The text after the tab is the shortcut, shown in the menu.
+        EXPECT_EQ(frame.MenuItems("&Edit"),
+                  (std::vector<std::string>{"Copy &User Name\tCtrl+B", "Copy &Password\tCtrl+C"}));
         EXPECT_EQ(frame.MenuItems("&Options"),
                   (std::vector<std::string>{"&Confirm Remove", "&Auto-Save on Quit", "-",
                                             "Change &Password..."}));
