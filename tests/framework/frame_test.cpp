@@ -175,6 +175,8 @@ TEST(Frame, ArrowKeysMoveAlongTheWholeMenuBar) {
     user.OnMainWindow([](WindowView& frame) {
         EXPECT_EQ(frame.OpenMenuTitle(), "&File");
         frame.Press("Right");
+        EXPECT_EQ(frame.OpenMenuTitle(), "&Edit");
+        frame.Press("Right");
         EXPECT_EQ(frame.OpenMenuTitle(), "&Options");
         frame.Press("Right");
         EXPECT_EQ(frame.OpenMenuTitle(), "&Help");
