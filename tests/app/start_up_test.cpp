@@ -38,7 +38,7 @@ TEST_F(StartUpTest, FirstRunWritesTheHeaderAndShowsAnEmptyWindow) {
     user.OnMainWindow([&](WindowView& main) {
         // The welcome dialog has written the header block alone by now.
         EXPECT_EQ(ReadText("pass.dat").size(), 372u);
-        EXPECT_EQ(ReadText("pass.ini"), "[settings]\nconfirmRemove=1\nautoSave=0\n");
+        EXPECT_EQ(ReadText("pass.ini"), GoldenText("settings/default.ini"));
 
         EXPECT_TRUE(main.IsFrame());
         EXPECT_EQ(main.Title(), "Wardlock");

@@ -326,10 +326,9 @@ TEST_F(CliCommands, CsvExportIsExact) {
                  MakeEntry("caf\xE9", "\x80uro", "", "\x81\x8D\x8F\x90\x9D")});
     const CliRun run = Run({"export", "--format", "csv"}, "Sesame\n");
     EXPECT_EQ(run.Exit, 0) << run.Err;
-    EXPECT_EQ(run.Out, "\"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\"\r\n"
-                       "\"Wardlock\",\"Bank\",\"jo\",\"p\"\"w,1\",\"\",\"PIN\r\nline two\"\r\n"
-                       "\"Wardlock\",\"caf\u00e9\",\"\u20acuro\",\"\",\"\","
-                       "\"\u0081\u008d\u008f\u0090\u009d\"\r\n");
+    // Quotes doubled, CR LF kept inside a field, every byte of Windows-1252 as UTF-8
+    // (the five it leaves undefined as the C1 controls of the same value).
+    EXPECT_EQ(run.Out, GoldenText("cli/two_entries.csv"));
     EXPECT_EQ(run.Err, "");
 }
 

@@ -1,6 +1,7 @@
 // XML export in the interchange layout: the layout, escaping, and what it refuses.
 
 #include "test_entries.h"
+#include "test_files.h"
 #include "xml_export.h"
 
 #include <gmock/gmock.h>
@@ -26,35 +27,9 @@ TEST(CliXmlExport, LayoutOfOneEntry) {
     const TPassListEntry entries[] = {MakeEntry("Caf\xE9 & co", "<me>", "\"pw\"", "a\r\nb\tc")};
     const XmlExport xml = ExportXml(entries, CountingRandom);
     ASSERT_TRUE(xml.Ok) << xml.Reason;
-    // UUIDs: 16 counting bytes with the version 4 and variant bits set, in base64.
-    EXPECT_EQ(std::string(View(xml.Xml)),
-              "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-              "<KeePassFile>\n"
-              "\t<Meta>\n"
-              "\t\t<Generator>Wardlock</Generator>\n"
-              "\t\t<DatabaseName>Wardlock</DatabaseName>\n"
-              "\t</Meta>\n"
-              "\t<Root>\n"
-              "\t\t<Group>\n"
-              "\t\t\t<UUID>AAECAwQFRgeICQoLDA0ODw==</UUID>\n"
-              "\t\t\t<Name>Wardlock</Name>\n"
-              "\t\t\t<Entry>\n"
-              "\t\t\t\t<UUID>EBESExQVRheYGRobHB0eHw==</UUID>\n"
-              "\t\t\t\t<String>\n\t\t\t\t\t<Key>Title</Key>\n"
-              "\t\t\t\t\t<Value>Caf\u00e9 &amp; co</Value>\n\t\t\t\t</String>\n"
-              "\t\t\t\t<String>\n\t\t\t\t\t<Key>UserName</Key>\n"
-              "\t\t\t\t\t<Value>&lt;me&gt;</Value>\n\t\t\t\t</String>\n"
-              "\t\t\t\t<String>\n\t\t\t\t\t<Key>Password</Key>\n"
-              "\t\t\t\t\t<Value ProtectInMemory=\"True\">&quot;pw&quot;</Value>\n"
-              "\t\t\t\t</String>\n"
-              "\t\t\t\t<String>\n\t\t\t\t\t<Key>URL</Key>\n"
-              "\t\t\t\t\t<Value></Value>\n\t\t\t\t</String>\n"
-              "\t\t\t\t<String>\n\t\t\t\t\t<Key>Notes</Key>\n"
-              "\t\t\t\t\t<Value>a&#13;\nb\tc</Value>\n\t\t\t\t</String>\n"
-              "\t\t\t</Entry>\n"
-              "\t\t</Group>\n"
-              "\t</Root>\n"
-              "</KeePassFile>\n");
+    // UUIDs: 16 counting bytes with the version 4 and variant bits set, in base64;
+    // "Caf\xE9" in UTF-8, CR as a character reference, tab and LF as they are.
+    EXPECT_EQ(std::string(View(xml.Xml)), GoldenText("cli/one_entry.xml"));
 }
 
 TEST(CliXmlExport, RefusesWhatXmlCannotCarry) {

@@ -14,7 +14,10 @@
 
 namespace {
 
-const char* const DefaultLines = "[settings]\nconfirmRemove=1\nautoSave=0\n";
+// The file a first run makes, kept as tests/data/settings/default.ini.
+std::string DefaultLines() {
+    return GoldenText("settings/default.ini");
+}
 
 struct ValueCase {
     std::string Value;
@@ -85,7 +88,7 @@ TEST_F(SettingsTest, MissingFileIsCreatedWithTheThreeDefaultLines) {
     EXPECT_TRUE(read.File) << read.File.Reason;
     EXPECT_TRUE(read.Value.ConfirmRemove);
     EXPECT_FALSE(read.Value.AutoSave);
-    EXPECT_EQ(ReadText(Ini), DefaultLines);
+    EXPECT_EQ(ReadText(Ini), DefaultLines());
     EXPECT_EQ(ModeOf(Ini), 0600u);
 }
 
@@ -169,13 +172,13 @@ TEST_F(SettingsTest, FileThatCannotBeCreatedGivesDefaults) {
 }
 
 TEST_F(SettingsTest, FailedWriteIsReportedAndKeepsTheOldFile) {
-    WriteText(Ini, DefaultLines);
+    WriteText(Ini, DefaultLines());
     for (const FileStep step : {FileStep::Write, FileStep::SyncFile, FileStep::Rename}) {
         SCOPED_TRACE(FileStepName(step));
         FileFaultPlan plan;
         plan.Fail(step, ENOSPC, FaultRepeat::Always);
         EXPECT_EQ(WriteOptions(Ini, {false, true}).Error, ENOSPC);
-        EXPECT_EQ(ReadText(Ini), DefaultLines);
+        EXPECT_EQ(ReadText(Ini), DefaultLines());
         EXPECT_EQ(Listing(Dir.Dir()), std::vector<std::string>{"pass.ini"});
     }
 }

@@ -1,5 +1,7 @@
 #include "test_files.h"
 
+#include <gtest/gtest.h>
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -8,9 +10,21 @@
 #include <fstream>
 #include <iterator>
 
-std::string FixturePath(const std::string& name) {
+std::string TestDataPath(const std::string& relative) {
     const char* root = std::getenv("WARDLOCK_TEST_DATA");
-    return std::string(root != nullptr ? root : "tests/data") + "/store/" + name;
+    return std::string(root != nullptr ? root : "tests/data") + "/" + relative;
+}
+
+std::string FixturePath(const std::string& name) {
+    return TestDataPath("store/" + name);
+}
+
+std::string GoldenText(const std::string& relative) {
+    const std::string text = ReadText(TestDataPath(relative));
+    if (text.empty()) {
+        ADD_FAILURE() << "no expected output in " << TestDataPath(relative);
+    }
+    return text;
 }
 
 std::string ReadText(const std::string& path) {

@@ -6,9 +6,16 @@
 #include <string>
 #include <vector>
 
+// tests/data/<relative>: fixtures and expected outputs.
+std::string TestDataPath(const std::string& relative);
+
 // tests/data/store/<name>: data files sealed by the openssl tool
 // (tests/store/make_fixtures.sh).
 std::string FixturePath(const std::string& name);
+
+// An expected output kept as a file under tests/data, to compare byte for
+// byte. A missing or empty file fails the test that asks for it.
+std::string GoldenText(const std::string& relative);
 
 std::string ReadText(const std::string& path); // "" when missing
 void WriteText(const std::string& path, const std::string& text);
