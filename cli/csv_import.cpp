@@ -1,6 +1,7 @@
 #include "csv_import.h"
 
 #include "account_name.h"
+#include "ascii.h"
 #include "csv.h"
 #include "windows_1252.h"
 #include "wipe_guard.h"
@@ -17,19 +18,6 @@ enum Column : std::size_t { Group, Title, Username, Password, Url, Notes, Column
 
 constexpr std::array<std::string_view, ColumnCount> ColumnNames = {"Group",    "Title", "Username",
                                                                    "Password", "URL",   "Notes"};
-
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 std::string Quoted(std::string_view columnName) {
     return "\"" + std::string(columnName) + "\"";
@@ -135,7 +123,7 @@ CsvImport ParseImportCsv(std::string_view csv, const TPassList& existing) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const std::string_view cell = View(fields[i]);
         std::size_t column = 0;
-        while (column < ColumnCount && !SameNameIgnoringCase(cell, ColumnNames[column])) {
+        while (column < ColumnCount && !SameIgnoringAsciiCase(cell, ColumnNames[column])) {
             ++column;
         }
         if (column == ColumnCount) {

@@ -1,18 +1,9 @@
 #include "windows_1252.h"
 
 #include <cstdio>
+#include <optional>
 
 namespace {
-
-// 0x80 to 0x9F; the rest of the code page is Latin-1. Source: the Unicode
-// Consortium's mapping table MAPPINGS/VENDORS/MICSFT/WINDOWS/CP1252.TXT, with
-// the five undefined bytes mapped to the C1 controls of the same value.
-constexpr char16_t UpperControls[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, // 80-87
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, // 88-8F
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 90-97
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178, // 98-9F
-};
 
 void AppendCodePoint(SecretText& out, char32_t c) {
     if (c < 0x80) {
@@ -26,19 +17,6 @@ void AppendCodePoint(SecretText& out, char32_t c) {
         out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
         out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
     }
-}
-
-// The byte for `c`, or -1 when the code page has none.
-int ByteFor(char32_t c) {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-        return static_cast<int>(c);
-    }
-    for (int i = 0; i < 32; ++i) {
-        if (UpperControls[i] == c) {
-            return 0x80 + i;
-        }
-    }
-    return -1;
 }
 
 // Decodes one character at `text[i]`, advancing `i`. False for malformed UTF-8.
@@ -85,13 +63,6 @@ bool DecodeOne(std::string_view text, std::size_t& i, char32_t& c) {
 
 } // namespace
 
-char32_t Windows1252ToCodePoint(unsigned char byte) {
-    if (byte >= 0x80 && byte <= 0x9F) {
-        return UpperControls[byte - 0x80];
-    }
-    return byte;
-}
-
 void AppendUtf8(SecretText& out, std::string_view windows1252) {
     out.reserve(out.size() + windows1252.size());
     for (const char b : windows1252) {
@@ -112,11 +83,11 @@ Utf8Conversion AppendWindows1252(SecretText& out, std::string_view utf8) {
         if (!DecodeOne(utf8, i, c)) {
             return {Utf8Conversion::Outcome::InvalidUtf8, 0};
         }
-        const int b = ByteFor(c);
-        if (b < 0) {
+        const std::optional<unsigned char> b = CodePointToWindows1252(c);
+        if (!b) {
             return {Utf8Conversion::Outcome::Unrepresentable, c};
         }
-        out.push_back(static_cast<char>(b));
+        out.push_back(static_cast<char>(*b));
     }
     return {};
 }

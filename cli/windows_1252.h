@@ -1,17 +1,14 @@
 #pragma once
 // Wardlock's files hold Windows-1252 text; the command line speaks UTF-8.
-// All 256 bytes convert: the five bytes the code page leaves undefined (0x81,
-// 0x8D, 0x8F, 0x90, 0x9D) stand for U+0081 and so on, as the usual best-fit
-// mapping has it, so every stored byte comes back unchanged.
+// All 256 bytes convert (the table is the one in text/), so every stored byte
+// comes back unchanged.
 
 #include "secret_text.h"
+#include "windows_1252_table.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-// The character a Windows-1252 byte stands for.
-char32_t Windows1252ToCodePoint(unsigned char byte);
 
 // Appends the UTF-8 form of `windows1252` to `out`.
 void AppendUtf8(SecretText& out, std::string_view windows1252);

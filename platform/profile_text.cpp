@@ -1,5 +1,7 @@
 #include "profile_text.h"
 
+#include "ascii.h"
+
 #include <algorithm>
 
 namespace {
@@ -16,16 +18,6 @@ std::string_view Trim(std::string_view text) {
         text.remove_suffix(1);
     }
     return text;
-}
-
-char FoldCase(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return FoldCase(x) == FoldCase(y);
-           });
 }
 
 ProfileLine Classify(std::string_view text, std::string_view end) {
@@ -67,7 +59,7 @@ void ForEachKeyIn(const std::vector<ProfileLine>& lines, std::string_view sectio
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const ProfileLine& line = lines[i];
         if (line.Type == ProfileLine::Kind::Section) {
-            inside = SameName(line.Name, section);
+            inside = SameIgnoringAsciiCase(line.Name, section);
         } else if (inside && line.Type == ProfileLine::Kind::Key) {
             visit(i, line);
         }
@@ -75,8 +67,9 @@ void ForEachKeyIn(const std::vector<ProfileLine>& lines, std::string_view sectio
 }
 
 void AddOnce(std::vector<std::string_view>& names, std::string_view name) {
-    const bool known = std::any_of(names.begin(), names.end(),
-                                   [&](std::string_view n) { return SameName(n, name); });
+    const bool known = std::any_of(names.begin(), names.end(), [&](std::string_view n) {
+        return SameIgnoringAsciiCase(n, name);
+    });
     if (!known) {
         names.push_back(name);
     }
@@ -129,7 +122,7 @@ std::optional<std::string_view> FindProfileValue(std::string_view text, std::str
     key = Trim(key);
     std::optional<std::string_view> found;
     ForEachKeyIn(SplitProfile(text), section, [&](std::size_t, const ProfileLine& line) {
-        if (!found && SameName(line.Name, key)) {
+        if (!found && SameIgnoringAsciiCase(line.Name, key)) {
             found = Unquote(line.Value);
         }
     });
@@ -179,7 +172,7 @@ std::optional<std::string> EditProfile(std::string_view text, std::string_view s
             if (inside) {
                 firstSectionDone = true;
             }
-            inside = SameName(line.Name, section);
+            inside = SameIgnoringAsciiCase(line.Name, section);
             if (inside && !firstSectionDone && !insertAfter) {
                 insertAfter = i;
             }
@@ -193,7 +186,7 @@ std::optional<std::string> EditProfile(std::string_view text, std::string_view s
             if (!firstSectionDone) {
                 insertAfter = i;
             }
-            if (SameName(line.Name, *key)) {
+            if (SameIgnoringAsciiCase(line.Name, *key)) {
                 if (!value) {
                     dropped[i] = true;
                 } else if (!replaced) {

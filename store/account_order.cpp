@@ -1,17 +1,20 @@
 #include "account_order.h"
 
+#include "ascii.h"
+
 namespace {
 
-unsigned Fold(unsigned char c) {
-    return (c >= 'a' && c <= 'z') ? c - 0x20u : c;
+// Compared as unsigned values: upper-half bytes sort after ASCII.
+unsigned Fold(char c) {
+    return static_cast<unsigned char>(AsciiUpper(c));
 }
 
 } // namespace
 
 int CompareAccounts(const char* a, const char* b) {
     for (std::size_t i = 0; i < TPassListEntry::AccountWidth; ++i) {
-        const unsigned ca = Fold(static_cast<unsigned char>(a[i]));
-        const unsigned cb = Fold(static_cast<unsigned char>(b[i]));
+        const unsigned ca = Fold(a[i]);
+        const unsigned cb = Fold(b[i]);
         if (ca != cb) {
             return ca < cb ? -1 : 1;
         }

@@ -7,39 +7,20 @@
 #include <QTextDocument>
 #include <QWidget>
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 #include "internal/secret_edit.h"
+#include "windows_1252_table.h"
 #include "wipe.h"
 
-namespace {
-
-// Bytes 0x80..0x9F; the rest of the set is Latin-1.
-constexpr std::array<char16_t, 32> HighControls = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-} // namespace
-
+// Every character of the set lies below U+10000: one QChar each.
 QChar CharOfWindows1252(unsigned char byte) {
-    if (byte >= 0x80 && byte <= 0x9F) {
-        return QChar(HighControls[byte - 0x80]);
-    }
-    return QChar(static_cast<char16_t>(byte));
+    return QChar(static_cast<char16_t>(Windows1252ToCodePoint(byte)));
 }
 
 std::optional<char> Windows1252ByteOf(QChar character) {
-    const char16_t code = character.unicode();
-    if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) {
-        return static_cast<char>(code);
-    }
-    for (std::size_t i = 0; i < HighControls.size(); ++i) {
-        if (HighControls[i] == code) {
-            return static_cast<char>(0x80 + i);
-        }
+    if (const std::optional<unsigned char> byte = CodePointToWindows1252(character.unicode())) {
+        return static_cast<char>(*byte);
     }
     return std::nullopt;
 }
