@@ -7,10 +7,15 @@
 // the close when the check marks differ from what it holds.
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "account_owner.h"
 #include "data_file.h"
+#include "data_file_update.h"
 #include "dialog.h"
+#include "entry_buffer.h"
 #include "master_password.h"
 #include "secret_buffer.h"
 #include "settings.h"
@@ -62,6 +67,9 @@ public:
 
     // Copies at most 31 characters; the rest of the buffer is zero.
     void SetPassword(const char* password);
+    // The read of pass.dat that the password gate checked: the entries shown
+    // come from these very bytes, never from a second read.
+    void SetCheckedImage(DataFileImage image);
 
     // Settings, then the data file, then the list, then row 0.
     void WindowReady() override;
@@ -77,9 +85,12 @@ public:
     // Fills PassList from pass.dat. False when the program has to end: the
     // user has been told, and the application's run ends without a save.
     bool LoadData();
-    // Writes pass.dat, then pass.ini (whatever became of pass.dat). False
-    // when pass.dat could not be written; the user has been told why, and the
-    // old file is as it was.
+    // Writes pass.dat, then pass.ini (whatever became of pass.dat). Under the
+    // writers' lock it first reads pass.dat again: a file another program
+    // changed is merged with this window's changes when it still opens with
+    // the password it was loaded with, and otherwise left alone unless the
+    // user says to save over it. False when pass.dat was not written; the
+    // user has been told why, and the old file is as it was.
     bool SaveData();
     void ReadSettings();
     void WriteSettings();
@@ -103,10 +114,41 @@ public:
 
 protected:
     // The reads and writes of pass.dat, so that a test can stand in for them.
+    // LoadDataFile fills PassList from the checked image (or a read of its
+    // own when none was handed over); SaveDataFile writes PassList, under the
+    // lock SaveData holds, and remembers what it wrote as the loaded file.
     virtual DataFileResult LoadDataFile();
     virtual DataFileResult SaveDataFile();
 
 private:
+    // What SaveData found when it read pass.dat again.
+    enum class TFileChange : std::uint8_t {
+        None,            // still the file that was loaded
+        Merged,          // changed, merged with this window's changes
+        PasswordChanged, // no longer opens with the loaded password
+        Damaged,         // changed and damaged
+        Missing,         // moved away or deleted
+        Unreadable,      // could not be read or locked
+    };
+    TFileChange ExamineFile(DataFileUpdate& update, const Status& begun, std::string& reason);
+    // Asks whether to save over a file that could not be merged. True for Yes.
+    bool MaySaveOver(TFileChange change, const std::string& reason);
+    bool KeepDamagedCopy();
+    void RememberLoaded(DataFileImage image);
+
+    // The file as loaded or last saved: the base of a merge.
+    DataFileImage Loaded;
+    bool HasLoaded = false;
+    EntryBuffer LoadedEntries;
+    // The password that file opens with (Change Password changes only MasterPassword).
+    SecretBuffer<MasterPasswordSize> LoadedPassword;
+    // A file loaded with a partial block or cut fields is copied aside before
+    // the first save replaces it.
+    std::string DamagedCopyName;
+    // Names that a merge made appear twice, for its note.
+    std::vector<std::string> Doubled;
+    DataFileUpdate* Saving = nullptr; // the lock SaveData holds while it saves
+
     // Escape: the main window is no dialog to end.
     void IgnoreCancel() {}
 

@@ -1,5 +1,7 @@
 #include "my_app.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -21,13 +23,23 @@ enum class TDataFileState : std::uint8_t { Present, Missing, Unreadable };
 // no data file yet.
 TDataFileState ProbeDataFile(::Status& failure) {
     const FileSystemOps& ops = CurrentFileSystemOps();
-    const int fd = ops.OpenRead(DataFileName);
+    const int fd = ops.OpenRead(DataFileName); // never waits, not even on a FIFO
     if (fd < 0) {
         const int error = errno;
         failure = ::Status::FromErrno(error, std::string("opening ") + DataFileName);
         return error == ENOENT ? TDataFileState::Missing : TDataFileState::Unreadable;
     }
+    struct stat info {};
+    const bool examined = ops.StatOpen(fd, &info) == 0;
     ops.CloseRead(fd);
+    if (examined && S_ISDIR(info.st_mode)) {
+        failure = ::Status::FromErrno(EISDIR, std::string("reading ") + DataFileName);
+        return TDataFileState::Unreadable;
+    }
+    if (examined && !S_ISREG(info.st_mode)) {
+        failure = ::Status::Failure("not a regular file");
+        return TDataFileState::Unreadable;
+    }
     return TDataFileState::Present;
 }
 
@@ -43,9 +55,10 @@ TGateResult TMyApp::AskPassword() {
     case TDataFileState::Missing: {
         auto welcome = std::make_unique<TWelcomeDialog>(nullptr, "DIALOG_WELCOME", DataFileName);
         if (welcome->Execute() != IDOK) {
-            return TGateResult::Declined;
+            return welcome->FileAppeared ? TGateResult::Refused : TGateResult::Declined;
         }
         MasterPassword.AssignText(welcome->Password.Data());
+        CheckedImage = std::move(welcome->Image);
         return TGateResult::Passed;
     }
     case TDataFileState::Unreadable: {
@@ -65,6 +78,7 @@ TGateResult TMyApp::AskPassword() {
                                                             : TGateResult::Refused;
     }
     MasterPassword.AssignText(enter->Password.Data());
+    CheckedImage = std::move(enter->Image);
     return TGateResult::Passed;
 }
 
@@ -86,6 +100,7 @@ void TMyApp::BuildWindows() {
     }
     MainWnd = MakeMainWindow();
     MainWnd->SetPassword(MasterPassword.Data());
+    MainWnd->SetCheckedImage(std::move(CheckedImage));
     // Nothing reads the application's copy again.
     MasterPassword.Wipe();
 

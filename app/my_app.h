@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "application.h"
+#include "data_file_update.h"
 #include "master_password.h"
 #include "secret_buffer.h"
 
@@ -29,6 +30,8 @@ public:
 
     TMainWindow* MainWnd = nullptr;                  // owned by the frame
     SecretBuffer<MasterPasswordSize> MasterPassword; // wiped when the application goes
+    // The read of pass.dat the gate checked (or wrote), handed to the main window.
+    DataFileImage CheckedImage;
 
     // The welcome dialog when there is no pass.dat, else the enter-password
     // dialog. A pass.dat that exists but cannot be opened is reported and

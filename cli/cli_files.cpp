@@ -68,6 +68,33 @@ Status ReplaceExportFile(const std::string& path, std::string_view content) {
 
 } // namespace
 
+Status RefuseOwnFile(const std::string& output, const std::string& dataFile) {
+    const FileSystemOps& ops = CurrentFileSystemOps();
+    struct stat out {};
+    if (ops.Stat(output.c_str(), &out) != 0) {
+        return Status::Ok(); // nothing there yet, or nothing it could be
+    }
+    const auto slash = dataFile.rfind('/');
+    const std::string beside =
+        slash == std::string::npos ? "pass.ini" : dataFile.substr(0, slash + 1) + "pass.ini";
+    const struct {
+        std::string Path;
+        std::string What;
+    } own[] = {{dataFile, "the data file " + dataFile},
+               {"pass.ini", "the settings file pass.ini"},
+               {beside, "the settings file " + beside}};
+    for (const auto& file : own) {
+        struct stat info {};
+        if (ops.Stat(file.Path.c_str(), &info) == 0 && info.st_dev == out.st_dev &&
+            info.st_ino == out.st_ino) {
+            return Status::Failure(EEXIST, output + " is " + file.What +
+                                               ", which an export never writes over; nothing "
+                                               "was written");
+        }
+    }
+    return Status::Ok();
+}
+
 Status WriteExportFile(const std::string& path, std::string_view content, bool replace) {
     return replace ? ReplaceExportFile(path, content) : WriteNewFile(path, content);
 }

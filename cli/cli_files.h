@@ -12,3 +12,8 @@
 // With `replace` an existing file is swapped through the safe replace, and
 // ends with mode 0600 too.
 Status WriteExportFile(const std::string& path, std::string_view content, bool replace);
+
+// Refuses an export to the data file it reads or to a pass.ini (the one of
+// the working directory or the one beside the data file): the same file
+// under any name, through a symbolic or a hard link too. --force or not.
+Status RefuseOwnFile(const std::string& output, const std::string& dataFile);

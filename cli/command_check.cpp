@@ -63,18 +63,31 @@ std::string DuplicateLine(const EntryBuffer& entries) {
     return line.empty() ? "none" : line;
 }
 
+// What can still be read of a partial block: the cipher gives up its first
+// bytes, so a name near the start is often whole.
+std::string PartialBlockLine(const PartialBlock& partial) {
+    const auto field = [](bool whole, const std::string& text) {
+        return whole ? "\"" + ToUtf8(text) + "\"" : std::string("not whole");
+    };
+    return "partial block readable fields: account name " +
+           field(partial.AccountWhole, partial.Account) + ", user name " +
+           field(partial.UsernameWhole, partial.Username) + "\n";
+}
+
 } // namespace
 
 CommandOutcome RunCheck(const CommandContext& context) {
     const std::string& path = context.Arguments.File;
     SecretBuffer<MasterPasswordSize> master;
-    if (CommandOutcome unlocked = UnlockDataFile(path, context.Passwords, master);
+    DataFileRead file;
+    if (CommandOutcome unlocked =
+            UnlockDataFile(path, context.Passwords, master, file, DataFileUse::Read);
         !unlocked.IsOk()) {
         return unlocked;
     }
     EntryBuffer entries;
     DataFileResult read;
-    if (CommandOutcome got = ReadEntries(path, master, entries, read); !got.IsOk()) {
+    if (CommandOutcome got = ReadEntries(path, master, file, entries, read); !got.IsOk()) {
         return got;
     }
 
@@ -84,6 +97,9 @@ CommandOutcome RunCheck(const CommandContext& context) {
               (read.IgnoredBytes > 0 ? std::to_string(read.IgnoredBytes) + " bytes, ignored"
                                      : std::string("none")) +
               "\n";
+    if (read.IgnoredBytes > 0) {
+        report += PartialBlockLine(ReadPartialBlock(file.Image.View(), master.Span()));
+    }
     report += "fields without terminator: " +
               (read.CutEntries > 0 ? EntryCount(read.CutEntries) + ", cut at the field width"
                                    : std::string("none")) +

@@ -31,6 +31,9 @@ CommandOutcome RunExport(const CommandContext& context) {
     if (arguments.Output.empty()) {
         return WriteOutput(context, View(text));
     }
+    if (Status own = RefuseOwnFile(arguments.Output, arguments.File); !own) {
+        return CommandOutcome::Failed(own.Reason);
+    }
     if (Status written = WriteExportFile(arguments.Output, View(text), arguments.Force); !written) {
         return CommandOutcome::Failed(written.Reason);
     }

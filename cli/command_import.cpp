@@ -14,7 +14,7 @@ CommandOutcome RunImport(const CommandContext& context) {
         return CommandOutcome::Failed(readCsv.Reason);
     }
     OpenedDataFile file;
-    if (CommandOutcome opened = OpenDataFile(context, file); !opened.IsOk()) {
+    if (CommandOutcome opened = OpenDataFile(context, file, DataFileUse::Update); !opened.IsOk()) {
         return opened;
     }
     if (CommandOutcome whole = RefuseIfDamaged(path, file.Read, "nothing was imported");
@@ -33,7 +33,8 @@ CommandOutcome RunImport(const CommandContext& context) {
             return CommandOutcome::Failed("the entries do not fit in the list; nothing was "
                                           "imported");
         }
-        if (CommandOutcome saved = SaveDataFile(path, file.Master.Span(), list); !saved.IsOk()) {
+        if (CommandOutcome saved = SaveDataFile(path, file, file.Master.Span(), list);
+            !saved.IsOk()) {
             return saved;
         }
     }

@@ -8,7 +8,7 @@
 CommandOutcome RunPasswd(const CommandContext& context) {
     const std::string& path = context.Arguments.File;
     OpenedDataFile file;
-    if (CommandOutcome opened = OpenDataFile(context, file); !opened.IsOk()) {
+    if (CommandOutcome opened = OpenDataFile(context, file, DataFileUse::Update); !opened.IsOk()) {
         return opened;
     }
     if (CommandOutcome whole = RefuseIfDamaged(path, file.Read, "the password was not changed");
@@ -33,7 +33,7 @@ CommandOutcome RunPasswd(const CommandContext& context) {
     }
     PadPassword(fresh.Data()); // as the dialogs do: the key is its first seven bytes
 
-    if (CommandOutcome saved = SaveDataFile(path, fresh.Span(), file.List); !saved.IsOk()) {
+    if (CommandOutcome saved = SaveDataFile(path, file, fresh.Span(), file.List); !saved.IsOk()) {
         return saved;
     }
     const std::string done = path + " is sealed under the new master password\n";

@@ -5,11 +5,54 @@
 #include "password_check.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+
+namespace {
+
+// Told on standard error while another writer holds the lock.
+std::function<void()> WaitingNote(const std::string& path) {
+    return [path] {
+        const std::string note =
+            "wardlock-cli: " + path + " is being saved by another program; waiting\u2026\n";
+        if (::write(2, note.data(), note.size()) < 0) {
+            // only a note
+        }
+    };
+}
+
+CommandOutcome ReadFailure(const std::string& path, const Status& status) {
+    if (status.Error == ENOENT) {
+        return CommandOutcome::Failed(path + " does not exist");
+    }
+    if (status.Error == EWOULDBLOCK) {
+        return CommandOutcome::Failed(path + " is still being saved by another program; try again");
+    }
+    return CommandOutcome::Failed(
+        FailureSentence(path, FileAction::Read, status, ShownIn::ErrorLine));
+}
+
+CommandOutcome ReadOnce(const std::string& path, DataFileRead& file, DataFileUse use) {
+    if (use == DataFileUse::Update) {
+        if (Status begun = file.Update.Begin(path, WaitingNote(path)); !begun) {
+            return ReadFailure(path, begun);
+        }
+        file.Image = file.Update.Image();
+        return {};
+    }
+    if (Status read = ReadDataFileImage(path, file.Image); !read) {
+        return ReadFailure(path, read);
+    }
+    return {};
+}
+
+} // namespace
 
 CommandOutcome UnlockDataFile(const std::string& path, PasswordInput& passwords,
-                              SecretBuffer<MasterPasswordSize>& master) {
+                              SecretBuffer<MasterPasswordSize>& master, DataFileRead& file,
+                              DataFileUse use) {
     struct stat info {};
     if (CurrentFileSystemOps().Stat(path.c_str(), &info) != 0) {
         if (errno == ENOENT) {
@@ -20,18 +63,25 @@ CommandOutcome UnlockDataFile(const std::string& path, PasswordInput& passwords,
     if (S_ISDIR(info.st_mode)) {
         return CommandOutcome::Failed(path + " is a directory, not a data file");
     }
+    if (!S_ISREG(info.st_mode)) { // a FIFO would hold the command up for good
+        return CommandOutcome::Failed(path + " is not a regular file, not a data file");
+    }
     const auto shortFile = [&path](long long size) {
         return CommandOutcome::Failed(path + " is damaged: it is shorter than one block (" +
                                       std::to_string(size) + " bytes)");
     };
-    if (S_ISREG(info.st_mode) && static_cast<std::size_t>(info.st_size) < DataBlockSize) {
+    if (static_cast<std::size_t>(info.st_size) < DataBlockSize) {
         return shortFile(static_cast<long long>(info.st_size));
     }
 
     if (Status typed = passwords.Read("Master password: ", master.Span()); !typed) {
         return CommandOutcome::Failed(typed.Reason);
     }
-    const PasswordCheckResult check = CheckPassword(path, master.Span());
+    // Taken after the password is typed, so a slow typist holds up no one.
+    if (CommandOutcome read = ReadOnce(path, file, use); !read.IsOk()) {
+        return read;
+    }
+    const PasswordCheckResult check = CheckPasswordIn(file.Image.View(), path, master.Span());
     if (check.IsMatch()) {
         return {};
     }
@@ -39,8 +89,8 @@ CommandOutcome UnlockDataFile(const std::string& path, PasswordInput& passwords,
 }
 
 CommandOutcome ReadEntries(const std::string& path, const SecretBuffer<MasterPasswordSize>& master,
-                           EntryBuffer& entries, DataFileResult& read) {
-    read = ReadDataFile(path, master.Span(), entries);
+                           const DataFileRead& file, EntryBuffer& entries, DataFileResult& read) {
+    read = DecodeDataFile(file.Image.View(), path, master.Span(), entries);
     if (read) {
         return {};
     }
@@ -48,24 +98,22 @@ CommandOutcome ReadEntries(const std::string& path, const SecretBuffer<MasterPas
         FailureSentence(path, FileAction::Read, read, ShownIn::ErrorLine));
 }
 
-CommandOutcome OpenDataFile(const CommandContext& context, OpenedDataFile& file) {
+CommandOutcome OpenDataFile(const CommandContext& context, OpenedDataFile& file, DataFileUse use) {
     const std::string& path = context.Arguments.File;
-    if (CommandOutcome unlocked = UnlockDataFile(path, context.Passwords, file.Master);
+    if (CommandOutcome unlocked =
+            UnlockDataFile(path, context.Passwords, file.Master, file.File, use);
         !unlocked.IsOk()) {
         return unlocked;
     }
     EntryBuffer entries;
-    if (CommandOutcome got = ReadEntries(path, file.Master, entries, file.Read); !got.IsOk()) {
+    if (CommandOutcome got = ReadEntries(path, file.Master, file.File, entries, file.Read);
+        !got.IsOk()) {
         return got;
     }
     if (!file.List.InsertMany(entries.View())) { // out of memory passes out as bad_alloc
         return CommandOutcome::Failed("the entries of " + path + " do not fit in the list");
     }
     return {};
-}
-
-bool IsDamaged(const DataFileResult& read) {
-    return read.IgnoredBytes > 0 || read.CutEntries > 0;
 }
 
 CommandOutcome RefuseIfDamaged(const std::string& path, const DataFileResult& read,
@@ -78,9 +126,20 @@ CommandOutcome RefuseIfDamaged(const std::string& path, const DataFileResult& re
     return {};
 }
 
-CommandOutcome SaveDataFile(const std::string& path, std::span<const char, 32> master,
-                            const TPassList& list) {
-    const DataFileResult saved = SaveData(path, master, list);
+CommandOutcome SaveDataFile(const std::string& path, OpenedDataFile& file,
+                            std::span<const char, 32> master, const TPassList& list) {
+    DataFileUpdate& update = file.File.Update;
+    if (!update.IsHeld()) {
+        if (Status begun = update.Begin(path, WaitingNote(path)); !begun) {
+            return ReadFailure(path, begun);
+        }
+        if (!update.Image().SameBytes(file.File.Image)) {
+            return CommandOutcome::Failed(path +
+                                          " was changed by another program meanwhile; nothing "
+                                          "was saved");
+        }
+    }
+    const DataFileResult saved = update.Save(master, list);
     if (!saved) {
         return CommandOutcome::Failed(
             FailureSentence(path, FileAction::Save, saved, ShownIn::ErrorLine));

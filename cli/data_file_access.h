@@ -1,9 +1,12 @@
 #pragma once
 // Opening pass.dat for a command: the file must hold a whole header block
-// and the typed password must match it before any entry is read.
+// and the typed password must match it before any entry is read. The check
+// and the entries come from one read of the file. A command that saves holds
+// the writers' lock from that read until its save is done.
 
 #include "commands.h"
 #include "data_file.h"
+#include "data_file_update.h"
 #include "entry_buffer.h"
 #include "master_password.h"
 #include "pass_list.h"
@@ -12,36 +15,51 @@
 #include <span>
 #include <string>
 
-// Asks for the master password and checks it against `path`. On success
-// `master` holds it exactly as the header block stores it (padded). A
-// missing file or one shorter than a block fails before the password is read.
-CommandOutcome UnlockDataFile(const std::string& path, PasswordInput& passwords,
-                              SecretBuffer<MasterPasswordSize>& master);
+// Whether a command only reads the file or saves it again.
+enum class DataFileUse : std::uint8_t {
+    Read,
+    Update, // locked from the read to the end of the command
+};
 
-// Every entry block of `path`, in file order; `read` tells what was found.
+// What a command read of its data file, and the lock when it saves.
+struct DataFileRead {
+    DataFileUpdate Update; // held for DataFileUse::Update
+    DataFileImage Image;   // the one read the check and the entries come from
+};
+
+// Asks for the master password, reads `path` once (locked for an update) and
+// checks the password against that read. On success `master` holds it
+// exactly as the header block stores it (padded). A missing file, one that
+// is not a regular file or one shorter than a block fails before the
+// password is read.
+CommandOutcome UnlockDataFile(const std::string& path, PasswordInput& passwords,
+                              SecretBuffer<MasterPasswordSize>& master, DataFileRead& file,
+                              DataFileUse use);
+
+// Every entry block of the read, in file order; `read` tells what was found.
 CommandOutcome ReadEntries(const std::string& path, const SecretBuffer<MasterPasswordSize>& master,
-                           EntryBuffer& entries, DataFileResult& read);
+                           const DataFileRead& file, EntryBuffer& entries, DataFileResult& read);
 
 // The data file a command works on, unlocked and in account order.
 struct OpenedDataFile {
     SecretBuffer<MasterPasswordSize> Master; // as the header block stores it (padded)
     TPassList List;
     DataFileResult Read; // what the load found besides the entries
+    DataFileRead File;
 };
 
 // Unlocks the command's data file (--file), reads it and puts the entries in
 // account order.
-CommandOutcome OpenDataFile(const CommandContext& context, OpenedDataFile& file);
-
-// A partial block or cut fields: what a save would not carry over as it is.
-bool IsDamaged(const DataFileResult& read);
+CommandOutcome OpenDataFile(const CommandContext& context, OpenedDataFile& file,
+                            DataFileUse use = DataFileUse::Read);
 
 // For a command that saves: a damaged file is left to the user. `untouched`
 // ends the message ("nothing was imported").
 CommandOutcome RefuseIfDamaged(const std::string& path, const DataFileResult& read,
                                const std::string& untouched);
 
-// Saves `list` to `path` sealed under `master`. A save whose directory could
-// not be flushed succeeds, with a warning on standard error.
-CommandOutcome SaveDataFile(const std::string& path, std::span<const char, 32> master,
-                            const TPassList& list);
+// Saves `list` over the opened file sealed under `master`, under the lock. A
+// file opened for reading only is locked now and saved only if it is still
+// the file that was read; otherwise nothing is written.
+CommandOutcome SaveDataFile(const std::string& path, OpenedDataFile& file,
+                            std::span<const char, 32> master, const TPassList& list);

@@ -1,5 +1,6 @@
 #include "enter_password_dialog.h"
 
+#include <cerrno>
 #include <span>
 #include <utility>
 
@@ -18,8 +19,18 @@ TEnterPasswordDialog::~TEnterPasswordDialog() {
 
 bool TEnterPasswordDialog::MayClose() {
     PasswordEdit->GetWindowText(Password.Data(), Password.size());
-    // Pads Password in place before it keys the header block.
-    const PasswordCheckResult checked = CheckPassword(DataFile, Password.Span());
+    // One read serves the check and the load: the entries shown are those of
+    // the file whose header matched.
+    const Status read = ReadDataFileImage(DataFile, Image);
+    PasswordCheckResult checked;
+    if (!read) {
+        checked.Outcome =
+            read.Error == ENOENT ? PasswordCheckOutcome::Missing : PasswordCheckOutcome::Unreadable;
+        checked.Reason = read;
+    } else {
+        // Pads Password in place before it keys the header block.
+        checked = CheckPasswordIn(Image.View(), DataFile, Password.Span());
+    }
     switch (checked.Outcome) {
     case PasswordCheckOutcome::Match:
         return true;
@@ -53,6 +64,7 @@ bool TEnterPasswordDialog::MayClose() {
 
 void TEnterPasswordDialog::RefuseDataFile(TDataFileProblem problem, const std::string& text) {
     Password.Wipe();
+    Image = {};
     FileProblem = problem;
     MessageBox(text.c_str(), nullptr, MB_OK);
     EndDialog(IDCANCEL);

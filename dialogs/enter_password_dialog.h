@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "data_file_update.h"
 #include "dialog.h"
 #include "master_password.h"
 #include "secret_buffer.h"
@@ -34,6 +35,9 @@ public:
     std::int16_t FailedTries;
 
     std::string DataFile;
+    // After IDOK: the one read of DataFile whose header matched, for the
+    // main window to load its entries from.
+    DataFileImage Image;
     // Set when the dialog ended because of the data file, not the user.
     TDataFileProblem FileProblem = TDataFileProblem::None;
 

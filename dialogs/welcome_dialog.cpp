@@ -23,7 +23,19 @@ bool TWelcomeDialog::MayClose() {
     }
     PadPassword(Password.Data());
 
-    const DataFileResult written = CreateDataFile(DataFile, Password.Span());
+    const DataFileResult written = CreateDataFile(DataFile, Password.Span(), &Image.Bytes);
+    if (written.Outcome == DataFileOutcome::Exists) {
+        Password.Wipe();
+        Image = {};
+        FileAppeared = true;
+        const std::string text = "A " + DataFile +
+                                 " has appeared in this folder while this dialog was open. It "
+                                 "was left as it is and nothing was written. Start Wardlock "
+                                 "again to open it.";
+        MessageBox(text.c_str(), nullptr, MB_OK);
+        EndDialog(IDCANCEL);
+        return false;
+    }
     if (!written) {
         // Without the file every entry made in this run would be lost at the
         // first save; let the user fix the cause or cancel.

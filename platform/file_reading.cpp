@@ -2,6 +2,7 @@
 
 #include "file_system_ops.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -20,11 +21,31 @@ public:
     ReadDescriptor(const ReadDescriptor&) = delete;
     ReadDescriptor& operator=(const ReadDescriptor&) = delete;
 
-    Status Open(const std::string& path) {
+    // The open never blocks; a FIFO is refused or, when any file will do,
+    // read as usual (blocking) from here on.
+    Status Open(const std::string& path, FileKind kind, struct stat& info) {
         Fd = CurrentFileSystemOps().OpenRead(path.c_str());
         if (Fd < 0) {
             const int error = errno;
             return Status::FromErrno(error, path + " could not be opened");
+        }
+        // Without its status the file is read as one of unknown size; it was
+        // opened without blocking, so a FIFO still holds nothing up.
+        if (CurrentFileSystemOps().StatOpen(Fd, &info) != 0) {
+            info = {};
+            info.st_mode = S_IFREG;
+            return Status::Ok();
+        }
+        if (!S_ISREG(info.st_mode)) {
+            if (kind == FileKind::RegularOnly) {
+                return S_ISDIR(info.st_mode)
+                           ? Status::FromErrno(EISDIR, path + " could not be read")
+                           : NotRegularFile(path);
+            }
+            const int flags = ::fcntl(Fd, F_GETFL);
+            if (flags >= 0) {
+                ::fcntl(Fd, F_SETFL, flags & ~O_NONBLOCK);
+            }
         }
         return Status::Ok();
     }
@@ -57,20 +78,26 @@ Status ReadUpTo(int fd, const std::string& path, char* buffer, std::size_t size,
 
 } // namespace
 
+Status NotRegularFile(const std::string& path) {
+    return Status::Failure(path + " is not a regular file");
+}
+
 Status ReadWholeFileInto(const std::string& path, const std::function<char*(std::size_t)>& resize,
-                         std::size_t& used) {
+                         std::size_t& used, FileKind kind, FileIdentity* identity) {
     used = 0;
     ReadDescriptor fd;
-    if (Status opened = fd.Open(path); !opened) {
+    struct stat info {};
+    if (Status opened = fd.Open(path, kind, info); !opened) {
         return opened;
+    }
+    if (identity != nullptr) {
+        *identity = {info.st_dev, info.st_ino};
     }
 
     // Room for the whole file and one byte more, so one pass sees its end.
     constexpr std::size_t chunk = 1 << 16;
-    struct stat info {};
     std::size_t room = chunk;
-    if (CurrentFileSystemOps().StatOpen(fd.Get(), &info) == 0 && S_ISREG(info.st_mode) &&
-        info.st_size > 0) {
+    if (S_ISREG(info.st_mode) && info.st_size > 0) {
         room = static_cast<std::size_t>(info.st_size) + 1;
     }
     for (;;) {
@@ -89,10 +116,11 @@ Status ReadWholeFileInto(const std::string& path, const std::function<char*(std:
 }
 
 Status ReadFilePrefix(const std::string& path, std::uint8_t* buffer, std::size_t size,
-                      std::size_t& got) {
+                      std::size_t& got, FileKind kind) {
     got = 0;
     ReadDescriptor fd;
-    if (Status opened = fd.Open(path); !opened) {
+    struct stat info {};
+    if (Status opened = fd.Open(path, kind, info); !opened) {
         return opened;
     }
     return ReadUpTo(fd.Get(), path, reinterpret_cast<char*>(buffer), size, got);

@@ -5,21 +5,41 @@
 
 #include "status.h"
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 
+// Which files a reader takes. A data file or a settings file that is a FIFO
+// or a device is refused at once, never waited on.
+enum class FileKind : std::uint8_t { Any, RegularOnly };
+
+// Which file was read: the same device and inode mean the same file.
+struct FileIdentity {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The reason given for a file that is not a regular file (no errno).
+Status NotRegularFile(const std::string& path);
+
 // The work of ReadWholeFile: `resize(size)` makes the caller's buffer `size`
 // bytes long and returns where it starts; `used` tells how many hold the file.
+// `identity`, when given, receives which file the bytes came from.
 Status ReadWholeFileInto(const std::string& path, const std::function<char*(std::size_t)>& resize,
-                         std::size_t& used);
+                         std::size_t& used, FileKind kind = FileKind::Any,
+                         FileIdentity* identity = nullptr);
 
 // The whole content of `path` in `content`: a string or a vector of bytes,
 // one that wipes what it releases included. Room for the whole file is made
 // from its size first, so a large file is read in one pass. Throws
 // std::bad_alloc when it does not fit. On failure `content` is empty.
-template <typename Bytes> Status ReadWholeFile(const std::string& path, Bytes& content) {
+template <typename Bytes>
+Status ReadWholeFile(const std::string& path, Bytes& content, FileKind kind = FileKind::Any,
+                     FileIdentity* identity = nullptr) {
     content.clear();
     std::size_t used = 0;
     const Status read = ReadWholeFileInto(
@@ -28,11 +48,11 @@ template <typename Bytes> Status ReadWholeFile(const std::string& path, Bytes& c
             content.resize(size);
             return reinterpret_cast<char*>(content.data());
         },
-        used);
+        used, kind, identity);
     content.resize(read ? used : 0);
     return read;
 }
 
 // Up to `size` bytes from the start of `path`; `got` tells how many came.
 Status ReadFilePrefix(const std::string& path, std::uint8_t* buffer, std::size_t size,
-                      std::size_t& got);
+                      std::size_t& got, FileKind kind = FileKind::Any);

@@ -3,15 +3,17 @@
 #include "testing/file_system_seam.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace {
 
 int OpenReadOnly(const char* path) {
-    return ::open(path, O_RDONLY | O_CLOEXEC);
+    return ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
 }
 
 int CreateNew(const char* path, mode_t mode) {
@@ -24,6 +26,22 @@ int OpenDirectoryForSync(const char* path) {
 
 int EffectiveUserMayWrite(const char* path) {
     return ::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS);
+}
+
+// A file system without renameat2's RENAME_NOREPLACE still has hard links:
+// link the new name, then drop the old one.
+int RenameWithoutReplacing(const char* from, const char* to) {
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+        return -1;
+    }
+    if (::link(from, to) != 0) {
+        return -1;
+    }
+    ::unlink(from);
+    return 0;
 }
 
 const FileSystemOps SystemOps = {
@@ -46,6 +64,9 @@ const FileSystemOps SystemOps = {
     ::readlink,
     EffectiveUserMayWrite,
     ::chmod,
+    ::flock,
+    RenameWithoutReplacing,
+    ::fchown,
 };
 
 const FileSystemOps* Current = &SystemOps;

@@ -1,7 +1,8 @@
 #pragma once
 // Every file operation of both programs, in one table, so that tests can make
 // any single step fail (testing/file_faults.h). Terminal input and output are
-// not in it.
+// not in it. OpenRead never blocks: a FIFO opens at once, and a reader that
+// wants a regular file refuses it.
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -28,6 +29,9 @@ struct FileSystemOps {
     ssize_t (*ReadLink)(const char* path, char* buffer, std::size_t size);
     int (*MayWrite)(const char* path); // 0 when the effective user may write the file
     int (*ChangeMode)(const char* path, mode_t mode);
+    int (*Lock)(int fd, int operation);                       // flock: LOCK_EX, LOCK_NB, LOCK_UN
+    int (*RenameNoReplace)(const char* from, const char* to); // fails with EEXIST, never replaces
+    int (*SetOwner)(int fd, uid_t owner, gid_t group);
 };
 
 // The operations of the running system.

@@ -17,7 +17,7 @@ namespace {
 std::string ReadProfile(const char* fileName) {
     std::string text;
     if (fileName != nullptr) {
-        static_cast<void>(ReadWholeFile(fileName, text));
+        static_cast<void>(ReadWholeFile(fileName, text, FileKind::RegularOnly));
     }
     return text;
 }
@@ -84,7 +84,7 @@ Status WriteProfileString(const std::string& fileName, std::string_view section,
                           std::optional<std::string_view> key,
                           std::optional<std::string_view> value) {
     std::string text;
-    const Status read = ReadWholeFile(fileName, text);
+    const Status read = ReadWholeFile(fileName, text, FileKind::RegularOnly);
     const bool exists = read.IsOk();
     if (!exists && read.Error != ENOENT) {
         return read;

@@ -3,6 +3,7 @@
 #include "file_system_ops.h"
 #include "write_all.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,9 +11,12 @@
 #include <csignal>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -25,6 +29,8 @@ struct Target {
     std::string Path;
     bool Exists = false;
     mode_t Mode = 0600;
+    uid_t Owner = 0;
+    gid_t Group = 0;
 };
 
 std::string DirectoryOf(const std::string& path) {
@@ -71,14 +77,15 @@ Status ResolveTarget(const std::string& path, Target& target) {
             if (error != ENOENT) {
                 return Status::FromErrno(error, "examining " + current);
             }
-            target = {current, false, 0600};
+            target = {current, false, 0600, 0, 0};
             return Status::Ok();
         }
         if (S_ISDIR(info.st_mode)) {
             return Status::FromErrno(EISDIR, "replacing " + current);
         }
         if (S_ISREG(info.st_mode)) {
-            target = {current, true, static_cast<mode_t>(info.st_mode & 07777)};
+            target = {current, true, static_cast<mode_t>(info.st_mode & 07777), info.st_uid,
+                      info.st_gid};
             return Status::Ok();
         }
         if (!S_ISLNK(info.st_mode)) { // a device or a pipe is never swapped for a plain file
@@ -98,14 +105,43 @@ Status ResolveTarget(const std::string& path, Target& target) {
     }
 }
 
+// ".NAME.tmp-": what every temporary name of a replace of NAME starts with.
+std::string TemporaryPrefix(const std::string& name) {
+    return "." + name.substr(0, MaxNameStem) + ".tmp-";
+}
+
 std::string TemporaryName(const std::string& directory, const std::string& name) {
     static std::atomic<unsigned> counter{0};
     const auto now = static_cast<unsigned long long>(
         std::chrono::steady_clock::now().time_since_epoch().count());
     char suffix[64];
-    std::snprintf(suffix, sizeof suffix, ".tmp-%d-%u-%llx", static_cast<int>(::getpid()),
+    std::snprintf(suffix, sizeof suffix, "%d-%u-%llx", static_cast<int>(::getpid()),
                   counter.fetch_add(1), now & 0xffffffULL);
-    return directory + "/." + name.substr(0, MaxNameStem) + suffix;
+    return directory + "/" + TemporaryPrefix(name) + suffix;
+}
+
+// The process that made a temporary name of the pattern "PID-COUNT-HEX"
+// behind the prefix; 0 when the name is not of that pattern.
+pid_t CreatorOf(const std::string& rest) {
+    std::size_t at = 0;
+    const auto digits = [&](bool hex) {
+        const std::size_t from = at;
+        while (at < rest.size() &&
+               (std::isdigit(static_cast<unsigned char>(rest[at])) != 0 ||
+                (hex && std::isxdigit(static_cast<unsigned char>(rest[at])) != 0))) {
+            ++at;
+        }
+        return at > from && at - from <= 20;
+    };
+    if (!digits(false)) {
+        return 0;
+    }
+    const long long pid = std::atoll(rest.substr(0, at).c_str());
+    if (at >= rest.size() || rest[at++] != '-' || !digits(false) || at >= rest.size() ||
+        rest[at++] != '-' || !digits(true) || at != rest.size()) {
+        return 0;
+    }
+    return pid > 0 && pid <= std::numeric_limits<pid_t>::max() ? static_cast<pid_t>(pid) : 0;
 }
 
 // A file-size limit (ulimit -f) would kill the process in the middle of the write,
@@ -133,48 +169,11 @@ private:
     bool Changed = false;
 };
 
-} // namespace
-
-Status ReplaceFile(const std::string& path, std::span<const std::uint8_t> content) {
-    Status directoryFlush;
-    Status replaced = ReplaceFile(path, content, directoryFlush);
-    return replaced ? std::move(directoryFlush) : std::move(replaced);
-}
-
-Status ReplaceFile(const std::string& path, std::span<const std::uint8_t> content,
-                   Status& directoryFlush) {
-    directoryFlush = Status::Ok();
-    const FileSystemOps& ops = CurrentFileSystemOps();
-    if (path.empty() || NameOf(path).empty()) {
-        return Status::FromErrno(EINVAL, "replacing \"" + path + "\", not a file name");
-    }
-
-    Target target;
-    if (Status resolved = ResolveTarget(path, target); !resolved) {
-        return resolved;
-    }
-    // A file its owner made read-only stays as it is: the rename below would
-    // otherwise get round its mode. (Root may write anything, as ever.)
-    if (target.Exists && ops.MayWrite(target.Path.c_str()) != 0) {
-        const int error = errno;
-        return Status::FromErrno(error, "replacing " + target.Path);
-    }
-    const std::string directory = DirectoryOf(target.Path);
+// The new content in a flushed and closed temporary file beside the target,
+// with the target's mode (and, as root, its owner). On failure nothing is left.
+Status WriteTemporary(const FileSystemOps& ops, const Target& target, const std::string& directory,
+                      std::span<const std::uint8_t> content, std::string& temporary) {
     const std::string name = NameOf(target.Path);
-
-    // Opened first, so that failing to open it changes nothing.
-    const int directoryFd = ops.OpenDirectory(directory.c_str());
-    if (directoryFd < 0) {
-        const int error = errno;
-        return Status::FromErrno(error, "opening the directory " + directory);
-    }
-    struct DirectoryCloser {
-        const FileSystemOps& Ops;
-        int Fd;
-        ~DirectoryCloser() { Ops.CloseDirectory(Fd); } // read-only; nothing to learn from it
-    } directoryCloser{ops, directoryFd};
-
-    std::string temporary;
     int fd = -1;
     for (int attempt = 0; attempt < MaxNameAttempts && fd < 0; ++attempt) {
         temporary = TemporaryName(directory, name);
@@ -197,6 +196,14 @@ Status ReplaceFile(const std::string& path, std::span<const std::uint8_t> conten
         return Status::FromErrno(error, what);
     };
 
+    // Root replacing another user's file must not hand it to root. Others
+    // cannot give a file away; their replacement is theirs, as it always was.
+    if (target.Exists && ::geteuid() == 0 &&
+        (target.Owner != ::geteuid() || target.Group != ::getegid()) &&
+        ops.SetOwner(fd, target.Owner, target.Group) != 0) {
+        const int error = errno;
+        return fail(error, "giving " + temporary + " the owner of " + target.Path);
+    }
     // Set explicitly: the umask must neither widen nor narrow it.
     if (ops.SetMode(fd, target.Mode) != 0) {
         const int error = errno;
@@ -217,10 +224,61 @@ Status ReplaceFile(const std::string& path, std::span<const std::uint8_t> conten
     if (closed != 0) {
         return fail(closeError, "closing " + temporary);
     }
+    return Status::Ok();
+}
 
-    if (ops.Rename(temporary.c_str(), target.Path.c_str()) != 0) {
+enum class PutMode : std::uint8_t { Replace, CreateOnly };
+
+Status PutFile(const std::string& path, std::span<const std::uint8_t> content, PutMode mode,
+               Status& directoryFlush) {
+    directoryFlush = Status::Ok();
+    const FileSystemOps& ops = CurrentFileSystemOps();
+    if (path.empty() || NameOf(path).empty()) {
+        return Status::FromErrno(EINVAL, "replacing \"" + path + "\", not a file name");
+    }
+
+    Target target;
+    if (Status resolved = ResolveTarget(path, target); !resolved) {
+        return resolved;
+    }
+    if (mode == PutMode::CreateOnly && target.Exists) {
+        return Status::FromErrno(EEXIST, "creating " + target.Path);
+    }
+    // A file its owner made read-only stays as it is: the rename below would
+    // otherwise get round its mode. (Root may write anything, as ever.)
+    if (target.Exists && ops.MayWrite(target.Path.c_str()) != 0) {
         const int error = errno;
-        return fail(error, "renaming " + temporary + " to " + target.Path);
+        return Status::FromErrno(error, "replacing " + target.Path);
+    }
+    const std::string directory = DirectoryOf(target.Path);
+
+    // Opened first, so that failing to open it changes nothing.
+    const int directoryFd = ops.OpenDirectory(directory.c_str());
+    if (directoryFd < 0) {
+        const int error = errno;
+        return Status::FromErrno(error, "opening the directory " + directory);
+    }
+    struct DirectoryCloser {
+        const FileSystemOps& Ops;
+        int Fd;
+        ~DirectoryCloser() { Ops.CloseDirectory(Fd); } // read-only; nothing to learn from it
+    } directoryCloser{ops, directoryFd};
+
+    std::string temporary;
+    if (Status written = WriteTemporary(ops, target, directory, content, temporary); !written) {
+        return written;
+    }
+
+    // Creating, the name is taken only if it is still free: a file that
+    // appeared meanwhile (a sync tool, another first run) is never replaced.
+    const int put = mode == PutMode::CreateOnly
+                        ? ops.RenameNoReplace(temporary.c_str(), target.Path.c_str())
+                        : ops.Rename(temporary.c_str(), target.Path.c_str());
+    if (put != 0) {
+        const int error = errno;
+        ops.RemoveFile(temporary.c_str());
+        return Status::FromErrno(error, (mode == PutMode::CreateOnly ? "creating " : "renaming ") +
+                                            temporary + " as " + target.Path);
     }
 
     // The new file is in place from here on; a failed flush of the directory
@@ -234,4 +292,55 @@ Status ReplaceFile(const std::string& path, std::span<const std::uint8_t> conten
         }
     }
     return Status::Ok();
+}
+
+} // namespace
+
+Status ReplaceFile(const std::string& path, std::span<const std::uint8_t> content) {
+    Status directoryFlush;
+    Status replaced = ReplaceFile(path, content, directoryFlush);
+    return replaced ? std::move(directoryFlush) : std::move(replaced);
+}
+
+Status ReplaceFile(const std::string& path, std::span<const std::uint8_t> content,
+                   Status& directoryFlush) {
+    return PutFile(path, content, PutMode::Replace, directoryFlush);
+}
+
+Status CreateFileOnce(const std::string& path, std::span<const std::uint8_t> content,
+                      Status& directoryFlush) {
+    return PutFile(path, content, PutMode::CreateOnly, directoryFlush);
+}
+
+void RemoveStaleTemporaries(const std::string& path) {
+    Target target;
+    if (!ResolveTarget(path, target)) {
+        return;
+    }
+    const std::string directory = DirectoryOf(target.Path);
+    const std::string prefix = TemporaryPrefix(NameOf(target.Path));
+    DIR* listing = ::opendir(directory.c_str());
+    if (listing == nullptr) {
+        return;
+    }
+    std::vector<std::string> stale;
+    while (const dirent* item = ::readdir(listing)) {
+        const std::string entry = item->d_name;
+        if (entry.compare(0, prefix.size(), prefix) != 0) {
+            continue;
+        }
+        const pid_t creator = CreatorOf(entry.substr(prefix.size()));
+        // A live creator may be writing it still (a first run that takes no lock).
+        if (creator != 0 && creator != ::getpid() && ::kill(creator, 0) != 0 && errno == ESRCH) {
+            stale.push_back(directory + "/" + entry);
+        }
+    }
+    ::closedir(listing);
+    const FileSystemOps& ops = CurrentFileSystemOps();
+    for (const std::string& file : stale) {
+        struct stat info {};
+        if (ops.LinkStat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+            ops.RemoveFile(file.c_str());
+        }
+    }
 }

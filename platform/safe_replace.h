@@ -14,6 +14,7 @@
 // Replaces (or creates) `path` with `content`. A new file gets mode 0600, an
 // existing one keeps its mode. A symbolic link keeps pointing at its target,
 // which is the file replaced.
+// Run as root, the replacement keeps the old file's owner and group too.
 Status ReplaceFile(const std::string& path, std::span<const std::uint8_t> content);
 
 // The same, for a caller that tells the user how the save went: once the new
@@ -23,3 +24,16 @@ Status ReplaceFile(const std::string& path, std::span<const std::uint8_t> conten
 // The replace above counts it as a failure.
 Status ReplaceFile(const std::string& path, std::span<const std::uint8_t> content,
                    Status& directoryFlush);
+
+// Creates `path` with `content` (mode 0600) the same safe way, but only if
+// no file of that name exists when it is put in place: one that appeared in
+// the meantime is left exactly as it is, and the result is EEXIST. Once the
+// file is in place the result is Ok: a failed flush of the directory comes
+// back in `directoryFlush`.
+Status CreateFileOnce(const std::string& path, std::span<const std::uint8_t> content,
+                      Status& directoryFlush);
+
+// Removes the temporary files that killed replaces of `path` left in its
+// directory: only names of the replace's own pattern whose process is gone.
+// For a writer that holds the lock on `path` (file_lock.h).
+void RemoveStaleTemporaries(const std::string& path);

@@ -53,7 +53,7 @@ bool OptionValueIsOn(std::string_view value) {
 OptionsRead ReadOptions(const std::string& iniPath) {
     OptionsRead result;
     std::string text;
-    result.File = ReadWholeFile(iniPath, text);
+    result.File = ReadWholeFile(iniPath, text, FileKind::RegularOnly);
     if (result.File.Error == ENOENT) {
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(DefaultFile);
         result.File =

@@ -5,6 +5,7 @@
 #include "tcrypt.h"
 #include "wipe_guard.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -59,10 +60,13 @@ DataFileResult CipherFailure(const std::string& what, std::int16_t code) {
         Status::Failure(what + " failed (cipher layer code " + std::to_string(code) + ")"));
 }
 
+enum class WriteMode : std::uint8_t { Replace, Create };
+
 // Header block, then one block per entry of `list` (none when null), then the
-// file is replaced in one step.
+// file is replaced (or created) in one step.
 DataFileResult WriteDataFile(const std::string& path, std::span<const char, 32> masterPassword,
-                             const TPassList* list) {
+                             const TPassList* list, WriteMode mode,
+                             std::vector<std::uint8_t>* written) {
     try {
         const std::size_t count = list != nullptr ? list->Count() : 0;
         std::vector<std::uint8_t> file((count + 1) * DataBlockSize);
@@ -94,8 +98,16 @@ DataFileResult WriteDataFile(const std::string& path, std::span<const char, 32> 
         }
 
         DataFileResult result;
-        if (Status replaced = ReplaceFile(path, file, result.DirectoryFlush); !replaced) {
-            return Failure(DataFileOutcome::IoFailed, std::move(replaced));
+        Status put = mode == WriteMode::Create ? CreateFileOnce(path, file, result.DirectoryFlush)
+                                               : ReplaceFile(path, file, result.DirectoryFlush);
+        if (!put) {
+            const auto outcome = mode == WriteMode::Create && put.Error == EEXIST
+                                     ? DataFileOutcome::Exists
+                                     : DataFileOutcome::IoFailed;
+            return Failure(outcome, std::move(put));
+        }
+        if (written != nullptr) {
+            *written = std::move(file);
         }
         result.Entries = count;
         return result;
@@ -111,11 +123,21 @@ DataFileResult ReadDataFile(const std::string& path, std::span<const char, 32> m
     entries.Release();
     try {
         std::vector<std::uint8_t> file;
-        if (Status read = ReadWholeFile(path, file); !read) {
+        if (Status read = ReadWholeFile(path, file, FileKind::RegularOnly); !read) {
             const auto outcome =
                 read.Error == ENOENT ? DataFileOutcome::Missing : DataFileOutcome::IoFailed;
             return Failure(outcome, std::move(read));
         }
+        return DecodeDataFile(file, path, masterPassword, entries);
+    } catch (const std::bad_alloc&) {
+        return OutOfMemory(path);
+    }
+}
+
+DataFileResult DecodeDataFile(std::span<const std::uint8_t> file, const std::string& path,
+                              std::span<const char, 32> masterPassword, EntryBuffer& entries) {
+    entries.Release();
+    try {
         DataFileResult result;
         const std::size_t blocks = file.size() / DataBlockSize;
         result.IgnoredBytes = file.size() % DataBlockSize;
@@ -160,10 +182,53 @@ DataFileResult LoadData(const std::string& path, std::span<const char, 32> maste
 }
 
 DataFileResult SaveData(const std::string& path, std::span<const char, 32> masterPassword,
-                        const TPassList& list) {
-    return WriteDataFile(path, masterPassword, &list);
+                        const TPassList& list, std::vector<std::uint8_t>* written) {
+    return WriteDataFile(path, masterPassword, &list, WriteMode::Replace, written);
 }
 
-DataFileResult CreateDataFile(const std::string& path, std::span<const char, 32> masterPassword) {
-    return WriteDataFile(path, masterPassword, nullptr);
+DataFileResult CreateDataFile(const std::string& path, std::span<const char, 32> masterPassword,
+                              std::vector<std::uint8_t>* written) {
+    return WriteDataFile(path, masterPassword, nullptr, WriteMode::Create, written);
+}
+
+PartialBlock ReadPartialBlock(std::span<const std::uint8_t> file,
+                              std::span<const char, 32> masterPassword) {
+    PartialBlock partial;
+    const std::size_t rest = file.size() % DataBlockSize;
+    if (file.size() < DataBlockSize || rest == 0) {
+        return partial;
+    }
+    partial.Present = true;
+    partial.Offset = file.size() - rest;
+    partial.Size = rest;
+    constexpr std::size_t prefix = 4; // the IV bytes in front of the ciphertext
+    constexpr std::size_t step = 8;   // one cipher block
+    if (rest < prefix + step) {
+        return partial;
+    }
+    const std::size_t readable = (rest - prefix) / step * step;
+    std::uint8_t block[DataBlockSize] = {};
+    WipeGuard blockGuard(block);
+    std::memcpy(block, file.data() + partial.Offset, prefix + readable);
+    TCrypt crypt;
+    if (crypt.Unseal(block, DataBlockSize, masterPassword.data()) < 0) {
+        return partial;
+    }
+    const auto field = [&](std::size_t offset, std::size_t width, bool& whole, std::string& text) {
+        if (offset >= readable) {
+            return;
+        }
+        const std::size_t room = std::min(width, readable - offset);
+        const auto* from = reinterpret_cast<const char*>(block + offset);
+        const std::size_t length = strnlen(from, room);
+        whole = length < room;
+        if (whole) {
+            text.assign(from, length);
+        }
+    };
+    field(offsetof(TPassListEntry, account), TPassListEntry::AccountWidth, partial.AccountWhole,
+          partial.Account);
+    field(offsetof(TPassListEntry, username), TPassListEntry::UsernameWidth, partial.UsernameWhole,
+          partial.Username);
+    return partial;
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 inline constexpr std::size_t DataBlockSize = 372;
 
@@ -22,6 +23,7 @@ enum class DataFileOutcome : std::uint8_t {
     IoFailed,     // the file could not be read or replaced: see Reason
     CipherFailed, // the cipher layer refused a block (its code is in Reason; no errno)
     ListFull,     // load: the list cannot grow to hold the entries; nothing was inserted
+    Exists,       // create: a file appeared at the path first; it was left as it is
 };
 
 struct [[nodiscard]] DataFileResult {
@@ -38,10 +40,34 @@ struct [[nodiscard]] DataFileResult {
     explicit operator bool() const { return IsOk(); }
 };
 
+// A partial block or cut fields: what a save would not carry over as it is.
+inline bool IsDamaged(const DataFileResult& read) {
+    return read.IgnoredBytes > 0 || read.CutEntries > 0;
+}
+
 // Every whole entry block of the file, in file order, each field cut at its
 // width. The header block is not read. On failure `entries` is left empty.
 DataFileResult ReadDataFile(const std::string& path, std::span<const char, 32> masterPassword,
                             EntryBuffer& entries);
+
+// The same from the bytes of a file read before (`path` names it in reasons).
+DataFileResult DecodeDataFile(std::span<const std::uint8_t> file, const std::string& path,
+                              std::span<const char, 32> masterPassword, EntryBuffer& entries);
+
+// The readable fields of a partial block at the end of `file`: the cipher
+// runs in 8-byte steps, so its first bytes unseal alone. A field counts only
+// when its terminator came through; `Account`/`Username` are empty otherwise.
+struct PartialBlock {
+    bool Present = false;
+    std::size_t Offset = 0; // where it starts in the file
+    std::size_t Size = 0;
+    bool AccountWhole = false;
+    bool UsernameWhole = false;
+    std::string Account;
+    std::string Username;
+};
+PartialBlock ReadPartialBlock(std::span<const std::uint8_t> file,
+                              std::span<const char, 32> masterPassword);
 
 // Reads the file and inserts every entry into `list` (as Insert one by one
 // would). Nothing is inserted unless the whole file could be read.
@@ -52,9 +78,12 @@ DataFileResult LoadData(const std::string& path, std::span<const char, 32> maste
 // replacing the file only once all of it is built; on failure the old file
 // is left as it was. A failed flush of the directory after the new file is in
 // place leaves the outcome Ok and is told in DirectoryFlush.
+// `written`, when given, receives the bytes of the new file.
 DataFileResult SaveData(const std::string& path, std::span<const char, 32> masterPassword,
-                        const TPassList& list);
+                        const TPassList& list, std::vector<std::uint8_t>* written = nullptr);
 
 // The first file of a run without one: the header block alone, written the
-// same way as SaveData.
-DataFileResult CreateDataFile(const std::string& path, std::span<const char, 32> masterPassword);
+// same way as SaveData, but never over a file: when one appeared at the path
+// first, it is left byte for byte and the outcome is Exists.
+DataFileResult CreateDataFile(const std::string& path, std::span<const char, 32> masterPassword,
+                              std::vector<std::uint8_t>* written = nullptr);

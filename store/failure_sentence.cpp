@@ -34,6 +34,7 @@ std::string FailureSentence(const std::string& file, FileAction action,
     case DataFileOutcome::Ok:
     case DataFileOutcome::IoFailed:
     case DataFileOutcome::CipherFailed:
+    case DataFileOutcome::Exists: // "could not be created: File exists"
         break;
     case DataFileOutcome::Missing:
         if (where == ShownIn::ErrorLine) {

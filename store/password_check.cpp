@@ -6,7 +6,9 @@
 #include "tcrypt.h"
 #include "wipe_guard.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -31,16 +33,30 @@ PasswordCheckResult Outcome(PasswordCheckOutcome outcome, Status reason = {}) {
 } // namespace
 
 PasswordCheckResult CheckPassword(const std::string& path, std::span<char, 32> password) {
+    std::uint8_t block[DataBlockSize];
+    WipeGuard blockGuard(block);
+    std::size_t got = 0;
+    if (Status read = ReadFilePrefix(path, block, sizeof block, got, FileKind::RegularOnly);
+        !read) {
+        password[password.size() - 1] = '\0';
+        PadPassword(password.data());
+        return Outcome(read.Error == ENOENT ? PasswordCheckOutcome::Missing
+                                            : PasswordCheckOutcome::Unreadable,
+                       std::move(read));
+    }
+    return CheckPasswordIn(std::span<const std::uint8_t>(block, got), path, password);
+}
+
+PasswordCheckResult CheckPasswordIn(std::span<const std::uint8_t> file, const std::string& path,
+                                    std::span<char, 32> password) {
     password[password.size() - 1] = '\0'; // never more than 31 characters
     PadPassword(password.data());
 
     std::uint8_t block[DataBlockSize];
     WipeGuard blockGuard(block);
-    std::size_t got = 0;
-    if (Status read = ReadFilePrefix(path, block, sizeof block, got); !read) {
-        return Outcome(read.Error == ENOENT ? PasswordCheckOutcome::Missing
-                                            : PasswordCheckOutcome::Unreadable,
-                       std::move(read));
+    const std::size_t got = std::min(file.size(), sizeof block);
+    if (got > 0) {
+        std::memcpy(block, file.data(), got);
     }
     if (got < sizeof block) {
         return Outcome(PasswordCheckOutcome::Damaged,

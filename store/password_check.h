@@ -30,3 +30,9 @@ struct [[nodiscard]] PasswordCheckResult {
 // with its first seven bytes and the stored text must equal it in full,
 // byte for byte.
 PasswordCheckResult CheckPassword(const std::string& path, std::span<char, 32> password);
+
+// The same check against the bytes of a file read before, so that the entries
+// that follow come from the very file whose header matched. `path` names it
+// in reasons.
+PasswordCheckResult CheckPasswordIn(std::span<const std::uint8_t> file, const std::string& path,
+                                    std::span<char, 32> password);

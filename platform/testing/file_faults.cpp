@@ -113,10 +113,23 @@ int ChangeMode(const char* path, mode_t mode) {
     return Inject<FileStep::ChangeMode>() ? -1 : Real().ChangeMode(path, mode);
 }
 
+int Lock(int fd, int operation) {
+    return Inject<FileStep::Lock>() ? -1 : Real().Lock(fd, operation);
+}
+
+int RenameNoReplace(const char* from, const char* to) {
+    return Inject<FileStep::RenameNoReplace>() ? -1 : Real().RenameNoReplace(from, to);
+}
+
+int SetOwner(int fd, uid_t owner, gid_t group) {
+    return Inject<FileStep::SetOwner>() ? -1 : Real().SetOwner(fd, owner, group);
+}
+
 const FileSystemOps PlanOps = {
-    OpenRead,  Read,     CloseRead,  CreateTemporary, SetMode,       Write,          SyncFile,
-    CloseFile, Rename,   RemoveFile, OpenDirectory,   SyncDirectory, CloseDirectory, Stat,
-    LinkStat,  StatOpen, ReadLink,   MayWrite,        ChangeMode,
+    OpenRead,       Read,      CloseRead,       CreateTemporary, SetMode,       Write,
+    SyncFile,       CloseFile, Rename,          RemoveFile,      OpenDirectory, SyncDirectory,
+    CloseDirectory, Stat,      LinkStat,        StatOpen,        ReadLink,      MayWrite,
+    ChangeMode,     Lock,      RenameNoReplace, SetOwner,
 };
 
 } // namespace
@@ -161,6 +174,12 @@ const char* FileStepName(FileStep step) {
         return "MayWrite";
     case FileStep::ChangeMode:
         return "ChangeMode";
+    case FileStep::Lock:
+        return "Lock";
+    case FileStep::RenameNoReplace:
+        return "RenameNoReplace";
+    case FileStep::SetOwner:
+        return "SetOwner";
     }
     return "?";
 }

@@ -32,8 +32,11 @@ enum class FileStep {
     ReadLink,
     MayWrite,
     ChangeMode,
+    Lock,
+    RenameNoReplace,
+    SetOwner,
 };
-inline constexpr std::size_t FileStepCount = 19;
+inline constexpr std::size_t FileStepCount = 22;
 
 // The steps of a file replace that can fail, in the order they run.
 inline constexpr std::array<FileStep, 7> ReplaceSteps = {

@@ -121,14 +121,18 @@ const GateCase GateCases[] = {
      },
      1,
      {"pass.dat is damaged: it is too short to hold a master password."}},
+    // Refused at once, before a password is asked for.
     {"DataFileIsADirectory",
      [] { ::mkdir("pass.dat", 0700); },
-     [](UserDriver& u) {
-         EnterPassword(u, "secret1");
-         u.AnswerMessageBox(IDOK);
-     },
+     [](UserDriver& u) { u.AnswerMessageBox(IDOK); },
      1,
      {"pass.dat could not be read: Is a directory"}},
+    // A FIFO is never waited on.
+    {"DataFileIsAFifo",
+     [] { ::mkfifo("pass.dat", 0600); },
+     [](UserDriver& u) { u.AnswerMessageBox(IDOK); },
+     1,
+     {"pass.dat could not be read: not a regular file"}},
     // Tests run as root, so an unreadable file is made by the file seam.
     {"DataFileCannotBeOpened",
      [] { WriteDataFile("secret1", NumberedEntries(2)); },

@@ -127,7 +127,9 @@ TEST_F(CliCommands, ReadingCommandsOnIndependentFixtures) {
          "correct horse battery\n",
          1,
          "header: present, master password right\nentries: 2\n"
-         "partial block at the end: 100 bytes, ignored\nfields without terminator: none\n"
+         "partial block at the end: 100 bytes, ignored\n"
+         "partial block readable fields: account name \"third\", user name \"three\"\n"
+         "fields without terminator: none\n"
          "entries out of account order: none\nexact duplicate names: none\n",
          "partial_block.dat is damaged: a partial block at the end"},
         {"check finds fields without terminator",

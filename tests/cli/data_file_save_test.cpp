@@ -78,10 +78,13 @@ TEST(CliSave, AFailureFailsTheCommandAndAnUnflushedDirectoryOnlyWarns) {
         CommandOutcome saved;
         std::string printed;
         {
+            // Opened for an update, as import and passwd open it.
+            OpenedDataFile file;
+            ASSERT_TRUE(file.File.Update.Begin(path).IsOk());
             StandardErrorCapture capture(dir.Path("stderr.txt"));
             FileFaultPlan plan;
             plan.Fail(c.Step, EIO);
-            saved = SaveDataFile(path, MasterPassword("Sesame"), list);
+            saved = SaveDataFile(path, file, MasterPassword("Sesame"), list);
             printed = capture.Text();
         }
         EXPECT_EQ(saved.Exit, c.Exit);

@@ -31,10 +31,9 @@ protected:
 };
 
 TEST_F(WelcomeDialogTest, WritesTheHeaderBlockAlone) {
-    // Whatever stood there before is gone.
-    WriteBytes("pass.dat", std::vector<std::uint8_t>(1000, 0xAB));
     for (const std::string password : {"abc", "Sesame", "correct horse battery staple 31"}) {
         SCOPED_TRACE(password);
+        std::filesystem::remove("pass.dat");
         TWelcomeDialog dialog(nullptr, "DIALOG_WELCOME");
         UserDriver user;
         ChoosePassword(user, password);
@@ -59,6 +58,31 @@ TEST_F(WelcomeDialogTest, WritesTheHeaderBlockAlone) {
     }
 }
 
+// A pass.dat that appears while the dialog is open (a sync tool, another
+// window) is never replaced: it stays byte for byte, the user is told, and
+// the dialog ends without a password.
+TEST_F(WelcomeDialogTest, NeverReplacesAFileThatAppeared) {
+    const std::vector<std::uint8_t> theirs(1000, 0xAB);
+    TWelcomeDialog dialog(nullptr, "DIALOG_WELCOME");
+    UserDriver user;
+    user.OnDialog("DIALOG_WELCOME", [&](WindowView& view) {
+        WriteBytes("pass.dat", theirs);
+        view.Type(101, "abc");
+        view.Type(102, "abc");
+        view.Click(IDOK);
+    });
+    user.AnswerMessageBox(IDOK);
+    EXPECT_EQ(dialog.Execute(), IDCANCEL);
+    EXPECT_TRUE(dialog.FileAppeared);
+    EXPECT_TRUE(IsWiped(dialog.Password));
+    ASSERT_EQ(user.MessageBoxes().size(), 1u);
+    ExpectPlainBox(user.MessageBoxes()[0],
+                   "A pass.dat has appeared in this folder while this dialog was open. It was "
+                   "left as it is and nothing was written. Start Wardlock again to open it.");
+    EXPECT_EQ(ReadBytes("pass.dat"), theirs);
+    EXPECT_EQ(Listing(Directory), std::vector<std::string>{"pass.dat"});
+}
+
 struct WriteFault {
     FileStep Step;
     int Error;
@@ -69,7 +93,7 @@ const WriteFault WriteFaults[] = {
     {FileStep::CreateTemporary, EACCES, "pass.dat could not be created: Permission denied"},
     {FileStep::Write, ENOSPC, "pass.dat could not be created: No space left on device"},
     {FileStep::SyncFile, EIO, "pass.dat could not be created: Input/output error"},
-    {FileStep::Rename, EROFS, "pass.dat could not be created: Read-only file system"},
+    {FileStep::RenameNoReplace, EROFS, "pass.dat could not be created: Read-only file system"},
 };
 
 // A write that fails is reported with the system's reason; the dialog stays

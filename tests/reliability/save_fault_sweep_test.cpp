@@ -222,13 +222,16 @@ TEST(CreateFaultSweep, NoFileIsLeftWhenTheFirstFileCannotBeWritten) {
     int cases = 0;
     for (const FaultCase& fault : CasesFor(DataBlockSize)) {
         SCOPED_TRACE(Describe(fault));
+        // A first file is put in place by a rename that never replaces.
+        const FileStep step =
+            fault.Step == FileStep::Rename ? FileStep::RenameNoReplace : fault.Step;
         ScratchDir dir;
         DataFileResult result;
         {
             FileFaultPlan plan;
-            plan.Fail(fault.Step, fault.Error, fault.Repeat, fault.Nth);
+            plan.Fail(step, fault.Error, fault.Repeat, fault.Nth);
             result = CreateDataFile(dir.Path("pass.dat"), password);
-            ASSERT_GT(plan.Failures(fault.Step), 0);
+            ASSERT_GT(plan.Failures(step), 0);
         }
         ++cases;
         if (fault.Step == ReplaceStepAfterRename) {

@@ -33,17 +33,15 @@ std::string Contents(int fd) {
 
 } // namespace
 
-ProgramRun RunProgram(const std::string& program, const std::string& dir,
-                      const std::vector<std::string>& args, const std::string& input,
-                      mode_t umaskValue) {
-    const int in = MemoryFile("stdin", input);
-    const int out = MemoryFile("stdout", "");
-    const int err = MemoryFile("stderr", "");
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(in, 0);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
+RunningProgram::RunningProgram(const std::string& program, const std::string& dir,
+                               const std::vector<std::string>& args, const std::string& input,
+                               mode_t umaskValue)
+    : In(MemoryFile("stdin", input)), Out(MemoryFile("stdout", "")), Err(MemoryFile("stderr", "")) {
+    Child = ::fork();
+    if (Child == 0) {
+        ::dup2(In, 0);
+        ::dup2(Out, 1);
+        ::dup2(Err, 2);
         ::umask(umaskValue);
         if (::chdir(dir.c_str()) != 0) {
             ::_exit(126);
@@ -58,14 +56,33 @@ ProgramRun RunProgram(const std::string& program, const std::string& dir,
         ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+}
+
+RunningProgram::~RunningProgram() {
+    if (Child > 0) {
+        Finish();
+    }
+}
+
+ProgramRun RunningProgram::Finish() {
     ProgramRun run;
+    if (Child <= 0) {
+        return run;
+    }
+    int status = 0;
+    ::waitpid(Child, &status, 0);
+    Child = -1;
     run.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.Out = Contents(out);
-    run.Err = Contents(err);
-    ::close(in);
-    ::close(out);
-    ::close(err);
+    run.Out = Contents(Out);
+    run.Err = Contents(Err);
+    ::close(In);
+    ::close(Out);
+    ::close(Err);
     return run;
+}
+
+ProgramRun RunProgram(const std::string& program, const std::string& dir,
+                      const std::vector<std::string>& args, const std::string& input,
+                      mode_t umaskValue) {
+    return RunningProgram(program, dir, args, input, umaskValue).Finish();
 }

@@ -14,6 +14,25 @@ struct ProgramRun {
     std::string Err;
 };
 
+// A program started and not yet waited for: two of them run at once.
+class RunningProgram {
+public:
+    RunningProgram(const std::string& program, const std::string& dir,
+                   const std::vector<std::string>& args, const std::string& input = "",
+                   mode_t umaskValue = 022);
+    ~RunningProgram(); // waits, if Finish was not called
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    pid_t Pid() const { return Child; }
+    // Waits for the end and collects both outputs.
+    ProgramRun Finish();
+
+private:
+    pid_t Child = -1;
+    int In = -1, Out = -1, Err = -1;
+};
+
 // Runs `program` with `args` in `dir` under `umaskValue`; `input` is all of
 // standard input (never a terminal).
 ProgramRun RunProgram(const std::string& program, const std::string& dir,

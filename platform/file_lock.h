@@ -1,0 +1,44 @@
+#pragma once
+// The lock every writer of a data file holds from the read its save is based
+// on until the rename that replaces the file is done: an exclusive advisory
+// lock (flock) on the file itself. The rename puts another file under the
+// name, so after locking the path is checked to still name the locked file;
+// when it does not, the new file is locked instead. Advisory only: a program
+// that takes no lock (a sync tool) is not held back, which is why a save also
+// compares what it reads with what it loaded.
+
+#include "file_reading.h"
+#include "status.h"
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+// How long a writer waits for another one before it gives up.
+inline constexpr std::chrono::milliseconds DefaultLockWait{10000};
+
+class FileLock {
+public:
+    FileLock() = default;
+    ~FileLock() { Release(); }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    FileLock(FileLock&& other) noexcept : Fd(other.Fd) { other.Fd = -1; }
+    FileLock& operator=(FileLock&& other) noexcept;
+
+    // Locks the file `path` names. When another writer holds it, `waiting` is
+    // called once and the lock is tried again for up to `wait`. Fails with
+    // ENOENT when there is no file, EWOULDBLOCK when it stayed locked,
+    // NotRegularFile for a FIFO or a device. Once locked, temporary files
+    // that killed saves of the file left behind are removed.
+    Status Acquire(const std::string& path, std::chrono::milliseconds wait = DefaultLockWait,
+                   const std::function<void()>& waiting = {});
+    bool IsHeld() const { return Fd >= 0; }
+    // Which file is locked (valid while held).
+    const FileIdentity& Locked() const { return Identity; }
+    void Release() noexcept;
+
+private:
+    int Fd = -1;
+    FileIdentity Identity;
+};

@@ -1,0 +1,54 @@
+#pragma once
+// pass.dat is shared: another window, wardlock-cli or a sync tool may change
+// it at any moment. What a check, a load and a save rest on is one read of
+// the file (a DataFileImage); a read-modify-write holds the writers' lock
+// from that read until the rename of its save is done (DataFileUpdate).
+
+#include "data_file.h"
+#include "file_lock.h"
+#include "file_reading.h"
+#include "pass_list.h"
+#include "status.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+// One read of the data file: its bytes and which file they came from.
+struct DataFileImage {
+    std::vector<std::uint8_t> Bytes;
+    FileIdentity Identity;
+
+    std::span<const std::uint8_t> View() const { return Bytes; }
+    // The same content: what a save compares with what it loaded.
+    bool SameBytes(const DataFileImage& other) const { return Bytes == other.Bytes; }
+};
+
+// Reads `path` whole; a FIFO or a device is refused at once. ENOENT when missing.
+Status ReadDataFileImage(const std::string& path, DataFileImage& image);
+
+// The lock on a data file and the read it was taken for. The lock is
+// released when the object goes.
+class DataFileUpdate {
+public:
+    // Locks `path` (FileLock::Acquire: waits for another writer, telling
+    // `waiting` once), then reads it.
+    Status Begin(const std::string& path, const std::function<void()>& waiting = {},
+                 std::chrono::milliseconds wait = DefaultLockWait);
+    bool IsHeld() const { return Lock.IsHeld(); }
+    const DataFileImage& Image() const { return Current; }
+
+    // Replaces the file, still under the lock; Image() then holds what was written.
+    DataFileResult Save(std::span<const char, 32> masterPassword, const TPassList& list);
+
+    // Lets the next writer in.
+    void End() { Lock.Release(); }
+
+private:
+    std::string Path;
+    FileLock Lock;
+    DataFileImage Current;
+};

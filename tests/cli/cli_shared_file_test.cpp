@@ -1,0 +1,149 @@
+// One pass.dat, several writers: wardlock-cli processes run at once on one
+// file, and the files an export must never write over.
+
+#include "cli_harness.h"
+#include "file_lock.h"
+
+#include <gmock/gmock.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+using ::testing::HasSubstr;
+
+namespace {
+
+// Rows named PREFIX000, PREFIX001 ... as an import file.
+std::string Rows(const std::string& prefix, int count) {
+    std::string csv = "\"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\"\n";
+    for (int i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%s%03d", prefix.c_str(), i);
+        csv += std::string("\"\",\"") + name + "\",\"u\",\"p\",\"\",\"\"\n";
+    }
+    return csv;
+}
+
+std::size_t CountPrefix(const std::vector<std::string>& entries, const std::string& prefix) {
+    return static_cast<std::size_t>(
+        std::count_if(entries.begin(), entries.end(),
+                      [&](const std::string& e) { return e.starts_with(prefix); }));
+}
+
+class CliSharedFile : public ::testing::Test {
+protected:
+    std::string Path(const std::string& name) const { return Dir.Path(name); }
+    ScratchDir Dir;
+};
+
+// Both imports wait for a lock the test holds, then run at once: every row a
+// command reports as added is in the file, and a command that fails says so.
+TEST_F(CliSharedFile, ConcurrentImportsLoseNoRow) {
+    constexpr int rows = 150;
+    WriteText(Path("a.csv"), Rows("A", rows));
+    WriteText(Path("b.csv"), Rows("B", rows));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        SaveEntries(Path("pass.dat"), "Sesame", {MakeEntry("kept", "u", "p")});
+        FileLock held;
+        ASSERT_TRUE(held.Acquire(Path("pass.dat")).IsOk());
+        RunningProgram a(WARDLOCK_CLI, Dir.Dir(), {"import", "--format", "csv", "a.csv"},
+                         "Sesame\n");
+        RunningProgram b(WARDLOCK_CLI, Dir.Dir(), {"import", "--format", "csv", "b.csv"},
+                         "Sesame\n");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // both are waiting now
+        held.Release();
+        const CliRun ranA = a.Finish();
+        const CliRun ranB = b.Finish();
+
+        const std::vector<std::string> now = LoadEntries(Path("pass.dat"), "Sesame");
+        EXPECT_EQ(CountPrefix(now, "kept|"), 1u);
+        for (const auto& [run, prefix] : {std::pair{&ranA, "A"}, std::pair{&ranB, "B"}}) {
+            SCOPED_TRACE(prefix);
+            EXPECT_THAT(run->Err, HasSubstr("pass.dat is being saved by another program; "
+                                            "waiting\u2026\n"));
+            if (run->Exit == 0) {
+                EXPECT_EQ(run->Out, std::to_string(rows) + " entries added to pass.dat\n");
+                EXPECT_EQ(CountPrefix(now, prefix), static_cast<std::size_t>(rows));
+            } else {
+                EXPECT_EQ(run->Out, "");
+                EXPECT_THAT(run->Err, HasSubstr("wardlock-cli: "));
+                EXPECT_EQ(CountPrefix(now, prefix), 0u);
+            }
+        }
+        // The lock makes the second wait for the first: both get through.
+        EXPECT_EQ(ranA.Exit, 0) << ranA.Err;
+        EXPECT_EQ(ranB.Exit, 0) << ranB.Err;
+    }
+}
+
+// passwd and import at once: whichever comes second works on the file the
+// first left. An import that finds the password changed adds nothing and says so.
+TEST_F(CliSharedFile, PasswdAndImportAtOnceNeverClaimLostRows) {
+    WriteText(Path("a.csv"), Rows("A", 50));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        SaveEntries(Path("pass.dat"), "Sesame", {MakeEntry("kept", "u", "p")});
+        FileLock held;
+        ASSERT_TRUE(held.Acquire(Path("pass.dat")).IsOk());
+        RunningProgram passwd(WARDLOCK_CLI, Dir.Dir(), {"passwd"}, "Sesame\nOpen-2\nOpen-2\n");
+        RunningProgram import(WARDLOCK_CLI, Dir.Dir(), {"import", "--format", "csv", "a.csv"},
+                              "Sesame\n");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        held.Release();
+        const CliRun changed = passwd.Finish();
+        const CliRun imported = import.Finish();
+
+        ASSERT_EQ(changed.Exit, 0) << changed.Err;
+        const std::vector<std::string> now = LoadEntries(Path("pass.dat"), "Open-2");
+        EXPECT_EQ(CountPrefix(now, "kept|"), 1u);
+        if (imported.Exit == 0) {
+            EXPECT_EQ(CountPrefix(now, "A"), 50u);
+        } else {
+            EXPECT_THAT(imported.Err, HasSubstr("wrong master password for pass.dat"));
+            EXPECT_EQ(CountPrefix(now, "A"), 0u);
+        }
+    }
+}
+
+// An export never writes over the data file it reads nor over pass.ini,
+// under its own name or through a link, with --force or without.
+TEST_F(CliSharedFile, ExportNeverWritesOverTheDataFileOrTheSettings) {
+    SaveEntries(Path("pass.dat"), "Sesame", {MakeEntry("kept", "u", "p")});
+    WriteText(Path("pass.ini"), "[settings]\nconfirmRemove=1\nautoSave=0\n");
+    ASSERT_EQ(::symlink("pass.dat", Path("data-link").c_str()), 0);
+    ASSERT_EQ(::link(Path("pass.ini").c_str(), Path("ini-hard").c_str()), 0);
+    const std::vector<std::uint8_t> data = ReadBytes(Path("pass.dat"));
+    const std::string ini = ReadText(Path("pass.ini"));
+    for (const char* output : {"pass.dat", "./pass.dat", "data-link", "pass.ini", "ini-hard"}) {
+        for (const bool force : {false, true}) {
+            SCOPED_TRACE(std::string(output) + (force ? " --force" : ""));
+            std::vector<std::string> args{"export", "--format", "csv", "-o", output};
+            if (force) {
+                args.push_back("--force");
+            }
+            const CliRun run = RunTool(Dir.Dir(), args, "Sesame\n");
+            EXPECT_EQ(run.Exit, 1);
+            EXPECT_THAT(run.Err, HasSubstr("an export never writes over; nothing was written"));
+            EXPECT_EQ(ReadBytes(Path("pass.dat")), data);
+            EXPECT_EQ(ReadText(Path("pass.ini")), ini);
+        }
+    }
+}
+
+// A data file that is a FIFO is refused at once; nothing waits on it.
+TEST_F(CliSharedFile, AFifoIsRefusedAtOnce) {
+    ASSERT_EQ(::mkfifo(Path("pass.dat").c_str(), 0600), 0);
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"list"}, {"check"}, {"passwd"}}) {
+        const CliRun run = RunTool(Dir.Dir(), args, "Sesame\n");
+        EXPECT_EQ(run.Exit, 1);
+        EXPECT_THAT(run.Err, HasSubstr("pass.dat is not a regular file"));
+    }
+}
+
+} // namespace

@@ -1,0 +1,177 @@
+// The writers' lock, held against other processes: a second locker waits and
+// is told, a path renamed over while waiting is locked anew, a FIFO is never
+// waited on, and leftovers of killed saves go while the lock is held.
+
+#include "file_lock.h"
+#include "safe_replace.h"
+#include "scratch_dir.h"
+#include "test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <span>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A child process that holds the lock on `path` until told to let go.
+class LockHolder {
+public:
+    explicit LockHolder(const std::string& path) {
+        int ready[2];
+        int go[2];
+        if (::pipe(ready) != 0 || ::pipe(go) != 0) {
+            ADD_FAILURE() << "no pipe";
+            return;
+        }
+        Child = ::fork();
+        if (Child == 0) {
+            ::close(ready[0]);
+            ::close(go[1]); // so that the read below ends when the parent closes its end
+            FileLock lock;
+            const char locked = lock.Acquire(path, 0ms).IsOk() ? 'y' : 'n';
+            (void)!::write(ready[1], &locked, 1);
+            char ignored = 0;
+            (void)!::read(go[0], &ignored, 1);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(go[0]);
+        Go = go[1];
+        char locked = 0;
+        EXPECT_EQ(::read(ready[0], &locked, 1), 1);
+        EXPECT_EQ(locked, 'y');
+        ::close(ready[0]);
+    }
+    void Release() {
+        if (Child > 0) {
+            ::close(Go);
+            int status = 0;
+            ::waitpid(Child, &status, 0);
+            Child = -1;
+        }
+    }
+    ~LockHolder() { Release(); }
+
+private:
+    pid_t Child = -1;
+    int Go = -1;
+};
+
+class FileLockTest : public ScratchDirTest {};
+
+TEST_F(FileLockTest, AnotherProcessHoldingItMakesUsWaitThenGiveUp) {
+    const std::string path = PathIn("pass.dat");
+    WriteText(path, "old");
+    LockHolder holder(path);
+    FileLock lock;
+    int told = 0;
+    const Status status = lock.Acquire(path, 200ms, [&] { ++told; });
+    EXPECT_EQ(status.Error, EWOULDBLOCK) << status.Reason;
+    EXPECT_EQ(told, 1);
+    EXPECT_FALSE(lock.IsHeld());
+
+    // Let go while we wait: we get it.
+    std::thread release([&] {
+        std::this_thread::sleep_for(100ms);
+        holder.Release();
+    });
+    told = 0;
+    EXPECT_TRUE(lock.Acquire(path, 5000ms, [&] { ++told; }).IsOk());
+    release.join();
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(lock.IsHeld());
+}
+
+// The holder replaces the file and lets go: the waiter must lock the new
+// file, not the old one that no name leads to any more.
+TEST_F(FileLockTest, AFileRenamedOverWhileWaitingIsLockedAnew) {
+    const std::string path = PathIn("pass.dat");
+    WriteText(path, "old");
+    LockHolder holder(path);
+    std::thread replace([&] {
+        std::this_thread::sleep_for(100ms);
+        const std::string text = "new";
+        ASSERT_TRUE(ReplaceFile(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                                text.size()))
+                        .IsOk());
+        holder.Release();
+    });
+    FileLock lock;
+    ASSERT_TRUE(lock.Acquire(path, 5000ms).IsOk());
+    replace.join();
+    struct stat named {};
+    ASSERT_EQ(::stat(path.c_str(), &named), 0);
+    EXPECT_EQ(lock.Locked().Inode, named.st_ino);
+
+    // And so another locker now waits for us on the new file.
+    FileLock second;
+    EXPECT_EQ(second.Acquire(path, 0ms).Error, EWOULDBLOCK);
+}
+
+TEST_F(FileLockTest, MissingAndFifoFilesAreRefusedAtOnce) {
+    FileLock lock;
+    EXPECT_EQ(lock.Acquire(PathIn("pass.dat"), 0ms).Error, ENOENT);
+    ASSERT_EQ(::mkfifo(PathIn("fifo").c_str(), 0600), 0);
+    const Status fifo = lock.Acquire(PathIn("fifo"), 5000ms);
+    EXPECT_EQ(fifo.Error, Status::NoErrno);
+    EXPECT_EQ(fifo.Reason, PathIn("fifo") + " is not a regular file");
+}
+
+// Only the replace's own pattern, only of processes that are gone.
+TEST_F(FileLockTest, LeftoversOfKilledSavesGoOnceLocked) {
+    // A process number no process has: the highest free one (one just ended
+    // could be taken again by a test running beside this one).
+    pid_t gone = 4194304; // the largest pid_max there is
+    while (gone > 1 && (::kill(gone, 0) == 0 || errno != ESRCH)) {
+        --gone;
+    }
+    const std::string dead = std::to_string(gone);
+    const std::string alive = std::to_string(::getppid());
+    WriteText(PathIn("pass.dat"), "data");
+    for (const std::string& name :
+         {".pass.dat.tmp-" + dead + "-0-1a2b", ".pass.dat.tmp-" + alive + "-0-1a2b",
+          ".pass.ini.tmp-" + dead + "-0-1a2b", ".pass.dat.tmp-" + dead + "-x",
+          "pass.dat.tmp-" + dead + "-0-1"}) {
+        WriteText(PathIn(name), "left");
+    }
+    FileLock lock;
+    ASSERT_TRUE(lock.Acquire(PathIn("pass.dat")).IsOk());
+    std::vector<std::string> expected{
+        ".pass.dat.tmp-" + alive + "-0-1a2b", ".pass.dat.tmp-" + dead + "-x",
+        ".pass.ini.tmp-" + dead + "-0-1a2b", "pass.dat", "pass.dat.tmp-" + dead + "-0-1"};
+    std::sort(expected.begin(), expected.end()); // as Listing sorts, whatever the numbers
+    EXPECT_EQ(Listing(Directory), expected);
+}
+
+// Root replacing another user's file leaves it that user's.
+TEST_F(FileLockTest, ASaveAsRootKeepsTheOwner) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root";
+    }
+    const std::string path = PathIn("pass.dat");
+    WriteText(path, "old");
+    ASSERT_EQ(::chown(path.c_str(), 1234, 5678), 0);
+    const std::string text = "new";
+    ASSERT_TRUE(ReplaceFile(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                            text.size()))
+                    .IsOk());
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 1234u);
+    EXPECT_EQ(info.st_gid, 5678u);
+    EXPECT_EQ(ReadText(path), "new");
+}
+
+} // namespace
