@@ -4,8 +4,10 @@
 // private writable mapping of the process (heap, stacks, anonymous memory,
 // libraries' data) through /proc/self/mem and counts each password as 8-bit
 // text and as UTF-16: none may be left of a password the program no longer
-// holds, and exactly one 8-bit copy of one it keeps (the master password in
-// the main window, an entry's password in the account list).
+// holds, and exactly the 8-bit copies it keeps: the main window's master
+// password and the account list, and the file as it was loaded (its master
+// password and entries), which the main window keeps as the base of a merge
+// when it saves.
 //
 // The sanitizer build is the stricter run: its allocator keeps freed memory
 // in quarantine instead of handing it out again, so a copy that was freed
@@ -200,6 +202,12 @@ struct TExpected {
     int Bytes8;
 };
 
+// A password both in use and in the file as loaded.
+constexpr int InUseAndLoaded = 2;
+// Only one of them: new since the load, or replaced since.
+constexpr int InUseOnly = 1;
+constexpr int LoadedOnly = 1;
+
 struct TScanCase {
     const char* Name;
     std::size_t MasterLength;
@@ -324,7 +332,7 @@ const TScanCase Cases[] = {
          EnterMaster(user);
          ChangeTo(user, IDCANCEL);
      },
-     {{Master, 1}, {NewMaster, 0}, {OldEntry, 1}}},
+     {{Master, InUseAndLoaded}, {NewMaster, 0}, {OldEntry, InUseAndLoaded}}},
     {"ChangePasswordOk",
      16,
      {true, true},
@@ -332,11 +340,11 @@ const TScanCase Cases[] = {
          EnterMaster(user);
          ChangeTo(user, IDOK);
      },
-     {{Master, 0}, {NewMaster, 1}, {OldEntry, 1}},
+     {{Master, LoadedOnly}, {NewMaster, InUseOnly}, {OldEntry, InUseAndLoaded}},
      true},
-    {"Welcome12", 12, {false, false}, Welcome, {{Master, 1}}},
-    {"Welcome16", 16, {false, false}, Welcome, {{Master, 1}}},
-    {"Welcome24", 24, {false, false}, Welcome, {{Master, 1}}},
+    {"Welcome12", 12, {false, false}, Welcome, {{Master, InUseAndLoaded}}},
+    {"Welcome16", 16, {false, false}, Welcome, {{Master, InUseAndLoaded}}},
+    {"Welcome24", 24, {false, false}, Welcome, {{Master, InUseAndLoaded}}},
     {"EntryPasswordReplacedInEdit",
      16,
      {true, true},
@@ -344,7 +352,7 @@ const TScanCase Cases[] = {
          EnterMaster(user);
          EditPassword(user, IDOK);
      },
-     {{Master, 1}, {OldEntry, 0}, {NewEntry, 1}},
+     {{Master, InUseAndLoaded}, {OldEntry, LoadedOnly}, {NewEntry, InUseOnly}},
      true},
     {"TypedIntoEditThenCancelled",
      16,
@@ -353,7 +361,7 @@ const TScanCase Cases[] = {
          EnterMaster(user);
          EditPassword(user, IDCANCEL);
      },
-     {{Master, 1}, {OldEntry, 1}, {NewEntry, 0}}},
+     {{Master, InUseAndLoaded}, {OldEntry, InUseAndLoaded}, {NewEntry, 0}}},
     {"TypedIntoAdd",
      16,
      {true, false},
@@ -366,10 +374,10 @@ const TScanCase Cases[] = {
              dialog.Click(IDOK);
          });
      },
-     {{Master, 1}, {NewEntry, 1}},
+     {{Master, InUseAndLoaded}, {NewEntry, InUseOnly}},
      true},
-    {"EnterPassword8", 8, {true, false}, EnterMaster, {{Master, 1}}},
-    {"EnterPassword31", 31, {true, false}, EnterMaster, {{Master, 1}}},
+    {"EnterPassword8", 8, {true, false}, EnterMaster, {{Master, InUseAndLoaded}}},
+    {"EnterPassword31", 31, {true, false}, EnterMaster, {{Master, InUseAndLoaded}}},
     {"WrongPasswordFirst",
      16,
      {true, false},
@@ -381,7 +389,7 @@ const TScanCase Cases[] = {
          user.AnswerMessageBox(IDOK);
          EnterMaster(user);
      },
-     {{Master, 1}, {Wrong, 0}}},
+     {{Master, InUseAndLoaded}, {Wrong, 0}}},
     {"PasswordCopiedThenCleared",
      16,
      {true, true},
@@ -393,7 +401,7 @@ const TScanCase Cases[] = {
              clock.Advance(std::chrono::seconds(30));
          });
      },
-     {{Master, 1}, {OldEntry, 1}}},
+     {{Master, InUseAndLoaded}, {OldEntry, InUseAndLoaded}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, MemoryScan, testing::ValuesIn(Cases),
