@@ -1,0 +1,303 @@
+// The window program sharing pass.dat with other writers, each a process of
+// its own: wardlock-cli import and passwd run while the window is open, and a
+// second window program on the same directory. What the window loaded is
+// merged with what the other writer left, or the file is left alone and the
+// user asked; nothing either side saved is lost without a word.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "app_test_support.h"
+#include "main_window.h"
+#include "my_app.h"
+#include "program_run.h"
+#include "window_constants.h"
+
+#ifndef WARDLOCK_CLI
+#error "WARDLOCK_CLI must name the wardlock-cli binary"
+#endif
+
+namespace {
+
+using SharedFileTest = AppTest;
+
+TestEntry Named(const std::string& account) {
+    return {account, "u", "p", ""};
+}
+
+const char* const AutoSaveOff = "[settings]\nconfirmRemove=1\nautoSave=0\n";
+const char* const AutoSaveOn = "[settings]\nconfirmRemove=1\nautoSave=1\n";
+
+// wardlock-cli in the working directory, a process of its own.
+ProgramRun Cli(const std::vector<std::string>& args, const std::string& input) {
+    return RunProgram(WARDLOCK_CLI, ".", args, input);
+}
+
+void ImportTwoRows(const std::string& password) {
+    WriteText("rows.csv", "\"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\"\n"
+                          "\"\",\"imported1\",\"u\",\"p\",\"\",\"\"\n"
+                          "\"\",\"imported2\",\"u\",\"p\",\"\",\"\"\n");
+    const ProgramRun run = Cli({"import", "--format", "csv", "rows.csv"}, password + "\n");
+    ASSERT_EQ(run.Exit, 0) << run.Err;
+    std::filesystem::remove("rows.csv");
+}
+
+const std::string MergedNote = "pass.dat had been changed by another program. Both sets of "
+                               "changes were kept.";
+
+// The first case of all: entries imported while the window was open survive
+// its save, and the window's own addition joins them.
+TEST_F(SharedFileTest, AnImportWhileTheWindowIsOpenIsMergedAtItsSave) {
+    WriteDataFile("master", {Named("one")});
+    WriteText("pass.ini", AutoSaveOff);
+    std::vector<TSeenMessageBox> boxes;
+    UserDriver user;
+    EnterPassword(user, "master");
+    AddOrEdit(user, 101, Named("mine"));
+    user.OnMainWindow([](WindowView& main) {
+        ImportTwoRows("master");
+        main.Click(104);
+    });
+    Answer(user, IDYES, boxes); // save the changes
+    Answer(user, IDOK, boxes);  // the note
+    TMyApp app;
+    EXPECT_EQ(app.Run(), 0);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].Text, MergedNote);
+    EXPECT_EQ(boxes[1].Buttons, std::vector<std::string>{"OK"});
+    EXPECT_EQ(AccountNames(ReadDataFile("master")),
+              (std::vector<std::string>{"imported1", "imported2", "mine", "one"}));
+}
+
+// Nothing edited, Auto-Save on, the password changed by wardlock-cli: the
+// window's save must not bring the old password back.
+TEST_F(SharedFileTest, APasswordChangedElsewhereIsNotUndoneByAutoSave) {
+    WriteDataFile("master", {Named("one"), Named("two")});
+    WriteText("pass.ini", AutoSaveOn);
+    std::vector<TSeenMessageBox> boxes;
+    UserDriver user;
+    EnterPassword(user, "master");
+    user.OnMainWindow([](WindowView& main) {
+        const ProgramRun run = Cli({"passwd"}, "master\nfresh-2\nfresh-2\n");
+        ASSERT_EQ(run.Exit, 0) << run.Err;
+        main.Click(104);
+    });
+    Answer(user, IDOK, boxes);
+    TMyApp app;
+    EXPECT_EQ(app.Run(), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text, "pass.dat has been changed by another program since it was opened. "
+                             "It was left as it is.");
+    EXPECT_FALSE(PasswordOpens("master"));
+    EXPECT_EQ(AccountNames(ReadDataFile("fresh-2")), (std::vector<std::string>{"one", "two"}));
+}
+
+// With changes of its own the window asks; No keeps it open with them, and
+// only Yes writes its list over the other program's file.
+TEST_F(SharedFileTest, AFileThatNoLongerOpensIsOnlyReplacedWhenTheUserSaysSo) {
+    WriteDataFile("master", {Named("one")});
+    WriteText("pass.ini", AutoSaveOff);
+    std::vector<TSeenMessageBox> boxes;
+    UserDriver user;
+    EnterPassword(user, "master");
+    AddOrEdit(user, 101, Named("mine"));
+    std::string theirs;
+    user.OnMainWindow([&](WindowView& main) {
+        const ProgramRun run = Cli({"passwd"}, "master\nfresh-2\nfresh-2\n");
+        ASSERT_EQ(run.Exit, 0) << run.Err;
+        theirs = ReadText("pass.dat");
+        main.Click(104);
+    });
+    Answer(user, IDYES, boxes); // save the changes
+    Answer(user, IDNO, boxes);  // not over the other file
+    user.OnMainWindow([&](WindowView& main) {
+        EXPECT_EQ(main.ListRows(111), (std::vector<std::string>{"mine", "one"}));
+        EXPECT_EQ(ReadText("pass.dat"), theirs);
+        main.Click(104);
+    });
+    Answer(user, IDYES, boxes);
+    Answer(user, IDYES, boxes); // now over it
+    TMyApp app;
+    EXPECT_EQ(app.Run(), 0);
+    ASSERT_EQ(boxes.size(), 4u);
+    const std::string question =
+        "pass.dat has been changed by another program and no longer opens with the master "
+        "password it was opened with. Nothing was saved.\n\nSave this list over it? Its "
+        "entries and its master password would be lost.";
+    EXPECT_EQ(boxes[1].Text, question);
+    EXPECT_EQ(boxes[1].Caption, "Save");
+    EXPECT_EQ(boxes[1].Buttons, (std::vector<std::string>{"&Yes", "&No"}));
+    EXPECT_EQ(boxes[3].Text, question);
+    EXPECT_EQ(AccountNames(ReadDataFile("master")), (std::vector<std::string>{"mine", "one"}));
+}
+
+// Change Password in the window while wardlock-cli imports under the old one:
+// the import is merged and the result sealed under the window's new password.
+TEST_F(SharedFileTest, ANewPasswordInTheWindowSealsTheMergedFile) {
+    WriteDataFile("master", {Named("one")});
+    WriteText("pass.ini", AutoSaveOff);
+    std::vector<TSeenMessageBox> boxes;
+    UserDriver user;
+    EnterPassword(user, "master");
+    user.OnMainWindow([](WindowView& main) { main.PickMenu(904); });
+    user.OnDialog("DIALOG_CHANGE_PASSWORD", [](WindowView& dialog) {
+        dialog.Type(302, "window-2");
+        dialog.Type(303, "window-2");
+        dialog.Click(IDOK);
+    });
+    user.OnMainWindow([](WindowView& main) {
+        ImportTwoRows("master");
+        main.Click(104);
+    });
+    Answer(user, IDYES, boxes);
+    Answer(user, IDOK, boxes);
+    TMyApp app;
+    EXPECT_EQ(app.Run(), 0);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].Text, MergedNote);
+    EXPECT_FALSE(PasswordOpens("master"));
+    EXPECT_EQ(AccountNames(ReadDataFile("window-2")),
+              (std::vector<std::string>{"imported1", "imported2", "one"}));
+}
+
+// The second window of the two-window case: a process of its own (this test
+// program run again), which opens the directory, adds an entry and an edit
+// of "one", and saves. Only run when the first window's test asks for it.
+TEST(SecondWindow, AddsEditsAndSaves) {
+    const char* dir = std::getenv("WARDLOCK_SECOND_WINDOW");
+    if (dir == nullptr) {
+        GTEST_SKIP() << "run by SharedFileTest.TwoWindowsKeepBothSetsOfChanges";
+    }
+    ASSERT_EQ(::chdir(dir), 0);
+    UserDriver user;
+    EnterPassword(user, "master");
+    AddOrEdit(user, 101, Named("theirs"));
+    user.OnMainWindow([](WindowView& main) { main.ClickRow(111, 0); });
+    AddOrEdit(user, 103, {"one", "u", "their-password", ""});
+    user.OnMainWindow([](WindowView& main) { main.Click(104); });
+    user.AnswerMessageBox(IDYES);
+    TMyApp app;
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(user.MessageBoxes().size(), 1u); // no note: the file was as it loaded it
+}
+
+TEST_F(SharedFileTest, TwoWindowsKeepBothSetsOfChanges) {
+    WriteDataFile("master", {Named("one"), Named("two")});
+    WriteText("pass.ini", AutoSaveOff);
+    std::vector<TSeenMessageBox> boxes;
+    UserDriver user(60000);
+    EnterPassword(user, "master");
+    AddOrEdit(user, 101, Named("mine"));
+    user.OnMainWindow([](WindowView& main) { main.ClickRow(111, 1); }); // "one"
+    AddOrEdit(user, 103, {"one", "u", "my-password", ""});
+    user.OnMainWindow([&](WindowView& main) {
+        const std::string here = std::filesystem::current_path().string();
+        ::setenv("WARDLOCK_SECOND_WINDOW", here.c_str(), 1);
+        const ProgramRun second =
+            RunProgram("/proc/self/exe", here, {"--gtest_filter=SecondWindow.AddsEditsAndSaves"});
+        ::unsetenv("WARDLOCK_SECOND_WINDOW");
+        EXPECT_EQ(second.Exit, 0) << second.Out << second.Err;
+        main.Click(104);
+    });
+    Answer(user, IDYES, boxes);
+    Answer(user, IDOK, boxes);
+    TMyApp app;
+    EXPECT_EQ(app.Run(), 0);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].Text, MergedNote + " This account now appears twice: \"one\".");
+    const std::vector<TestEntry> now = ReadDataFile("master");
+    EXPECT_EQ(AccountNames(now), (std::vector<std::string>{"mine", "one", "one", "theirs", "two"}));
+    std::vector<std::string> passwords;
+    for (const TestEntry& entry : now) {
+        if (entry.Account == "one") {
+            passwords.push_back(entry.Password);
+        }
+    }
+    std::sort(passwords.begin(), passwords.end());
+    EXPECT_EQ(passwords, (std::vector<std::string>{"my-password", "their-password"}));
+}
+
+// The file swapped or removed between the password check and the window's
+// load: the window shows the entries of the file whose header matched,
+// never an empty list or another file's blocks.
+class SwappingApp : public TMyApp {
+public:
+    std::function<void()> Swap;
+
+protected:
+    TMainWindow* MakeMainWindow() override {
+        Swap();
+        return TMyApp::MakeMainWindow();
+    }
+};
+
+TEST_F(SharedFileTest, CheckAndLoadComeFromOneRead) {
+    const struct {
+        const char* What;
+        std::function<void()> Swap;
+    } cases[] = {
+        {"moved away", [] { std::filesystem::rename("pass.dat", "elsewhere.dat"); }},
+        {"under another password", [] { WriteDataFile("other", {Named("garbage")}); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        FreshRun();
+        std::filesystem::remove("elsewhere.dat");
+        WriteDataFile("master", {Named("one"), Named("two")});
+        WriteText("pass.ini", AutoSaveOff);
+        UserDriver user;
+        EnterPassword(user, "master");
+        user.OnMainWindow([](WindowView& main) {
+            EXPECT_EQ(main.ListRows(111), (std::vector<std::string>{"one", "two"}));
+            main.Click(104);
+        });
+        SwappingApp app;
+        app.Swap = c.Swap;
+        EXPECT_EQ(app.Run(), 0);
+    }
+}
+
+// A partial last block is told at load, and the damaged file is kept byte for
+// byte beside the new one before the first save replaces it.
+TEST_F(SharedFileTest, ADamagedTailIsToldAndKeptBeforeTheSave) {
+    WriteDataFile("master", {Named("one")});
+    std::vector<std::uint8_t> damaged = ReadBytes("pass.dat");
+    damaged.insert(damaged.end(), 100, 0x5A);
+    WriteBytes("pass.dat", damaged);
+    WriteText("pass.ini", AutoSaveOff);
+    std::vector<TSeenMessageBox> boxes;
+    UserDriver user;
+    EnterPassword(user, "master");
+    Answer(user, IDOK, boxes);
+    AddOrEdit(user, 101, Named("two"));
+    user.OnMainWindow([](WindowView& main) { main.Click(104); });
+    Answer(user, IDYES, boxes);
+    TMyApp app;
+    EXPECT_EQ(app.Run(), 0);
+
+    std::string copy;
+    for (const auto& item : std::filesystem::directory_iterator(".")) {
+        const std::string name = item.path().filename().string();
+        if (name.starts_with("pass.dat.damaged-")) {
+            copy = name;
+        }
+    }
+    ASSERT_EQ(copy.size(), std::string("pass.dat.damaged-YYYYMMDD-HHMMSS").size());
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].Text, "pass.dat is damaged: its last 100 bytes are not a whole entry and "
+                             "cannot be read. Before it is next saved, a copy of it as it is "
+                             "now will be kept as " +
+                                 copy + ".");
+    EXPECT_EQ(ReadBytes(copy), damaged);
+    EXPECT_EQ(ModeOf(copy), 0600u);
+    EXPECT_EQ(AccountNames(ReadDataFile("master")), (std::vector<std::string>{"one", "two"}));
+}
+
+} // namespace
