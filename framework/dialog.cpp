@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QScreen>
+#include <QStyle>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -28,6 +30,42 @@ const TDialogTemplate* TemplateNamed(const char* name) {
     return found;
 }
 
+// The frame that the window manager will put around a window: that of a
+// window it has framed already, else a title bar and a thin border.
+QMargins ExpectedFrame(const QWidget& widget) {
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != &widget && window->isVisible() &&
+            window->frameGeometry() != window->geometry()) {
+            const QRect frame = window->frameGeometry();
+            const QRect inner = window->geometry();
+            return {inner.left() - frame.left(), inner.top() - frame.top(),
+                    frame.right() - inner.right(), frame.bottom() - inner.bottom()};
+        }
+    }
+    const int title = widget.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &widget);
+    return {4, title + 4, 4, 4};
+}
+
+// The nearest position to `wanted` at which the window, framed, lies on its
+// screen's available area (a large scale factor on a small screen would put
+// a dialog partly past the edge); its top-left first when it cannot fit.
+QPoint OnScreen(const QWidget& widget, QPoint wanted) {
+    QScreen* screen = QGuiApplication::screenAt(wanted);
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (screen == nullptr) {
+        return wanted;
+    }
+    // A window's position is that of its frame.
+    const QRect area = screen->availableGeometry();
+    const QSize framed = widget.size().grownBy(ExpectedFrame(widget));
+    const int right = area.right() + 1 - framed.width();
+    const int bottom = area.bottom() + 1 - framed.height();
+    return {std::max(area.left(), std::min(wanted.x(), right)),
+            std::max(area.top(), std::min(wanted.y(), bottom))};
+}
+
 // The old system placed a dialog by its template position, relative to its
 // owner's client area, or to the screen when it had none.
 void PlaceDialog(QWidget& widget, const TDialogTemplate& dialogTemplate, QWidget* owner) {
@@ -39,7 +77,7 @@ void PlaceDialog(QWidget& widget, const TDialogTemplate& dialogTemplate, QWidget
     } else if (QScreen* screen = QApplication::primaryScreen()) {
         origin = screen->availableGeometry().topLeft();
     }
-    widget.move(origin + QPoint(rect.X, rect.Y));
+    widget.move(OnScreen(widget, origin + QPoint(rect.X, rect.Y)));
 }
 
 void DestroyDialogWidget(QWidget* widget) {

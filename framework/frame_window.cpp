@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QLayout>
 #include <QMenuBar>
+#include <QPainter>
 #include <QTimer>
 #include <cstdio>
 
@@ -19,6 +20,20 @@
 namespace {
 
 constexpr int MenuFontPoints = 8;
+
+// The menu bar with one straight line under its whole width, as the old
+// system drew it, at any scale.
+class FrameMenuBar : public QMenuBar {
+public:
+    using QMenuBar::QMenuBar;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QMenuBar::paintEvent(event);
+        QPainter painter(this);
+        painter.fillRect(0, height() - 1, width(), 1, palette().color(QPalette::Dark));
+    }
+};
 
 } // namespace
 
@@ -106,6 +121,7 @@ bool TFrameWindow::Create() {
 
     if (!MenuName.empty()) {
         if (const TMenuTemplate* menuTemplate = FindMenuTemplate(MenuName)) {
+            widget->setMenuBar(new FrameMenuBar(widget));
             // The dialogs' 8-point font, whatever the desktop's menus use.
             widget->menuBar()->setFont(DialogFont(nullptr, MenuFontPoints));
             Menu = std::make_unique<TMenu>();

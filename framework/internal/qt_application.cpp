@@ -73,6 +73,13 @@ public:
             ProgramStyle::drawControl(element, &framed, painter, widget);
             return;
         }
+        if (element == CE_MenuBarEmptyArea) {
+            // The Windows style also draws a line there, under the gaps between
+            // the titles only; at a scale above 1 it stands one pixel above the
+            // line under the whole bar, broken by the titles.
+            painter->fillRect(option->rect, option->palette.button());
+            return;
+        }
         ProgramStyle::drawControl(element, option, painter, widget);
     }
     int pixelMetric(PixelMetric metric, const QStyleOption* option,

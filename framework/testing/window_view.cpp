@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -620,7 +621,25 @@ bool WindowView::Screenshot(const std::string& path) const {
         return false;
     }
     Settle();
+    const QRect frame = window->frameGeometry();
+    QScreen* screen = window->screen();
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && screen != nullptr &&
+        frame != window->geometry()) {
+        const QRect onScreen = frame.translated(-screen->geometry().topLeft());
+        return screen
+            ->grabWindow(0, onScreen.x(), onScreen.y(), onScreen.width(), onScreen.height())
+            .save(QString::fromStdString(path), "PNG");
+    }
     return window->grab().save(QString::fromStdString(path), "PNG");
+}
+
+bool WindowView::FitsOnScreen() const {
+    QWidget* window = Widget();
+    if (window == nullptr || window->screen() == nullptr) {
+        return false;
+    }
+    Settle();
+    return window->screen()->availableGeometry().contains(window->frameGeometry());
 }
 
 double WindowView::ListRowsInView(int id) const {
@@ -676,6 +695,35 @@ unsigned WindowView::PixelAt(int x, int y) const {
     const QImage image = window->grab().toImage();
     const qreal ratio = image.devicePixelRatio();
     return image.pixel(static_cast<int>(x * ratio), static_cast<int>(y * ratio)) & 0xFFFFFFu;
+}
+
+TViewPicture WindowView::Picture() const {
+    TViewPicture picture;
+    QWidget* window = Widget();
+    if (window == nullptr) {
+        return picture;
+    }
+    Settle();
+    const QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    picture.Width = image.width();
+    picture.Height = image.height();
+    picture.Ratio = image.devicePixelRatio();
+    picture.Pixels.reserve(static_cast<std::size_t>(picture.Width * picture.Height));
+    for (int y = 0; y < picture.Height; ++y) {
+        for (int x = 0; x < picture.Width; ++x) {
+            picture.Pixels.push_back(image.pixel(x, y) & 0xFFFFFFu);
+        }
+    }
+    return picture;
+}
+
+TViewRect WindowView::MenuBarRect() const {
+    auto* frame = dynamic_cast<FrameWidget*>(Widget());
+    if (frame == nullptr || frame->menuWidget() == nullptr) {
+        return {};
+    }
+    const QRect rect = frame->menuWidget()->geometry();
+    return {rect.x(), rect.y(), rect.width(), rect.height()};
 }
 
 std::string WindowView::OpenMenuTitle() const {

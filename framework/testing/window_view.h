@@ -24,6 +24,15 @@ struct TViewRect {
     bool operator==(const TViewRect&) const = default;
 };
 
+// A window as drawn, in device pixels (Ratio of them to a window pixel).
+struct TViewPicture {
+    int Width = 0;
+    int Height = 0;
+    double Ratio = 1;
+    std::vector<unsigned> Pixels; // 0xRRGGBB, row by row
+    unsigned At(int x, int y) const { return Pixels[static_cast<std::size_t>(y * Width + x)]; }
+};
+
 class WindowView {
 public:
     // The top-level window that holds this window.
@@ -117,6 +126,8 @@ public:
     // The colour (0xRRGGBB) of one pixel of the window as drawn now, in the
     // window's own coordinates.
     unsigned PixelAt(int x, int y) const;
+    // The whole window as drawn now.
+    TViewPicture Picture() const;
 
     // Frames: the menu bar.
     std::vector<std::string> MenuTitles() const;
@@ -129,6 +140,8 @@ public:
     std::string OpenMenuTitle() const;
     // The point size of the menu bar's font.
     int MenuBarFontPoints() const;
+    // Where the menu bar stands in the frame.
+    TViewRect MenuBarRect() const;
     // Chooses an item as a click on it would.
     void PickMenu(int command);
     bool CanResize() const;
@@ -138,8 +151,13 @@ public:
     TViewSize TryResize(int width, int height);
     TViewSize TryMaximize();
 
-    // Writes a picture of the window to a PNG file; false on failure.
+    // Writes a picture of the window to a PNG file; false on failure. On a
+    // real X server the picture holds the frame that the window manager
+    // drew (title bar, border); offscreen, the window alone.
     bool Screenshot(const std::string& path) const;
+    // True when the whole window, its frame included, lies on the screen's
+    // available area.
+    bool FitsOnScreen() const;
 
     QWidget* Widget() const;
 
