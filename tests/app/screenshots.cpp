@@ -1,0 +1,161 @@
+// Draws the program's windows as a user sees them (not a test; run by
+// scripts/screenshots under a real X server with a window manager, so that
+// the pictures show the title bars; offscreen it draws the windows alone):
+//   screenshots OUTDIR
+// Writes main_window.png and add_edit_dialog.png (the README's), and
+// welcome.png, enter_password.png, change_password.png, about.png,
+// refused_character.png and save_question.png, in OUTDIR. Each window that
+// reaches past the edge of the screen is named on standard error, and the
+// run then fails.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+#include <string>
+
+#include "data_file.h"
+#include "my_app.h"
+#include "pad_password.h"
+#include "pass_list.h"
+#include "user_driver.h"
+#include "window_constants.h"
+
+namespace {
+
+constexpr char Password[] = "master";
+
+struct TSample {
+    const char* Account;
+    const char* Username;
+    const char* Password;
+    const char* Notes;
+};
+
+constexpr TSample Samples[] = {
+    {"Bank", "jdoe", "s3cret!", ""},
+    {"Library card", "4711", "1234", "Main branch"},
+    {"Mail", "jane.doe@example.org", "correct horse", "Recovery codes in the drawer"},
+    {"Phone PIN", "", "8642", ""},
+    {"Wi-Fi", "home", "battery staple", "Router in the hall"},
+};
+
+bool WriteSamples() {
+    char key[32] = {};
+    std::strcpy(key, Password);
+    PadPassword(key);
+    TPassList list;
+    for (const TSample& sample : Samples) {
+        TPassListEntry entry;
+        std::snprintf(entry.account, sizeof entry.account, "%s", sample.Account);
+        std::snprintf(entry.username, sizeof entry.username, "%s", sample.Username);
+        std::snprintf(entry.password, sizeof entry.password, "%s", sample.Password);
+        std::snprintf(entry.notes, sizeof entry.notes, "%s", sample.Notes);
+        list.Insert(entry);
+    }
+    return static_cast<bool>(SaveData("pass.dat", std::span<const char, 32>(key), list));
+}
+
+std::string OutDir;
+int Failures = 0;
+
+// Waits until the window manager has framed the window, then draws it.
+void Picture(WindowView& view, const char* name) {
+    view.Pause(300);
+    if (!view.Screenshot(OutDir + "/" + name)) {
+        std::fprintf(stderr, "screenshots: %s could not be written\n", name);
+        ++Failures;
+    }
+    if (!view.FitsOnScreen()) {
+        std::fprintf(stderr, "screenshots: %s reaches past the edge of the screen\n", name);
+        ++Failures;
+    }
+}
+
+void FirstRun() {
+    UserDriver user;
+    user.OnDialog("DIALOG_WELCOME", [](WindowView& dialog) {
+        dialog.Type(101, "secret");
+        Picture(dialog, "welcome.png");
+        dialog.Click(IDCANCEL);
+    });
+    TMyApp app;
+    app.Run();
+}
+
+void LaterRun() {
+    UserDriver user;
+    user.OnDialog("DIALOG_ENTER_PASSWORD", [](WindowView& dialog) {
+        dialog.Type(304, Password);
+        Picture(dialog, "enter_password.png");
+        dialog.Click(IDOK);
+    });
+    user.OnMainWindow([](WindowView& main) {
+        main.ClickRow(111, 2);
+        Picture(main, "main_window.png");
+        main.Click(103);
+    });
+    user.OnDialog("DIALOG_ADDEDIT", [](WindowView& dialog) {
+        Picture(dialog, "add_edit_dialog.png");
+        dialog.Type(201, "\xD0\x9F"); // a Cyrillic letter, refused with a note
+        Picture(dialog, "refused_character.png");
+        dialog.Click(IDCANCEL);
+    });
+    user.OnMainWindow([](WindowView& main) { main.PickMenu(904); });
+    user.OnDialog("DIALOG_CHANGE_PASSWORD", [](WindowView& dialog) {
+        dialog.Type(302, "new secret");
+        Picture(dialog, "change_password.png");
+        dialog.Click(IDCANCEL);
+    });
+    user.OnMainWindow([](WindowView& main) { main.PickMenu(24346); });
+    user.OnDialog("DIALOG_ABOUT", [](WindowView& dialog) {
+        Picture(dialog, "about.png");
+        dialog.Press("Esc");
+    });
+    user.OnMainWindow([](WindowView& main) { main.Click(101); });
+    user.OnDialog("DIALOG_ADDEDIT", [](WindowView& dialog) {
+        dialog.Type(201, "News");
+        dialog.Click(IDOK);
+    });
+    user.OnMainWindow([](WindowView& main) { main.Click(104); });
+    user.OnMessageBox([](WindowView& box) {
+        Picture(box, "save_question.png");
+        box.Answer(IDNO);
+    });
+    TMyApp app;
+    app.Run();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fputs("usage: screenshots OUTDIR\n", stderr);
+        return 2;
+    }
+    char* outDir = realpath(argv[1], nullptr);
+    if (outDir == nullptr) {
+        std::perror("screenshots: OUTDIR");
+        return 2;
+    }
+    OutDir = outDir;
+    std::free(outDir);
+    TApplication::SetArguments(argc, argv);
+    char scratch[] = "/tmp/wardlock-screenshots-XXXXXX";
+    if (mkdtemp(scratch) == nullptr || chdir(scratch) != 0) {
+        std::perror("screenshots: scratch directory");
+        return 1;
+    }
+    FirstRun();
+    if (!WriteSamples()) {
+        std::fputs("screenshots: pass.dat could not be written\n", stderr);
+        return 1;
+    }
+    LaterRun();
+    std::remove("pass.dat");
+    std::remove("pass.ini");
+    rmdir(scratch);
+    return Failures == 0 ? 0 : 1;
+}
