@@ -1,6 +1,8 @@
 #include "arguments.h"
 
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -10,8 +12,12 @@ struct Command {
 };
 
 constexpr Command Commands[] = {
-    {"list", CliCommand::List},     {"show", CliCommand::Show},     {"check", CliCommand::Check},
-    {"export", CliCommand::Export}, {"import", CliCommand::Import}, {"passwd", CliCommand::Passwd},
+    {"list", CliCommand::List},         {"show", CliCommand::Show},
+    {"search", CliCommand::Search},     {"check", CliCommand::Check},
+    {"export", CliCommand::Export},     {"import", CliCommand::Import},
+    {"passwd", CliCommand::Passwd},     {"add", CliCommand::Add},
+    {"edit", CliCommand::Edit},         {"rm", CliCommand::Remove},
+    {"generate", CliCommand::Generate},
 };
 
 std::string Quoted(std::string_view text) {
@@ -22,23 +28,281 @@ ParsedArguments Wrong(std::string why) {
     return {false, std::move(why), {}};
 }
 
-// Reads "--format V" or "--format=V" at args[i]; advances past the value.
-std::optional<std::string> FormatError(std::span<const std::string_view> args, std::size_t& i,
-                                       FileFormat& format) {
-    std::string_view value;
-    if (args[i].starts_with("--format=")) {
-        value = args[i].substr(9);
-    } else if (i + 1 < args.size()) {
-        value = args[++i];
-    } else {
-        return "--format needs a value (csv or xml)";
+// A length for a generated password: 1 to 31.
+std::optional<std::size_t> GeneratedLength(std::string_view text) {
+    if (text.empty() || text.size() > 2 ||
+        text.find_first_not_of("0123456789") != std::string_view::npos) {
+        return std::nullopt;
     }
-    if (value == "csv") {
-        format = FileFormat::Csv;
-    } else if (value == "xml") {
-        format = FileFormat::Xml;
-    } else {
-        return "unknown format " + Quoted(value) + " (csv or xml)";
+    const std::size_t length = std::stoul(std::string(text));
+    if (length < 1 || length > MaxGeneratedLength) {
+        return std::nullopt;
+    }
+    return length;
+}
+
+// Walks the arguments after the command: options (with "--name=VALUE" or
+// "--name VALUE"), the positional arguments, and "--", after which every
+// argument is positional (an account name may begin with a dash).
+class CommandLine {
+public:
+    explicit CommandLine(std::span<const std::string_view> rest) : Rest(rest) {}
+
+    bool AtEnd() const { return K >= Rest.size(); }
+    std::string_view Current() const { return Rest[K]; }
+    bool OptionsEnded() const { return EndOfOptions; }
+    void Advance() { ++K; }
+
+    // Consumes "--" once; true when it was there.
+    bool TakeEndOfOptions() {
+        if (!EndOfOptions && Rest[K] == "--") {
+            EndOfOptions = true;
+            ++K;
+            return true;
+        }
+        return false;
+    }
+
+    bool IsOption(std::string_view name) const {
+        const std::string_view arg = Rest[K];
+        return !EndOfOptions &&
+               (arg == name || (name.starts_with("--") && arg.starts_with(name) &&
+                                arg.size() > name.size() && arg[name.size()] == '='));
+    }
+
+    // The value of the option at the current argument, which is consumed with it.
+    std::optional<std::string_view> Value(std::string_view name) {
+        const std::string_view arg = Rest[K++];
+        if (arg.size() > name.size()) {
+            return arg.substr(name.size() + 1);
+        }
+        if (K == Rest.size()) {
+            return std::nullopt;
+        }
+        return Rest[K++];
+    }
+
+    // The next argument when it is a number (add --generate [LEN]).
+    std::optional<std::string_view> NumberFollows() {
+        if (K < Rest.size() && !Rest[K].empty() &&
+            Rest[K].find_first_not_of("0123456789") == std::string_view::npos) {
+            return Rest[K++];
+        }
+        return std::nullopt;
+    }
+
+private:
+    std::span<const std::string_view> Rest;
+    std::size_t K = 0;
+    bool EndOfOptions = false;
+};
+
+std::optional<ShowField> FieldNamed(std::string_view name) {
+    struct Named {
+        std::string_view Name;
+        ShowField Field;
+    };
+    constexpr Named fields[] = {{"account", ShowField::Account},
+                                {"username", ShowField::Username},
+                                {"password", ShowField::Password},
+                                {"notes", ShowField::Notes}};
+    for (const Named& f : fields) {
+        if (f.Name == name) {
+            return f.Field;
+        }
+    }
+    return std::nullopt;
+}
+
+// The arguments after the command name, into `a`; the usage error when they are wrong.
+std::optional<std::string> ParseCommandArguments(std::string_view name,
+                                                 std::span<const std::string_view> rest,
+                                                 CliArguments& a) {
+    const std::string commandName(name);
+    const bool export_ = a.Command == CliCommand::Export;
+    const bool import = a.Command == CliCommand::Import;
+    const bool addOrEdit = a.Command == CliCommand::Add || a.Command == CliCommand::Edit;
+    std::vector<std::string_view> positional;
+    bool formatGiven = false;
+    bool outputGiven = false;
+    bool fieldGiven = false;
+    bool lengthGiven = false;
+    CommandLine line(rest);
+    // "-u VALUE": once, with a value.
+    const auto once =
+        [&line](std::string_view option, bool given,
+                std::optional<std::string_view>& value) -> std::optional<std::string> {
+        if (given) {
+            return std::string(option) + " is given twice";
+        }
+        value = line.Value(option);
+        if (!value) {
+            return std::string(option) + " needs a value";
+        }
+        return std::nullopt;
+    };
+    while (!line.AtEnd()) {
+        if (line.TakeEndOfOptions()) {
+            continue;
+        }
+        std::optional<std::string_view> value;
+        const std::string_view arg = line.Current();
+        if ((export_ || import) && line.IsOption("--format")) {
+            if (formatGiven) {
+                return "--format is given twice";
+            }
+            value = line.Value("--format");
+            if (!value) {
+                return "--format needs a value (csv or xml)";
+            }
+            if (*value == "csv") {
+                a.Format = FileFormat::Csv;
+            } else if (*value == "xml") {
+                a.Format = FileFormat::Xml;
+            } else {
+                return "unknown format " + Quoted(*value) + " (csv or xml)";
+            }
+            formatGiven = true;
+        } else if (export_ && line.IsOption("-o")) {
+            if (outputGiven) {
+                return "-o is given twice";
+            }
+            value = line.Value("-o");
+            if (!value || value->empty()) {
+                return "-o needs a file name";
+            }
+            a.Output = *value;
+            outputGiven = true;
+        } else if (export_ && line.IsOption("--force")) {
+            a.Force = true;
+            line.Advance();
+        } else if (import && line.IsOption("--url-to-notes")) {
+            a.UrlToNotes = true;
+            line.Advance();
+        } else if (a.Command == CliCommand::Show && line.IsOption("-a")) {
+            if (auto error = once("-a", fieldGiven, value)) {
+                return error;
+            }
+            const std::optional<ShowField> field = FieldNamed(*value);
+            if (!field) {
+                return "unknown field " + Quoted(*value) +
+                       " (account, username, password or notes)";
+            }
+            a.Field = *field;
+            fieldGiven = true;
+        } else if (addOrEdit && line.IsOption("-u")) {
+            if (auto error = once("-u", a.Username.has_value(), value)) {
+                return error;
+            }
+            a.Username = std::string(*value);
+        } else if (addOrEdit && line.IsOption("--notes")) {
+            if (auto error = once("--notes", a.Notes.has_value(), value)) {
+                return error;
+            }
+            a.Notes = std::string(*value);
+        } else if (a.Command == CliCommand::Edit && line.IsOption("--rename")) {
+            if (auto error = once("--rename", a.Rename.has_value(), value)) {
+                return error;
+            }
+            a.Rename = std::string(*value);
+        } else if (a.Command == CliCommand::Edit && line.IsOption("--password")) {
+            a.AskPassword = true;
+            line.Advance();
+        } else if (a.Command == CliCommand::Add && line.IsOption("--generate")) {
+            if (a.Generate) {
+                return "--generate is given twice";
+            }
+            line.Advance();
+            a.Generate = true;
+            if (const std::optional<std::string_view> length = line.NumberFollows()) {
+                const std::optional<std::size_t> checked = GeneratedLength(*length);
+                if (!checked) {
+                    return "--generate takes a length from 1 to 31";
+                }
+                a.Length = *checked;
+            }
+        } else if (a.Command == CliCommand::Generate && line.IsOption("-L")) {
+            if (auto error = once("-L", lengthGiven, value)) {
+                return error;
+            }
+            const std::optional<std::size_t> checked = GeneratedLength(*value);
+            if (!checked) {
+                return "-L takes a length from 1 to 31";
+            }
+            a.Length = *checked;
+            lengthGiven = true;
+        } else if (a.Command == CliCommand::Generate && line.IsOption("--no-symbols")) {
+            a.NoSymbols = true;
+            line.Advance();
+        } else if (a.Command == CliCommand::Remove && line.IsOption("--yes")) {
+            a.Yes = true;
+            line.Advance();
+        } else if (!line.OptionsEnded() && arg.starts_with("-") && arg.size() > 1) {
+            return commandName + " does not take " + Quoted(arg);
+        } else {
+            positional.push_back(arg);
+            line.Advance();
+        }
+    }
+
+    switch (a.Command) {
+    case CliCommand::List:
+    case CliCommand::Check:
+    case CliCommand::Passwd:
+    case CliCommand::Generate:
+        if (!positional.empty()) {
+            return commandName + " takes no arguments, but got " + Quoted(positional[0]);
+        }
+        break;
+    case CliCommand::Show:
+    case CliCommand::Add:
+    case CliCommand::Edit:
+    case CliCommand::Remove:
+        // An empty name to add is refused by the name rule, with its own reason.
+        if (positional.size() != 1 || (positional[0].empty() && a.Command != CliCommand::Add)) {
+            return commandName + " needs exactly one ACCOUNT";
+        }
+        a.Account = positional[0];
+        break;
+    case CliCommand::Search:
+        if (positional.size() != 1 || positional[0].empty()) {
+            return "search needs exactly one TEXT";
+        }
+        a.Text = positional[0];
+        break;
+    case CliCommand::Export:
+        if (!positional.empty()) {
+            return "export does not take " + Quoted(positional[0]);
+        }
+        break;
+    case CliCommand::Import:
+        if (positional.size() > 1) {
+            return "import does not take " + Quoted(positional[1]);
+        }
+        if (!positional.empty()) {
+            a.Input = positional[0];
+        }
+        break;
+    case CliCommand::Help:
+    case CliCommand::Version:
+        break;
+    }
+    if ((export_ || import) && !formatGiven) {
+        return commandName + " needs --format";
+    }
+    if (export_ && a.Force && !outputGiven) {
+        return "--force needs -o OUT";
+    }
+    if (import) {
+        if (a.Format != FileFormat::Csv) {
+            return "import reads only --format csv";
+        }
+        if (a.Input.empty()) {
+            return "import needs the CSV file to read";
+        }
+    }
+    if (a.Command == CliCommand::Edit && !a.Rename && !a.Username && !a.Notes && !a.AskPassword) {
+        return "edit needs something to change (--rename, -u, --notes or --password)";
     }
     return std::nullopt;
 }
@@ -90,75 +354,8 @@ ParsedArguments ParseArguments(std::span<const std::string_view> args) {
         return Wrong("unknown command " + Quoted(name));
     }
     a.Command = command->Value;
-    const std::span<const std::string_view> rest = args.subspan(i);
-    const std::string commandName(name);
-
-    switch (a.Command) {
-    case CliCommand::List:
-    case CliCommand::Check:
-    case CliCommand::Passwd:
-        if (!rest.empty()) {
-            return Wrong(commandName + " takes no arguments, but got " + Quoted(rest[0]));
-        }
-        break;
-    case CliCommand::Show:
-        if (rest.size() != 1 || rest[0].empty()) {
-            return Wrong("show needs exactly one ACCOUNT");
-        }
-        a.Account = rest[0];
-        break;
-    case CliCommand::Export:
-    case CliCommand::Import: {
-        bool formatGiven = false;
-        bool outputGiven = false;
-        bool inputGiven = false;
-        for (std::size_t k = 0; k < rest.size(); ++k) {
-            const std::string_view arg = rest[k];
-            if (arg == "--format" || arg.starts_with("--format=")) {
-                if (formatGiven) {
-                    return Wrong("--format is given twice");
-                }
-                if (auto error = FormatError(rest, k, a.Format)) {
-                    return Wrong(*error);
-                }
-                formatGiven = true;
-            } else if (a.Command == CliCommand::Export && arg == "-o") {
-                if (outputGiven) {
-                    return Wrong("-o is given twice");
-                }
-                if (k + 1 == rest.size() || rest[k + 1].empty()) {
-                    return Wrong("-o needs a file name");
-                }
-                a.Output = rest[++k];
-                outputGiven = true;
-            } else if (a.Command == CliCommand::Export && arg == "--force") {
-                a.Force = true;
-            } else if (a.Command == CliCommand::Import && !arg.starts_with("-") && !inputGiven) {
-                a.Input = arg;
-                inputGiven = true;
-            } else {
-                return Wrong(commandName + " does not take " + Quoted(arg));
-            }
-        }
-        if (!formatGiven) {
-            return Wrong(commandName + " needs --format");
-        }
-        if (a.Command == CliCommand::Export && a.Force && !outputGiven) {
-            return Wrong("--force needs -o OUT");
-        }
-        if (a.Command == CliCommand::Import) {
-            if (a.Format != FileFormat::Csv) {
-                return Wrong("import reads only --format csv");
-            }
-            if (!inputGiven || a.Input.empty()) {
-                return Wrong("import needs the CSV file to read");
-            }
-        }
-        break;
-    }
-    case CliCommand::Help:
-    case CliCommand::Version:
-        break;
+    if (std::optional<std::string> error = ParseCommandArguments(name, args.subspan(i), a)) {
+        return Wrong(*error);
     }
     parsed.Ok = true;
     return parsed;
@@ -167,23 +364,46 @@ ParsedArguments ParseArguments(std::span<const std::string_view> args) {
 std::string_view UsageText() {
     return "Usage:\n"
            "  wardlock-cli [-f FILE] list                 account names in account order\n"
-           "  wardlock-cli [-f FILE] show ACCOUNT         the entries named ACCOUNT, passwords "
-           "included\n"
+           "  wardlock-cli [-f FILE] show ACCOUNT [-a FIELD]\n"
+           "                                              the entries named ACCOUNT, passwords "
+           "included;\n"
+           "                                              -a account|username|password|notes: "
+           "that field alone\n"
+           "  wardlock-cli [-f FILE] search TEXT          accounts whose name, user name or "
+           "notes hold TEXT\n"
+           "  wardlock-cli [-f FILE] add ACCOUNT [-u USER] [--notes TEXT] [--generate [LEN]]\n"
+           "                                              a new entry; its password is asked "
+           "for, or made\n"
+           "  wardlock-cli [-f FILE] edit ACCOUNT [--rename NEW] [-u USER] [--notes TEXT] "
+           "[--password]\n"
+           "                                              change an entry\n"
+           "  wardlock-cli [-f FILE] rm ACCOUNT [--yes]   remove an entry\n"
            "  wardlock-cli [-f FILE] check                read the whole file and report on it\n"
            "  wardlock-cli [-f FILE] export --format csv|xml [-o OUT [--force]]\n"
            "                                              all entries as CSV or XML\n"
-           "  wardlock-cli [-f FILE] import --format csv IN\n"
+           "  wardlock-cli [-f FILE] import --format csv [--url-to-notes] IN\n"
            "                                              add the rows of a CSV file\n"
            "  wardlock-cli [-f FILE] passwd               seal the file under a new master "
            "password\n"
+           "  wardlock-cli generate [-L LEN] [--no-symbols]\n"
+           "                                              a new password of LEN (1 to 31, "
+           "default 20)\n"
+           "                                              visible ASCII characters\n"
            "  wardlock-cli --help | --version\n"
            "\n"
            "FILE is pass.dat in the current directory unless -f names another.\n"
            "The master password is read from the terminal without echo; when standard\n"
            "input is not a terminal, each password is one line of it (passwd: the\n"
-           "current password, then the new one twice).\n"
-           "CSV columns: \"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\".\n"
+           "current password, then the new one twice; add and edit --password: the\n"
+           "master password, then the entry's password once).\n"
+           "ACCOUNT is matched exactly, letter case included. rm asks before it removes;\n"
+           "when standard input is not a terminal it needs --yes.\n"
+           "CSV columns: \"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\"; an "
+           "import\n"
+           "also takes \"TOTP\" (empty), \"Icon\", \"Last Modified\" and \"Created\", and with\n"
+           "--url-to-notes keeps a URL as the last line of the notes.\n"
            "XML: the interchange layout that desktop password managers import.\n"
            "OUT is created with mode 0600; an existing OUT is replaced only with --force.\n"
+           "On a terminal, control characters in names and notes are shown as \\xHH.\n"
            "Exit status: 0 success, 1 the work failed, 2 a usage error.\n";
 }

@@ -1,22 +1,54 @@
 #pragma once
 // The command line of wardlock-cli, checked before anything is read.
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
-enum class CliCommand : std::uint8_t { Help, Version, List, Show, Check, Export, Import, Passwd };
+enum class CliCommand : std::uint8_t {
+    Help,
+    Version,
+    List,
+    Show,
+    Search,
+    Check,
+    Export,
+    Import,
+    Passwd,
+    Add,
+    Edit,
+    Remove,
+    Generate
+};
 enum class FileFormat : std::uint8_t { Csv, Xml };
+// show -a: one field alone, or the whole entry.
+enum class ShowField : std::uint8_t { All, Account, Username, Password, Notes };
+
+inline constexpr std::size_t DefaultGeneratedLength = 20;
+inline constexpr std::size_t MaxGeneratedLength = 31; // what a password field holds
 
 struct CliArguments {
     CliCommand Command = CliCommand::Help;
-    std::string File = "pass.dat";       // -f
-    std::string Account;                 // show
-    FileFormat Format = FileFormat::Csv; // export, import
-    std::string Output;                  // export -o; standard output when empty
-    bool Force = false;                  // export --force
-    std::string Input;                   // import
+    std::string File = "pass.dat";               // -f
+    std::string Account;                         // show, add, edit, rm
+    ShowField Field = ShowField::All;            // show -a
+    std::string Text;                            // search
+    FileFormat Format = FileFormat::Csv;         // export, import
+    std::string Output;                          // export -o; standard output when empty
+    bool Force = false;                          // export --force
+    std::string Input;                           // import
+    bool UrlToNotes = false;                     // import --url-to-notes
+    std::optional<std::string> Username;         // add, edit -u
+    std::optional<std::string> Notes;            // add, edit --notes
+    std::optional<std::string> Rename;           // edit --rename
+    bool AskPassword = false;                    // edit --password
+    bool Generate = false;                       // add --generate
+    std::size_t Length = DefaultGeneratedLength; // generate -L, add --generate LEN
+    bool NoSymbols = false;                      // generate --no-symbols
+    bool Yes = false;                            // rm --yes
 };
 
 struct ParsedArguments {

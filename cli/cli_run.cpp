@@ -1,6 +1,7 @@
 #include "cli_run.h"
 
 #include "commands.h"
+#include "shown_text.h"
 #include "write_all.h"
 
 #include <unistd.h>
@@ -15,9 +16,11 @@
 
 namespace {
 
-void PrintError(const std::string& line) {
+// Always escaped: an error line may quote a name from the file or a row of an
+// input file, and standard error is where a terminal most often is.
+void PrintError(std::string_view line) {
     // Nowhere left to tell a failure of standard error itself.
-    static_cast<void>(WriteAll(STDERR_FILENO, "wardlock-cli: " + line + "\n",
+    static_cast<void>(WriteAll(STDERR_FILENO, "wardlock-cli: " + Escaped(line) + "\n",
                                "standard error could not be written"));
 }
 
@@ -31,6 +34,8 @@ CommandOutcome Dispatch(const CommandContext& context) {
         return RunList(context);
     case CliCommand::Show:
         return RunShow(context);
+    case CliCommand::Search:
+        return RunSearch(context);
     case CliCommand::Check:
         return RunCheck(context);
     case CliCommand::Export:
@@ -39,6 +44,14 @@ CommandOutcome Dispatch(const CommandContext& context) {
         return RunImport(context);
     case CliCommand::Passwd:
         return RunPasswd(context);
+    case CliCommand::Add:
+        return RunAdd(context);
+    case CliCommand::Edit:
+        return RunEdit(context);
+    case CliCommand::Remove:
+        return RunRemove(context);
+    case CliCommand::Generate:
+        return RunGenerate(context);
     }
     return WriteOutput(context, UsageText());
 }
@@ -53,7 +66,7 @@ CommandOutcome WriteOutput(const CommandContext& context, std::string_view text)
     return {};
 }
 
-void WriteWarning(const std::string& line) {
+void WriteWarning(std::string_view line) {
     PrintError(line);
 }
 
@@ -74,7 +87,8 @@ int RunCli(int argc, const char* const* argv) {
     PasswordInput passwords(STDIN_FILENO);
     CommandOutcome outcome;
     try {
-        outcome = Dispatch({parsed.Arguments, passwords, STDOUT_FILENO});
+        outcome =
+            Dispatch({parsed.Arguments, passwords, STDOUT_FILENO, ::isatty(STDOUT_FILENO) == 1});
     } catch (const std::bad_alloc&) {
         outcome = CommandOutcome::Failed("out of memory; nothing was written");
     }

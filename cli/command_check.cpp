@@ -2,6 +2,8 @@
 
 #include "account_order.h"
 #include "data_file_access.h"
+#include "entry_fields.h"
+#include "shown_text.h"
 #include "windows_1252.h"
 
 #include <algorithm>
@@ -11,17 +13,15 @@
 
 namespace {
 
-std::string EntryCount(std::size_t count) {
-    return std::to_string(count) + (count == 1 ? " entry" : " entries");
-}
-
-std::string QuotedName(const TPassListEntry& entry) {
-    return "\"" + ToUtf8(FieldText(entry.account)) + "\"";
+// The report quotes names from the file: escaped when it goes to a terminal.
+std::string QuotedName(const TPassListEntry& entry, bool escape) {
+    const std::string name = ToUtf8(FieldText(entry.account));
+    return "\"" + (escape ? Escaped(name) : name) + "\"";
 }
 
 // Entries that sort before the entry in front of them: the file was not
 // written in account order (a load sorts them; nothing is lost).
-std::string OrderLine(const EntryBuffer& entries) {
+std::string OrderLine(const EntryBuffer& entries, bool escape) {
     std::size_t count = 0;
     std::size_t first = 0;
     for (std::size_t i = 1; i < entries.Size(); ++i) {
@@ -35,11 +35,11 @@ std::string OrderLine(const EntryBuffer& entries) {
         return "none";
     }
     return std::to_string(count) + " (first: entry " + std::to_string(first + 1) + ", " +
-           QuotedName(entries[first]) + ")";
+           QuotedName(entries[first], escape) + ")";
 }
 
 // Names held by more than one entry, byte for byte; entries counted from 1 in file order.
-std::string DuplicateLine(const EntryBuffer& entries) {
+std::string DuplicateLine(const EntryBuffer& entries, bool escape) {
     std::vector<std::size_t> order(entries.Size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     const auto name = [&entries](std::size_t i) { return FieldText(entries[i].account); };
@@ -52,7 +52,8 @@ std::string DuplicateLine(const EntryBuffer& entries) {
             ++j;
         }
         if (j - i > 1) {
-            line += (line.empty() ? "" : "; ") + QuotedName(entries[order[i]]) + " (entries";
+            line +=
+                (line.empty() ? "" : "; ") + QuotedName(entries[order[i]], escape) + " (entries";
             for (std::size_t k = i; k < j; ++k) {
                 line += (k == i ? " " : ", ") + std::to_string(order[k] + 1);
             }
@@ -104,8 +105,8 @@ CommandOutcome RunCheck(const CommandContext& context) {
               (read.CutEntries > 0 ? EntryCount(read.CutEntries) + ", cut at the field width"
                                    : std::string("none")) +
               "\n";
-    report += "entries out of account order: " + OrderLine(entries) + "\n";
-    report += "exact duplicate names: " + DuplicateLine(entries) + "\n";
+    report += "entries out of account order: " + OrderLine(entries, context.OutIsTerminal) + "\n";
+    report += "exact duplicate names: " + DuplicateLine(entries, context.OutIsTerminal) + "\n";
     if (CommandOutcome written = WriteOutput(context, report); !written.IsOk()) {
         return written;
     }

@@ -3,6 +3,8 @@
 #include "cli_files.h"
 #include "csv_export.h"
 #include "data_file_access.h"
+#include "entry_fields.h"
+#include "shown_text.h"
 #include "xml_export.h"
 
 #include <vector>
@@ -29,6 +31,11 @@ CommandOutcome RunExport(const CommandContext& context) {
     }
 
     if (arguments.Output.empty()) {
+        if (context.OutIsTerminal) { // shown, not kept: nothing in it may steer the terminal
+            SecretText shown;
+            AppendEscaped(shown, View(text), LineBreaks::Kept);
+            return WriteOutput(context, View(shown));
+        }
         return WriteOutput(context, View(text));
     }
     if (Status own = RefuseOwnFile(arguments.Output, arguments.File); !own) {
@@ -37,8 +44,7 @@ CommandOutcome RunExport(const CommandContext& context) {
     if (Status written = WriteExportFile(arguments.Output, View(text), arguments.Force); !written) {
         return CommandOutcome::Failed(written.Reason);
     }
-    const std::string done =
-        std::to_string(list.Count()) + " entries written to " + arguments.Output + "\n";
+    const std::string done = EntryCount(list.Count()) + " written to " + arguments.Output + "\n";
     WriteNote(context, done);
     return {};
 }

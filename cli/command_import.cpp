@@ -3,6 +3,7 @@
 #include "cli_files.h"
 #include "csv_import.h"
 #include "data_file_access.h"
+#include "entry_fields.h"
 #include "file_reading.h"
 
 CommandOutcome RunImport(const CommandContext& context) {
@@ -23,7 +24,7 @@ CommandOutcome RunImport(const CommandContext& context) {
     }
     TPassList& list = file.List;
 
-    const CsvImport rows = ParseImportCsv(View(csv), list);
+    const CsvImport rows = ParseImportCsv(View(csv), list, {arguments.UrlToNotes});
     if (!rows.Ok) {
         return CommandOutcome::Failed(arguments.Input + ", " + rows.Reason +
                                       "; nothing was imported");
@@ -38,8 +39,7 @@ CommandOutcome RunImport(const CommandContext& context) {
             return saved;
         }
     }
-    const std::string done =
-        std::to_string(rows.Entries.size()) + " entries added to " + path + "\n";
+    const std::string done = EntryCount(rows.Entries.size()) + " added to " + path + "\n";
     WriteNote(context, done);
     return {};
 }

@@ -1,6 +1,9 @@
-// list and show: the entries as the main window would show them.
+// list, show and search: the entries as the main window would show them.
 
+#include "account_lookup.h"
+#include "ascii.h"
 #include "data_file_access.h"
+#include "shown_text.h"
 #include "windows_1252.h"
 
 #include <algorithm>
@@ -11,7 +14,7 @@ constexpr std::string_view Indent = "           "; // under the values
 
 // "Label:" and the value in UTF-8 beside it, one line of output per line of
 // the value (a stored CR LF becomes LF), later lines indented under the first.
-void AppendLabelled(SecretText& out, std::string_view label, std::string_view value) {
+void AppendLabelled(SecretText& out, std::string_view label, std::string_view value, bool escape) {
     Append(out, label);
     SecretText utf8;
     AppendUtf8(utf8, value);
@@ -25,7 +28,11 @@ void AppendLabelled(SecretText& out, std::string_view label, std::string_view va
         if (!first) {
             Append(out, Indent);
         }
-        Append(out, rest.substr(0, end));
+        if (escape) {
+            AppendEscaped(out, rest.substr(0, end), LineBreaks::Escaped);
+        } else {
+            Append(out, rest.substr(0, end));
+        }
         out.push_back('\n');
         first = false;
         if (end == std::string_view::npos) {
@@ -41,6 +48,38 @@ void AppendLabelled(SecretText& out, std::string_view label, std::string_view va
     }
 }
 
+// One field alone, for a script: the text as stored (in UTF-8), then a line end.
+CommandOutcome WriteOneField(const CommandContext& context, const TPassListEntry& entry) {
+    std::string_view text;
+    LineBreaks breaks = LineBreaks::Escaped;
+    switch (context.Arguments.Field) {
+    case ShowField::Account:
+    case ShowField::All:
+        text = FieldText(entry.account);
+        break;
+    case ShowField::Username:
+        text = FieldText(entry.username);
+        break;
+    case ShowField::Password:
+        text = FieldText(entry.password);
+        break;
+    case ShowField::Notes:
+        text = FieldText(entry.notes);
+        breaks = LineBreaks::Kept;
+        break;
+    }
+    SecretText out;
+    AppendShown(out, text, context.OutIsTerminal, breaks);
+    out.push_back('\n');
+    return WriteOutput(context, View(out));
+}
+
+// True when `text` holds `wanted` with case folded as the account order folds it.
+bool ContainsFolded(std::string_view text, std::string_view wanted) {
+    const auto same = [](char a, char b) { return AsciiUpper(a) == AsciiUpper(b); };
+    return std::search(text.begin(), text.end(), wanted.begin(), wanted.end(), same) != text.end();
+}
+
 } // namespace
 
 CommandOutcome RunList(const CommandContext& context) {
@@ -51,7 +90,7 @@ CommandOutcome RunList(const CommandContext& context) {
     const TPassList& list = file.List;
     SecretText out;
     for (std::size_t i = 0; i < list.Count(); ++i) {
-        AppendUtf8(out, FieldText(list.EntryAt(i).account));
+        AppendShown(out, FieldText(list.EntryAt(i).account), context.OutIsTerminal);
         out.push_back('\n');
     }
     return WriteOutput(context, View(out));
@@ -65,27 +104,56 @@ CommandOutcome RunShow(const CommandContext& context) {
         return opened;
     }
     const TPassList& list = file.List;
-    // A name that Windows-1252 cannot hold matches no entry.
-    SecretText name;
-    const bool convertible = AppendWindows1252(name, wanted).IsOk();
-
-    SecretText out;
-    std::size_t shown = 0;
-    for (std::size_t i = 0; convertible && i < list.Count(); ++i) {
-        const TPassListEntry& entry = list.EntryAt(i);
-        if (FieldText(entry.account) != View(name)) {
-            continue;
+    if (context.Arguments.Field != ShowField::All) {
+        std::size_t position = 0;
+        if (CommandOutcome found = FindOneAccount(list, wanted, path, position); !found.IsOk()) {
+            return found;
         }
-        if (shown++ > 0) {
+        return WriteOneField(context, list.EntryAt(position));
+    }
+
+    const std::vector<std::size_t> found = ExactMatches(list, wanted);
+    if (found.empty()) {
+        return NoSuchAccount(list, wanted, path);
+    }
+    SecretText out;
+    const bool escape = context.OutIsTerminal;
+    for (const std::size_t i : found) {
+        const TPassListEntry& entry = list.EntryAt(i);
+        if (i != found.front()) {
             out.push_back('\n');
         }
-        AppendLabelled(out, "Account:", FieldText(entry.account));
-        AppendLabelled(out, "User name:", FieldText(entry.username));
-        AppendLabelled(out, "Password:", FieldText(entry.password));
-        AppendLabelled(out, "Notes:", FieldText(entry.notes));
+        AppendLabelled(out, "Account:", FieldText(entry.account), escape);
+        AppendLabelled(out, "User name:", FieldText(entry.username), escape);
+        AppendLabelled(out, "Password:", FieldText(entry.password), escape);
+        AppendLabelled(out, "Notes:", FieldText(entry.notes), escape);
     }
-    if (shown == 0) {
-        return CommandOutcome::Failed("there is no account named \"" + wanted + "\" in " + path);
+    return WriteOutput(context, View(out));
+}
+
+CommandOutcome RunSearch(const CommandContext& context) {
+    const std::string& path = context.Arguments.File;
+    const std::string& text = context.Arguments.Text;
+    OpenedDataFile file;
+    if (CommandOutcome opened = OpenDataFile(context, file); !opened.IsOk()) {
+        return opened;
+    }
+    const TPassList& list = file.List;
+    // A text that Windows-1252 cannot hold is in no entry.
+    SecretText wanted;
+    const bool convertible = AppendWindows1252(wanted, text).IsOk();
+    SecretText out;
+    for (std::size_t i = 0; convertible && i < list.Count(); ++i) {
+        const TPassListEntry& entry = list.EntryAt(i);
+        if (ContainsFolded(FieldText(entry.account), View(wanted)) ||
+            ContainsFolded(FieldText(entry.username), View(wanted)) ||
+            ContainsFolded(FieldText(entry.notes), View(wanted))) {
+            AppendShown(out, FieldText(entry.account), context.OutIsTerminal);
+            out.push_back('\n');
+        }
+    }
+    if (out.empty()) {
+        return CommandOutcome::Failed("no account in " + path + " holds \"" + text + "\"");
     }
     return WriteOutput(context, View(out));
 }

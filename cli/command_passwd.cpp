@@ -32,11 +32,17 @@ CommandOutcome RunPasswd(const CommandContext& context) {
         return CommandOutcome::Failed("the new passwords do not match");
     }
     PadPassword(fresh.Data()); // as the dialogs do: the key is its first seven bytes
+    const bool sameKey = std::memcmp(fresh.Data(), file.Master.Data(), 7) == 0;
 
     if (CommandOutcome saved = SaveDataFile(path, file, fresh.Span(), file.List); !saved.IsOk()) {
         return saved;
     }
     const std::string done = path + " is sealed under the new master password\n";
     WriteNote(context, done);
+    if (sameKey) {
+        WriteWarning("the new password begins with the same seven characters as the old "
+                     "one, and only those make the key: " +
+                     path + " is still sealed under the same key");
+    }
     return {};
 }

@@ -23,19 +23,26 @@ struct [[nodiscard]] CommandOutcome {
 struct CommandContext {
     const CliArguments& Arguments;
     PasswordInput& Passwords;
-    int Out = 1; // standard output
+    int Out = 1;                // standard output
+    bool OutIsTerminal = false; // text from a file reaches a terminal there: shown escaped
 };
 
 // All of `text` to the command's standard output; a failed write fails the command.
 CommandOutcome WriteOutput(const CommandContext& context, std::string_view text);
 // The closing note of a command whose work is done already: a lost note is no failure.
 void WriteNote(const CommandContext& context, std::string_view text);
-// A line on standard error ("wardlock-cli: " in front) that does not fail the command.
-void WriteWarning(const std::string& line);
+// A line on standard error ("wardlock-cli: " in front, control characters
+// escaped) that does not fail the command.
+void WriteWarning(std::string_view line);
 
 CommandOutcome RunList(const CommandContext& context);
 CommandOutcome RunShow(const CommandContext& context);
+CommandOutcome RunSearch(const CommandContext& context);
 CommandOutcome RunCheck(const CommandContext& context);
 CommandOutcome RunExport(const CommandContext& context);
 CommandOutcome RunImport(const CommandContext& context);
 CommandOutcome RunPasswd(const CommandContext& context);
+CommandOutcome RunAdd(const CommandContext& context);
+CommandOutcome RunEdit(const CommandContext& context);
+CommandOutcome RunRemove(const CommandContext& context);
+CommandOutcome RunGenerate(const CommandContext& context);

@@ -3,6 +3,7 @@
 #include "account_name.h"
 #include "ascii.h"
 #include "csv.h"
+#include "entry_fields.h"
 #include "windows_1252.h"
 #include "wipe_guard.h"
 
@@ -14,79 +15,49 @@
 
 namespace {
 
-enum Column : std::size_t { Group, Title, Username, Password, Url, Notes, ColumnCount };
+// The export's columns, then those that another manager's export adds: its
+// one-time-password secret, which Wardlock cannot keep, and three it can do
+// without.
+enum Column : std::size_t {
+    Group,
+    Title,
+    Username,
+    Password,
+    Url,
+    Notes,
+    Totp,
+    Icon,
+    LastModified,
+    Created,
+    ColumnCount
+};
+constexpr std::size_t RequiredColumns = Totp; // Group to Notes
 
-constexpr std::array<std::string_view, ColumnCount> ColumnNames = {"Group",    "Title", "Username",
-                                                                   "Password", "URL",   "Notes"};
+constexpr std::array<std::string_view, ColumnCount> ColumnNames = {
+    "Group", "Title", "Username", "Password",      "URL",
+    "Notes", "TOTP",  "Icon",     "Last Modified", "Created"};
 
 std::string Quoted(std::string_view columnName) {
     return "\"" + std::string(columnName) + "\"";
 }
 
-bool HasLineBreak(const SecretText& text) {
-    for (const char c : text) {
-        if (c == '\r' || c == '\n') {
-            return true;
-        }
+// "Group, Title, ... and Created"
+std::string ColumnList() {
+    std::string list;
+    for (std::size_t i = 0; i < ColumnCount; ++i) {
+        list += (i == 0 ? "" : i + 1 == ColumnCount ? " and " : ", ") + std::string(ColumnNames[i]);
     }
-    return false;
-}
-
-// Every line break (CR LF, LF or CR) as the notes field stores one: CR LF.
-SecretText StoredLineBreaks(const SecretText& text) {
-    SecretText out;
-    out.reserve(text.size() + 16);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' || text[i] == '\n') {
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-                ++i;
-            }
-            Append(out, "\r\n");
-        } else {
-            out.push_back(text[i]);
-        }
-    }
-    return out;
+    return list;
 }
 
 // The field of `column` in Windows-1252, checked against what the entry can
-// hold. An empty result is success; otherwise the reason. Only the account
-// name may appear in a reason: the other fields can hold secrets.
+// hold. An empty result is success; otherwise the reason.
 std::string ConvertField(Column column, const SecretText& utf8, SecretText& out) {
-    const std::string name(ColumnNames[column]);
-    const bool plural = column == Notes; // "the Notes are"
-    const std::string is = plural ? " are " : " is ";
-    const std::string holds = plural ? " hold " : " holds ";
-    SecretText converted;
-    const Utf8Conversion conversion = AppendWindows1252(converted, View(utf8));
-    if (conversion.Result == Utf8Conversion::Outcome::InvalidUtf8) {
-        return "the " + name + is + "not valid UTF-8";
-    }
-    if (conversion.Result == Utf8Conversion::Outcome::Unrepresentable) {
-        if (column == Title) {
-            return "the Title holds " + CodePointName(conversion.CodePoint) +
-                   ", which Windows-1252 cannot hold";
-        }
-        return "the " + name + holds + "a character that Windows-1252 cannot hold";
-    }
-    if (std::find(converted.begin(), converted.end(), '\0') != converted.end()) {
-        return "the " + name + holds + "a NUL character";
-    }
-    std::size_t width = TPassListEntry::AccountWidth - 1;
-    if (column == Notes) {
-        converted = StoredLineBreaks(converted);
-        width = TPassListEntry::NotesWidth - 1;
-    } else if (HasLineBreak(converted)) {
-        return "the " + name + " holds a line break";
-    }
-    if (converted.size() > width) {
-        return "the " + name + is + std::to_string(converted.size()) +
-               " characters long in Windows-1252" +
-               (column == Notes ? " (a line break counts as 2)" : "") + ", at most " +
-               std::to_string(width) + " fit";
-    }
-    out = std::move(converted);
-    return {};
+    constexpr EntryField fields[] = {EntryField::Account,  EntryField::Account,
+                                     EntryField::Username, EntryField::Password,
+                                     EntryField::Url,      EntryField::Notes};
+    return ConvertEntryField(fields[column], {ColumnNames[column], column == Notes}, View(utf8),
+                             out);
 }
 
 void CopyText(char* field, std::size_t width, const SecretText& text) {
@@ -96,7 +67,7 @@ void CopyText(char* field, std::size_t width, const SecretText& text) {
 
 } // namespace
 
-CsvImport ParseImportCsv(std::string_view csv, const TPassList& existing) {
+CsvImport ParseImportCsv(std::string_view csv, const TPassList& existing, ImportOptions options) {
     CsvImport result;
     const auto fail = [&result](std::size_t line, const std::string& why) {
         result.Ok = false;
@@ -129,8 +100,7 @@ CsvImport ParseImportCsv(std::string_view csv, const TPassList& existing) {
         if (column == ColumnCount) {
             // Not quoted back: a file without a header row would show its first row here.
             return fail(reader.Line(), "column " + std::to_string(i + 1) +
-                                           " of the header row is none of Group, Title, "
-                                           "Username, Password, URL and Notes");
+                                           " of the header row is none of " + ColumnList());
         }
         if (position[column] != ColumnCount) {
             return fail(reader.Line(), "the header row names the column " +
@@ -138,12 +108,14 @@ CsvImport ParseImportCsv(std::string_view csv, const TPassList& existing) {
         }
         position[column] = i;
     }
-    for (std::size_t column = 0; column < ColumnCount; ++column) {
+    for (std::size_t column = 0; column < RequiredColumns; ++column) {
         if (position[column] == ColumnCount) {
             return fail(reader.Line(),
                         "the header row lacks the column " + Quoted(ColumnNames[column]));
         }
     }
+
+    const std::size_t headerSize = fields.size();
 
     // The imported entries by exact name, and the line each came from.
     std::vector<std::size_t> lines;
@@ -161,12 +133,12 @@ CsvImport ParseImportCsv(std::string_view csv, const TPassList& existing) {
         if (step == CsvReader::Step::Error) {
             return fail(line, reader.ErrorText());
         }
-        if (fields.size() != ColumnCount) {
+        if (fields.size() != headerSize) {
             return fail(line, "the row has " + std::to_string(fields.size()) +
-                                  " fields, the header row " + std::to_string(ColumnCount));
+                                  " fields, the header row " + std::to_string(headerSize));
         }
-        // The group is left behind: Wardlock has no groups.
-        for (const Column column : {Title, Username, Password, Url, Notes}) {
+        // The group is left behind: Wardlock has no groups; so are the icon and the dates.
+        for (const Column column : {Title, Username, Password, Notes}) {
             if (std::string why = ConvertField(column, fields[position[column]], text[column]);
                 !why.empty()) {
                 return fail(line, why);
@@ -175,21 +147,32 @@ CsvImport ParseImportCsv(std::string_view csv, const TPassList& existing) {
         TPassListEntry entry;
         WipeGuard entryGuard(entry);
         CopyText(entry.account, sizeof entry.account, text[Title]);
-        const AccountNameRule rule = CheckAccountName(entry.account, existing);
-        if (rule == AccountNameRule::Empty) {
-            return fail(line, "the account name (Title) is empty");
-        }
-        if (rule == AccountNameRule::FirstCharacter) {
-            return fail(line, "the account name (Title) must start with a letter A-Z, a-z or "
-                              "a digit 0-9");
+        const NameProblem name =
+            AccountNameProblem(View(text[Title]), "account name (Title)", existing, "in the file");
+        if (name.Rule == AccountNameRule::Empty || name.Rule == AccountNameRule::FirstCharacter) {
+            return fail(line, name.Reason);
         }
         // Before a clash with the file, as it always was.
-        if (!text[Url].empty()) {
-            return fail(line, "the URL is not empty, and Wardlock entries have no URL");
+        if (position[Totp] != ColumnCount && !fields[position[Totp]].empty()) {
+            return fail(line, "the TOTP is not empty, and Wardlock entries have no TOTP");
+        }
+        if (!fields[position[Url]].empty()) {
+            if (!options.UrlToNotes) {
+                return fail(line, "the URL is not empty, and Wardlock entries have no URL "
+                                  "(--url-to-notes keeps it in the notes)");
+            }
+            if (std::string why = ConvertField(Url, fields[position[Url]], text[Url]);
+                !why.empty()) {
+                return fail(line, why);
+            }
+            if (!AppendUrlLine(text[Notes], View(text[Url]))) {
+                return fail(line, "the Notes with the URL as their last line would be longer "
+                                  "than 255 characters in Windows-1252");
+            }
         }
         const std::string shownName = "\"" + ToUtf8(FieldText(entry.account)) + "\"";
-        if (rule == AccountNameRule::InUse) {
-            return fail(line, "an account named " + shownName + " is already in the file");
+        if (name.Rule == AccountNameRule::InUse) {
+            return fail(line, name.Reason);
         }
         CopyText(entry.username, sizeof entry.username, text[Username]);
         CopyText(entry.password, sizeof entry.password, text[Password]);

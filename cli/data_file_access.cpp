@@ -56,7 +56,7 @@ CommandOutcome UnlockDataFile(const std::string& path, PasswordInput& passwords,
     struct stat info {};
     if (CurrentFileSystemOps().Stat(path.c_str(), &info) != 0) {
         if (errno == ENOENT) {
-            return CommandOutcome::Failed(path + " does not exist");
+            return CommandOutcome::Failed(MissingFileSentence(path));
         }
         return CommandOutcome::Failed(Status::FromErrno(errno, path + " cannot be read").Reason);
     }

@@ -118,6 +118,15 @@ bool ReadLine(int fd, SecretText& line, Status& failure) {
 
 PasswordInput::PasswordInput(int fd) : Fd(fd), Terminal(::isatty(fd) == 1) {}
 
+Status PasswordInput::ReadAnswer(const char* prompt, SecretText& answer) {
+    [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, prompt, std::strlen(prompt));
+    Status failure;
+    if (!ReadLine(Fd, answer, failure)) {
+        return failure.Error == ENODATA ? Status::Failure(ENODATA, "no answer was given") : failure;
+    }
+    return Status::Ok();
+}
+
 Status PasswordInput::Read(const char* prompt, std::span<char, 32> password) {
     SecureWipe(password.data(), password.size());
     SecretText line;

@@ -2,6 +2,7 @@
 // Passwords for the commands: typed at the terminal without echo when
 // standard input is one, otherwise one line of standard input each.
 
+#include "secret_text.h"
 #include "status.h"
 
 #include <cstddef>
@@ -19,6 +20,10 @@ public:
     // out, an interrupt included. Fails at the end of input, for a password
     // of more than 31 characters and for one that Windows-1252 cannot hold.
     Status Read(const char* prompt, std::span<char, 32> password);
+
+    // One line typed with echo on (an answer to a question), after `prompt` on
+    // standard error; the line end is dropped.
+    Status ReadAnswer(const char* prompt, SecretText& answer);
 
 private:
     int Fd;

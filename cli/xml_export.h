@@ -10,9 +10,6 @@
 #include <span>
 #include <string>
 
-// Fills `size` bytes with random bytes, for the UUIDs; false when it cannot.
-using RandomFill = bool (*)(void* data, std::size_t size);
-
 struct XmlExport {
     bool Ok = false;
     std::string Reason; // why an entry cannot be written; names only the account

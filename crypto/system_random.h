@@ -6,3 +6,6 @@
 
 // Fills `size` bytes of `data`; false when the system cannot give them.
 bool SystemRandomFill(void* data, std::size_t size);
+
+// A source of random bytes like SystemRandomFill, which tests replace.
+using RandomFill = bool (*)(void* data, std::size_t size);

@@ -1,5 +1,8 @@
 #include "failure_sentence.h"
 
+#include <filesystem>
+#include <system_error>
+
 namespace {
 
 const char* Verb(FileAction action) {
@@ -15,6 +18,16 @@ const char* Verb(FileAction action) {
 }
 
 } // namespace
+
+std::string MissingFileSentence(const std::string& file) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(file, error);
+    if (error) {
+        return file + " does not exist";
+    }
+    const std::filesystem::path normal = absolute.lexically_normal();
+    return normal.filename().string() + " does not exist in " + normal.parent_path().string();
+}
 
 std::string FailureSentence(const std::string& file, FileAction action, const Status& reason,
                             ShownIn where) {
@@ -38,7 +51,7 @@ std::string FailureSentence(const std::string& file, FileAction action,
         break;
     case DataFileOutcome::Missing:
         if (where == ShownIn::ErrorLine) {
-            return file + " does not exist";
+            return MissingFileSentence(file);
         }
         break;
     case DataFileOutcome::OutOfMemory:
@@ -82,7 +95,7 @@ std::string FailureSentence(const std::string& file, const PasswordCheckResult& 
                    : file + " is damaged: it is shorter than one block";
     case PasswordCheckOutcome::Missing:
         if (!box) {
-            return file + " does not exist";
+            return MissingFileSentence(file);
         }
         break;
     case PasswordCheckOutcome::Unreadable:

@@ -34,6 +34,11 @@ std::string FailureSentence(const std::string& file, FileAction action,
 // power cut". The same in both places: the step adds nothing here.
 std::string DirectoryFlushSentence(const std::string& file, FileAction action, const Status& flush);
 
+// "pass.dat does not exist in /home/jo/work", for an error line: which
+// directory was looked in is what a user needs when the file is not where
+// they thought.
+std::string MissingFileSentence(const std::string& file);
+
 // Any outcome but Match.
 std::string FailureSentence(const std::string& file, const PasswordCheckResult& result,
                             ShownIn where);

@@ -29,14 +29,6 @@ protected:
     ScratchDir Dir;
 };
 
-// One line on standard error, as every failure gives.
-void ExpectOneErrorLine(const CliRun& run, const std::string& part) {
-    EXPECT_THAT(run.Err, StartsWith("wardlock-cli: "));
-    EXPECT_THAT(run.Err, HasSubstr(part));
-    EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
-    EXPECT_EQ(run.Err.back(), '\n');
-}
-
 struct ReadCase {
     const char* Name;
     const char* Fixture;
@@ -98,11 +90,18 @@ TEST_F(CliCommands, ReadingCommandsOnIndependentFixtures) {
          ""},
         {"show of an unknown name fails",
          "out_of_order.dat",
+         {"show", "Nobody"},
+         "Sesame\n",
+         1,
+         "",
+         "there is no account named \"Nobody\" in out_of_order.dat"},
+        {"show of a name that differs only in letter case fails with a hint",
+         "out_of_order.dat",
          {"show", "MAil"},
          "Sesame\n",
          1,
          "",
-         "there is no account named \"MAil\""},
+         "no account \"MAil\"; did you mean \"Mail\", \"mail\" or \"MAIL\"?"},
         {"check of a sound file out of order",
          "out_of_order.dat",
          {"check"},
@@ -354,9 +353,13 @@ TEST_F(CliCommands, XmlExportHoldsEveryEntry) {
 }
 
 TEST_F(CliCommands, CsvExportImportsBackToTheSameEntries) {
+    // Every byte the window can type above ASCII: all but the five that stand
+    // for control characters (which an import refuses, as the window does).
     std::string upperHalf;
     for (int b = 0x80; b <= 0xFF; ++b) {
-        upperHalf += static_cast<char>(b);
+        if (b != 0x81 && b != 0x8D && b != 0x8F && b != 0x90 && b != 0x9D) {
+            upperHalf += static_cast<char>(b);
+        }
     }
     std::string fullNotes;
     while (fullNotes.size() < 253) {
@@ -367,9 +370,9 @@ TEST_F(CliCommands, CsvExportImportsBackToTheSameEntries) {
     const std::vector<TPassListEntry> entries = {
         MakeEntry(std::string(31, 'N'), std::string(31, 'u'), std::string(31, 'p'), fullNotes),
         MakeEntry("Mail", " spaced ", "\"quoted\", comma", "line one\r\nline two"),
-        MakeEntry("mail", "tab\there", "", ""),
+        MakeEntry("mail", "", "", "tab\there"),
         MakeEntry("9 lives", upperHalf.substr(0, 31), upperHalf.substr(31, 31), upperHalf),
-        MakeEntry("Z\xFF\x81", "", "p", "\r\n\r\n"),
+        MakeEntry("Z\xFF\x80", "", "p", "\r\n\r\n"),
     };
     SaveEntries(Dir.Path("pass.dat"), "Sesame", entries);
     const CliRun exported = Run({"export", "--format", "csv", "-o", "out.csv"}, "Sesame\n");
@@ -587,6 +590,114 @@ TEST_F(CliCommands, CoreDumpsAreOff) {
     ::close(input[1]);
     int status = 0;
     ::waitpid(pid, &status, 0);
+}
+
+// The export of another manager, written by hand from its column list: its
+// header adds "TOTP","Icon","Last Modified","Created" to the six columns.
+TEST_F(CliCommands, ImportTakesTheOtherManagersExport) {
+    const std::string file = Copy("header_only.dat");
+    const std::string before = ReadText(file);
+    std::filesystem::copy_file(TestDataPath("cli/other_manager.csv"), Dir.Path("other.csv"));
+    std::filesystem::copy_file(TestDataPath("cli/other_manager_totp.csv"), Dir.Path("totp.csv"));
+
+    // Without --url-to-notes the row with a URL is refused by its line (a quoted
+    // line break before it counts).
+    const CliRun refused = Run({"import", "--format", "csv", "other.csv"}, "Sesame\n");
+    EXPECT_EQ(refused.Exit, 1);
+    ExpectOneErrorLine(refused, "other.csv, line 5: the URL is not empty, and Wardlock entries "
+                                "have no URL (--url-to-notes keeps it in the notes); nothing "
+                                "was imported");
+    EXPECT_EQ(ReadText(file), before);
+
+    // A one-time-password secret is one Wardlock cannot keep.
+    const CliRun totp =
+        Run({"import", "--format", "csv", "--url-to-notes", "totp.csv"}, "Sesame\n");
+    EXPECT_EQ(totp.Exit, 1);
+    ExpectOneErrorLine(totp, "totp.csv, line 2: the TOTP is not empty, and Wardlock entries have "
+                             "no TOTP; nothing was imported");
+    EXPECT_EQ(ReadText(file), before);
+
+    const CliRun imported =
+        Run({"import", "--format", "csv", "--url-to-notes", "other.csv"}, "Sesame\n");
+    ASSERT_EQ(imported.Exit, 0) << imported.Err;
+    EXPECT_EQ(imported.Out, "3 entries added to pass.dat\n");
+    EXPECT_EQ(LoadEntries(file, "Sesame"),
+              (std::vector<std::string>{"Bank|jo|s3cret|PIN 1234",
+                                        "Forum|jo_f||URL: https://forum.example.org/login",
+                                        "Mail|jo@example.org|m@il pass|two\r\nlines"}));
+}
+
+TEST_F(CliCommands, UrlToNotesKeepsTheUrlAsTheLastLine) {
+    const std::string header = "Title,Username,Password,URL,Notes,Group\r\n";
+    struct Case {
+        std::string Row;
+        std::string Notes; // empty: refused
+    };
+    const std::string url = "https://a.example/" + std::string(20, 'p');
+    const Case cases[] = {
+        {"A,,," + url + ",,G", "URL: " + url},
+        {"A,,," + url + ",\"one\ntwo\",G", "one\r\ntwo\r\nURL: " + url},
+        {"A,,," + url + ",\"ends\n\",G", "ends\r\nURL: " + url},
+        {"A,,," + url + "," + std::string(255 - 2 - 5 - url.size(), 'n') + ",G",
+         std::string(255 - 2 - 5 - url.size(), 'n') + "\r\nURL: " + url}, // 255 exactly
+        {"A,,," + url + "," + std::string(256 - 2 - 5 - url.size(), 'n') + ",G", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Row);
+        SaveEntries(Dir.Path("pass.dat"), "Sesame", {});
+        WriteText(Dir.Path("rows.csv"), header + "B,,,,,G\r\n" + c.Row + "\r\n");
+        const CliRun run =
+            Run({"import", "--format", "csv", "rows.csv", "--url-to-notes"}, "Sesame\n");
+        if (c.Notes.empty()) {
+            EXPECT_EQ(run.Exit, 1);
+            ExpectOneErrorLine(run, "rows.csv, line 3: the Notes with the URL as their last "
+                                    "line would be longer than 255 characters");
+            EXPECT_EQ(LoadEntries(Dir.Path("pass.dat"), "Sesame").size(), 0u);
+        } else {
+            ASSERT_EQ(run.Exit, 0) << run.Err;
+            EXPECT_EQ(LoadEntries(Dir.Path("pass.dat"), "Sesame"),
+                      (std::vector<std::string>{"A|||" + c.Notes, "B|||"}));
+        }
+    }
+    // Only import takes it.
+    EXPECT_EQ(Run({"export", "--format", "csv", "--url-to-notes"}, "Sesame\n").Exit, 2);
+}
+
+// The window cannot type control characters, so an import takes none either:
+// in the notes only tab and line breaks.
+TEST_F(CliCommands, ImportRefusesControlCharacters) {
+    const std::string file = Copy("header_only.dat");
+    const std::string before = ReadText(file);
+    const std::string header = "Group,Title,Username,Password,URL,Notes\r\n";
+    struct Case {
+        std::string Rows;
+        std::string Err; // empty: imported
+    };
+    const Case cases[] = {
+        {"G,ok,,,,\r\nG,\"Esc\x1b[31m\",,,,\r\n",
+         "line 3: the Title holds the control character U+001B"},
+        {"G,ok,\"tab\there\",,,\r\n", "line 2: the Username holds a control character"},
+        {"G,ok,,pw\x7f,,\r\n", "line 2: the Password holds a control character"},
+        {"G,ok,,\"c1\u0090\",,\r\n", "line 2: the Password holds a control character"},
+        {"G,ok,,,,\"ring\x07\"\r\n",
+         "line 2: the Notes hold a control character other than tab and line breaks"},
+        {"G,ok,,,,\"a\tb\r\nc\rd\"\r\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Rows);
+        WriteText(file, before);
+        WriteText(Dir.Path("rows.csv"), header + c.Rows);
+        const CliRun run = Run({"import", "--format", "csv", "rows.csv"}, "Sesame\n");
+        if (c.Err.empty()) {
+            EXPECT_EQ(run.Exit, 0) << run.Err;
+            EXPECT_EQ(LoadEntries(file, "Sesame"), std::vector<std::string>{"ok|||a\tb\r\nc\r\nd"});
+        } else {
+            EXPECT_EQ(run.Exit, 1);
+            // The error line is escaped even here: no control character reaches the terminal.
+            ExpectOneErrorLine(run, "rows.csv, " + c.Err);
+            EXPECT_EQ(ReadText(file), before);
+        }
+    }
 }
 
 } // namespace

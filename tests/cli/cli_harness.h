@@ -9,10 +9,12 @@
 #include "test_entries.h"
 #include "test_files.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sys/types.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -42,4 +44,12 @@ inline std::vector<std::string> LoadEntries(const std::string& path, const std::
                       std::string(FieldText(e.notes)));
     }
     return out;
+}
+
+// One line on standard error, as every failure gives.
+inline void ExpectOneErrorLine(const CliRun& run, const std::string& part) {
+    EXPECT_THAT(run.Err, ::testing::StartsWith("wardlock-cli: "));
+    EXPECT_THAT(run.Err, ::testing::HasSubstr(part));
+    EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
+    EXPECT_EQ(run.Err.empty() ? '\0' : run.Err.back(), '\n');
 }

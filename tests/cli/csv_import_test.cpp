@@ -45,12 +45,20 @@ TEST_F(CliCsvImport, HeaderRow) {
         {"\r\n\r\n", false, "line 1: there is no header row"},
         {"Group,Title,Username,Password,URL\r\n", false,
          "line 1: the header row lacks the column \"Notes\""},
-        {"Group,Title,Username,Password,URL,Notes,TOTP\r\n", false,
-         "line 1: column 7 of the header row is none of Group, Title, Username, Password, URL "
-         "and Notes"},
+        {"Group,Title,Username,Password,URL,Notes,Tags\r\n", false,
+         "line 1: column 7 of the header row is none of Group, Title, Username, Password, URL, "
+         "Notes, TOTP, Icon, Last Modified and Created"},
         {"G,Bank,jo,s3cret,,notes\r\n", false,
-         "line 1: column 1 of the header row is none of Group, Title, Username, Password, URL "
-         "and Notes"},
+         "line 1: column 1 of the header row is none of Group, Title, Username, Password, URL, "
+         "Notes, TOTP, Icon, Last Modified and Created"},
+        {"\"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\",\"TOTP\",\"Icon\","
+         "\"Last Modified\",\"Created\"\r\n",
+         true, ""},
+        {"created,icon,TOTP,notes,url,PASSWORD,username,title,group\n", true, ""},
+        {"Group,Title,Username,Password,URL,Notes,TOTP,totp\r\n", false,
+         "line 1: the header row names the column \"TOTP\" twice"},
+        {"Group,Title,Username,Password,Notes,TOTP,Icon,Last Modified,Created\r\n", false,
+         "line 1: the header row lacks the column \"URL\""},
         {"Group,Title,title,Password,URL,Notes\r\n", false,
          "line 1: the header row names the column \"Title\" twice"},
     };

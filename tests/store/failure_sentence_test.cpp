@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -63,7 +64,8 @@ TEST(FailureSentence, DataFileResults) {
         {DataFileOutcome::CipherFailed, Cipher, FileAction::Read, ShownIn::ErrorLine, "./pass.dat",
          "unsealing an entry block of ./pass.dat failed (cipher layer code -20)"},
         {DataFileOutcome::Missing, Status::FromErrno(ENOENT, "./pass.dat could not be opened"),
-         FileAction::Read, ShownIn::ErrorLine, "./pass.dat", "./pass.dat does not exist"},
+         FileAction::Read, ShownIn::ErrorLine, "./pass.dat",
+         "pass.dat does not exist in " + std::filesystem::current_path().string()},
         {DataFileOutcome::OutOfMemory, NoMemory, FileAction::Read, ShownIn::ErrorLine, "./pass.dat",
          "out of memory while reading ./pass.dat"},
         {DataFileOutcome::ListFull, Status::Failure("the account list is full"), FileAction::Read,
@@ -109,7 +111,8 @@ TEST(FailureSentence, PasswordCheckResults) {
          "wrong master password for pass.dat"},
         {PasswordCheckOutcome::Damaged, Status::Failure("pass.dat is shorter than one block"),
          ShownIn::ErrorLine, "pass.dat is damaged: it is shorter than one block"},
-        {PasswordCheckOutcome::Missing, absent, ShownIn::ErrorLine, "pass.dat does not exist"},
+        {PasswordCheckOutcome::Missing, absent, ShownIn::ErrorLine,
+         "pass.dat does not exist in " + std::filesystem::current_path().string()},
         {PasswordCheckOutcome::Unreadable, NotOpened, ShownIn::ErrorLine,
          "./pass.dat could not be opened: Permission denied"},
         {PasswordCheckOutcome::CipherFailed, header, ShownIn::ErrorLine,

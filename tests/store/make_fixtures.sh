@@ -157,4 +157,12 @@ add_entry "$(printf 'A%.0s' {1..32})" "$(printf 'u%.0s' {1..32})" "$(printf 'p%.
     "$(printf 'n%.0s' {1..256})"
 add_entry "after" "$(printf 'v%.0s' {1..31})" "ok" "$(printf 'm%.0s' {1..255})"
 
+# Control characters that only a file made elsewhere holds: ESC sequences, a
+# bell, DEL, a lone CR, and the undefined byte 0x9D, which stands for a C1 control.
+start_file controls.dat "Sesame" 0x70000000
+add_header
+add_entry $'Esc\e]0;owned\a' $'user\e[2J' $'pw\x7f' $'line\rover\r\nnext\ttab'
+add_entry $'C1\x9dname' "plain" "pw" ""
+add_entry "Plain" $'u\x1b[31m' "" ""
+
 ls -l "$out"

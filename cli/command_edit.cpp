@@ -1,0 +1,263 @@
+// add, edit and rm: one entry changed from the terminal, with the window's
+// rules for names and texts, saved as every other command saves. generate:
+// a new password alone.
+
+#include "account_lookup.h"
+#include "data_file_access.h"
+#include "entry_fields.h"
+#include "password_generator.h"
+#include "shown_text.h"
+#include "windows_1252.h"
+#include "wipe_guard.h"
+
+#include <cstring>
+#include <optional>
+
+namespace {
+
+std::string Quoted(std::string_view windows1252) {
+    return "\"" + ToUtf8(windows1252) + "\"";
+}
+
+// The texts given on the command line, converted and checked before the data
+// file is opened: a typing slip costs no password.
+struct GivenTexts {
+    SecretText Account; // add's ACCOUNT, edit's --rename
+    SecretText Username;
+    SecretText Notes;
+};
+
+CommandOutcome ConvertGiven(const CliArguments& arguments, const std::string& account,
+                            const char* untouched, GivenTexts& texts) {
+    struct Given {
+        EntryField Field;
+        FieldLabel Label;
+        const std::string* Text;
+        SecretText* Out;
+    };
+    const Given given[] = {
+        {EntryField::Account, {"account name"}, &account, &texts.Account},
+        {EntryField::Username,
+         {"user name"},
+         arguments.Username ? &*arguments.Username : nullptr,
+         &texts.Username},
+        {EntryField::Notes,
+         {"notes", true},
+         arguments.Notes ? &*arguments.Notes : nullptr,
+         &texts.Notes},
+    };
+    for (const Given& g : given) {
+        if (g.Text == nullptr) {
+            continue;
+        }
+        if (std::string why = ConvertEntryField(g.Field, g.Label, *g.Text, *g.Out); !why.empty()) {
+            return CommandOutcome::Failed(why + "; " + untouched);
+        }
+    }
+    return {};
+}
+
+// The entry's password: typed twice without echo on a terminal, else the
+// next line of standard input (the one after the master password).
+CommandOutcome ReadEntryPassword(const CommandContext& context, SecretBuffer<32>& password) {
+    PasswordInput& input = context.Passwords;
+    if (Status typed = input.Read("Password of the entry: ", password.Span()); !typed) {
+        return CommandOutcome::Failed(typed.Reason);
+    }
+    if (input.FromTerminal()) {
+        SecretBuffer<32> again;
+        if (Status typed = input.Read("Password of the entry again: ", again.Span()); !typed) {
+            return CommandOutcome::Failed(typed.Reason);
+        }
+        if (std::strcmp(password.Data(), again.Data()) != 0) {
+            return CommandOutcome::Failed("the two passwords do not match");
+        }
+    }
+    for (const char c : std::string_view(password.Data())) {
+        if (IsControlByte(static_cast<unsigned char>(c))) {
+            return CommandOutcome::Failed("the password holds a control character");
+        }
+    }
+    return {};
+}
+
+CommandOutcome Generated(const CliArguments& arguments, SecretBuffer<32>& password) {
+    if (!GeneratePassword(password.Span(), arguments.Length, !arguments.NoSymbols)) {
+        return CommandOutcome::Failed("no random bytes could be had for the password");
+    }
+    return {};
+}
+
+} // namespace
+
+CommandOutcome RunAdd(const CommandContext& context) {
+    const CliArguments& arguments = context.Arguments;
+    const std::string& path = arguments.File;
+    GivenTexts given;
+    if (CommandOutcome converted =
+            ConvertGiven(arguments, arguments.Account, "nothing was added", given);
+        !converted.IsOk()) {
+        return converted;
+    }
+    OpenedDataFile file;
+    if (CommandOutcome opened = OpenDataFile(context, file, DataFileUse::Update); !opened.IsOk()) {
+        return opened;
+    }
+    if (CommandOutcome whole = RefuseIfDamaged(path, file.Read, "nothing was added");
+        !whole.IsOk()) {
+        return whole;
+    }
+    TPassList& list = file.List;
+    if (const NameProblem name =
+            AccountNameProblem(View(given.Account), "account name", list, "in " + path);
+        name.Rule != AccountNameRule::Met) {
+        return CommandOutcome::Failed(name.Reason + "; nothing was added");
+    }
+    SecretBuffer<32> password;
+    if (CommandOutcome got = arguments.Generate ? Generated(arguments, password)
+                                                : ReadEntryPassword(context, password);
+        !got.IsOk()) {
+        return got;
+    }
+
+    TPassListEntry entry;
+    WipeGuard entryGuard(&entry, sizeof entry);
+    SetEntryTexts(entry, View(given.Account), View(given.Username), password.Data(),
+                  View(given.Notes));
+    if (!list.Insert(entry)) {
+        return CommandOutcome::Failed("the list is full; nothing was added");
+    }
+    if (CommandOutcome saved = SaveDataFile(path, file, file.Master.Span(), list); !saved.IsOk()) {
+        return saved;
+    }
+    const std::string done = Quoted(FieldText(entry.account)) + " added to " + path;
+    if (arguments.Generate) {
+        // The password alone on standard output, for a script to take.
+        SecretText out;
+        Append(out, password.Data());
+        out.push_back('\n');
+        WriteWarning(done);
+        return WriteOutput(context, View(out));
+    }
+    WriteNote(context, Escaped(done) + "\n");
+    return {};
+}
+
+CommandOutcome RunEdit(const CommandContext& context) {
+    const CliArguments& arguments = context.Arguments;
+    const std::string& path = arguments.File;
+    GivenTexts given;
+    if (CommandOutcome converted = ConvertGiven(arguments, arguments.Rename.value_or(std::string()),
+                                                "nothing was changed", given);
+        !converted.IsOk()) {
+        return converted;
+    }
+    OpenedDataFile file;
+    if (CommandOutcome opened = OpenDataFile(context, file, DataFileUse::Update); !opened.IsOk()) {
+        return opened;
+    }
+    if (CommandOutcome whole = RefuseIfDamaged(path, file.Read, "nothing was changed");
+        !whole.IsOk()) {
+        return whole;
+    }
+    TPassList& list = file.List;
+    std::size_t position = 0;
+    if (CommandOutcome found = FindOneAccount(list, arguments.Account, path, position);
+        !found.IsOk()) {
+        return found;
+    }
+    TPassListEntry entry = list.EntryAt(position);
+    WipeGuard entryGuard(&entry, sizeof entry);
+    const std::string oldName(FieldText(entry.account));
+    if (arguments.Rename) {
+        if (const NameProblem name = AccountNameProblem(View(given.Account), "new account name",
+                                                        list, "in " + path, oldName);
+            name.Rule != AccountNameRule::Met) {
+            return CommandOutcome::Failed(name.Reason + "; nothing was changed");
+        }
+    }
+    SecretBuffer<32> password;
+    if (arguments.AskPassword) {
+        if (CommandOutcome got = ReadEntryPassword(context, password); !got.IsOk()) {
+            return got;
+        }
+    }
+
+    // In place, each field either kept or replaced; then the entry goes back
+    // in behind its equal keys, as an edit in the window puts it.
+    SecretText username;
+    SecretText notes;
+    Append(username, arguments.Username ? View(given.Username) : FieldText(entry.username));
+    Append(notes, arguments.Notes ? View(given.Notes) : FieldText(entry.notes));
+    if (!arguments.AskPassword) {
+        std::memcpy(password.Data(), entry.password, sizeof entry.password);
+        password.Data()[sizeof entry.password - 1] = '\0';
+    }
+    SetEntryTexts(entry, arguments.Rename ? View(given.Account) : std::string_view(oldName),
+                  View(username), password.Data(), View(notes));
+    list.RemoveAt(position);
+    if (!list.Insert(entry)) { // a place was just freed
+        return CommandOutcome::Failed("the list is full; nothing was changed");
+    }
+    if (CommandOutcome saved = SaveDataFile(path, file, file.Master.Span(), list); !saved.IsOk()) {
+        return saved;
+    }
+    std::string done = Quoted(oldName) + " changed in " + path;
+    if (arguments.Rename && View(given.Account) != oldName) {
+        done += ", now named " + Quoted(FieldText(entry.account));
+    }
+    WriteNote(context, Escaped(done) + "\n");
+    return {};
+}
+
+CommandOutcome RunRemove(const CommandContext& context) {
+    const CliArguments& arguments = context.Arguments;
+    const std::string& path = arguments.File;
+    if (!arguments.Yes && !context.Passwords.FromTerminal()) {
+        return {ExitUsage, "rm asks before it removes, and standard input is not a terminal: "
+                           "--yes removes without asking"};
+    }
+    OpenedDataFile file;
+    if (CommandOutcome opened = OpenDataFile(context, file, DataFileUse::Update); !opened.IsOk()) {
+        return opened;
+    }
+    if (CommandOutcome whole = RefuseIfDamaged(path, file.Read, "nothing was removed");
+        !whole.IsOk()) {
+        return whole;
+    }
+    TPassList& list = file.List;
+    std::size_t position = 0;
+    if (CommandOutcome found = FindOneAccount(list, arguments.Account, path, position);
+        !found.IsOk()) {
+        return found;
+    }
+    const std::string name = Quoted(FieldText(list.EntryAt(position).account));
+    if (!arguments.Yes) {
+        const std::string question = "Remove " + Escaped(name) + "? [y/N] ";
+        SecretText answer;
+        if (Status read = context.Passwords.ReadAnswer(question.c_str(), answer); !read) {
+            return CommandOutcome::Failed(read.Reason + "; nothing was removed");
+        }
+        const std::string_view said = View(answer);
+        if (said != "y" && said != "Y" && said != "yes" && said != "Yes" && said != "YES") {
+            return CommandOutcome::Failed("nothing was removed");
+        }
+    }
+    list.RemoveAt(position);
+    if (CommandOutcome saved = SaveDataFile(path, file, file.Master.Span(), list); !saved.IsOk()) {
+        return saved;
+    }
+    WriteNote(context, Escaped(name + " removed from " + path) + "\n");
+    return {};
+}
+
+CommandOutcome RunGenerate(const CommandContext& context) {
+    SecretBuffer<32> password;
+    if (CommandOutcome made = Generated(context.Arguments, password); !made.IsOk()) {
+        return made;
+    }
+    SecretText out;
+    Append(out, password.Data());
+    out.push_back('\n');
+    return WriteOutput(context, View(out));
+}
