@@ -13,11 +13,17 @@
 
 namespace {
 
-// What an interrupt needs to put the terminal back. Set only while echo is off.
+// What a signal needs to put the terminal back. Set only while echo is off.
 struct termios SavedTerminal;
+struct termios QuietTerminal;
 volatile sig_atomic_t EchoOffFd = -1;
 
-constexpr int RestoringSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+void PutTerminal(const struct termios& settings) {
+    const int fd = EchoOffFd;
+    if (fd >= 0) {
+        ::tcsetattr(fd, TCSANOW, &settings);
+    }
+}
 
 extern "C" void RestoreTerminalAndDie(int signal) {
     const int fd = EchoOffFd;
@@ -29,6 +35,32 @@ extern "C" void RestoreTerminalAndDie(int signal) {
     ::raise(signal);
 }
 
+extern "C" void QuietAgain(int) {
+    const int saved = errno;
+    PutTerminal(QuietTerminal);
+    errno = saved;
+}
+
+extern "C" void RestoreTerminalAndStop(int signal) {
+    const int saved = errno;
+    PutTerminal(SavedTerminal);
+    // Stopped by the default action, as the shell expects; the handler comes
+    // back once the program goes on.
+    struct sigaction stop {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    struct sigaction mine {};
+    ::sigaction(signal, &stop, &mine);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, signal);
+    ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+    ::raise(signal);
+    ::sigaction(signal, &mine, nullptr);
+    PutTerminal(QuietTerminal);
+    errno = saved;
+}
+
 // Echo off for one line, and back on when the scope ends.
 class EchoOff {
 public:
@@ -36,20 +68,20 @@ public:
         if (::tcgetattr(fd, &SavedTerminal) != 0) {
             return;
         }
-        struct sigaction action {};
-        action.sa_handler = RestoreTerminalAndDie;
-        action.sa_flags = SA_RESETHAND;
-        sigemptyset(&action.sa_mask);
+        QuietTerminal = SavedTerminal;
+        QuietTerminal.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL);
         EchoOffFd = fd;
-        for (std::size_t i = 0; i < std::size(RestoringSignals); ++i) {
-            ::sigaction(RestoringSignals[i], nullptr, &Previous[i]);
+        for (std::size_t i = 0; i < std::size(Handled); ++i) {
+            struct sigaction action {};
+            action.sa_handler = Handled[i].Handler;
+            action.sa_flags = static_cast<int>(Handled[i].Flags);
+            sigemptyset(&action.sa_mask);
+            ::sigaction(Handled[i].Signal, nullptr, &Previous[i]);
             if (Previous[i].sa_handler != SIG_IGN) { // an ignored signal stays ignored
-                ::sigaction(RestoringSignals[i], &action, nullptr);
+                ::sigaction(Handled[i].Signal, &action, nullptr);
             }
         }
-        struct termios quiet = SavedTerminal;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL);
-        Active = ::tcsetattr(fd, TCSAFLUSH, &quiet) == 0;
+        Active = ::tcsetattr(fd, TCSAFLUSH, &QuietTerminal) == 0;
         if (!Active) {
             Release();
         }
@@ -65,16 +97,35 @@ public:
     EchoOff& operator=(const EchoOff&) = delete;
 
 private:
+    struct HandledSignal {
+        int Signal;
+        void (*Handler)(int);
+        unsigned Flags;
+    };
+    // Each signal whose default action ends the program first gives the
+    // terminal its echo back; SIGTSTP stops it the same way, and SIGCONT turns
+    // echo off again for the rest of the password.
+    static constexpr HandledSignal Handled[] = {
+        {SIGINT, RestoreTerminalAndDie, SA_RESETHAND},
+        {SIGTERM, RestoreTerminalAndDie, SA_RESETHAND},
+        {SIGHUP, RestoreTerminalAndDie, SA_RESETHAND},
+        {SIGQUIT, RestoreTerminalAndDie, SA_RESETHAND},
+        {SIGUSR1, RestoreTerminalAndDie, SA_RESETHAND},
+        {SIGALRM, RestoreTerminalAndDie, SA_RESETHAND},
+        {SIGTSTP, RestoreTerminalAndStop, 0u},
+        {SIGCONT, QuietAgain, 0u},
+    };
+
     void Release() {
         EchoOffFd = -1;
-        for (std::size_t i = 0; i < std::size(RestoringSignals); ++i) {
-            ::sigaction(RestoringSignals[i], &Previous[i], nullptr);
+        for (std::size_t i = 0; i < std::size(Handled); ++i) {
+            ::sigaction(Handled[i].Signal, &Previous[i], nullptr);
         }
     }
 
     int Fd;
     bool Active = false;
-    struct sigaction Previous[std::size(RestoringSignals)]{};
+    struct sigaction Previous[std::size(Handled)]{};
 };
 
 // One line from `fd`, read a byte at a time so that nothing after it is taken
