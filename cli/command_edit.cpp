@@ -81,6 +81,15 @@ CommandOutcome ReadEntryPassword(const CommandContext& context, SecretBuffer<32>
     return {};
 }
 
+// The file opened to change it and the one entry named on the command line.
+CommandOutcome OpenNamedEntry(const CommandContext& context, const std::string& untouched,
+                              OpenedDataFile& file, std::size_t& position) {
+    if (CommandOutcome opened = OpenDataFileToChange(context, untouched, file); !opened.IsOk()) {
+        return opened;
+    }
+    return FindOneAccount(file.List, context.Arguments.Account, context.Arguments.File, position);
+}
+
 CommandOutcome Generated(const CliArguments& arguments, SecretBuffer<32>& password) {
     if (!GeneratePassword(password.Span(), arguments.Length, !arguments.NoSymbols)) {
         return CommandOutcome::Failed("no random bytes could be had for the password");
@@ -100,12 +109,9 @@ CommandOutcome RunAdd(const CommandContext& context) {
         return converted;
     }
     OpenedDataFile file;
-    if (CommandOutcome opened = OpenDataFile(context, file, DataFileUse::Update); !opened.IsOk()) {
+    if (CommandOutcome opened = OpenDataFileToChange(context, "nothing was added", file);
+        !opened.IsOk()) {
         return opened;
-    }
-    if (CommandOutcome whole = RefuseIfDamaged(path, file.Read, "nothing was added");
-        !whole.IsOk()) {
-        return whole;
     }
     TPassList& list = file.List;
     if (const NameProblem name =
@@ -153,19 +159,12 @@ CommandOutcome RunEdit(const CommandContext& context) {
         return converted;
     }
     OpenedDataFile file;
-    if (CommandOutcome opened = OpenDataFile(context, file, DataFileUse::Update); !opened.IsOk()) {
+    std::size_t position = 0;
+    if (CommandOutcome opened = OpenNamedEntry(context, "nothing was changed", file, position);
+        !opened.IsOk()) {
         return opened;
     }
-    if (CommandOutcome whole = RefuseIfDamaged(path, file.Read, "nothing was changed");
-        !whole.IsOk()) {
-        return whole;
-    }
     TPassList& list = file.List;
-    std::size_t position = 0;
-    if (CommandOutcome found = FindOneAccount(list, arguments.Account, path, position);
-        !found.IsOk()) {
-        return found;
-    }
     TPassListEntry entry = list.EntryAt(position);
     WipeGuard entryGuard(&entry, sizeof entry);
     const std::string oldName(FieldText(entry.account));
@@ -218,19 +217,12 @@ CommandOutcome RunRemove(const CommandContext& context) {
                            "--yes removes without asking"};
     }
     OpenedDataFile file;
-    if (CommandOutcome opened = OpenDataFile(context, file, DataFileUse::Update); !opened.IsOk()) {
+    std::size_t position = 0;
+    if (CommandOutcome opened = OpenNamedEntry(context, "nothing was removed", file, position);
+        !opened.IsOk()) {
         return opened;
     }
-    if (CommandOutcome whole = RefuseIfDamaged(path, file.Read, "nothing was removed");
-        !whole.IsOk()) {
-        return whole;
-    }
     TPassList& list = file.List;
-    std::size_t position = 0;
-    if (CommandOutcome found = FindOneAccount(list, arguments.Account, path, position);
-        !found.IsOk()) {
-        return found;
-    }
     const std::string name = Quoted(FieldText(list.EntryAt(position).account));
     if (!arguments.Yes) {
         const std::string question = "Remove " + Escaped(name) + "? [y/N] ";

@@ -15,12 +15,9 @@ CommandOutcome RunImport(const CommandContext& context) {
         return CommandOutcome::Failed(readCsv.Reason);
     }
     OpenedDataFile file;
-    if (CommandOutcome opened = OpenDataFile(context, file, DataFileUse::Update); !opened.IsOk()) {
+    if (CommandOutcome opened = OpenDataFileToChange(context, "nothing was imported", file);
+        !opened.IsOk()) {
         return opened;
-    }
-    if (CommandOutcome whole = RefuseIfDamaged(path, file.Read, "nothing was imported");
-        !whole.IsOk()) {
-        return whole;
     }
     TPassList& list = file.List;
 

@@ -8,12 +8,9 @@
 CommandOutcome RunPasswd(const CommandContext& context) {
     const std::string& path = context.Arguments.File;
     OpenedDataFile file;
-    if (CommandOutcome opened = OpenDataFile(context, file, DataFileUse::Update); !opened.IsOk()) {
+    if (CommandOutcome opened = OpenDataFileToChange(context, "the password was not changed", file);
+        !opened.IsOk()) {
         return opened;
-    }
-    if (CommandOutcome whole = RefuseIfDamaged(path, file.Read, "the password was not changed");
-        !whole.IsOk()) {
-        return whole;
     }
 
     SecretBuffer<MasterPasswordSize> fresh;

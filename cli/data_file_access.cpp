@@ -126,6 +126,14 @@ CommandOutcome RefuseIfDamaged(const std::string& path, const DataFileResult& re
     return {};
 }
 
+CommandOutcome OpenDataFileToChange(const CommandContext& context, const std::string& untouched,
+                                    OpenedDataFile& file) {
+    if (CommandOutcome opened = OpenDataFile(context, file, DataFileUse::Update); !opened.IsOk()) {
+        return opened;
+    }
+    return RefuseIfDamaged(context.Arguments.File, file.Read, untouched);
+}
+
 CommandOutcome SaveDataFile(const std::string& path, OpenedDataFile& file,
                             std::span<const char, 32> master, const TPassList& list) {
     DataFileUpdate& update = file.File.Update;

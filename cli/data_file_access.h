@@ -58,6 +58,11 @@ CommandOutcome OpenDataFile(const CommandContext& context, OpenedDataFile& file,
 CommandOutcome RefuseIfDamaged(const std::string& path, const DataFileResult& read,
                                const std::string& untouched);
 
+// For a command that changes the file: opened for an update (locked) as
+// OpenDataFile opens it, and a damaged file refused as RefuseIfDamaged refuses it.
+CommandOutcome OpenDataFileToChange(const CommandContext& context, const std::string& untouched,
+                                    OpenedDataFile& file);
+
 // Saves `list` over the opened file sealed under `master`, under the lock. A
 // file opened for reading only is locked now and saved only if it is still
 // the file that was read; otherwise nothing is written.

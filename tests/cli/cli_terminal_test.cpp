@@ -40,26 +40,31 @@ protected:
         ::close(Master);
     }
 
+    // In a child: the tool on `tty` for all three streams, in the scratch directory.
+    [[noreturn]] void ExecTool(int tty, const std::vector<std::string>& args) const {
+        ::dup2(tty, 0);
+        ::dup2(tty, 1);
+        ::dup2(tty, 2);
+        if (::chdir(Dir.Dir().c_str()) != 0) {
+            ::_exit(126);
+        }
+        std::vector<std::string> copies(args);
+        std::vector<char*> argv = {const_cast<char*>(WARDLOCK_CLI)};
+        for (std::string& arg : copies) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        ::execv(WARDLOCK_CLI, argv.data());
+        ::_exit(127);
+    }
+
     // The tool with the terminal as its controlling terminal and all three streams.
     void Start(const std::vector<std::string>& args) {
         Pid = ::fork();
         if (Pid == 0) {
             ::setsid();
             const int tty = ::open(SlaveName.c_str(), O_RDWR); // becomes the controlling terminal
-            ::dup2(tty, 0);
-            ::dup2(tty, 1);
-            ::dup2(tty, 2);
-            if (::chdir(Dir.Dir().c_str()) != 0) {
-                ::_exit(126);
-            }
-            std::vector<std::string> copies(args);
-            std::vector<char*> argv = {const_cast<char*>(WARDLOCK_CLI)};
-            for (std::string& arg : copies) {
-                argv.push_back(arg.data());
-            }
-            argv.push_back(nullptr);
-            ::execv(WARDLOCK_CLI, argv.data());
-            ::_exit(127);
+            ExecTool(tty, args);
         }
     }
 
@@ -80,20 +85,7 @@ protected:
                 ::signal(SIGTTOU, SIG_IGN); // taking the foreground from the background
                 ::tcsetpgrp(tty, ::getpid());
                 ::signal(SIGTTOU, SIG_DFL);
-                ::dup2(tty, 0);
-                ::dup2(tty, 1);
-                ::dup2(tty, 2);
-                if (::chdir(Dir.Dir().c_str()) != 0) {
-                    ::_exit(126);
-                }
-                std::vector<std::string> copies(args);
-                std::vector<char*> argv = {const_cast<char*>(WARDLOCK_CLI)};
-                for (std::string& arg : copies) {
-                    argv.push_back(arg.data());
-                }
-                argv.push_back(nullptr);
-                ::execv(WARDLOCK_CLI, argv.data());
-                ::_exit(127);
+                ExecTool(tty, args);
             }
             ::setpgid(tool, tool);
             if (::write(pidPipe[1], &tool, sizeof tool) != sizeof tool) {
