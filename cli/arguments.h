@@ -51,7 +51,7 @@ struct CliArguments {
     bool Yes = false;                            // rm --yes
 };
 
-struct ParsedArguments {
+struct [[nodiscard]] ParsedArguments {
     bool Ok = false;
     std::string Error; // what is wrong, for a usage message
     CliArguments Arguments;

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-struct CsvImport {
+struct [[nodiscard]] CsvImport {
     bool Ok = false;
     std::size_t Line = 0; // the line of the bad row (from 1), when not Ok
     std::string Reason;   // "line 4: the account name is empty"; never holds a password

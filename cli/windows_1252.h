@@ -17,7 +17,7 @@ void AppendUtf8(SecretText& out, std::string_view windows1252);
 // The UTF-8 form, for texts that are not secret (account names in messages).
 std::string ToUtf8(std::string_view windows1252);
 
-struct Utf8Conversion {
+struct [[nodiscard]] Utf8Conversion {
     enum class Outcome : std::uint8_t { Ok, InvalidUtf8, Unrepresentable };
     Outcome Result = Outcome::Ok;
     char32_t CodePoint = 0; // the character Windows-1252 cannot hold

@@ -10,7 +10,7 @@
 #include <span>
 #include <string>
 
-struct XmlExport {
+struct [[nodiscard]] XmlExport {
     bool Ok = false;
     std::string Reason; // why an entry cannot be written; names only the account
     SecretText Xml;
