@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 
 #include "app_test_support.h"
 #include "main_window.h"
@@ -21,14 +22,25 @@ const std::vector<TestEntry> TwoEntries = {
     {"delta", "user-delta", "pw-delta", ""},
 };
 
+// One run: the password gate, `step` in the main window, then Quit.
+void InMainWindow(const std::vector<TestEntry>& entries,
+                  const std::function<void(WindowView&)>& step) {
+    WriteDataFile("pw", entries);
+    UserDriver user;
+    EnterPassword(user, "pw");
+    user.OnMainWindow([&step](WindowView& main) {
+        step(main);
+        main.Click(IDC_QUIT);
+    });
+    TMyApp app;
+    EXPECT_EQ(app.Run(), 0);
+}
+
 } // namespace
 
 TEST_F(ClipboardTest, CopiesTheSelectedAccountsFieldsByKeyAndMenu) {
-    WriteDataFile("pw", TwoEntries);
     CopyToClipboard("before");
-    UserDriver user;
-    EnterPassword(user, "pw");
-    user.OnMainWindow([](WindowView& main) {
+    InMainWindow(TwoEntries, [](WindowView& main) {
         main.ClickRow(IDC_ACCOUNTS, 1);
         main.Press("Ctrl+C");
         EXPECT_EQ(ClipboardText(), "pw-delta");
@@ -41,20 +53,14 @@ TEST_F(ClipboardTest, CopiesTheSelectedAccountsFieldsByKeyAndMenu) {
         EXPECT_EQ(ClipboardText(), "pw-beta");
         main.PickMenu(CM_COPY_USERNAME);
         EXPECT_EQ(ClipboardText(), "user-beta");
-        main.Click(IDC_QUIT);
     });
-    TMyApp app;
-    EXPECT_EQ(app.Run(), 0);
     // The run's end takes its copy with it.
     EXPECT_EQ(ClipboardText(), "");
 }
 
 TEST_F(ClipboardTest, ClearedThirtySecondsAfterTheCopy) {
-    WriteDataFile("pw", TwoEntries);
     TestClipboardClock clock;
-    UserDriver user;
-    EnterPassword(user, "pw");
-    user.OnMainWindow([&clock](WindowView& main) {
+    InMainWindow(TwoEntries, [&clock](WindowView& main) {
         main.Press("Ctrl+C");
         clock.Advance(seconds(20));
         // A new copy starts the time again.
@@ -64,44 +70,29 @@ TEST_F(ClipboardTest, ClearedThirtySecondsAfterTheCopy) {
         clock.Advance(seconds(1));
         EXPECT_EQ(ClipboardText(), "");
         EXPECT_EQ(ClipboardData("x-kde-passwordManagerHint"), "");
-        main.Click(IDC_QUIT);
     });
-    TMyApp app;
-    EXPECT_EQ(app.Run(), 0);
 }
 
 TEST_F(ClipboardTest, WhatWasCopiedSinceIsLeftAlone) {
-    WriteDataFile("pw", TwoEntries);
     TestClipboardClock clock;
-    UserDriver user;
-    EnterPassword(user, "pw");
-    user.OnMainWindow([&clock](WindowView& main) {
+    InMainWindow(TwoEntries, [&clock](WindowView& main) {
         main.Press("Ctrl+C");
         CopyToClipboard("copied elsewhere");
         clock.Advance(seconds(31));
         EXPECT_EQ(ClipboardText(), "copied elsewhere");
-        main.Click(IDC_QUIT);
     });
-    TMyApp app;
-    EXPECT_EQ(app.Run(), 0);
     EXPECT_EQ(ClipboardText(), "copied elsewhere");
 }
 
 TEST_F(ClipboardTest, NothingIsCopiedWithoutASelectedRow) {
-    WriteDataFile("pw", {});
     CopyToClipboard("before");
-    UserDriver user;
-    EnterPassword(user, "pw");
-    user.OnMainWindow([](WindowView& main) {
+    InMainWindow(std::vector<TestEntry>{}, [](WindowView& main) {
         EXPECT_EQ(main.ListSelection(IDC_ACCOUNTS), -1);
         main.Press("Ctrl+C");
         main.Press("Ctrl+B");
         main.PickMenu(CM_COPY_PASSWORD);
         main.PickMenu(CM_COPY_USERNAME);
         EXPECT_EQ(ClipboardText(), "before");
-        main.Click(IDC_QUIT);
     });
-    TMyApp app;
-    EXPECT_EQ(app.Run(), 0);
     EXPECT_EQ(ClipboardText(), "before");
 }
