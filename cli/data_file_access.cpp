@@ -5,22 +5,14 @@
 #include "password_check.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 
 namespace {
 
 // Told on standard error while another writer holds the lock.
 std::function<void()> WaitingNote(const std::string& path) {
-    return [path] {
-        const std::string note =
-            "wardlock-cli: " + path + " is being saved by another program; waiting\u2026\n";
-        if (::write(2, note.data(), note.size()) < 0) {
-            // only a note
-        }
-    };
+    return [path] { WriteWarning(path + " is being saved by another program; waiting\u2026"); };
 }
 
 CommandOutcome ReadFailure(const std::string& path, const Status& status) {
