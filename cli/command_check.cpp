@@ -66,9 +66,10 @@ std::string DuplicateLine(const EntryBuffer& entries, bool escape) {
 
 // What can still be read of a partial block: the cipher gives up its first
 // bytes, so a name near the start is often whole.
-std::string PartialBlockLine(const PartialBlock& partial) {
-    const auto field = [](bool whole, const std::string& text) {
-        return whole ? "\"" + ToUtf8(text) + "\"" : std::string("not whole");
+std::string PartialBlockLine(const PartialBlock& partial, bool escape) {
+    const auto field = [escape](bool whole, const std::string& text) {
+        const std::string utf8 = ToUtf8(text);
+        return whole ? "\"" + (escape ? Escaped(utf8) : utf8) + "\"" : std::string("not whole");
     };
     return "partial block readable fields: account name " +
            field(partial.AccountWhole, partial.Account) + ", user name " +
@@ -99,7 +100,8 @@ CommandOutcome RunCheck(const CommandContext& context) {
                                      : std::string("none")) +
               "\n";
     if (read.IgnoredBytes > 0) {
-        report += PartialBlockLine(ReadPartialBlock(file.Image.View(), master.Span()));
+        report += PartialBlockLine(ReadPartialBlock(file.Image.View(), master.Span()),
+                                   context.OutIsTerminal);
     }
     report += "fields without terminator: " +
               (read.CutEntries > 0 ? EntryCount(read.CutEntries) + ", cut at the field width"

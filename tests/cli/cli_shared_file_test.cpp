@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 using ::testing::HasSubstr;
@@ -79,6 +80,37 @@ TEST_F(CliSharedFile, ConcurrentImportsLoseNoRow) {
         EXPECT_EQ(ranA.Exit, 0) << ranA.Err;
         EXPECT_EQ(ranB.Exit, 0) << ranB.Err;
     }
+}
+
+// add, edit and rm hold the same lock from their read to their rename: run at
+// once, each works on the file the one before it left, and nothing is lost.
+TEST_F(CliSharedFile, ConcurrentOneEntryCommandsLoseNothing) {
+    SaveEntries(Path("pass.dat"), "Sesame",
+                {MakeEntry("edited", "old"), MakeEntry("gone"), MakeEntry("kept")});
+    FileLock held;
+    ASSERT_TRUE(held.Acquire(Path("pass.dat")).IsOk());
+    std::vector<std::unique_ptr<RunningProgram>> running;
+    const std::vector<std::pair<std::vector<std::string>, std::string>> commands = {
+        {{"add", "new1"}, "Sesame\np1\n"},           {{"add", "new2", "-u", "two"}, "Sesame\np2\n"},
+        {{"add", "new3", "--generate"}, "Sesame\n"}, {{"edit", "edited", "-u", "new"}, "Sesame\n"},
+        {{"rm", "gone", "--yes"}, "Sesame\n"},
+    };
+    for (const auto& [args, input] : commands) {
+        running.push_back(std::make_unique<RunningProgram>(WARDLOCK_CLI, Dir.Dir(), args, input));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // all are waiting now
+    held.Release();
+    for (const auto& program : running) {
+        const CliRun run = program->Finish();
+        EXPECT_EQ(run.Exit, 0) << run.Err;
+    }
+    const std::vector<std::string> now = LoadEntries(Path("pass.dat"), "Sesame");
+    ASSERT_EQ(now.size(), 5u);
+    EXPECT_EQ(now[0], "edited|new||");
+    EXPECT_EQ(now[1], "kept|||");
+    EXPECT_EQ(now[2], "new1||p1|");
+    EXPECT_EQ(now[3], "new2|two|p2|");
+    EXPECT_EQ(now[4].size(), std::string("new3|||").size() + 20); // the generated password
 }
 
 // passwd and import at once: whichever comes second works on the file the
