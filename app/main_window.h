@@ -24,9 +24,6 @@ class TButton;
 class TListBox;
 class TMenu;
 
-// The data file of a run, in the current directory (pass.ini stands beside it).
-inline constexpr char DataFileName[] = "pass.dat";
-
 // Menu commands and controls of DIALOG_MAIN and MENU_MAIN.
 enum TMainCommand : int {
     CM_EXIT = 901,

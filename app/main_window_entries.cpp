@@ -73,7 +73,7 @@ void TMainWindow::RemoveEntry() {
     }
     const int rows = ListBox->GetCount();
     if (IsChecked(CM_CONFIRM_REMOVE)) {
-        char name[32];
+        char name[TPassListEntry::AccountWidth];
         ListBox->GetSelString(name, sizeof name);
         const std::string question =
             std::string("Are you sure you want to remove \"") + name + "\"?";

@@ -19,10 +19,6 @@ enum class TGateResult : std::uint8_t {
               // UnreadableDataFileStatus
 };
 
-// The frame's style: visible, clip children, caption, system menu and
-// minimize box; no sizing border and no maximize box.
-inline constexpr std::uint32_t MainFrameStyleMask = 0x12CA0000;
-
 class TMyApp : public TApplication {
 public:
     TMyApp();

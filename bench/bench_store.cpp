@@ -30,9 +30,9 @@
 
 namespace {
 
-const std::array<char, 32>& Password() {
-    static const std::array<char, 32> password = [] {
-        std::array<char, 32> p{};
+const std::array<char, MasterPasswordSize>& Password() {
+    static const std::array<char, MasterPasswordSize> password = [] {
+        std::array<char, MasterPasswordSize> p{};
         std::memcpy(p.data(), "bench password", 14);
         PadPassword(p.data());
         return p;

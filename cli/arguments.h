@@ -1,6 +1,8 @@
 #pragma once
 // The command line of wardlock-cli, checked before anything is read.
 
+#include "data_file.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -32,7 +34,7 @@ inline constexpr std::size_t MaxGeneratedLength = 31; // what a password field h
 
 struct CliArguments {
     CliCommand Command = CliCommand::Help;
-    std::string File = "pass.dat";               // -f
+    std::string File = DataFileName;             // -f
     std::string Account;                         // show, add, edit, rm
     ShowField Field = ShowField::All;            // show -a
     std::string Text;                            // search

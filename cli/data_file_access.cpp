@@ -127,7 +127,8 @@ CommandOutcome OpenDataFileToChange(const CommandContext& context, const std::st
 }
 
 CommandOutcome SaveDataFile(const std::string& path, OpenedDataFile& file,
-                            std::span<const char, 32> master, const TPassList& list) {
+                            std::span<const char, MasterPasswordSize> master,
+                            const TPassList& list) {
     DataFileUpdate& update = file.File.Update;
     if (!update.IsHeld()) {
         if (Status begun = update.Begin(path, WaitingNote(path)); !begun) {

@@ -67,4 +67,5 @@ CommandOutcome OpenDataFileToChange(const CommandContext& context, const std::st
 // file opened for reading only is locked now and saved only if it is still
 // the file that was read; otherwise nothing is written.
 CommandOutcome SaveDataFile(const std::string& path, OpenedDataFile& file,
-                            std::span<const char, 32> master, const TPassList& list);
+                            std::span<const char, MasterPasswordSize> master,
+                            const TPassList& list);

@@ -178,7 +178,7 @@ Status PasswordInput::ReadAnswer(const char* prompt, SecretText& answer) {
     return Status::Ok();
 }
 
-Status PasswordInput::Read(const char* prompt, std::span<char, 32> password) {
+Status PasswordInput::Read(const char* prompt, std::span<char, MasterPasswordSize> password) {
     SecureWipe(password.data(), password.size());
     SecretText line;
     Status failure;

@@ -5,8 +5,8 @@
 #include "password_pair.h"
 
 TChangePasswordDialog::TChangePasswordDialog(TWindow* parent, const char* templateName)
-    : TDialog(parent, templateName), PasswordEdit(new TEdit(this, 302, 32)),
-      ConfirmEdit(new TEdit(this, 303, 32)) {}
+    : TDialog(parent, templateName), PasswordEdit(new TEdit(this, 302, MasterPasswordSize)),
+      ConfirmEdit(new TEdit(this, 303, MasterPasswordSize)) {}
 
 TChangePasswordDialog::~TChangePasswordDialog() {
     delete PasswordEdit;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "data_file.h"
 #include "data_file_update.h"
 #include "dialog.h"
 #include "master_password.h"
@@ -25,7 +26,7 @@ class TEnterPasswordDialog : public TDialog {
 public:
     // `dataFile`: the data file whose header block holds the password.
     TEnterPasswordDialog(TWindow* parent, const char* templateName,
-                         std::string dataFile = "pass.dat");
+                         std::string dataFile = DataFileName);
     // Password is wiped: the caller copies it first.
     ~TEnterPasswordDialog() override;
 

@@ -9,8 +9,8 @@
 #include "password_pair.h"
 
 TWelcomeDialog::TWelcomeDialog(TWindow* parent, const char* templateName, std::string dataFile)
-    : TDialog(parent, templateName), PasswordEdit(new TEdit(this, 101, 32)),
-      ConfirmEdit(new TEdit(this, 102, 32)), DataFile(std::move(dataFile)) {}
+    : TDialog(parent, templateName), PasswordEdit(new TEdit(this, 101, MasterPasswordSize)),
+      ConfirmEdit(new TEdit(this, 102, MasterPasswordSize)), DataFile(std::move(dataFile)) {}
 
 TWelcomeDialog::~TWelcomeDialog() {
     delete PasswordEdit;

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "data_file.h"
 #include "data_file_update.h"
 #include "dialog.h"
 #include "master_password.h"
@@ -17,7 +18,7 @@ class TEdit;
 class TWelcomeDialog : public TDialog {
 public:
     // `dataFile`: where the first data file goes.
-    TWelcomeDialog(TWindow* parent, const char* templateName, std::string dataFile = "pass.dat");
+    TWelcomeDialog(TWindow* parent, const char* templateName, std::string dataFile = DataFileName);
     // Password is wiped: the caller copies it first.
     ~TWelcomeDialog() override;
 

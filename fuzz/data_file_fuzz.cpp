@@ -39,7 +39,7 @@ bool SameTexts(const TPassListEntry& a, const TPassListEntry& b) {
 }
 
 // Loads `path` into a fresh list and checks it against the entries read.
-void CheckLoad(const std::string& path, std::span<const char, 32> password,
+void CheckLoad(const std::string& path, std::span<const char, MasterPasswordSize> password,
                const EntryBuffer& entries) {
     TPassList list;
     const DataFileResult loaded = LoadData(path, password, list);
@@ -67,7 +67,7 @@ void CheckLoad(const std::string& path, std::span<const char, 32> password,
     for (std::size_t i = 0; i < again.Size(); ++i) {
         FUZZ_CHECK(SameTexts(again[i], list.EntryAt(i)));
     }
-    std::array<char, 32> typed{};
+    std::array<char, MasterPasswordSize> typed{};
     std::memcpy(typed.data(), password.data(), typed.size());
     FUZZ_CHECK(CheckPassword(saved, typed).IsMatch());
     std::remove(saved.c_str());
@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t blocks = size / DataBlockSize;
     const std::size_t expected = blocks > 0 ? blocks - 1 : 0;
     for (const char* text : {FuzzRightPassword, FuzzWrongPassword}) {
-        const std::array<char, 32> password = FuzzMasterPassword(text);
+        const std::array<char, MasterPasswordSize> password = FuzzMasterPassword(text);
         EntryBuffer entries;
         const DataFileResult read = ReadDataFile(path, password, entries);
         FUZZ_CHECK(read.IsOk());

@@ -54,7 +54,7 @@ Bytes Saved(const std::string& scratch, const char* password,
     for (const TPassListEntry& entry : entries) {
         list.Insert(entry);
     }
-    const std::array<char, 32> master = FuzzMasterPassword(password);
+    const std::array<char, MasterPasswordSize> master = FuzzMasterPassword(password);
     const DataFileResult result =
         entries.empty() ? CreateDataFile(scratch, master) : SaveData(scratch, master, list);
     if (!result) {
@@ -69,7 +69,7 @@ Bytes Saved(const std::string& scratch, const char* password,
 Bytes SealedBlock(const Bytes& plaintext, const char* password) {
     std::uint8_t block[DataBlockSize] = {};
     std::copy_n(plaintext.begin(), std::min(plaintext.size(), sizeof block), block);
-    const std::array<char, 32> master = FuzzMasterPassword(password);
+    const std::array<char, MasterPasswordSize> master = FuzzMasterPassword(password);
     TCrypt crypt;
     if (crypt.Seal(block, DataBlockSize, master.data()) != 0) {
         std::fprintf(stderr, "sealing failed\n");

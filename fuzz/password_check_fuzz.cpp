@@ -16,7 +16,7 @@
 
 namespace {
 
-PasswordCheckOutcome Check(const std::string& path, std::array<char, 32>& typed) {
+PasswordCheckOutcome Check(const std::string& path, std::array<char, MasterPasswordSize>& typed) {
     const PasswordCheckResult result = CheckPassword(path, typed);
     FUZZ_CHECK(std::memchr(typed.data(), '\0', typed.size()) != nullptr);
     FUZZ_CHECK(result.Outcome == PasswordCheckOutcome::Match ||
@@ -34,13 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The typed password: whatever follows the header block, 32 bytes at most and
     // not necessarily ended, as a dialog buffer filled to the brim would be.
-    std::array<char, 32> fromInput{};
+    std::array<char, MasterPasswordSize> fromInput{};
     if (size > DataBlockSize) {
         std::memcpy(fromInput.data(), data + DataBlockSize,
                     std::min(fromInput.size(), size - DataBlockSize));
     }
-    std::array<char, 32> right = FuzzMasterPassword(FuzzRightPassword);
-    std::array<char, 32> wrong = FuzzMasterPassword(FuzzWrongPassword);
+    std::array<char, MasterPasswordSize> right = FuzzMasterPassword(FuzzRightPassword);
+    std::array<char, MasterPasswordSize> wrong = FuzzMasterPassword(FuzzWrongPassword);
 
     const PasswordCheckOutcome withRight = Check(path, right);
     const PasswordCheckOutcome withWrong = Check(path, wrong);
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Only the header block counts: bytes behind it change nothing.
     if (size > DataBlockSize) {
         FuzzWriteFile(path, input.first(DataBlockSize));
-        std::array<char, 32> again = FuzzMasterPassword(FuzzRightPassword);
+        std::array<char, MasterPasswordSize> again = FuzzMasterPassword(FuzzRightPassword);
         FUZZ_CHECK(Check(path, again) == withRight);
         FuzzWriteFile(path, input);
     }

@@ -78,3 +78,9 @@ constexpr std::uint32_t SS_RIGHT = 0x0002;
 constexpr std::uint32_t SS_ICON = 0x0003;
 constexpr std::uint32_t SS_LEFTNOWORDWRAP = 0x000C;
 constexpr std::uint32_t SS_NOPREFIX = 0x0080;
+
+// The program's frame keeps these bits of its style: visible, clip children,
+// caption, system menu and minimize box; no sizing border, no maximize box.
+constexpr std::uint32_t MainFrameStyleMask =
+    WS_VISIBLE | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+static_assert(MainFrameStyleMask == 0x12CA0000);

@@ -64,7 +64,8 @@ enum class WriteMode : std::uint8_t { Replace, Create };
 
 // Header block, then one block per entry of `list` (none when null), then the
 // file is replaced (or created) in one step.
-DataFileResult WriteDataFile(const std::string& path, std::span<const char, 32> masterPassword,
+DataFileResult WriteDataFile(const std::string& path,
+                             std::span<const char, MasterPasswordSize> masterPassword,
                              const TPassList* list, WriteMode mode,
                              std::vector<std::uint8_t>* written) {
     try {
@@ -118,7 +119,8 @@ DataFileResult WriteDataFile(const std::string& path, std::span<const char, 32> 
 
 } // namespace
 
-DataFileResult ReadDataFile(const std::string& path, std::span<const char, 32> masterPassword,
+DataFileResult ReadDataFile(const std::string& path,
+                            std::span<const char, MasterPasswordSize> masterPassword,
                             EntryBuffer& entries) {
     entries.Release();
     try {
@@ -135,7 +137,8 @@ DataFileResult ReadDataFile(const std::string& path, std::span<const char, 32> m
 }
 
 DataFileResult DecodeDataFile(std::span<const std::uint8_t> file, const std::string& path,
-                              std::span<const char, 32> masterPassword, EntryBuffer& entries) {
+                              std::span<const char, MasterPasswordSize> masterPassword,
+                              EntryBuffer& entries) {
     entries.Release();
     try {
         DataFileResult result;
@@ -164,8 +167,8 @@ DataFileResult DecodeDataFile(std::span<const std::uint8_t> file, const std::str
     }
 }
 
-DataFileResult LoadData(const std::string& path, std::span<const char, 32> masterPassword,
-                        TPassList& list) {
+DataFileResult LoadData(const std::string& path,
+                        std::span<const char, MasterPasswordSize> masterPassword, TPassList& list) {
     EntryBuffer entries;
     DataFileResult result = ReadDataFile(path, masterPassword, entries);
     if (!result) {
@@ -181,18 +184,20 @@ DataFileResult LoadData(const std::string& path, std::span<const char, 32> maste
     return result;
 }
 
-DataFileResult SaveData(const std::string& path, std::span<const char, 32> masterPassword,
+DataFileResult SaveData(const std::string& path,
+                        std::span<const char, MasterPasswordSize> masterPassword,
                         const TPassList& list, std::vector<std::uint8_t>* written) {
     return WriteDataFile(path, masterPassword, &list, WriteMode::Replace, written);
 }
 
-DataFileResult CreateDataFile(const std::string& path, std::span<const char, 32> masterPassword,
+DataFileResult CreateDataFile(const std::string& path,
+                              std::span<const char, MasterPasswordSize> masterPassword,
                               std::vector<std::uint8_t>* written) {
     return WriteDataFile(path, masterPassword, nullptr, WriteMode::Create, written);
 }
 
 PartialBlock ReadPartialBlock(std::span<const std::uint8_t> file,
-                              std::span<const char, 32> masterPassword) {
+                              std::span<const char, MasterPasswordSize> masterPassword) {
     PartialBlock partial;
     const std::size_t rest = file.size() % DataBlockSize;
     if (file.size() < DataBlockSize || rest == 0) {

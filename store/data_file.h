@@ -5,6 +5,7 @@
 // the end is ignored.
 
 #include "entry_buffer.h"
+#include "master_password.h"
 #include "pass_list.h"
 #include "status.h"
 
@@ -15,6 +16,10 @@
 #include <vector>
 
 inline constexpr std::size_t DataBlockSize = 372;
+
+// The data file of both programs, in the current directory unless the command
+// line names another (pass.ini stands beside it).
+inline constexpr char DataFileName[] = "pass.dat";
 
 enum class DataFileOutcome : std::uint8_t {
     Ok,
@@ -47,12 +52,14 @@ inline bool IsDamaged(const DataFileResult& read) {
 
 // Every whole entry block of the file, in file order, each field cut at its
 // width. The header block is not read. On failure `entries` is left empty.
-DataFileResult ReadDataFile(const std::string& path, std::span<const char, 32> masterPassword,
+DataFileResult ReadDataFile(const std::string& path,
+                            std::span<const char, MasterPasswordSize> masterPassword,
                             EntryBuffer& entries);
 
 // The same from the bytes of a file read before (`path` names it in reasons).
 DataFileResult DecodeDataFile(std::span<const std::uint8_t> file, const std::string& path,
-                              std::span<const char, 32> masterPassword, EntryBuffer& entries);
+                              std::span<const char, MasterPasswordSize> masterPassword,
+                              EntryBuffer& entries);
 
 // The readable fields of a partial block at the end of `file`: the cipher
 // runs in 8-byte steps, so its first bytes unseal alone. A field counts only
@@ -67,23 +74,25 @@ struct PartialBlock {
     std::string Username;
 };
 PartialBlock ReadPartialBlock(std::span<const std::uint8_t> file,
-                              std::span<const char, 32> masterPassword);
+                              std::span<const char, MasterPasswordSize> masterPassword);
 
 // Reads the file and inserts every entry into `list` (as Insert one by one
 // would). Nothing is inserted unless the whole file could be read.
-DataFileResult LoadData(const std::string& path, std::span<const char, 32> masterPassword,
-                        TPassList& list);
+DataFileResult LoadData(const std::string& path,
+                        std::span<const char, MasterPasswordSize> masterPassword, TPassList& list);
 
 // Writes the header block and one block per entry of `list`, in list order,
 // replacing the file only once all of it is built; on failure the old file
 // is left as it was. A failed flush of the directory after the new file is in
 // place leaves the outcome Ok and is told in DirectoryFlush.
 // `written`, when given, receives the bytes of the new file.
-DataFileResult SaveData(const std::string& path, std::span<const char, 32> masterPassword,
+DataFileResult SaveData(const std::string& path,
+                        std::span<const char, MasterPasswordSize> masterPassword,
                         const TPassList& list, std::vector<std::uint8_t>* written = nullptr);
 
 // The first file of a run without one: the header block alone, written the
 // same way as SaveData, but never over a file: when one appeared at the path
 // first, it is left byte for byte and the outcome is Exists.
-DataFileResult CreateDataFile(const std::string& path, std::span<const char, 32> masterPassword,
+DataFileResult CreateDataFile(const std::string& path,
+                              std::span<const char, MasterPasswordSize> masterPassword,
                               std::vector<std::uint8_t>* written = nullptr);

@@ -23,7 +23,7 @@ Status DataFileUpdate::Begin(const std::string& path, const std::function<void()
     return Status::Ok();
 }
 
-DataFileResult DataFileUpdate::Save(std::span<const char, 32> masterPassword,
+DataFileResult DataFileUpdate::Save(std::span<const char, MasterPasswordSize> masterPassword,
                                     const TPassList& list) {
     DataFileImage written;
     DataFileResult saved = SaveData(Path, masterPassword, list, &written.Bytes);

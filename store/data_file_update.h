@@ -42,7 +42,8 @@ public:
     const DataFileImage& Image() const { return Current; }
 
     // Replaces the file, still under the lock; Image() then holds what was written.
-    DataFileResult Save(std::span<const char, 32> masterPassword, const TPassList& list);
+    DataFileResult Save(std::span<const char, MasterPasswordSize> masterPassword,
+                        const TPassList& list);
 
     // Lets the next writer in.
     void End() { Lock.Release(); }

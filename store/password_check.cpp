@@ -13,9 +13,9 @@
 
 namespace {
 
-// Stored and typed texts agree up to a common terminator within 32 bytes.
+// Stored and typed texts agree up to a common terminator within the buffer.
 bool SameText(const std::uint8_t* stored, const char* typed) {
-    for (std::size_t i = 0; i < 32; ++i) {
+    for (std::size_t i = 0; i < MasterPasswordSize; ++i) {
         if (stored[i] != static_cast<unsigned char>(typed[i])) {
             return false;
         }
@@ -32,7 +32,8 @@ PasswordCheckResult Outcome(PasswordCheckOutcome outcome, Status reason = {}) {
 
 } // namespace
 
-PasswordCheckResult CheckPassword(const std::string& path, std::span<char, 32> password) {
+PasswordCheckResult CheckPassword(const std::string& path,
+                                  std::span<char, MasterPasswordSize> password) {
     std::uint8_t block[DataBlockSize];
     WipeGuard blockGuard(block);
     std::size_t got = 0;
@@ -48,7 +49,7 @@ PasswordCheckResult CheckPassword(const std::string& path, std::span<char, 32> p
 }
 
 PasswordCheckResult CheckPasswordIn(std::span<const std::uint8_t> file, const std::string& path,
-                                    std::span<char, 32> password) {
+                                    std::span<char, MasterPasswordSize> password) {
     password[password.size() - 1] = '\0'; // never more than 31 characters
     PadPassword(password.data());
 

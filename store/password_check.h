@@ -2,6 +2,7 @@
 // The check of a typed master password against the header block of
 // pass.dat, shared by the enter-password dialog and wardlock-cli.
 
+#include "master_password.h"
 #include "status.h"
 
 #include <cstdint>
@@ -29,10 +30,11 @@ struct [[nodiscard]] PasswordCheckResult {
 // password exactly as the header block stores it. The header is unsealed
 // with its first seven bytes and the stored text must equal it in full,
 // byte for byte.
-PasswordCheckResult CheckPassword(const std::string& path, std::span<char, 32> password);
+PasswordCheckResult CheckPassword(const std::string& path,
+                                  std::span<char, MasterPasswordSize> password);
 
 // The same check against the bytes of a file read before, so that the entries
 // that follow come from the very file whose header matched. `path` names it
 // in reasons.
 PasswordCheckResult CheckPasswordIn(std::span<const std::uint8_t> file, const std::string& path,
-                                    std::span<char, 32> password);
+                                    std::span<char, MasterPasswordSize> password);

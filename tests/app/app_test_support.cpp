@@ -57,7 +57,7 @@ std::vector<std::string> AccountNames(const std::vector<TestEntry>& entries) {
 }
 
 bool PasswordOpens(const std::string& password) {
-    std::array<char, 32> typed = TypedPassword(password);
+    std::array<char, MasterPasswordSize> typed = TypedPassword(password);
     return CheckPassword("pass.dat", typed).IsMatch();
 }
 

@@ -40,17 +40,17 @@ TEST_F(ClosingTest, CancelAtTheSaveQuestionKeepsTheWindowAndSignalsAskToo) {
     std::vector<TSeenMessageBox> boxes;
     UserDriver user;
     EnterPassword(user, "master");
-    AddOrEdit(user, 101, Named("two"));
-    user.OnMainWindow([](WindowView& main) { main.Click(104); });
+    AddOrEdit(user, IDC_ADD, Named("two"));
+    user.OnMainWindow([](WindowView& main) { main.Click(IDC_QUIT); });
     Answer(user, IDCANCEL, boxes);
     // A stop signal is a close request like Quit: it asks again.
     user.OnMainWindow([](WindowView& main) {
-        EXPECT_EQ(main.ListRows(111), (std::vector<std::string>{"one", "two"}));
+        EXPECT_EQ(main.ListRows(IDC_ACCOUNTS), (std::vector<std::string>{"one", "two"}));
         std::raise(SIGTERM);
     });
     Answer(user, IDCANCEL, boxes);
     user.OnMainWindow([](WindowView& main) {
-        EXPECT_EQ(main.ListRows(111), (std::vector<std::string>{"one", "two"}));
+        EXPECT_EQ(main.ListRows(IDC_ACCOUNTS), (std::vector<std::string>{"one", "two"}));
         main.CloseByTitleBar();
     });
     Answer(user, IDNO, boxes);
@@ -72,13 +72,13 @@ TEST_F(ClosingTest, FailedSaveKeepsTheWindowAndTheOldFile) {
     std::vector<TSeenMessageBox> boxes;
     UserDriver user;
     EnterPassword(user, "master");
-    AddOrEdit(user, 101, Named("two"));
+    AddOrEdit(user, IDC_ADD, Named("two"));
     // A full disk part of the way through the write.
     user.OnMainWindow([&](WindowView& main) {
         faults = std::make_unique<FileFaultPlan>();
         faults->LimitWrites(500);
         faults->Fail(FileStep::Write, ENOSPC, FaultRepeat::Always, 2);
-        main.Click(104);
+        main.Click(IDC_QUIT);
     });
     Answer(user, IDYES, boxes);
     Answer(user, IDOK, boxes);
@@ -86,12 +86,12 @@ TEST_F(ClosingTest, FailedSaveKeepsTheWindowAndTheOldFile) {
     user.OnMainWindow([&](WindowView& main) {
         EXPECT_EQ(ReadText("pass.dat"), before);
         EXPECT_EQ(Listing(), (std::vector<std::string>{"pass.dat", "pass.ini"}));
-        EXPECT_EQ(main.ListRows(111), (std::vector<std::string>{"one", "two"}));
+        EXPECT_EQ(main.ListRows(IDC_ACCOUNTS), (std::vector<std::string>{"one", "two"}));
         faults.reset(); // one plan at a time
         faults = std::make_unique<FileFaultPlan>();
         faults->Fail(FileStep::CreateTemporary, EROFS, FaultRepeat::Always);
         main.PickMenu(903); // Auto-Save fails the same way
-        main.Click(104);
+        main.Click(IDC_QUIT);
     });
     Answer(user, IDOK, boxes);
     // Fixed: Auto-Save off again, the question comes back (the change is
@@ -100,7 +100,7 @@ TEST_F(ClosingTest, FailedSaveKeepsTheWindowAndTheOldFile) {
         EXPECT_EQ(ReadText("pass.dat"), before);
         faults.reset();
         main.PickMenu(903);
-        main.Click(104);
+        main.Click(IDC_QUIT);
     });
     Answer(user, IDYES, boxes);
     TMyApp app;
@@ -123,11 +123,11 @@ TEST_F(ClosingTest, UnflushedDirectoryIsAWarningAndTheSaveCountsAsDone) {
     std::vector<TSeenMessageBox> boxes;
     UserDriver user;
     EnterPassword(user, "master");
-    AddOrEdit(user, 101, Named("two"));
+    AddOrEdit(user, IDC_ADD, Named("two"));
     user.OnMainWindow([&](WindowView& main) {
         faults = std::make_unique<FileFaultPlan>();
         faults->Fail(FileStep::SyncDirectory, EIO, FaultRepeat::Once); // pass.dat's, not pass.ini's
-        main.Click(104);
+        main.Click(IDC_QUIT);
     });
     Answer(user, IDYES, boxes);
     Answer(user, IDOK, boxes);
@@ -224,20 +224,20 @@ TEST_F(ClosingTest, LackOfMemoryWhileSavingIsReportedAndTheRunGoesOn) {
     const std::string before = ReadText("pass.dat");
     UserDriver user;
     EnterPassword(user, "master");
-    AddOrEdit(user, 101, Named("two"));
+    AddOrEdit(user, IDC_ADD, Named("two"));
     std::string ini;
     user.OnMainWindow([&](WindowView& main) {
         ini = ReadText("pass.ini");
         main.PickMenu(902); // an option change that a save would store
-        main.Click(104);
+        main.Click(IDC_QUIT);
     });
     user.AnswerMessageBox(IDYES);
     user.AnswerMessageBox(IDOK);
     user.OnMainWindow([&](WindowView& main) {
         EXPECT_EQ(ReadText("pass.dat"), before);
         EXPECT_EQ(ReadText("pass.ini"), ini);
-        EXPECT_EQ(main.ListRows(111), (std::vector<std::string>{"one", "two"}));
-        main.Click(104);
+        EXPECT_EQ(main.ListRows(IDC_ACCOUNTS), (std::vector<std::string>{"one", "two"}));
+        main.Click(IDC_QUIT);
     });
     user.AnswerMessageBox(IDYES);
     FailingApp app;

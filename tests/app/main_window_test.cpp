@@ -33,8 +33,8 @@ std::ostream& operator<<(std::ostream& out, const TListState& s) {
 }
 
 TListState StateOf(const WindowView& main) {
-    return {main.ListRows(111),  main.ListSelection(111), main.IsEnabled(101),
-            main.IsEnabled(102), main.IsEnabled(103),     main.FocusedId()};
+    return {main.ListRows(IDC_ACCOUNTS), main.ListSelection(IDC_ACCOUNTS), main.IsEnabled(IDC_ADD),
+            main.IsEnabled(IDC_REMOVE),  main.IsEnabled(IDC_EDIT),         main.FocusedId()};
 }
 
 void Expect(UserDriver& user, TListState expected, const char* step) {
@@ -53,32 +53,32 @@ TEST_F(MainWindowTest, AddEditAndRemoveFollowTheSelectionRules) {
     std::vector<TSeenMessageBox> boxes;
     UserDriver user;
     EnterPassword(user, "pw");
-    Expect(user, {{"beta", "delta"}, 0, true, true, true, 111}, "start");
+    Expect(user, {{"beta", "delta"}, 0, true, true, true, IDC_ACCOUNTS}, "start");
 
-    AddOrEdit(user, 101, Named("alpha"));
-    Expect(user, {{"alpha", "beta", "delta"}, 0, true, true, true, 111}, "adding alpha");
-    AddOrEdit(user, 101, Named("betamax"));
-    AddOrEdit(user, 101, Named("bet"));
-    Expect(user, {{"alpha", "bet", "beta", "betamax", "delta"}, 1, true, true, true, 111},
+    AddOrEdit(user, IDC_ADD, Named("alpha"));
+    Expect(user, {{"alpha", "beta", "delta"}, 0, true, true, true, IDC_ACCOUNTS}, "adding alpha");
+    AddOrEdit(user, IDC_ADD, Named("betamax"));
+    AddOrEdit(user, IDC_ADD, Named("bet"));
+    Expect(user, {{"alpha", "bet", "beta", "betamax", "delta"}, 1, true, true, true, IDC_ACCOUNTS},
            "adding bet before beta");
 
     // Renaming moves the entry; the selection stays on the row number.
-    user.OnMainWindow([](WindowView& main) { main.ClickRow(111, 1); });
+    user.OnMainWindow([](WindowView& main) { main.ClickRow(IDC_ACCOUNTS, 1); });
     TestEntry renamed = Named("zulu");
     renamed.Notes = "moved to the end";
-    AddOrEdit(user, 103, renamed);
-    Expect(user, {{"alpha", "beta", "betamax", "delta", "zulu"}, 1, true, true, true, 111},
+    AddOrEdit(user, IDC_EDIT, renamed);
+    Expect(user, {{"alpha", "beta", "betamax", "delta", "zulu"}, 1, true, true, true, IDC_ACCOUNTS},
            "renaming bet to zulu");
 
     // A double-click and Enter on the list both open the selected entry;
     // Cancel changes nothing.
-    user.OnMainWindow([](WindowView& main) { main.DoubleClickRow(111, 2); });
+    user.OnMainWindow([](WindowView& main) { main.DoubleClickRow(IDC_ACCOUNTS, 2); });
     user.OnDialog("DIALOG_ADDEDIT", [](WindowView& dialog) {
         EXPECT_EQ(dialog.Text(201), "betamax");
         dialog.Click(IDCANCEL);
     });
     user.OnMainWindow([](WindowView& main) {
-        main.ClickRow(111, 0);
+        main.ClickRow(IDC_ACCOUNTS, 0);
         main.Press("Enter");
     });
     user.OnDialog("DIALOG_ADDEDIT", [](WindowView& dialog) {
@@ -88,43 +88,44 @@ TEST_F(MainWindowTest, AddEditAndRemoveFollowTheSelectionRules) {
     });
     // Escape does nothing to the main window.
     user.OnMainWindow([](WindowView& main) { main.Press("Esc"); });
-    Expect(user, {{"alpha", "beta", "betamax", "delta", "zulu"}, 0, true, true, true, 111},
+    Expect(user, {{"alpha", "beta", "betamax", "delta", "zulu"}, 0, true, true, true, IDC_ACCOUNTS},
            "Cancel and Escape");
 
     // Remove asks first; No keeps the entry.
-    user.OnMainWindow([](WindowView& main) { main.ClickRow(111, 3); });
-    user.OnMainWindow([](WindowView& main) { main.Click(102); });
+    user.OnMainWindow([](WindowView& main) { main.ClickRow(IDC_ACCOUNTS, 3); });
+    user.OnMainWindow([](WindowView& main) { main.Click(IDC_REMOVE); });
     Answer(user, IDNO, boxes);
-    Expect(user, {{"alpha", "beta", "betamax", "delta", "zulu"}, 3, true, true, true, 102},
+    Expect(user, {{"alpha", "beta", "betamax", "delta", "zulu"}, 3, true, true, true, IDC_REMOVE},
            "No to the remove question");
     // Yes on a middle row: the next entry moves up under the selection.
-    user.OnMainWindow([](WindowView& main) { main.Click(102); });
+    user.OnMainWindow([](WindowView& main) { main.Click(IDC_REMOVE); });
     Answer(user, IDYES, boxes);
-    Expect(user, {{"alpha", "beta", "betamax", "zulu"}, 3, true, true, true, 111},
+    Expect(user, {{"alpha", "beta", "betamax", "zulu"}, 3, true, true, true, IDC_ACCOUNTS},
            "removing delta");
     // The last row: the selection moves up.
-    user.OnMainWindow([](WindowView& main) { main.Click(102); });
+    user.OnMainWindow([](WindowView& main) { main.Click(IDC_REMOVE); });
     Answer(user, IDYES, boxes);
-    Expect(user, {{"alpha", "beta", "betamax"}, 2, true, true, true, 111}, "removing zulu");
+    Expect(user, {{"alpha", "beta", "betamax"}, 2, true, true, true, IDC_ACCOUNTS},
+           "removing zulu");
 
     // Without Confirm Remove, Remove acts at once, down to an empty list.
     user.OnMainWindow([](WindowView& main) {
         main.PickMenu(902);
         EXPECT_FALSE(main.IsMenuChecked(902));
-        main.Click(102);
-        main.Click(102);
-        main.Click(102);
+        main.Click(IDC_REMOVE);
+        main.Click(IDC_REMOVE);
+        main.Click(IDC_REMOVE);
     });
-    Expect(user, {{}, -1, true, false, false, 101}, "removing every entry");
+    Expect(user, {{}, -1, true, false, false, IDC_ADD}, "removing every entry");
     // Enter with no row selected and the list focused does nothing.
     user.OnMainWindow([](WindowView& main) {
         main.Press("Shift+Tab");
-        EXPECT_EQ(main.FocusedId(), 111);
+        EXPECT_EQ(main.FocusedId(), IDC_ACCOUNTS);
         main.Press("Enter");
     });
-    AddOrEdit(user, 101, Named("omega"));
-    Expect(user, {{"omega"}, 0, true, true, true, 111}, "adding the first entry");
-    user.OnMainWindow([](WindowView& main) { main.Click(104); });
+    AddOrEdit(user, IDC_ADD, Named("omega"));
+    Expect(user, {{"omega"}, 0, true, true, true, IDC_ACCOUNTS}, "adding the first entry");
+    user.OnMainWindow([](WindowView& main) { main.Click(IDC_QUIT); });
     Answer(user, IDYES, boxes);
 
     TMyApp app;
@@ -154,23 +155,23 @@ TEST_F(MainWindowTest, AddIsOffWithOneHundredTwentyEightEntries) {
     UserDriver user;
     EnterPassword(user, "master");
     user.OnMainWindow([](WindowView& main) {
-        EXPECT_EQ(main.ListRows(111).size(), 127u);
-        EXPECT_TRUE(main.IsEnabled(101));
+        EXPECT_EQ(main.ListRows(IDC_ACCOUNTS).size(), 127u);
+        EXPECT_TRUE(main.IsEnabled(IDC_ADD));
     });
-    AddOrEdit(user, 101, Named("new"));
+    AddOrEdit(user, IDC_ADD, Named("new"));
     user.OnMainWindow([](WindowView& main) {
-        EXPECT_EQ(main.ListRows(111).size(), 128u);
-        EXPECT_EQ(main.ListRows(111)[127], "new");
-        EXPECT_EQ(main.ListSelection(111), 127);
-        EXPECT_FALSE(main.IsEnabled(101));
-        EXPECT_TRUE(main.IsEnabled(102));
-        EXPECT_TRUE(main.IsEnabled(103));
+        EXPECT_EQ(main.ListRows(IDC_ACCOUNTS).size(), 128u);
+        EXPECT_EQ(main.ListRows(IDC_ACCOUNTS)[127], "new");
+        EXPECT_EQ(main.ListSelection(IDC_ACCOUNTS), 127);
+        EXPECT_FALSE(main.IsEnabled(IDC_ADD));
+        EXPECT_TRUE(main.IsEnabled(IDC_REMOVE));
+        EXPECT_TRUE(main.IsEnabled(IDC_EDIT));
         main.PickMenu(902);
-        main.Click(102);
-        EXPECT_EQ(main.ListRows(111).size(), 127u);
-        EXPECT_EQ(main.ListSelection(111), 126);
-        EXPECT_TRUE(main.IsEnabled(101));
-        main.Click(104);
+        main.Click(IDC_REMOVE);
+        EXPECT_EQ(main.ListRows(IDC_ACCOUNTS).size(), 127u);
+        EXPECT_EQ(main.ListSelection(IDC_ACCOUNTS), 126);
+        EXPECT_TRUE(main.IsEnabled(IDC_ADD));
+        main.Click(IDC_QUIT);
     });
     user.AnswerMessageBox(IDNO);
     TMyApp app;
@@ -196,7 +197,7 @@ TEST_F(MainWindowTest, OptionsLiveInTheCheckMarksAndAreKeptAtTheEndOfARun) {
             EXPECT_FALSE(main.IsMenuChecked(903)); // "yes" is not 1
             main.PickMenu(902);
             EXPECT_TRUE(main.IsMenuChecked(902));
-            main.Click(104); // no change to the entries: no question, no save
+            main.Click(IDC_QUIT); // no change to the entries: no question, no save
         });
         TMyApp app;
         EXPECT_EQ(app.Run(), 0);
@@ -226,10 +227,10 @@ TEST_F(MainWindowTest, OptionsLiveInTheCheckMarksAndAreKeptAtTheEndOfARun) {
     {
         UserDriver user;
         EnterPassword(user, "master");
-        AddOrEdit(user, 101, Named("news"));
+        AddOrEdit(user, IDC_ADD, Named("news"));
         user.OnMainWindow([](WindowView& main) {
             main.PickMenu(902);
-            main.Click(104);
+            main.Click(IDC_QUIT);
         });
         user.AnswerMessageBox(IDNO); // the entry is not saved, the option is
         TMyApp app;
@@ -270,7 +271,7 @@ TEST_F(MainWindowTest, ChangePasswordTakesEffectOnlyWithASave) {
             dialog.Type(303, "new");
             dialog.Click(IDOK);
         });
-        user.OnMainWindow([](WindowView& main) { main.Click(104); });
+        user.OnMainWindow([](WindowView& main) { main.Click(IDC_QUIT); });
         user.AnswerMessageBox(answer);
         TMyApp app;
         EXPECT_EQ(app.Run(), 0);
@@ -299,7 +300,7 @@ TEST_F(MainWindowTest, AboutBoxOpensAndCloses) {
         EXPECT_EQ(about.Title(), "About Wardlock");
         about.Click(IDOK);
     });
-    user.OnMainWindow([](WindowView& main) { main.Click(104); });
+    user.OnMainWindow([](WindowView& main) { main.Click(IDC_QUIT); });
     TMyApp app;
     EXPECT_EQ(app.Run(), 0);
     EXPECT_TRUE(user.MessageBoxes().empty());

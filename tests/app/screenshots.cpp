@@ -17,6 +17,7 @@
 #include <string>
 
 #include "data_file.h"
+#include "main_window.h"
 #include "my_app.h"
 #include "pad_password.h"
 #include "pass_list.h"
@@ -43,7 +44,7 @@ constexpr TSample Samples[] = {
 };
 
 bool WriteSamples() {
-    char key[32] = {};
+    char key[MasterPasswordSize] = {};
     std::strcpy(key, Password);
     PadPassword(key);
     TPassList list;
@@ -55,7 +56,7 @@ bool WriteSamples() {
         std::snprintf(entry.notes, sizeof entry.notes, "%s", sample.Notes);
         list.Insert(entry);
     }
-    return static_cast<bool>(SaveData("pass.dat", std::span<const char, 32>(key), list));
+    return static_cast<bool>(SaveData("pass.dat", key, list));
 }
 
 std::string OutDir;
@@ -93,9 +94,9 @@ void LaterRun() {
         dialog.Click(IDOK);
     });
     user.OnMainWindow([](WindowView& main) {
-        main.ClickRow(111, 2);
+        main.ClickRow(IDC_ACCOUNTS, 2);
         Picture(main, "main_window.png");
-        main.Click(103);
+        main.Click(IDC_EDIT);
     });
     user.OnDialog("DIALOG_ADDEDIT", [](WindowView& dialog) {
         Picture(dialog, "add_edit_dialog.png");
@@ -114,12 +115,12 @@ void LaterRun() {
         Picture(dialog, "about.png");
         dialog.Press("Esc");
     });
-    user.OnMainWindow([](WindowView& main) { main.Click(101); });
+    user.OnMainWindow([](WindowView& main) { main.Click(IDC_ADD); });
     user.OnDialog("DIALOG_ADDEDIT", [](WindowView& dialog) {
         dialog.Type(201, "News");
         dialog.Click(IDOK);
     });
-    user.OnMainWindow([](WindowView& main) { main.Click(104); });
+    user.OnMainWindow([](WindowView& main) { main.Click(IDC_QUIT); });
     user.OnMessageBox([](WindowView& box) {
         Picture(box, "save_question.png");
         box.Answer(IDNO);

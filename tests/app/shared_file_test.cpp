@@ -60,10 +60,10 @@ TEST_F(SharedFileTest, AnImportWhileTheWindowIsOpenIsMergedAtItsSave) {
     std::vector<TSeenMessageBox> boxes;
     UserDriver user;
     EnterPassword(user, "master");
-    AddOrEdit(user, 101, Named("mine"));
+    AddOrEdit(user, IDC_ADD, Named("mine"));
     user.OnMainWindow([](WindowView& main) {
         ImportTwoRows("master");
-        main.Click(104);
+        main.Click(IDC_QUIT);
     });
     Answer(user, IDYES, boxes); // save the changes
     Answer(user, IDOK, boxes);  // the note
@@ -87,7 +87,7 @@ TEST_F(SharedFileTest, APasswordChangedElsewhereIsNotUndoneByAutoSave) {
     user.OnMainWindow([](WindowView& main) {
         const ProgramRun run = Cli({"passwd"}, "master\nfresh-2\nfresh-2\n");
         ASSERT_EQ(run.Exit, 0) << run.Err;
-        main.Click(104);
+        main.Click(IDC_QUIT);
     });
     Answer(user, IDOK, boxes);
     TMyApp app;
@@ -107,20 +107,20 @@ TEST_F(SharedFileTest, AFileThatNoLongerOpensIsOnlyReplacedWhenTheUserSaysSo) {
     std::vector<TSeenMessageBox> boxes;
     UserDriver user;
     EnterPassword(user, "master");
-    AddOrEdit(user, 101, Named("mine"));
+    AddOrEdit(user, IDC_ADD, Named("mine"));
     std::string theirs;
     user.OnMainWindow([&](WindowView& main) {
         const ProgramRun run = Cli({"passwd"}, "master\nfresh-2\nfresh-2\n");
         ASSERT_EQ(run.Exit, 0) << run.Err;
         theirs = ReadText("pass.dat");
-        main.Click(104);
+        main.Click(IDC_QUIT);
     });
     Answer(user, IDYES, boxes); // save the changes
     Answer(user, IDNO, boxes);  // not over the other file
     user.OnMainWindow([&](WindowView& main) {
-        EXPECT_EQ(main.ListRows(111), (std::vector<std::string>{"mine", "one"}));
+        EXPECT_EQ(main.ListRows(IDC_ACCOUNTS), (std::vector<std::string>{"mine", "one"}));
         EXPECT_EQ(ReadText("pass.dat"), theirs);
-        main.Click(104);
+        main.Click(IDC_QUIT);
     });
     Answer(user, IDYES, boxes);
     Answer(user, IDYES, boxes); // now over it
@@ -154,7 +154,7 @@ TEST_F(SharedFileTest, ANewPasswordInTheWindowSealsTheMergedFile) {
     });
     user.OnMainWindow([](WindowView& main) {
         ImportTwoRows("master");
-        main.Click(104);
+        main.Click(IDC_QUIT);
     });
     Answer(user, IDYES, boxes);
     Answer(user, IDOK, boxes);
@@ -178,10 +178,10 @@ TEST(SecondWindow, AddsEditsAndSaves) {
     ASSERT_EQ(::chdir(dir), 0);
     UserDriver user;
     EnterPassword(user, "master");
-    AddOrEdit(user, 101, Named("theirs"));
-    user.OnMainWindow([](WindowView& main) { main.ClickRow(111, 0); });
-    AddOrEdit(user, 103, {"one", "u", "their-password", ""});
-    user.OnMainWindow([](WindowView& main) { main.Click(104); });
+    AddOrEdit(user, IDC_ADD, Named("theirs"));
+    user.OnMainWindow([](WindowView& main) { main.ClickRow(IDC_ACCOUNTS, 0); });
+    AddOrEdit(user, IDC_EDIT, {"one", "u", "their-password", ""});
+    user.OnMainWindow([](WindowView& main) { main.Click(IDC_QUIT); });
     user.AnswerMessageBox(IDYES);
     TMyApp app;
     EXPECT_EQ(app.Run(), 0);
@@ -194,9 +194,9 @@ TEST_F(SharedFileTest, TwoWindowsKeepBothSetsOfChanges) {
     std::vector<TSeenMessageBox> boxes;
     UserDriver user(60000);
     EnterPassword(user, "master");
-    AddOrEdit(user, 101, Named("mine"));
-    user.OnMainWindow([](WindowView& main) { main.ClickRow(111, 1); }); // "one"
-    AddOrEdit(user, 103, {"one", "u", "my-password", ""});
+    AddOrEdit(user, IDC_ADD, Named("mine"));
+    user.OnMainWindow([](WindowView& main) { main.ClickRow(IDC_ACCOUNTS, 1); }); // "one"
+    AddOrEdit(user, IDC_EDIT, {"one", "u", "my-password", ""});
     user.OnMainWindow([&](WindowView& main) {
         const std::string here = std::filesystem::current_path().string();
         ::setenv("WARDLOCK_SECOND_WINDOW", here.c_str(), 1);
@@ -204,7 +204,7 @@ TEST_F(SharedFileTest, TwoWindowsKeepBothSetsOfChanges) {
             RunProgram("/proc/self/exe", here, {"--gtest_filter=SecondWindow.AddsEditsAndSaves"});
         ::unsetenv("WARDLOCK_SECOND_WINDOW");
         EXPECT_EQ(second.Exit, 0) << second.Out << second.Err;
-        main.Click(104);
+        main.Click(IDC_QUIT);
     });
     Answer(user, IDYES, boxes);
     Answer(user, IDOK, boxes);
@@ -255,8 +255,8 @@ TEST_F(SharedFileTest, CheckAndLoadComeFromOneRead) {
         UserDriver user;
         EnterPassword(user, "master");
         user.OnMainWindow([](WindowView& main) {
-            EXPECT_EQ(main.ListRows(111), (std::vector<std::string>{"one", "two"}));
-            main.Click(104);
+            EXPECT_EQ(main.ListRows(IDC_ACCOUNTS), (std::vector<std::string>{"one", "two"}));
+            main.Click(IDC_QUIT);
         });
         SwappingApp app;
         app.Swap = c.Swap;
@@ -276,8 +276,8 @@ TEST_F(SharedFileTest, ADamagedTailIsToldAndKeptBeforeTheSave) {
     UserDriver user;
     EnterPassword(user, "master");
     Answer(user, IDOK, boxes);
-    AddOrEdit(user, 101, Named("two"));
-    user.OnMainWindow([](WindowView& main) { main.Click(104); });
+    AddOrEdit(user, IDC_ADD, Named("two"));
+    user.OnMainWindow([](WindowView& main) { main.Click(IDC_QUIT); });
     Answer(user, IDYES, boxes);
     TMyApp app;
     EXPECT_EQ(app.Run(), 0);

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "app_test_support.h"
+#include "main_window.h"
 #include "my_app.h"
 #include "program_run.h"
 #include "testing/file_faults.h"
@@ -53,14 +54,14 @@ TEST_F(StartUpTest, FirstRunWritesTheHeaderAndShowsAnEmptyWindow) {
         const TViewSize size = main.Size();
         EXPECT_EQ(main.TryResize(size.Width + 50, size.Height + 50), size);
 
-        EXPECT_TRUE(main.ListRows(111).empty());
-        EXPECT_EQ(main.ListSelection(111), -1);
-        EXPECT_TRUE(main.IsEnabled(101));
-        EXPECT_FALSE(main.IsEnabled(102));
-        EXPECT_FALSE(main.IsEnabled(103));
-        EXPECT_EQ(main.FocusedId(), 101);
+        EXPECT_TRUE(main.ListRows(IDC_ACCOUNTS).empty());
+        EXPECT_EQ(main.ListSelection(IDC_ACCOUNTS), -1);
+        EXPECT_TRUE(main.IsEnabled(IDC_ADD));
+        EXPECT_FALSE(main.IsEnabled(IDC_REMOVE));
+        EXPECT_FALSE(main.IsEnabled(IDC_EDIT));
+        EXPECT_EQ(main.FocusedId(), IDC_ADD);
         checkedWindow = true;
-        main.Click(104);
+        main.Click(IDC_QUIT);
     });
     TMyApp app;
     EXPECT_EQ(app.Run(), 0);

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "data_file.h"
+#include "main_window.h"
 #include "my_app.h"
 #include "pad_password.h"
 #include "pass_list.h"
@@ -36,7 +37,7 @@ long long NowNs() {
 }
 
 int Prepare() {
-    char key[32] = {};
+    char key[MasterPasswordSize] = {};
     std::strcpy(key, Password);
     PadPassword(key);
     TPassList list;
@@ -48,7 +49,7 @@ int Prepare() {
         std::snprintf(entry.notes, sizeof entry.notes, "notes for entry %d", i);
         list.Insert(entry);
     }
-    const DataFileResult saved = SaveData("pass.dat", std::span<const char, 32>(key), list);
+    const DataFileResult saved = SaveData("pass.dat", key, list);
     if (!saved) {
         std::fprintf(stderr, "startup_probe: %s\n", saved.Reason.Reason.c_str());
         return 1;
@@ -79,8 +80,8 @@ int main(int argc, char** argv) {
         });
         user.OnMainWindow([&](WindowView& main) {
             mainShown = NowNs();
-            rows = main.ListRows(111).size();
-            main.Click(104);
+            rows = main.ListRows(IDC_ACCOUNTS).size();
+            main.Click(IDC_QUIT);
         });
         TMyApp app;
         status = app.Run();

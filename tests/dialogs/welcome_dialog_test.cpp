@@ -51,10 +51,9 @@ TEST_F(WelcomeDialogTest, WritesTheHeaderBlockAlone) {
         EXPECT_EQ(plain, expected);
 
         // And the enter-password check accepts the same typed text.
-        char typed[32] = {};
-        password.copy(typed, 31);
-        EXPECT_EQ(CheckPassword("pass.dat", std::span<char, 32>(typed)).Outcome,
-                  PasswordCheckOutcome::Match);
+        char typed[MasterPasswordSize] = {};
+        password.copy(typed, MasterPasswordSize - 1);
+        EXPECT_EQ(CheckPassword("pass.dat", typed).Outcome, PasswordCheckOutcome::Match);
     }
 }
 

@@ -112,7 +112,7 @@ protected:
         SetMainWindow(frame);
         frame->AssignMenu("MENU_MAIN");
         frame->SetIcon(this, "ICON");
-        frame->Attr.Style &= 0x12CA0000;
+        frame->Attr.Style &= MainFrameStyleMask;
     }
     int Rows;
 };

@@ -7,6 +7,7 @@
 
 #include "data_file.h"
 #include "dirty_flag.h"
+#include "main_window.h"
 #include "my_app.h"
 #include "pass_list.h"
 #include "user_driver.h"
@@ -97,17 +98,17 @@ TEST_P(GuiRealConditions, FailedSaveIsToldAndKeepsTheOldFileAndTheWindow) {
                 dialog.Type(304, Master);
                 dialog.Click(IDOK);
             });
-            user.OnMainWindow([](WindowView& main) { main.Click(101); });
+            user.OnMainWindow([](WindowView& main) { main.Click(IDC_ADD); });
             user.OnDialog("DIALOG_ADDEDIT", [](WindowView& dialog) {
                 dialog.Type(201, "two");
                 dialog.Click(IDOK);
             });
-            user.OnMainWindow([](WindowView& main) { main.Click(104); });
+            user.OnMainWindow([](WindowView& main) { main.Click(IDC_QUIT); });
             user.AnswerMessageBox(IDYES); // save: fails
             user.AnswerMessageBox(IDOK);  // the reason
             user.OnMainWindow([](WindowView& main) {
-                EXPECT_EQ(main.ListRows(111), (std::vector<std::string>{"one", "two"}));
-                main.Click(104);
+                EXPECT_EQ(main.ListRows(IDC_ACCOUNTS), (std::vector<std::string>{"one", "two"}));
+                main.Click(IDC_QUIT);
             });
             user.AnswerMessageBox(IDNO); // give up the change
             TMyApp app;

@@ -21,8 +21,8 @@
 
 namespace {
 
-std::array<char, 32> Master(const char* text) {
-    std::array<char, 32> buffer{};
+std::array<char, MasterPasswordSize> Master(const char* text) {
+    std::array<char, MasterPasswordSize> buffer{};
     std::strncpy(buffer.data(), text, buffer.size() - 1);
     PadPassword(buffer.data());
     return buffer;
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     }
     const std::string command = argv[1];
     const std::string path = argv[2];
-    const std::array<char, 32> password = Master(argv[3]);
+    const std::array<char, MasterPasswordSize> password = Master(argv[3]);
     const long count = argc > 4 ? std::strtol(argv[4], nullptr, 10) : 0;
 
     TPassList list;

@@ -45,7 +45,8 @@ std::vector<std::string> Texts(const TPassList& list) {
 }
 
 // The entries of the file at `path`, or a marker when it does not load.
-std::vector<std::string> Loaded(const std::string& path, const std::array<char, 32>& password) {
+std::vector<std::string> Loaded(const std::string& path,
+                                const std::array<char, MasterPasswordSize>& password) {
     TPassList list;
     const DataFileResult result = LoadData(path, password, list);
     if (!result) {
@@ -105,7 +106,7 @@ void PrintTo(Scenario s, std::ostream* out) {
 
 class SaveFaultSweep : public testing::TestWithParam<Scenario> {
 protected:
-    const std::array<char, 32> Password = MasterPassword("correct horse");
+    const std::array<char, MasterPasswordSize> Password = MasterPassword("correct horse");
 };
 
 TEST_P(SaveFaultSweep, EveryFailingStepLeavesTheOldFileAndTheCallersList) {
@@ -218,7 +219,8 @@ INSTANTIATE_TEST_SUITE_P(AllScenarios, SaveFaultSweep,
 // The first file of a run (the welcome dialog's) goes the same way: nothing, not
 // even an empty pass.dat, is left when it cannot be written.
 TEST(CreateFaultSweep, NoFileIsLeftWhenTheFirstFileCannotBeWritten) {
-    const std::array<char, 32> password = MasterPassword("abc"); // padded, as the dialog pads it
+    const std::array<char, MasterPasswordSize> password =
+        MasterPassword("abc"); // padded, as the dialog pads it
     int cases = 0;
     for (const FaultCase& fault : CasesFor(DataBlockSize)) {
         SCOPED_TRACE(Describe(fault));

@@ -6,6 +6,7 @@
 // files it makes are 0600 under umask 000.
 
 #include "dirty_flag.h"
+#include "main_window.h"
 #include "my_app.h"
 #include "pass_list.h"
 #include "user_driver.h"
@@ -128,7 +129,7 @@ TEST_F(GuiSecrets, NothingShownOrLeftHoldsASecret) {
             dialog.Type(102, Master);
             dialog.Click(IDOK);
         });
-        user.OnMainWindow([](WindowView& main) { main.Click(101); });
+        user.OnMainWindow([](WindowView& main) { main.Click(IDC_ADD); });
         user.OnDialog("DIALOG_ADDEDIT", [](WindowView& dialog) {
             dialog.Type(201, "Mail");
             dialog.Type(202, "alice");
@@ -142,7 +143,7 @@ TEST_F(GuiSecrets, NothingShownOrLeftHoldsASecret) {
             dialog.Type(303, NewMaster);
             dialog.Click(IDOK);
         });
-        user.OnMainWindow([](WindowView& main) { main.Click(104); });
+        user.OnMainWindow([](WindowView& main) { main.Click(IDC_QUIT); });
         user.AnswerMessageBox(IDYES);
         TMyApp app;
         EXPECT_EQ(app.Run(), 0);
@@ -168,8 +169,8 @@ TEST_F(GuiSecrets, NothingShownOrLeftHoldsASecret) {
             dialog.Click(IDOK);
         });
         user.OnMainWindow([](WindowView& main) {
-            EXPECT_EQ(main.ListRows(111).size(), 1u); // the entry came back
-            main.Click(104);
+            EXPECT_EQ(main.ListRows(IDC_ACCOUNTS).size(), 1u); // the entry came back
+            main.Click(IDC_QUIT);
         });
         TMyApp app;
         EXPECT_EQ(app.Run(), 0);

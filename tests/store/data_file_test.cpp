@@ -162,7 +162,7 @@ TEST_F(StoreDataFile, SavedBlocksUnsealWithOpensslToTheExactLayout) {
     std::memset(full.notes, 'n', sizeof full.notes);
     list.Insert(full);
 
-    std::array<char, 32> password = MasterPassword("abc");
+    std::array<char, MasterPasswordSize> password = MasterPassword("abc");
     password[20] = 'J'; // junk behind the terminator is not written
     const std::string path = PathIn("pass.dat");
     const DataFileResult saved = SaveData(path, password, list);
@@ -229,7 +229,7 @@ TEST_F(StoreDataFile, FirstFileHoldsTheHeaderOnly) {
     EXPECT_EQ(std::filesystem::status(path).permissions(),
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
-    std::array<char, 32> typed{};
+    std::array<char, MasterPasswordSize> typed{};
     std::memcpy(typed.data(), "ab", 2);
     EXPECT_TRUE(CheckPassword(path, typed).IsMatch());
 }
@@ -240,7 +240,7 @@ TEST_F(StoreDataFile, NewMasterPasswordOpensTheSavedFileAlone) {
     ASSERT_TRUE(LoadData(FixturePath("out_of_order.dat"), MasterPassword("Sesame"), list));
     ASSERT_TRUE(SaveData(path, MasterPassword("Open sesame"), list));
 
-    std::array<char, 32> typed{};
+    std::array<char, MasterPasswordSize> typed{};
     std::memcpy(typed.data(), "Sesame", 6);
     EXPECT_EQ(CheckPassword(path, typed).Outcome, PasswordCheckOutcome::WrongPassword);
     std::memcpy(typed.data(), "Open sesame", 11);

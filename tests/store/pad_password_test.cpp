@@ -1,5 +1,7 @@
 #include "pad_password.h"
 
+#include "master_password.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -26,7 +28,7 @@ TEST(StorePadPassword, Table) {
         {"correct horse", "correct horse"},
     };
     for (const PadCase& c : cases) {
-        char buffer[32];
+        char buffer[MasterPasswordSize];
         std::memset(buffer, 0xAA, sizeof buffer); // junk behind the terminator
         std::memcpy(buffer, c.Typed.c_str(), c.Typed.size() + 1);
         PadPassword(buffer);

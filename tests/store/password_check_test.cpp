@@ -35,7 +35,7 @@ TEST_F(StorePasswordCheck, AgainstFixtures) {
         {"no_such_file.dat", "Sesame", PasswordCheckOutcome::Missing},
     };
     for (const CheckCase& c : cases) {
-        std::array<char, 32> typed{};
+        std::array<char, MasterPasswordSize> typed{};
         std::strncpy(typed.data(), c.Typed, typed.size() - 1);
         EXPECT_EQ(CheckPassword(FixturePath(c.File), typed).Outcome, c.Expected)
             << c.File << " with \"" << c.Typed << '"';
@@ -43,14 +43,14 @@ TEST_F(StorePasswordCheck, AgainstFixtures) {
 }
 
 TEST_F(StorePasswordCheck, LeavesThePaddedPassword) {
-    std::array<char, 32> typed{};
+    std::array<char, MasterPasswordSize> typed{};
     std::memcpy(typed.data(), "abc", 3);
     ASSERT_TRUE(CheckPassword(FixturePath("upper_half.dat"), typed).IsMatch());
     EXPECT_EQ(std::string(typed.data()), "abc\x10\x10\x10\x10");
 }
 
 TEST_F(StorePasswordCheck, NeedsAWholeHeaderBlock) {
-    std::array<char, 32> typed{};
+    std::array<char, MasterPasswordSize> typed{};
     std::memcpy(typed.data(), "Sesame", 6);
     const std::string empty = PathIn("empty.dat");
     WriteBytes(empty, {});

@@ -2,6 +2,8 @@
 // A sealed block of pass.dat opened by the openssl command-line tool: an
 // implementation of the format that is not ours.
 
+#include "master_password.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -15,9 +17,9 @@
 std::vector<std::uint8_t> OpensslUnseal(std::span<const std::uint8_t> block,
                                         std::string_view password);
 
-// The block at `block` (372 bytes), under a 32-byte password buffer.
-inline std::vector<std::uint8_t> OpensslUnseal(const std::uint8_t* block,
-                                               const std::array<char, 32>& password) {
+// The block at `block` (372 bytes), under a master password buffer.
+inline std::vector<std::uint8_t>
+OpensslUnseal(const std::uint8_t* block, const std::array<char, MasterPasswordSize>& password) {
     return OpensslUnseal(std::span<const std::uint8_t>(block, 372),
                          std::string_view(password.data(), password.size()));
 }

@@ -8,14 +8,14 @@
 
 #include <cstring>
 
-std::array<char, 32> TypedPassword(const std::string& text) {
-    std::array<char, 32> buffer{};
+std::array<char, MasterPasswordSize> TypedPassword(const std::string& text) {
+    std::array<char, MasterPasswordSize> buffer{};
     text.copy(buffer.data(), buffer.size() - 1);
     return buffer;
 }
 
-std::array<char, 32> MasterPassword(const std::string& text) {
-    std::array<char, 32> buffer = TypedPassword(text);
+std::array<char, MasterPasswordSize> MasterPassword(const std::string& text) {
+    std::array<char, MasterPasswordSize> buffer = TypedPassword(text);
     PadPassword(buffer.data());
     return buffer;
 }
