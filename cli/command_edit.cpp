@@ -83,8 +83,9 @@ CommandOutcome ReadEntryPassword(const CommandContext& context, SecretBuffer<32>
 
 // The file opened to change it and the one entry named on the command line.
 CommandOutcome OpenNamedEntry(const CommandContext& context, const std::string& untouched,
-                              OpenedDataFile& file, std::size_t& position) {
-    if (CommandOutcome opened = OpenDataFileToChange(context, untouched, file); !opened.IsOk()) {
+                              bool waitsForUser, OpenedDataFile& file, std::size_t& position) {
+    if (CommandOutcome opened = OpenDataFileToChange(context, untouched, file, waitsForUser);
+        !opened.IsOk()) {
         return opened;
     }
     return FindOneAccount(file.List, context.Arguments.Account, context.Arguments.File, position);
@@ -109,7 +110,8 @@ CommandOutcome RunAdd(const CommandContext& context) {
         return converted;
     }
     OpenedDataFile file;
-    if (CommandOutcome opened = OpenDataFileToChange(context, "nothing was added", file);
+    const bool typed = !arguments.Generate && context.Passwords.FromTerminal();
+    if (CommandOutcome opened = OpenDataFileToChange(context, "nothing was added", file, typed);
         !opened.IsOk()) {
         return opened;
     }
@@ -160,7 +162,9 @@ CommandOutcome RunEdit(const CommandContext& context) {
     }
     OpenedDataFile file;
     std::size_t position = 0;
-    if (CommandOutcome opened = OpenNamedEntry(context, "nothing was changed", file, position);
+    const bool typed = arguments.AskPassword && context.Passwords.FromTerminal();
+    if (CommandOutcome opened =
+            OpenNamedEntry(context, "nothing was changed", typed, file, position);
         !opened.IsOk()) {
         return opened;
     }
@@ -218,7 +222,8 @@ CommandOutcome RunRemove(const CommandContext& context) {
     }
     OpenedDataFile file;
     std::size_t position = 0;
-    if (CommandOutcome opened = OpenNamedEntry(context, "nothing was removed", file, position);
+    if (CommandOutcome opened =
+            OpenNamedEntry(context, "nothing was removed", !arguments.Yes, file, position);
         !opened.IsOk()) {
         return opened;
     }

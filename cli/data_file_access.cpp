@@ -119,8 +119,9 @@ CommandOutcome RefuseIfDamaged(const std::string& path, const DataFileResult& re
 }
 
 CommandOutcome OpenDataFileToChange(const CommandContext& context, const std::string& untouched,
-                                    OpenedDataFile& file) {
-    if (CommandOutcome opened = OpenDataFile(context, file, DataFileUse::Update); !opened.IsOk()) {
+                                    OpenedDataFile& file, bool waitsForUser) {
+    const DataFileUse use = waitsForUser ? DataFileUse::Read : DataFileUse::Update;
+    if (CommandOutcome opened = OpenDataFile(context, file, use); !opened.IsOk()) {
         return opened;
     }
     return RefuseIfDamaged(context.Arguments.File, file.Read, untouched);

@@ -58,10 +58,13 @@ CommandOutcome OpenDataFile(const CommandContext& context, OpenedDataFile& file,
 CommandOutcome RefuseIfDamaged(const std::string& path, const DataFileResult& read,
                                const std::string& untouched);
 
-// For a command that changes the file: opened for an update (locked) as
-// OpenDataFile opens it, and a damaged file refused as RefuseIfDamaged refuses it.
+// For a command that changes the file: opened as OpenDataFile opens it, and a
+// damaged file refused as RefuseIfDamaged refuses it. With `waitsForUser`
+// (a question or a typed password comes between the read and the save) the
+// lock is not held while the user takes their time: the save takes it and
+// writes only if the file is still the one read.
 CommandOutcome OpenDataFileToChange(const CommandContext& context, const std::string& untouched,
-                                    OpenedDataFile& file);
+                                    OpenedDataFile& file, bool waitsForUser = false);
 
 // Saves `list` over the opened file sealed under `master`, under the lock. A
 // file opened for reading only is locked now and saved only if it is still

@@ -340,6 +340,49 @@ TEST_F(CliTerminal, RemoveAsksFirst) {
     EXPECT_EQ(LoadEntries(Dir.Path("pass.dat"), "Sesame").size(), 9u);
 }
 
+// While rm waits for its answer (or add for a typed password) it holds no
+// lock: another program saves at once. The answer then finds the file
+// changed and writes nothing over it.
+TEST_F(CliTerminal, AQuestionHoldsNoLockAndAChangeMeanwhileIsNeverOverwritten) {
+    struct Case {
+        std::vector<std::string> Args;
+        std::string Prompt;
+        std::string Answer;
+    };
+    const Case cases[] = {
+        {{"rm", "beta"}, "Remove \"beta\"? [y/N] ", "y\n"},
+        {{"add", "Fresh"}, "Password of the entry: ", "pw\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Args[0]);
+        std::filesystem::remove(Dir.Path("pass.dat"));
+        std::filesystem::copy_file(FixturePath("out_of_order.dat"), Dir.Path("pass.dat"));
+        Screen.clear();
+        Start(c.Args);
+        ASSERT_TRUE(ReadUntil("Master password: ")) << Screen;
+        ASSERT_TRUE(WaitForEchoOff());
+        Type("Sesame\n");
+        ASSERT_TRUE(ReadUntil(c.Prompt)) << Screen;
+
+        const CliRun other = RunTool(Dir.Dir(), {"add", "Other"}, "Sesame\nx\n");
+        EXPECT_EQ(other.Exit, 0) << other.Err;
+        EXPECT_EQ(other.Err, ""); // no wait for a lock
+        const std::string changed = ReadText(Dir.Path("pass.dat"));
+
+        Type(c.Answer);
+        if (c.Args[0] == "add") {
+            ASSERT_TRUE(ReadUntil("Password of the entry again: ")) << Screen;
+            Type(c.Answer);
+        }
+        const int status = Wait();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << Screen;
+        ASSERT_TRUE(ReadUntil("pass.dat was changed by another program meanwhile; nothing was "
+                              "saved"))
+            << Screen;
+        EXPECT_EQ(ReadText(Dir.Path("pass.dat")), changed);
+    }
+}
+
 TEST_F(CliTerminal, AddAsksForThePasswordTwiceWithoutEcho) {
     for (const auto& [again, exit] :
          std::vector<std::pair<std::string, int>>{{"Other-Secret\n", 1}, {"Entry-Secret\n", 0}}) {
