@@ -2,9 +2,19 @@
 
 #include <new>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
+
+// The system calls themselves: the address sanitizer's mlock and munlock do
+// nothing and report success, which would leave a secret unlocked unseen.
+bool LockPages(void* pages, std::size_t length) {
+    return syscall(SYS_mlock, pages, length) == 0;
+}
+void UnlockPages(void* pages, std::size_t length) {
+    (void)syscall(SYS_munlock, pages, length);
+}
 
 std::size_t WholePages(std::size_t size) {
     const long page = sysconf(_SC_PAGESIZE);
@@ -25,13 +35,13 @@ LockedPages::LockedPages(std::size_t size)
     Bytes = static_cast<char*>(pages);
     // Both are best effort: past RLIMIT_MEMLOCK the secret is still kept and wiped.
     (void)madvise(pages, Length, MADV_DONTDUMP);
-    Locked = mlock(pages, Length) == 0;
+    Locked = LockPages(pages, Length);
 }
 
 LockedPages::~LockedPages() {
     SecureWipe(Bytes, Length);
     if (Locked) {
-        munlock(Bytes, Length);
+        UnlockPages(Bytes, Length);
     }
     munmap(Bytes, Length);
 }
