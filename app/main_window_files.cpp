@@ -11,6 +11,7 @@
 #include "dirty_flag.h"
 #include "entry_merge.h"
 #include "failure_sentence.h"
+#include "file_reading.h"
 #include "list_box.h"
 #include "main_window.h"
 #include "pass_list.h"
@@ -331,6 +332,13 @@ bool TMainWindow::SaveData() {
 
 void TMainWindow::ReadSettings() {
     const OptionsRead read = ReadOptions(SettingsFileName);
+    if (IsNotRegularFile(read.File)) {
+        // Never waited on, never replaced by a plain file: the user should know why
+        // the options will not stick.
+        MessageBox("pass.ini is not a regular file. Wardlock leaves it alone: the options take "
+                   "their defaults and are not saved.",
+                   nullptr, MB_OK);
+    }
     StoredOptions = read.Value;
     SetChecked(CM_CONFIRM_REMOVE, read.Value.ConfirmRemove);
     SetChecked(CM_AUTO_SAVE, read.Value.AutoSave);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <string_view>
 
 namespace {
 
@@ -78,8 +79,16 @@ Status ReadUpTo(int fd, const std::string& path, char* buffer, std::size_t size,
 
 } // namespace
 
+namespace {
+constexpr std::string_view NotRegularEnd = " is not a regular file";
+} // namespace
+
 Status NotRegularFile(const std::string& path) {
-    return Status::Failure(path + " is not a regular file");
+    return Status::Failure(path + std::string(NotRegularEnd));
+}
+
+bool IsNotRegularFile(const Status& status) {
+    return status.Error == Status::NoErrno && status.Reason.ends_with(NotRegularEnd);
 }
 
 Status ReadWholeFileInto(const std::string& path, const std::function<char*(std::size_t)>& resize,

@@ -23,8 +23,10 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
-// The reason given for a file that is not a regular file (no errno).
+// The reason given for a file that is not a regular file (no errno), and the
+// test for it.
 Status NotRegularFile(const std::string& path);
+bool IsNotRegularFile(const Status& status);
 
 // The work of ReadWholeFile: `resize(size)` makes the caller's buffer `size`
 // bytes long and returns where it starts; `used` tells how many hold the file.

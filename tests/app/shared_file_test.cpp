@@ -300,4 +300,27 @@ TEST_F(SharedFileTest, ADamagedTailIsToldAndKeptBeforeTheSave) {
     EXPECT_EQ(AccountNames(ReadDataFile("master")), (std::vector<std::string>{"one", "two"}));
 }
 
+// A pass.ini that is a FIFO holds nothing up: the user is told, the run
+// goes on with the default options, and the FIFO stays what it is.
+TEST_F(SharedFileTest, ASettingsFileThatIsAFifoIsRefusedAtOnce) {
+    WriteDataFile("master", {Named("one")});
+    ASSERT_EQ(::mkfifo("pass.ini", 0600), 0);
+    std::vector<TSeenMessageBox> boxes;
+    UserDriver user;
+    EnterPassword(user, "master");
+    Answer(user, IDOK, boxes);
+    user.OnMainWindow([](WindowView& main) {
+        EXPECT_EQ(main.ListRows(111), std::vector<std::string>{"one"});
+        main.Click(104);
+    });
+    TMyApp app;
+    EXPECT_EQ(app.Run(), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text, "pass.ini is not a regular file. Wardlock leaves it alone: the "
+                             "options take their defaults and are not saved.");
+    struct stat info {};
+    ASSERT_EQ(::lstat("pass.ini", &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
 } // namespace
