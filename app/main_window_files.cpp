@@ -1,6 +1,7 @@
 // pass.dat and pass.ini as the main window reads and writes them, and the
 // close query that decides whether to save.
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <new>
@@ -196,11 +197,26 @@ TMainWindow::TFileChange TMainWindow::ExamineFile(DataFileUpdate& update, const 
         return TFileChange::Damaged;
     }
     EntryMerge merge = MergeEntries(LoadedEntries.View(), ListView(PassList), theirs.View());
-    while (PassList.Count() > 0) {
-        (void)PassList.RemoveAt(PassList.Count() - 1);
+    // The window's own list comes back whole if the merged one does not fit:
+    // the slots it filled are still there, so putting it back needs no memory.
+    EntryBuffer mine(PassList.Count());
+    const std::span<const TPassListEntry> shown = ListView(PassList);
+    std::copy(shown.begin(), shown.end(), mine.Data());
+    const auto clear = [] {
+        while (PassList.Count() > 0) {
+            (void)PassList.RemoveAt(PassList.Count() - 1);
+        }
+    };
+    clear();
+    bool fits = false;
+    try {
+        fits = PassList.InsertMany(merge.Entries.View());
+    } catch (const std::bad_alloc&) {
     }
-    if (!PassList.InsertMany(merge.Entries.View())) {
-        throw std::bad_alloc(); // a list that cannot grow: as any lack of memory
+    if (!fits) {
+        clear();
+        (void)PassList.InsertMany(mine.View());
+        throw std::bad_alloc(); // told as any lack of memory at a save
     }
     Doubled = std::move(merge.Doubled);
     return TFileChange::Merged;

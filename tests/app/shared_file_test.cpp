@@ -49,6 +49,12 @@ void ImportTwoRows(const std::string& password) {
     std::filesystem::remove("rows.csv");
 }
 
+// wardlock-cli passwd from "master" to "fresh-2".
+void PasswdElsewhere() {
+    const ProgramRun run = Cli({"passwd"}, "master\nfresh-2\nfresh-2\n");
+    ASSERT_EQ(run.Exit, 0) << run.Err;
+}
+
 const std::string MergedNote = "pass.dat had been changed by another program. Both sets of "
                                "changes were kept.";
 
@@ -85,8 +91,7 @@ TEST_F(SharedFileTest, APasswordChangedElsewhereIsNotUndoneByAutoSave) {
     UserDriver user;
     EnterPassword(user, "master");
     user.OnMainWindow([](WindowView& main) {
-        const ProgramRun run = Cli({"passwd"}, "master\nfresh-2\nfresh-2\n");
-        ASSERT_EQ(run.Exit, 0) << run.Err;
+        PasswdElsewhere();
         main.Click(IDC_QUIT);
     });
     Answer(user, IDOK, boxes);
@@ -110,8 +115,7 @@ TEST_F(SharedFileTest, AFileThatNoLongerOpensIsOnlyReplacedWhenTheUserSaysSo) {
     AddOrEdit(user, IDC_ADD, Named("mine"));
     std::string theirs;
     user.OnMainWindow([&](WindowView& main) {
-        const ProgramRun run = Cli({"passwd"}, "master\nfresh-2\nfresh-2\n");
-        ASSERT_EQ(run.Exit, 0) << run.Err;
+        PasswdElsewhere();
         theirs = ReadText("pass.dat");
         main.Click(IDC_QUIT);
     });
@@ -311,7 +315,7 @@ TEST_F(SharedFileTest, ASettingsFileThatIsAFifoIsRefusedAtOnce) {
     Answer(user, IDOK, boxes);
     user.OnMainWindow([](WindowView& main) {
         EXPECT_EQ(main.ListRows(111), std::vector<std::string>{"one"});
-        main.Click(104);
+        main.Click(IDC_QUIT);
     });
     TMyApp app;
     EXPECT_EQ(app.Run(), 0);
