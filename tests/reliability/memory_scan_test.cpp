@@ -9,9 +9,12 @@
 // password and entries), which the main window keeps as the base of a merge
 // when it saves.
 //
-// The sanitizer build is the stricter run: its allocator keeps freed memory
-// in quarantine instead of handing it out again, so a copy that was freed
-// unwiped is still there to be found rather than written over by chance.
+// The sanitizer build is the run that counts: its allocator keeps freed
+// memory in quarantine instead of handing it out again, so a copy that was
+// freed unwiped is still there to be found. In the normal build malloc soon
+// reuses such a chunk and may write over the copy: a drawing that made a
+// string of the whole password on every paint went unseen there, and was
+// found three times over in the sanitizer build.
 // Reading through /proc/self/mem passes its checks on freed memory; its
 // shadow memory (mappings of more than 1 GiB) holds no data and is skipped.
 
@@ -246,6 +249,8 @@ void EditPassword(UserDriver& user, int button) {
     user.OnDialog("DIALOG_ADDEDIT", [button](WindowView& dialog) {
         dialog.ClearText(203);
         dialog.Type(203, Secret(NewEntry));
+        // Drawn in clear, as the user sees it.
+        EXPECT_TRUE(dialog.Screenshot("edit.png"));
         dialog.Click(button);
     });
 }
@@ -324,6 +329,17 @@ void Welcome(UserDriver& user) {
     });
 }
 
+// Two passwords that differ: both edits are cleared, then the right one.
+void WelcomeAfterAMismatch(UserDriver& user) {
+    user.OnDialog("DIALOG_WELCOME", [](WindowView& dialog) {
+        dialog.Type(101, Secret(Wrong));
+        dialog.Type(102, Secret(Master));
+        dialog.Click(IDOK);
+    });
+    user.AnswerMessageBox(IDOK);
+    Welcome(user);
+}
+
 const TScanCase Cases[] = {
     {"ChangePasswordCancelled",
      16,
@@ -345,6 +361,11 @@ const TScanCase Cases[] = {
     {"Welcome12", 12, {false, false}, Welcome, {{Master, InUseAndLoaded}}},
     {"Welcome16", 16, {false, false}, Welcome, {{Master, InUseAndLoaded}}},
     {"Welcome24", 24, {false, false}, Welcome, {{Master, InUseAndLoaded}}},
+    {"WelcomeAfterAMismatch",
+     16,
+     {false, false},
+     WelcomeAfterAMismatch,
+     {{Master, InUseAndLoaded}, {Wrong, 0}}},
     {"EntryPasswordReplacedInEdit",
      16,
      {true, true},
