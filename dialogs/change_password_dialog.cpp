@@ -1,7 +1,6 @@
 #include "change_password_dialog.h"
 
 #include "edit.h"
-#include "pad_password.h"
 #include "password_pair.h"
 
 TChangePasswordDialog::TChangePasswordDialog(TWindow* parent, const char* templateName)
@@ -14,9 +13,5 @@ TChangePasswordDialog::~TChangePasswordDialog() {
 }
 
 bool TChangePasswordDialog::MayClose() {
-    if (!ReadPasswordPair(*this, *PasswordEdit, *ConfirmEdit, Password)) {
-        return false;
-    }
-    PadPassword(Password.Data());
-    return true;
+    return ReadPasswordPair(*this, *PasswordEdit, *ConfirmEdit, Password);
 }

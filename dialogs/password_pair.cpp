@@ -4,6 +4,7 @@
 
 #include "dialog.h"
 #include "edit.h"
+#include "pad_password.h"
 
 bool ReadPasswordPair(TDialog& dialog, TEdit& passwordEdit, TEdit& confirmEdit,
                       SecretBuffer<MasterPasswordSize>& password) {
@@ -27,6 +28,8 @@ bool ReadPasswordPair(TDialog& dialog, TEdit& passwordEdit, TEdit& confirmEdit,
     }
     if (!agree) {
         password.Wipe();
+        return false;
     }
-    return agree;
+    PadPassword(password.Data());
+    return true;
 }

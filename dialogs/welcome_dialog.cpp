@@ -5,7 +5,6 @@
 #include "data_file.h"
 #include "edit.h"
 #include "failure_sentence.h"
-#include "pad_password.h"
 #include "password_pair.h"
 
 TWelcomeDialog::TWelcomeDialog(TWindow* parent, const char* templateName, std::string dataFile)
@@ -21,7 +20,6 @@ bool TWelcomeDialog::MayClose() {
     if (!ReadPasswordPair(*this, *PasswordEdit, *ConfirmEdit, Password)) {
         return false;
     }
-    PadPassword(Password.Data());
 
     const DataFileResult written = CreateDataFile(DataFile, Password.Span(), &Image.Bytes);
     if (written.Outcome == DataFileOutcome::Exists) {
