@@ -3,7 +3,10 @@
 // type at most n - 1 bytes; a multi-line edit hands out its line breaks as
 // CR LF and counts each as two bytes. Characters that Windows-1252 cannot
 // hold are refused. Password style, multi-line and Enter-as-new-line come
-// from the template (ES_PASSWORD, ES_MULTILINE, ES_WANTRETURN).
+// from the template (ES_PASSWORD, ES_MULTILINE, ES_WANTRETURN). A password
+// edit, and any control of the template class SecretEdit, keeps its text
+// out of the toolkit's strings in a locked buffer that is wiped (at most 255
+// bytes); every operation here works on it the same way.
 
 #include "control.h"
 
