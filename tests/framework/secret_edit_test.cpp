@@ -8,12 +8,14 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 #include "dialog.h"
 #include "edit.h"
 #include "internal/dialog_widget.h"
 #include "internal/secret_edit.h"
+#include "mapping_flags.h"
 #include "test_templates.h"
 #include "user_driver.h"
 
@@ -269,5 +271,22 @@ TEST(SecretEdit, TellsInputMethodsAndAssistiveTechnologiesNothingOfAPassword) {
         ASSERT_NE(clear, nullptr);
         EXPECT_FALSE(clear->state().passwordEdit);
         EXPECT_EQ(clear->text(QAccessible::Value), QStringLiteral("Shown3"));
+    });
+}
+
+TEST(SecretEdit, KeepsItsTextInLockedPagesLeftOutOfCoreDumps) {
+    InSecretDialog([](WindowView& view, TSecretDialog&) {
+        view.Type(ClearId, "Shown4");
+        SecretEdit* edit = EditIn(view, ClearId);
+        ASSERT_NE(edit, nullptr);
+        // The characters drawn live beside the bytes, in a buffer of the same kind.
+        const std::string flags = MappingFlags(edit->ShownView(0, edit->Length()).constData());
+        ASSERT_FALSE(flags.empty());
+        EXPECT_NE(flags.find(" dd "), std::string::npos) << flags;
+        rlimit limit{};
+        if (getrlimit(RLIMIT_MEMLOCK, &limit) == 0 && limit.rlim_cur < 64 * 1024) {
+            GTEST_SKIP() << "the memory lock limit is too small to lock an edit's pages";
+        }
+        EXPECT_NE(flags.find(" lo "), std::string::npos) << flags;
     });
 }

@@ -1,5 +1,7 @@
 #include "secret_buffer.h"
 
+#include "mapping_flags.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -81,25 +83,6 @@ TEST(SecretBuffer, WipesItsBytesWhenItGoes) {
     for (unsigned char byte : storage) {
         EXPECT_EQ(byte, 0);
     }
-}
-
-// The VmFlags line of the mapping that holds `address`, from /proc/self/smaps.
-std::string MappingFlags(const void* address) {
-    const auto at = reinterpret_cast<std::uintptr_t>(address);
-    std::ifstream smaps("/proc/self/smaps");
-    std::string line;
-    bool inside = false;
-    while (std::getline(smaps, line)) {
-        std::uintptr_t from = 0, to = 0;
-        char dash = 0;
-        std::istringstream range(line);
-        if (range >> std::hex >> from >> dash >> to && dash == '-') {
-            inside = from <= at && at < to;
-        } else if (inside && line.rfind("VmFlags:", 0) == 0) {
-            return line + " ";
-        }
-    }
-    return "";
 }
 
 TEST(LockedSecretBuffer, LivesInLockedPagesLeftOutOfCoreDumps) {
