@@ -142,6 +142,61 @@ TEST_F(SharedFileTest, AFileThatNoLongerOpensIsOnlyReplacedWhenTheUserSaysSo) {
     EXPECT_EQ(AccountNames(ReadDataFile("master")), (std::vector<std::string>{"mine", "one"}));
 }
 
+// A file moved away or damaged by another program is never written over
+// without a Yes; a Yes puts the window's list in place.
+TEST_F(SharedFileTest, AFileMovedAwayOrDamagedMeanwhileIsAskedAbout) {
+    const struct {
+        const char* What;
+        std::function<void()> Change;
+        std::string Question;
+    } cases[] = {
+        {"moved away", [] { std::filesystem::rename("pass.dat", "elsewhere.dat"); },
+         "pass.dat has been moved or deleted by another program. Nothing was saved.\n\nSave "
+         "this list as a new pass.dat?"},
+        {"damaged",
+         [] {
+             std::vector<std::uint8_t> bytes = ReadBytes("pass.dat");
+             bytes.push_back(0x5A);
+             WriteBytes("pass.dat", bytes);
+         },
+         "pass.dat has been changed by another program and is now damaged. Nothing was "
+         "saved.\n\nSave this list over it? Whatever it holds now would be lost."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        FreshRun();
+        WriteDataFile("master", {Named("one")});
+        WriteText("pass.ini", AutoSaveOff);
+        std::vector<TSeenMessageBox> boxes;
+        UserDriver user;
+        EnterPassword(user, "master");
+        AddOrEdit(user, IDC_ADD, Named("mine"));
+        std::string changed;
+        bool present = false;
+        user.OnMainWindow([&](WindowView& main) {
+            c.Change();
+            changed = ReadText("pass.dat");
+            present = Exists("pass.dat");
+            main.Click(IDC_QUIT);
+        });
+        Answer(user, IDYES, boxes); // save the changes
+        Answer(user, IDNO, boxes);  // not over it
+        user.OnMainWindow([&](WindowView& main) {
+            EXPECT_EQ(Exists("pass.dat"), present);
+            EXPECT_EQ(ReadText("pass.dat"), changed);
+            main.Click(IDC_QUIT);
+        });
+        Answer(user, IDYES, boxes);
+        Answer(user, IDYES, boxes);
+        TMyApp app;
+        EXPECT_EQ(app.Run(), 0);
+        ASSERT_EQ(boxes.size(), 4u);
+        EXPECT_EQ(boxes[1].Text, c.Question);
+        EXPECT_EQ(AccountNames(ReadDataFile("master")), (std::vector<std::string>{"mine", "one"}));
+        std::filesystem::remove("elsewhere.dat");
+    }
+}
+
 // Change Password in the window while wardlock-cli imports under the old one:
 // the import is merged and the result sealed under the window's new password.
 TEST_F(SharedFileTest, ANewPasswordInTheWindowSealsTheMergedFile) {
