@@ -13,14 +13,6 @@
 
 namespace {
 
-// AddressSanitizer replaces mlock with a call that does nothing and says it
-// worked, so no page is ever locked in that build.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool LockIsReal = false;
-#else
-constexpr bool LockIsReal = true;
-#endif
-
 std::string Contents(const SecretBuffer<8>& buffer) {
     return std::string(buffer.Data(), buffer.size());
 }
@@ -94,9 +86,6 @@ TEST(LockedSecretBuffer, LivesInLockedPagesLeftOutOfCoreDumps) {
     const std::string flags = MappingFlags(buffer.Data());
     ASSERT_FALSE(flags.empty());
     EXPECT_NE(flags.find(" dd "), std::string::npos) << flags;
-    if (!LockIsReal) {
-        GTEST_SKIP() << "the sanitizer build locks nothing";
-    }
     if (!buffer.IsLocked()) {
         GTEST_SKIP() << "the memory lock limit refused one page";
     }
@@ -106,9 +95,6 @@ TEST(LockedSecretBuffer, LivesInLockedPagesLeftOutOfCoreDumps) {
 TEST(LockedSecretBuffer, OneGoingLeavesAnotherLocked) {
     // Locks on a page do not nest: a buffer that shared a page with another
     // would unlock it when it goes.
-    if (!LockIsReal) {
-        GTEST_SKIP() << "the sanitizer build locks nothing";
-    }
     SecretBuffer<8, SecretMemory::Locked> kept;
     {
         SecretBuffer<8, SecretMemory::Locked> gone;
