@@ -62,6 +62,11 @@ Status FileLock::Acquire(const std::string& path, std::chrono::milliseconds wait
             if (error == EINTR) {
                 continue;
             }
+            // A file system without locks: the save's check that the file is
+            // still the one it read is all there is, as it is against a sync tool.
+            if (error == ENOLCK || error == ENOSYS || error == EOPNOTSUPP || error == EINVAL) {
+                break;
+            }
             if (error != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
                 ops.CloseRead(fd);
                 if (error == EWOULDBLOCK) {

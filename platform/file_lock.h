@@ -29,7 +29,8 @@ public:
     // Locks the file `path` names. When another writer holds it, `waiting` is
     // called once and the lock is tried again for up to `wait`. Fails with
     // ENOENT when there is no file, EWOULDBLOCK when it stayed locked,
-    // NotRegularFile for a FIFO or a device. Once locked, temporary files
+    // NotRegularFile for a FIFO or a device. On a file system that has no
+    // locks it succeeds without one. Once locked, temporary files
     // that killed saves of the file left behind are removed.
     Status Acquire(const std::string& path, std::chrono::milliseconds wait = DefaultLockWait,
                    const std::function<void()>& waiting = {});

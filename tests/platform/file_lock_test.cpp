@@ -6,6 +6,7 @@
 #include "safe_replace.h"
 #include "scratch_dir.h"
 #include "test_files.h"
+#include "testing/file_faults.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,21 @@ TEST_F(FileLockTest, MissingAndFifoFilesAreRefusedAtOnce) {
     const Status fifo = lock.Acquire(PathIn("fifo"), 5000ms);
     EXPECT_EQ(fifo.Error, Status::NoErrno);
     EXPECT_EQ(fifo.Reason, PathIn("fifo") + " is not a regular file");
+}
+
+// A file system without locks: the lock is had without one (the save's own
+// check remains); any other failure is told.
+TEST_F(FileLockTest, AFileSystemWithoutLocksIsNoFailure) {
+    WriteText(PathIn("pass.dat"), "data");
+    for (const int error : {ENOLCK, EOPNOTSUPP, EIO}) {
+        SCOPED_TRACE(error);
+        FileFaultPlan plan;
+        plan.Fail(FileStep::Lock, error);
+        FileLock lock;
+        const Status status = lock.Acquire(PathIn("pass.dat"), 0ms);
+        EXPECT_EQ(status.IsOk(), error != EIO) << status.Reason;
+        EXPECT_EQ(lock.IsHeld(), error != EIO);
+    }
 }
 
 // Only the replace's own pattern, only of processes that are gone.
