@@ -55,18 +55,24 @@ void PasswdElsewhere() {
     ASSERT_EQ(run.Exit, 0) << run.Err;
 }
 
+// pass.dat holding "one" under "master", Auto-Save off; the user opens it
+// and adds "mine".
+void OpenAndAddMine(UserDriver& user) {
+    WriteDataFile("master", {Named("one")});
+    WriteText("pass.ini", AutoSaveOff);
+    EnterPassword(user, "master");
+    AddOrEdit(user, IDC_ADD, Named("mine"));
+}
+
 const std::string MergedNote = "pass.dat had been changed by another program. Both sets of "
                                "changes were kept.";
 
 // The first case of all: entries imported while the window was open survive
 // its save, and the window's own addition joins them.
 TEST_F(SharedFileTest, AnImportWhileTheWindowIsOpenIsMergedAtItsSave) {
-    WriteDataFile("master", {Named("one")});
-    WriteText("pass.ini", AutoSaveOff);
     std::vector<TSeenMessageBox> boxes;
     UserDriver user;
-    EnterPassword(user, "master");
-    AddOrEdit(user, IDC_ADD, Named("mine"));
+    OpenAndAddMine(user);
     user.OnMainWindow([](WindowView& main) {
         ImportTwoRows("master");
         main.Click(IDC_QUIT);
@@ -107,12 +113,9 @@ TEST_F(SharedFileTest, APasswordChangedElsewhereIsNotUndoneByAutoSave) {
 // With changes of its own the window asks; No keeps it open with them, and
 // only Yes writes its list over the other program's file.
 TEST_F(SharedFileTest, AFileThatNoLongerOpensIsOnlyReplacedWhenTheUserSaysSo) {
-    WriteDataFile("master", {Named("one")});
-    WriteText("pass.ini", AutoSaveOff);
     std::vector<TSeenMessageBox> boxes;
     UserDriver user;
-    EnterPassword(user, "master");
-    AddOrEdit(user, IDC_ADD, Named("mine"));
+    OpenAndAddMine(user);
     std::string theirs;
     user.OnMainWindow([&](WindowView& main) {
         PasswdElsewhere();
@@ -165,12 +168,9 @@ TEST_F(SharedFileTest, AFileMovedAwayOrDamagedMeanwhileIsAskedAbout) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
         FreshRun();
-        WriteDataFile("master", {Named("one")});
-        WriteText("pass.ini", AutoSaveOff);
         std::vector<TSeenMessageBox> boxes;
         UserDriver user;
-        EnterPassword(user, "master");
-        AddOrEdit(user, IDC_ADD, Named("mine"));
+        OpenAndAddMine(user);
         std::string changed;
         bool present = false;
         user.OnMainWindow([&](WindowView& main) {
