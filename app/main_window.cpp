@@ -110,6 +110,11 @@ void TMainWindow::ToggleAutoSave() {
 void TMainWindow::ChangePassword() {
     auto dialog = std::make_unique<TChangePasswordDialog>(this, "DIALOG_CHANGE_PASSWORD");
     if (dialog->Execute() == IDOK) {
+        if (!PasswordChangedSinceLoad) {
+            // The file on disk still opens with the old one, until the next save.
+            LoadedPassword.Assign(MasterPassword.Span());
+            PasswordChangedSinceLoad = true;
+        }
         SetPassword(dialog->Password.Data());
         DirtyFlag = 1;
     }

@@ -133,12 +133,15 @@ private:
     bool KeepDamagedCopy();
     void RememberLoaded(DataFileImage image);
 
-    // The file as loaded or last saved: the base of a merge.
+    // The file as loaded or last saved: the base of a merge. Kept sealed, so
+    // that no second clear copy of the entries waits in memory for a save.
     DataFileImage Loaded;
     bool HasLoaded = false;
-    EntryBuffer LoadedEntries;
-    // The password that file opens with (Change Password changes only MasterPassword).
+    // The password that file opens with, kept only once Change Password has
+    // made MasterPassword another one.
     SecretBuffer<MasterPasswordSize> LoadedPassword;
+    bool PasswordChangedSinceLoad = false;
+    std::span<const char, MasterPasswordSize> LoadedMasterPassword() const;
     // A file loaded with a partial block or cut fields is copied aside before
     // the first save replaces it.
     std::string DamagedCopyName;

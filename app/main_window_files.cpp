@@ -61,12 +61,12 @@ void TMainWindow::SetCheckedImage(DataFileImage image) {
 void TMainWindow::RememberLoaded(DataFileImage image) {
     Loaded = std::move(image);
     HasLoaded = true;
-    EntryBuffer entries(PassList.Count());
-    for (std::size_t i = 0; i < PassList.Count(); ++i) {
-        entries[i] = PassList.EntryAt(i);
-    }
-    LoadedEntries = std::move(entries);
-    LoadedPassword.Assign(MasterPassword.Span());
+    PasswordChangedSinceLoad = false;
+    LoadedPassword.Wipe();
+}
+
+std::span<const char, MasterPasswordSize> TMainWindow::LoadedMasterPassword() const {
+    return PasswordChangedSinceLoad ? LoadedPassword.Span() : MasterPassword.Span();
 }
 
 DataFileResult TMainWindow::LoadDataFile() {
@@ -92,13 +92,12 @@ DataFileResult TMainWindow::LoadDataFile() {
             result.Reason = Status::Failure("the account list is full");
             return result;
         }
-        LoadedEntries = std::move(entries);
     } catch (const std::bad_alloc&) {
         result.Outcome = DataFileOutcome::OutOfMemory;
         result.Reason = Status::FromErrno(ENOMEM, "no memory for the entries");
         return result;
     }
-    LoadedPassword.Assign(MasterPassword.Span());
+    PasswordChangedSinceLoad = false;
     return result;
 }
 
@@ -168,7 +167,7 @@ TMainWindow::TFileChange TMainWindow::ExamineFile(DataFileUpdate& update, const 
     }
     // The check pads the password in place: a copy of the loaded one.
     SecretBuffer<MasterPasswordSize> password;
-    password.Assign(LoadedPassword.Span());
+    password.Assign(LoadedMasterPassword());
     const PasswordCheckResult check =
         CheckPasswordIn(update.Image().View(), DataFileName, password.Span());
     switch (check.Outcome) {
@@ -188,7 +187,7 @@ TMainWindow::TFileChange TMainWindow::ExamineFile(DataFileUpdate& update, const 
 
     EntryBuffer theirs;
     const DataFileResult read =
-        DecodeDataFile(update.Image().View(), DataFileName, LoadedPassword.Span(), theirs);
+        DecodeDataFile(update.Image().View(), DataFileName, LoadedMasterPassword(), theirs);
     if (!read) {
         reason = read.Reason.ErrorText();
         return TFileChange::Unreadable;
@@ -196,7 +195,18 @@ TMainWindow::TFileChange TMainWindow::ExamineFile(DataFileUpdate& update, const 
     if (IsDamaged(read)) {
         return TFileChange::Damaged;
     }
-    EntryMerge merge = MergeEntries(LoadedEntries.View(), ListView(PassList), theirs.View());
+    // The base, opened again from the bytes it was loaded from.
+    EntryBuffer base;
+    if (const DataFileResult opened =
+            DecodeDataFile(Loaded.View(), DataFileName, LoadedMasterPassword(), base);
+        !opened) {
+        if (opened.Outcome == DataFileOutcome::OutOfMemory) {
+            throw std::bad_alloc(); // told as any lack of memory at a save
+        }
+        reason = opened.Reason.ErrorText();
+        return TFileChange::Unreadable;
+    }
+    EntryMerge merge = MergeEntries(base.View(), ListView(PassList), theirs.View());
     // The window's own list comes back whole if the merged one does not fit:
     // the slots it filled are still there, so putting it back needs no memory.
     EntryBuffer mine(PassList.Count());

@@ -4,10 +4,10 @@
 // private writable mapping of the process (heap, stacks, anonymous memory,
 // libraries' data) through /proc/self/mem and counts each password as 8-bit
 // text and as UTF-16: none may be left of a password the program no longer
-// holds, and exactly the 8-bit copies it keeps: the main window's master
-// password and the account list, and the file as it was loaded (its master
-// password and entries), which the main window keeps as the base of a merge
-// when it saves.
+// holds, and exactly the one 8-bit copy of each it keeps: the main window's
+// master password and the account list. The file as loaded, the base of a
+// merge at the next save, is kept sealed; after Change Password the old
+// master password it opens with is kept once, until that save.
 //
 // The sanitizer build is the run that counts: its allocator keeps freed
 // memory in quarantine instead of handing it out again, so a copy that was
@@ -205,11 +205,8 @@ struct TExpected {
     int Bytes8;
 };
 
-// A password both in use and in the file as loaded.
-constexpr int InUseAndLoaded = 2;
-// Only one of them: new since the load, or replaced since.
-constexpr int InUseOnly = 1;
-constexpr int LoadedOnly = 1;
+// A password the program holds: in its own buffer, once.
+constexpr int Held = 1;
 
 struct TScanCase {
     const char* Name;
@@ -348,7 +345,7 @@ const TScanCase Cases[] = {
          EnterMaster(user);
          ChangeTo(user, IDCANCEL);
      },
-     {{Master, InUseAndLoaded}, {NewMaster, 0}, {OldEntry, InUseAndLoaded}}},
+     {{Master, Held}, {NewMaster, 0}, {OldEntry, Held}}},
     {"ChangePasswordOk",
      16,
      {true, true},
@@ -356,16 +353,16 @@ const TScanCase Cases[] = {
          EnterMaster(user);
          ChangeTo(user, IDOK);
      },
-     {{Master, LoadedOnly}, {NewMaster, InUseOnly}, {OldEntry, InUseAndLoaded}},
+     {{Master, Held}, {NewMaster, Held}, {OldEntry, Held}},
      true},
-    {"Welcome12", 12, {false, false}, Welcome, {{Master, InUseAndLoaded}}},
-    {"Welcome16", 16, {false, false}, Welcome, {{Master, InUseAndLoaded}}},
-    {"Welcome24", 24, {false, false}, Welcome, {{Master, InUseAndLoaded}}},
+    {"Welcome12", 12, {false, false}, Welcome, {{Master, Held}}},
+    {"Welcome16", 16, {false, false}, Welcome, {{Master, Held}}},
+    {"Welcome24", 24, {false, false}, Welcome, {{Master, Held}}},
     {"WelcomeAfterAMismatch",
      16,
      {false, false},
      WelcomeAfterAMismatch,
-     {{Master, InUseAndLoaded}, {Wrong, 0}}},
+     {{Master, Held}, {Wrong, 0}}},
     {"EntryPasswordReplacedInEdit",
      16,
      {true, true},
@@ -373,7 +370,7 @@ const TScanCase Cases[] = {
          EnterMaster(user);
          EditPassword(user, IDOK);
      },
-     {{Master, InUseAndLoaded}, {OldEntry, LoadedOnly}, {NewEntry, InUseOnly}},
+     {{Master, Held}, {OldEntry, 0}, {NewEntry, Held}},
      true},
     {"TypedIntoEditThenCancelled",
      16,
@@ -382,7 +379,7 @@ const TScanCase Cases[] = {
          EnterMaster(user);
          EditPassword(user, IDCANCEL);
      },
-     {{Master, InUseAndLoaded}, {OldEntry, InUseAndLoaded}, {NewEntry, 0}}},
+     {{Master, Held}, {OldEntry, Held}, {NewEntry, 0}}},
     {"TypedIntoAdd",
      16,
      {true, false},
@@ -395,10 +392,10 @@ const TScanCase Cases[] = {
              dialog.Click(IDOK);
          });
      },
-     {{Master, InUseAndLoaded}, {NewEntry, InUseOnly}},
+     {{Master, Held}, {NewEntry, Held}},
      true},
-    {"EnterPassword8", 8, {true, false}, EnterMaster, {{Master, InUseAndLoaded}}},
-    {"EnterPassword31", 31, {true, false}, EnterMaster, {{Master, InUseAndLoaded}}},
+    {"EnterPassword8", 8, {true, false}, EnterMaster, {{Master, Held}}},
+    {"EnterPassword31", 31, {true, false}, EnterMaster, {{Master, Held}}},
     {"WrongPasswordFirst",
      16,
      {true, false},
@@ -410,7 +407,7 @@ const TScanCase Cases[] = {
          user.AnswerMessageBox(IDOK);
          EnterMaster(user);
      },
-     {{Master, InUseAndLoaded}, {Wrong, 0}}},
+     {{Master, Held}, {Wrong, 0}}},
     {"PasswordCopiedThenCleared",
      16,
      {true, true},
@@ -422,7 +419,7 @@ const TScanCase Cases[] = {
              clock.Advance(std::chrono::seconds(30));
          });
      },
-     {{Master, InUseAndLoaded}, {OldEntry, InUseAndLoaded}}},
+     {{Master, Held}, {OldEntry, Held}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, MemoryScan, testing::ValuesIn(Cases),
