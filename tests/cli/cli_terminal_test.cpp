@@ -369,9 +369,15 @@ TEST_F(CliTerminal, AQuestionHoldsNoLockAndAChangeMeanwhileIsNeverOverwritten) {
         EXPECT_EQ(other.Err, ""); // no wait for a lock
         const std::string changed = ReadText(Dir.Path("pass.dat"));
 
+        // A password prompt flushes what was typed before its echo went off.
+        const bool password = c.Args[0] == "add";
+        if (password) {
+            ASSERT_TRUE(WaitForEchoOff());
+        }
         Type(c.Answer);
-        if (c.Args[0] == "add") {
+        if (password) {
             ASSERT_TRUE(ReadUntil("Password of the entry again: ")) << Screen;
+            ASSERT_TRUE(WaitForEchoOff());
             Type(c.Answer);
         }
         const int status = Wait();
