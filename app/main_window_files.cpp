@@ -282,7 +282,10 @@ bool TMainWindow::SaveData() {
     TFileChange change = TFileChange::None;
     {
         DataFileUpdate update;
-        const Status begun = update.Begin(DataFileName);
+        // The wait for the other writer blocks the window; say why first.
+        const Status begun = update.Begin(DataFileName, [this] {
+            ListBox->ShowNote("pass.dat is being saved by another program; waiting\x85");
+        });
         if (!begun && begun.Error == EWOULDBLOCK) {
             MessageBox("pass.dat is being saved by another program. Nothing was saved; try "
                        "again in a moment.",

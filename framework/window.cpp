@@ -1,5 +1,6 @@
 #include "window.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QWidget>
 #include <algorithm>
@@ -7,6 +8,7 @@
 
 #include "application.h"
 #include "internal/framework_access.h"
+#include "internal/insertion_check.h"
 #include "internal/text_1252.h"
 #include "message_box.h"
 
@@ -75,6 +77,15 @@ void TWindow::SetWindowText(const char* text) {
     if (GetHandle() != nullptr) {
         SetWidgetText1252(*GetHandle(), text != nullptr ? text : "");
     }
+}
+
+void TWindow::ShowNote(const char* text) {
+    if (GetHandle() == nullptr) {
+        return;
+    }
+    ShowControlNote(GetHandle(), FromWindows1252(text != nullptr ? text : ""));
+    // Paint it now; input waits, so that nothing the user does runs in between.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TWindow::SetFocus() {

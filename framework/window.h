@@ -59,6 +59,10 @@ public:
     // notification code in its high word) are handled; 0 for anything else.
     long SendMessage(unsigned message, unsigned wParam = 0, long lParam = 0);
     int MessageBox(const char* text, const char* caption = nullptr, unsigned type = MB_OK);
+    // A short note (Windows-1252) beside the window for a few seconds, without
+    // a beep. It is painted before the call returns, so that it is seen even
+    // when the program is about to block.
+    void ShowNote(const char* text);
 
     // A command or notification for this window, through its response tables;
     // false when no table handles it.

@@ -16,6 +16,7 @@ constexpr int NoteMilliseconds = 4000;
 const char* const NoteName = "wardlock-control-note";
 
 int Beeps = 0;
+QString LastNote;
 
 bool IsLineBreak(QChar character) {
     return character == QLatin1Char('\n') || character == QChar::ParagraphSeparator ||
@@ -114,6 +115,7 @@ void ShowControlNote(QWidget* control, const QString& note) {
         timer->setSingleShot(true);
         QObject::connect(timer, &QTimer::timeout, label, &QLabel::hide);
     }
+    LastNote = note;
     label->setText(note);
     label->setWordWrap(false);
     label->setMinimumWidth(0);
@@ -149,4 +151,8 @@ void Beep() {
 
 int BeepCount() {
     return Beeps;
+}
+
+QString LastControlNote() {
+    return LastNote;
 }

@@ -51,6 +51,8 @@ void RefuseInsertion(QWidget* control, const TInsertionCheck& check);
 void ShowControlNote(QWidget* control, const QString& note);
 // The note that the control's window shows now, or "" when none.
 QString ShownControlNote(const QWidget* window);
+// The note shown last in any window, even one that has gone since; for tests.
+QString LastControlNote();
 
 // The program's beep; counted, so that tests can hear it.
 void Beep();

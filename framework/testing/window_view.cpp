@@ -406,6 +406,10 @@ int BeepsHeard() {
     return BeepCount();
 }
 
+std::string LastNoteShown() {
+    return LastControlNote().toStdString();
+}
+
 void WindowView::ClearText(int id) {
     QWidget* control = RequireControl(*this, id);
     if (control == nullptr) {

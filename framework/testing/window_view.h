@@ -168,6 +168,9 @@ private:
 
 // How often the program has beeped so far.
 int BeepsHeard();
+// The note shown last beside any control, even in a window that has gone
+// since, UTF-8; "" when none was shown yet.
+std::string LastNoteShown();
 
 // A picture of any window (the whole top-level window that holds it).
 bool SaveScreenshot(const TWindow& window, const std::string& path);

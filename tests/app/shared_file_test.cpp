@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "app_test_support.h"
 #include "main_window.h"
@@ -357,6 +358,39 @@ TEST_F(SharedFileTest, ADamagedTailIsToldAndKeptBeforeTheSave) {
     EXPECT_EQ(ReadBytes(copy), damaged);
     EXPECT_EQ(ModeOf(copy), 0600u);
     EXPECT_EQ(AccountNames(ReadDataFile("master")), (std::vector<std::string>{"one", "two"}));
+}
+
+// Another writer holding the lock for a second: the window says why it
+// waits, beside the list and without a beep, and saves once the lock is free.
+TEST_F(SharedFileTest, AWindowThatFindsTheLockTakenSaysItWaitsAndThenSaves) {
+    WriteDataFile("master", {Named("one")});
+    WriteText("pass.ini", AutoSaveOn);
+    std::vector<TSeenMessageBox> boxes;
+    UserDriver user;
+    EnterPassword(user, "master");
+    AddOrEdit(user, IDC_ADD, Named("mine"));
+    std::unique_ptr<RunningProgram> holder;
+    int beepsBefore = 0;
+    user.OnMainWindow([&](WindowView& main) {
+        // flock(1) holds pass.dat while its command runs; "held" tells that it has it.
+        holder = std::make_unique<RunningProgram>(
+            "/usr/bin/flock", ".", std::vector<std::string>{"pass.dat", "-c", ": > held; sleep 1"});
+        for (int tries = 0; tries < 500 && !std::filesystem::exists("held"); ++tries) {
+            ::usleep(10000);
+        }
+        ASSERT_TRUE(std::filesystem::exists("held"));
+        beepsBefore = BeepsHeard();
+        main.Click(IDC_QUIT);
+    });
+    TMyApp app;
+    EXPECT_EQ(app.Run(), 0);
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(holder->Finish().Exit, 0);
+    EXPECT_EQ(LastNoteShown(), "pass.dat is being saved by another program; waiting\u2026");
+    EXPECT_EQ(BeepsHeard(), beepsBefore);
+    EXPECT_TRUE(user.MessageBoxes().empty());
+    EXPECT_EQ(AccountNames(ReadDataFile("master")), (std::vector<std::string>{"mine", "one"}));
+    std::filesystem::remove("held");
 }
 
 // A pass.ini that is a FIFO holds nothing up: the user is told, the run
