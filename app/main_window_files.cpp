@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -283,9 +284,12 @@ bool TMainWindow::SaveData() {
     {
         DataFileUpdate update;
         // The wait for the other writer blocks the window; say why first.
-        const Status begun = update.Begin(DataFileName, [this] {
+        std::optional<TBusyCursor> busy;
+        const Status begun = update.Begin(DataFileName, [this, &busy] {
+            busy.emplace();
             ListBox->ShowNote("pass.dat is being saved by another program; waiting\x85");
         });
+        busy.reset();
         if (!begun && begun.Error == EWOULDBLOCK) {
             MessageBox("pass.dat is being saved by another program. Nothing was saved; try "
                        "again in a moment.",

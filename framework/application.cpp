@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QEventLoop>
 #include <QSessionManager>
 #include <QTimer>
@@ -147,4 +148,17 @@ int TApplication::Run() {
     // A password copied in this run does not outlive it.
     ClearSecretClipboard();
     return Status;
+}
+
+TBusyCursor::TBusyCursor() {
+    if (QApplication::instance() != nullptr) {
+        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        Shown = true;
+    }
+}
+
+TBusyCursor::~TBusyCursor() {
+    if (Shown && QApplication::instance() != nullptr) {
+        QApplication::restoreOverrideCursor();
+    }
 }

@@ -9,6 +9,19 @@
 class QEventLoop;
 class TFrameWindow;
 
+// The busy cursor over every window of the program while it lives: for a
+// wait that blocks the windows.
+class TBusyCursor {
+public:
+    TBusyCursor();
+    ~TBusyCursor();
+    TBusyCursor(const TBusyCursor&) = delete;
+    TBusyCursor& operator=(const TBusyCursor&) = delete;
+
+private:
+    bool Shown = false;
+};
+
 class TApplication {
 public:
     explicit TApplication(const char* name = nullptr);
