@@ -84,8 +84,10 @@ void TWindow::ShowNote(const char* text) {
         return;
     }
     ShowControlNote(GetHandle(), FromWindows1252(text != nullptr ? text : ""));
-    // Paint it now; input waits, so that nothing the user does runs in between.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Paint it now. Input and the stop-signal pipe wait, so that neither a
+    // click nor a close request runs inside the work that is about to block.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                    QEventLoop::ExcludeSocketNotifiers);
 }
 
 void TWindow::SetFocus() {
