@@ -136,13 +136,12 @@ NotesEdit::NotesEdit(QWidget* parent, bool wantReturn)
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
 }
 
-int NotesEdit::FreeBytes() const {
-    const int used = LineBytes(document()->toRawText()) - LineBytes(textCursor().selectedText());
-    return ByteLimit - used;
+int NotesEdit::BytesThatStay() const {
+    return LineBytes(document()->toRawText()) - LineBytes(textCursor().selectedText());
 }
 
 bool NotesEdit::InsertChecked(const QString& text) {
-    const TInsertionCheck check = CheckInsertion(text, ByteLimit - FreeBytes(), ByteLimit, true);
+    const TInsertionCheck check = CheckInsertion(text, BytesThatStay(), ByteLimit, true);
     if (!check.Accepted) {
         RefuseInsertion(this, check);
         return false;

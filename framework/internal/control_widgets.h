@@ -47,7 +47,8 @@ protected:
 private:
     // Inserts text whole, or refuses it whole with a beep and a note.
     bool InsertChecked(const QString& text);
-    int FreeBytes() const;
+    // The bytes an insertion leaves in place: all but the selection.
+    int BytesThatStay() const;
 
     bool WantReturn;
     int ByteLimit;
