@@ -60,8 +60,7 @@ void TMainWindow::SetCheckedImage(DataFileImage image) {
 }
 
 void TMainWindow::RememberLoaded(DataFileImage image) {
-    Loaded = std::move(image);
-    HasLoaded = true;
+    SetCheckedImage(std::move(image));
     PasswordChangedSinceLoad = false;
     LoadedPassword.Wipe();
 }
