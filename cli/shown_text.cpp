@@ -4,6 +4,11 @@
 
 namespace {
 
+// C0, DEL and C1.
+bool IsControl(char32_t c) {
+    return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F);
+}
+
 void AppendHex(SecretText& out, unsigned value) {
     static constexpr char digits[] = "0123456789abcdef";
     Append(out, "\\x");
@@ -23,7 +28,7 @@ void AppendEscaped(SecretText& out, std::string_view utf8, LineBreaks breaks) {
             ++i;
             continue;
         }
-        const bool control = c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F);
+        const bool control = IsControl(c);
         bool kept = !control;
         if (control && breaks == LineBreaks::Kept) {
             kept =
@@ -55,6 +60,5 @@ void AppendShown(SecretText& out, std::string_view windows1252, bool escape, Lin
 }
 
 bool IsControlByte(unsigned char byte) {
-    const char32_t c = Windows1252ToCodePoint(byte);
-    return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F);
+    return IsControl(Windows1252ToCodePoint(byte));
 }
