@@ -98,6 +98,14 @@ CommandOutcome Generated(const CliArguments& arguments, SecretBuffer<32>& passwo
     return {};
 }
 
+// The password alone on a line of standard output, for a script to take.
+CommandOutcome WritePassword(const CommandContext& context, const SecretBuffer<32>& password) {
+    SecretText out;
+    Append(out, password.Data());
+    out.push_back('\n');
+    return WriteOutput(context, View(out));
+}
+
 } // namespace
 
 CommandOutcome RunAdd(const CommandContext& context) {
@@ -140,12 +148,8 @@ CommandOutcome RunAdd(const CommandContext& context) {
     }
     const std::string done = Quoted(FieldText(entry.account)) + " added to " + path;
     if (arguments.Generate) {
-        // The password alone on standard output, for a script to take.
-        SecretText out;
-        Append(out, password.Data());
-        out.push_back('\n');
         WriteWarning(done);
-        return WriteOutput(context, View(out));
+        return WritePassword(context, password);
     }
     WriteNote(context, Escaped(done) + "\n");
     return {};
@@ -253,8 +257,5 @@ CommandOutcome RunGenerate(const CommandContext& context) {
     if (CommandOutcome made = Generated(context.Arguments, password); !made.IsOk()) {
         return made;
     }
-    SecretText out;
-    Append(out, password.Data());
-    out.push_back('\n');
-    return WriteOutput(context, View(out));
+    return WritePassword(context, password);
 }
