@@ -20,7 +20,7 @@ void TEdit::LimitText(unsigned maxBytes) {
     } else if (auto* secret = dynamic_cast<SecretEdit*>(GetHandle())) {
         secret->SetByteLimit(static_cast<int>(maxBytes));
     } else if (auto* notes = dynamic_cast<NotesEdit*>(GetHandle())) {
-        notes->SetByteLimit(maxBytes > 0 ? static_cast<int>(maxBytes) : 30000);
+        notes->SetByteLimit(static_cast<int>(maxBytes));
     }
 }
 

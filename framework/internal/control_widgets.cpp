@@ -136,6 +136,10 @@ NotesEdit::NotesEdit(QWidget* parent, bool wantReturn)
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
 }
 
+void NotesEdit::SetByteLimit(int maxBytes) {
+    ByteLimit = maxBytes > 0 ? maxBytes : DefaultByteLimit;
+}
+
 int NotesEdit::BytesThatStay() const {
     return LineBytes(document()->toRawText()) - LineBytes(textCursor().selectedText());
 }

@@ -35,7 +35,7 @@ private:
 class NotesEdit : public QPlainTextEdit {
 public:
     NotesEdit(QWidget* parent, bool wantReturn);
-    void SetByteLimit(int maxBytes) { ByteLimit = maxBytes; }
+    void SetByteLimit(int maxBytes);
     int ByteLimitValue() const { return ByteLimit; }
 
 protected:
