@@ -23,7 +23,7 @@ public:
     ~FileLock() { Release(); }
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
-    FileLock(FileLock&& other) noexcept : Fd(other.Fd) { other.Fd = -1; }
+    FileLock(FileLock&& other) noexcept : Fd(other.Fd), Identity(other.Identity) { other.Fd = -1; }
     FileLock& operator=(FileLock&& other) noexcept;
 
     // Locks the file `path` names. When another writer holds it, `waiting` is

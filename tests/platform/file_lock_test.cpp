@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <span>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -119,6 +120,25 @@ TEST_F(FileLockTest, AFileRenamedOverWhileWaitingIsLockedAnew) {
     // And so another locker now waits for us on the new file.
     FileLock second;
     EXPECT_EQ(second.Acquire(path, 0ms).Error, EWOULDBLOCK);
+}
+
+// A lock handed on (moved) still holds the file and still says which one.
+TEST_F(FileLockTest, AMovedLockKeepsItsFile) {
+    const std::string path = PathIn("pass.dat");
+    WriteText(path, "data");
+    struct stat named {};
+    ASSERT_EQ(::stat(path.c_str(), &named), 0);
+    FileLock first;
+    ASSERT_TRUE(first.Acquire(path, 0ms).IsOk());
+    FileLock constructed(std::move(first));
+    EXPECT_TRUE(constructed.IsHeld());
+    EXPECT_EQ(constructed.Locked().Inode, named.st_ino);
+    FileLock assigned;
+    assigned = std::move(constructed);
+    EXPECT_TRUE(assigned.IsHeld());
+    EXPECT_EQ(assigned.Locked().Inode, named.st_ino);
+    FileLock other;
+    EXPECT_EQ(other.Acquire(path, 0ms).Error, EWOULDBLOCK);
 }
 
 TEST_F(FileLockTest, MissingAndFifoFilesAreRefusedAtOnce) {
