@@ -30,6 +30,13 @@ PasswordCheckResult Outcome(PasswordCheckOutcome outcome, Status reason = {}) {
     return {outcome, std::move(reason)};
 }
 
+// The typed text as the check leaves it, whatever the outcome: never more
+// than 31 characters, padded as the header block stores it.
+void TerminateAndPad(std::span<char, MasterPasswordSize> password) {
+    password[password.size() - 1] = '\0';
+    PadPassword(password.data());
+}
+
 } // namespace
 
 PasswordCheckResult CheckPassword(const std::string& path,
@@ -39,8 +46,7 @@ PasswordCheckResult CheckPassword(const std::string& path,
     std::size_t got = 0;
     if (Status read = ReadFilePrefix(path, block, sizeof block, got, FileKind::RegularOnly);
         !read) {
-        password[password.size() - 1] = '\0';
-        PadPassword(password.data());
+        TerminateAndPad(password);
         return Outcome(read.Error == ENOENT ? PasswordCheckOutcome::Missing
                                             : PasswordCheckOutcome::Unreadable,
                        std::move(read));
@@ -50,8 +56,7 @@ PasswordCheckResult CheckPassword(const std::string& path,
 
 PasswordCheckResult CheckPasswordIn(std::span<const std::uint8_t> file, const std::string& path,
                                     std::span<char, MasterPasswordSize> password) {
-    password[password.size() - 1] = '\0'; // never more than 31 characters
-    PadPassword(password.data());
+    TerminateAndPad(password);
 
     std::uint8_t block[DataBlockSize];
     WipeGuard blockGuard(block);
