@@ -77,10 +77,8 @@ Status ReadUpTo(int fd, const std::string& path, char* buffer, std::size_t size,
     return Status::Ok();
 }
 
-} // namespace
-
-namespace {
 constexpr std::string_view NotRegularEnd = " is not a regular file";
+
 } // namespace
 
 Status NotRegularFile(const std::string& path) {
