@@ -14,8 +14,8 @@ namespace {
 
 using Positions = std::vector<std::size_t>;
 
-// Takes from `pool` (positions into `from`, not yet used) one entry equal to
-// `entry`; false when none is left.
+// Marks as used the first entry of `from` not used yet that equals `entry`;
+// false when none is left.
 bool TakeEqual(std::span<const TPassListEntry> from, std::vector<bool>& used,
                const TPassListEntry& entry) {
     for (std::size_t i = 0; i < from.size(); ++i) {
