@@ -17,7 +17,8 @@ constexpr Command Commands[] = {
     {"export", CliCommand::Export},     {"import", CliCommand::Import},
     {"passwd", CliCommand::Passwd},     {"add", CliCommand::Add},
     {"edit", CliCommand::Edit},         {"rm", CliCommand::Remove},
-    {"generate", CliCommand::Generate},
+    {"generate", CliCommand::Generate}, {"clip", CliCommand::Clip},
+    {"estimate", CliCommand::Estimate},
 };
 
 std::string Quoted(std::string_view text) {
@@ -114,6 +115,29 @@ std::optional<ShowField> FieldNamed(std::string_view name) {
     return std::nullopt;
 }
 
+// clip ACCOUNT [SECONDS], -a username or password.
+std::optional<std::string> ClipPositional(const std::vector<std::string_view>& positional,
+                                          bool fieldGiven, CliArguments& a) {
+    if (positional.empty() || positional.size() > 2 || positional[0].empty()) {
+        return "clip needs an ACCOUNT, and SECONDS at most";
+    }
+    a.Account = positional[0];
+    if (positional.size() == 2) {
+        const std::string_view seconds = positional[1];
+        if (seconds.empty() || seconds.size() > 4 ||
+            seconds.find_first_not_of("0123456789") != std::string_view::npos ||
+            std::stoi(std::string(seconds)) < 1 ||
+            std::stoi(std::string(seconds)) > MaxClipSeconds) {
+            return "clip takes SECONDS from 1 to " + std::to_string(MaxClipSeconds);
+        }
+        a.ClipSeconds = std::stoi(std::string(seconds));
+    }
+    if (fieldGiven && a.Field != ShowField::Password && a.Field != ShowField::Username) {
+        return "clip copies the password or, with -a username, the user name";
+    }
+    return std::nullopt;
+}
+
 // The arguments after the command name, into `a`; the usage error when they are wrong.
 std::optional<std::string> ParseCommandArguments(std::string_view name,
                                                  std::span<const std::string_view> rest,
@@ -179,7 +203,8 @@ std::optional<std::string> ParseCommandArguments(std::string_view name,
         } else if (import && line.IsOption("--url-to-notes")) {
             a.UrlToNotes = true;
             line.Advance();
-        } else if (a.Command == CliCommand::Show && line.IsOption("-a")) {
+        } else if ((a.Command == CliCommand::Show || a.Command == CliCommand::Clip) &&
+                   line.IsOption("-a")) {
             if (auto error = once("-a", fieldGiven, value)) {
                 return error;
             }
@@ -234,6 +259,9 @@ std::optional<std::string> ParseCommandArguments(std::string_view name,
         } else if (a.Command == CliCommand::Generate && line.IsOption("--no-symbols")) {
             a.NoSymbols = true;
             line.Advance();
+        } else if (a.Command == CliCommand::Check && line.IsOption("--weak")) {
+            a.Weak = true;
+            line.Advance();
         } else if (a.Command == CliCommand::Remove && line.IsOption("--yes")) {
             a.Yes = true;
             line.Advance();
@@ -281,6 +309,19 @@ std::optional<std::string> ParseCommandArguments(std::string_view name,
         }
         if (!positional.empty()) {
             a.Input = positional[0];
+        }
+        break;
+    case CliCommand::Clip:
+        if (std::optional<std::string> error = ClipPositional(positional, fieldGiven, a)) {
+            return error;
+        }
+        break;
+    case CliCommand::Estimate:
+        if (positional.size() > 1) {
+            return "estimate does not take " + Quoted(positional[1]);
+        }
+        if (!positional.empty()) {
+            a.EstimatedPassword = std::string(positional[0]);
         }
         break;
     case CliCommand::Help:
@@ -369,6 +410,10 @@ std::string_view UsageText() {
            "included;\n"
            "                                              -a account|username|password|notes: "
            "that field alone\n"
+           "  wardlock-cli [-f FILE] clip ACCOUNT [SECONDS] [-a username]\n"
+           "                                              the password (or user name) on the "
+           "clipboard,\n"
+           "                                              cleared after SECONDS (default 30)\n"
            "  wardlock-cli [-f FILE] search TEXT          accounts whose name, user name or "
            "notes hold TEXT\n"
            "  wardlock-cli [-f FILE] add ACCOUNT [-u USER] [--notes TEXT] [--generate [LEN]]\n"
@@ -378,7 +423,8 @@ std::string_view UsageText() {
            "[--password]\n"
            "                                              change an entry\n"
            "  wardlock-cli [-f FILE] rm ACCOUNT [--yes]   remove an entry\n"
-           "  wardlock-cli [-f FILE] check                read the whole file and report on it\n"
+           "  wardlock-cli [-f FILE] check [--weak]       read the whole file and report on it;\n"
+           "                                              --weak: weak and reused passwords too\n"
            "  wardlock-cli [-f FILE] export --format csv|xml [-o OUT [--force]]\n"
            "                                              all entries as CSV or XML\n"
            "  wardlock-cli [-f FILE] import --format csv [--url-to-notes] IN\n"
@@ -389,6 +435,8 @@ std::string_view UsageText() {
            "                                              a new password of LEN (1 to 31, "
            "default 20)\n"
            "                                              visible ASCII characters\n"
+           "  wardlock-cli estimate [PASSWORD]            how strong a password is (asked for when "
+           "left out)\n"
            "  wardlock-cli --help | --version\n"
            "\n"
            "FILE is pass.dat in the current directory unless -f names another.\n"

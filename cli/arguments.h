@@ -1,6 +1,7 @@
 #pragma once
 // The command line of wardlock-cli, checked before anything is read.
 
+#include "clipboard.h"
 #include "data_file.h"
 
 #include <cstddef>
@@ -23,7 +24,9 @@ enum class CliCommand : std::uint8_t {
     Add,
     Edit,
     Remove,
-    Generate
+    Generate,
+    Clip,
+    Estimate
 };
 enum class FileFormat : std::uint8_t { Csv, Xml };
 // show -a: one field alone, or the whole entry.
@@ -34,23 +37,26 @@ inline constexpr std::size_t MaxGeneratedLength = 31; // what a password field h
 
 struct CliArguments {
     CliCommand Command = CliCommand::Help;
-    std::string File = DataFileName;             // -f
-    std::string Account;                         // show, add, edit, rm
-    ShowField Field = ShowField::All;            // show -a
-    std::string Text;                            // search
-    FileFormat Format = FileFormat::Csv;         // export, import
-    std::string Output;                          // export -o; standard output when empty
-    bool Force = false;                          // export --force
-    std::string Input;                           // import
-    bool UrlToNotes = false;                     // import --url-to-notes
-    std::optional<std::string> Username;         // add, edit -u
-    std::optional<std::string> Notes;            // add, edit --notes
-    std::optional<std::string> Rename;           // edit --rename
-    bool AskPassword = false;                    // edit --password
-    bool Generate = false;                       // add --generate
-    std::size_t Length = DefaultGeneratedLength; // generate -L, add --generate LEN
-    bool NoSymbols = false;                      // generate --no-symbols
-    bool Yes = false;                            // rm --yes
+    std::string File = DataFileName;              // -f
+    std::string Account;                          // show, add, edit, rm
+    ShowField Field = ShowField::All;             // show -a
+    std::string Text;                             // search
+    FileFormat Format = FileFormat::Csv;          // export, import
+    std::string Output;                           // export -o; standard output when empty
+    bool Force = false;                           // export --force
+    std::string Input;                            // import
+    bool UrlToNotes = false;                      // import --url-to-notes
+    std::optional<std::string> Username;          // add, edit -u
+    std::optional<std::string> Notes;             // add, edit --notes
+    std::optional<std::string> Rename;            // edit --rename
+    bool AskPassword = false;                     // edit --password
+    bool Generate = false;                        // add --generate
+    std::size_t Length = DefaultGeneratedLength;  // generate -L, add --generate LEN
+    bool NoSymbols = false;                       // generate --no-symbols
+    bool Yes = false;                             // rm --yes
+    int ClipSeconds = DefaultClipSeconds;         // clip ACCOUNT [SECONDS]
+    std::optional<std::string> EstimatedPassword; // estimate [PASSWORD]
+    bool Weak = false;                            // check --weak
 };
 
 struct [[nodiscard]] ParsedArguments {

@@ -4,6 +4,7 @@
 #include "data_file_access.h"
 #include "entry_fields.h"
 #include "shown_text.h"
+#include "weak_report.h"
 #include "windows_1252.h"
 
 #include <algorithm>
@@ -109,6 +110,9 @@ CommandOutcome RunCheck(const CommandContext& context) {
               "\n";
     report += "entries out of account order: " + OrderLine(entries, context.OutIsTerminal) + "\n";
     report += "exact duplicate names: " + DuplicateLine(entries, context.OutIsTerminal) + "\n";
+    if (context.Arguments.Weak) {
+        report += WeakReport(entries.View(), {master.Data(), master.size()}, context.OutIsTerminal);
+    }
     if (CommandOutcome written = WriteOutput(context, report); !written.IsOk()) {
         return written;
     }
