@@ -1,5 +1,8 @@
 #pragma once
-// The command line of wardlock-cli, checked before anything is read.
+// The command line of wardlock-cli, checked before anything is read. The
+// options and the commands are two tables in arguments.cpp: a new option is
+// one row of Options (its names, the commands that take it, whether it takes
+// a value, what it sets), a new command one row of Commands.
 
 #include "data_file.h"
 
@@ -34,11 +37,12 @@ inline constexpr std::size_t MaxGeneratedLength = 31; // what a password field h
 
 struct CliArguments {
     CliCommand Command = CliCommand::Help;
-    std::string File = DataFileName;             // -f
+    std::string File = DataFileName;             // -f, --file
     std::string Account;                         // show, add, edit, rm
     ShowField Field = ShowField::All;            // show -a
     std::string Text;                            // search
     FileFormat Format = FileFormat::Csv;         // export, import
+    bool FormatGiven = false;                    // export, import --format
     std::string Output;                          // export -o; standard output when empty
     bool Force = false;                          // export --force
     std::string Input;                           // import
@@ -51,6 +55,8 @@ struct CliArguments {
     std::size_t Length = DefaultGeneratedLength; // generate -L, add --generate LEN
     bool NoSymbols = false;                      // generate --no-symbols
     bool Yes = false;                            // rm --yes
+
+    bool ToStandardOutput() const { return Output.empty(); }
 };
 
 struct [[nodiscard]] ParsedArguments {
@@ -63,4 +69,4 @@ struct [[nodiscard]] ParsedArguments {
 ParsedArguments ParseArguments(std::span<const std::string_view> args);
 
 // The text of --help.
-std::string_view UsageText();
+std::string UsageText();
