@@ -1,6 +1,7 @@
 #include "account_lookup.h"
 
 #include "account_order.h"
+#include "shown_text.h"
 #include "windows_1252.h"
 
 #include <algorithm>
@@ -17,10 +18,6 @@ bool AsAccountField(std::string_view utf8, char (&field)[TPassListEntry::Account
     std::memset(field, 0, sizeof field);
     std::copy(name.begin(), name.end(), field);
     return true;
-}
-
-std::string Quoted(std::string_view utf8) {
-    return "\"" + std::string(utf8) + "\"";
 }
 
 } // namespace

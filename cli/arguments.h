@@ -1,7 +1,9 @@
 #pragma once
-// The command line of wardlock-cli, checked before anything is read.
+// The command line of wardlock-cli, checked before anything is read. The
+// options and the commands are two tables in arguments.cpp: a new option is
+// one row of Options (its names, the commands that take it, whether it takes
+// a value, what it sets), a new command one row of Commands.
 
-#include "clipboard.h"
 #include "data_file.h"
 
 #include <cstddef>
@@ -29,7 +31,7 @@ enum class CliCommand : std::uint8_t {
     Estimate
 };
 enum class FileFormat : std::uint8_t { Csv, Xml };
-// show -a: one field alone, or the whole entry.
+// show -a: one field alone, or the whole entry; clip -a: the password unless username.
 enum class ShowField : std::uint8_t { All, Account, Username, Password, Notes };
 
 inline constexpr std::size_t DefaultGeneratedLength = 20;
@@ -37,26 +39,29 @@ inline constexpr std::size_t MaxGeneratedLength = 31; // what a password field h
 
 struct CliArguments {
     CliCommand Command = CliCommand::Help;
-    std::string File = DataFileName;              // -f
-    std::string Account;                          // show, add, edit, rm
-    ShowField Field = ShowField::All;             // show -a
-    std::string Text;                             // search
-    FileFormat Format = FileFormat::Csv;          // export, import
-    std::string Output;                           // export -o; standard output when empty
-    bool Force = false;                           // export --force
-    std::string Input;                            // import
-    bool UrlToNotes = false;                      // import --url-to-notes
-    std::optional<std::string> Username;          // add, edit -u
-    std::optional<std::string> Notes;             // add, edit --notes
-    std::optional<std::string> Rename;            // edit --rename
-    bool AskPassword = false;                     // edit --password
-    bool Generate = false;                        // add --generate
-    std::size_t Length = DefaultGeneratedLength;  // generate -L, add --generate LEN
-    bool NoSymbols = false;                       // generate --no-symbols
-    bool Yes = false;                             // rm --yes
-    int ClipSeconds = DefaultClipSeconds;         // clip ACCOUNT [SECONDS]
-    std::optional<std::string> EstimatedPassword; // estimate [PASSWORD]
-    bool Weak = false;                            // check --weak
+    std::string File = DataFileName;             // -f, --file
+    std::string Account;                         // show, add, edit, rm
+    ShowField Field = ShowField::All;            // show -a
+    std::string Text;                            // search
+    FileFormat Format = FileFormat::Csv;         // export, import
+    bool FormatGiven = false;                    // export, import --format
+    std::string Output;                          // export -o; standard output when empty
+    bool Force = false;                          // export --force
+    std::string Input;                           // import
+    bool UrlToNotes = false;                     // import --url-to-notes
+    std::optional<std::string> Username;         // add, edit -u
+    std::optional<std::string> Notes;            // add, edit --notes
+    std::optional<std::string> Rename;           // edit --rename
+    bool AskPassword = false;                    // edit --password
+    bool Generate = false;                       // add --generate
+    std::size_t Length = DefaultGeneratedLength; // generate -L, add --generate LEN
+    bool NoSymbols = false;                      // generate --no-symbols
+    bool Yes = false;                            // rm --yes
+    std::string Seconds;                         // clip [SECONDS], checked; empty: the default
+    std::string EstimatedPassword;               // estimate [PASSWORD]; empty: asked for
+    bool Weak = false;                           // check --weak
+
+    bool ToStandardOutput() const { return Output.empty(); }
 };
 
 struct [[nodiscard]] ParsedArguments {
@@ -69,4 +74,4 @@ struct [[nodiscard]] ParsedArguments {
 ParsedArguments ParseArguments(std::span<const std::string_view> args);
 
 // The text of --help.
-std::string_view UsageText();
+std::string UsageText();

@@ -33,6 +33,11 @@ CommandOutcome TakeField(const CommandContext& context, ClipText& clip, std::str
     return {};
 }
 
+// Checked by the argument parser: 1 to MaxClipSeconds.
+int ClipSeconds(const CliArguments& arguments) {
+    return arguments.Seconds.empty() ? DefaultClipSeconds : std::stoi(arguments.Seconds);
+}
+
 std::string SecondsText(int seconds) {
     return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
 }
@@ -51,14 +56,14 @@ CommandOutcome RunClip(const CommandContext& context) {
     if (CommandOutcome taken = TakeField(context, clip, account); !taken.IsOk()) {
         return taken;
     }
-    if (Status placed = PlaceOnClipboard(reach, clip, arguments.ClipSeconds); !placed) {
+    if (Status placed = PlaceOnClipboard(reach, clip, ClipSeconds(arguments)); !placed) {
         return CommandOutcome::Failed(placed.Reason + "; nothing was copied");
     }
     const std::string what =
         arguments.Field == ShowField::Username ? "the user name" : "the password";
     const std::string name = context.OutIsTerminal ? Escaped(account) : account;
     WriteNote(context, what + " of \"" + name + "\" is on the clipboard for " +
-                           SecondsText(arguments.ClipSeconds) +
+                           SecondsText(ClipSeconds(arguments)) +
                            ", unless something else is copied first\n");
     return {};
 }

@@ -16,10 +16,6 @@
 
 namespace {
 
-std::string Quoted(std::string_view windows1252) {
-    return "\"" + ToUtf8(windows1252) + "\"";
-}
-
 // The texts given on the command line, converted and checked before the data
 // file is opened: a typing slip costs no password.
 struct GivenTexts {
@@ -147,7 +143,7 @@ CommandOutcome RunAdd(const CommandContext& context) {
     if (CommandOutcome saved = SaveDataFile(path, file, file.Master.Span(), list); !saved.IsOk()) {
         return saved;
     }
-    const std::string done = Quoted(FieldText(entry.account)) + " added to " + path;
+    const std::string done = Quoted(ToUtf8(FieldText(entry.account))) + " added to " + path;
     if (arguments.Generate) {
         WriteWarning(done);
         return WritePassword(context, password);
@@ -210,9 +206,9 @@ CommandOutcome RunEdit(const CommandContext& context) {
     if (CommandOutcome saved = SaveDataFile(path, file, file.Master.Span(), list); !saved.IsOk()) {
         return saved;
     }
-    std::string done = Quoted(oldName) + " changed in " + path;
+    std::string done = Quoted(ToUtf8(oldName)) + " changed in " + path;
     if (arguments.Rename && View(given.Account) != oldName) {
-        done += ", now named " + Quoted(FieldText(entry.account));
+        done += ", now named " + Quoted(ToUtf8(FieldText(entry.account)));
     }
     WriteNote(context, Escaped(done) + "\n");
     return {};
@@ -233,7 +229,7 @@ CommandOutcome RunRemove(const CommandContext& context) {
         return opened;
     }
     TPassList& list = file.List;
-    const std::string name = Quoted(FieldText(list.EntryAt(position).account));
+    const std::string name = Quoted(ToUtf8(FieldText(list.EntryAt(position).account)));
     if (!arguments.Yes) {
         const std::string question = "Remove " + Escaped(name) + "? [y/N] ";
         SecretText answer;

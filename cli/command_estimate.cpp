@@ -22,11 +22,12 @@ CommandOutcome ReadPasswordToEstimate(const CommandContext& context,
 
 CommandOutcome RunEstimate(const CommandContext& context) {
     StrengthEstimate estimate;
-    if (const std::optional<std::string>& given = context.Arguments.EstimatedPassword) {
+    // An empty PASSWORD counts as none given.
+    if (const std::string& given = context.Arguments.EstimatedPassword; !given.empty()) {
         WriteWarning("a password on the command line is visible to other users of this "
                      "computer; leave it out to type it");
         SecretText stored;
-        if (const Utf8Conversion converted = AppendWindows1252(stored, *given); !converted.IsOk()) {
+        if (const Utf8Conversion converted = AppendWindows1252(stored, given); !converted.IsOk()) {
             return CommandOutcome::Failed(
                 converted.Result == Utf8Conversion::Outcome::InvalidUtf8
                     ? "the password is not valid UTF-8"

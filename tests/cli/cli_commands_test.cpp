@@ -229,7 +229,9 @@ TEST_F(CliCommands, UsageErrorsExitWithTwo) {
         {"-f"},
         {"-f", "a", "-f", "b", "list"},
         {"list", "extra"},
-        {"list", "-f", "pass.dat"},
+        {"rm", "beta", "--yes=no"},
+        {"export", "--format", "csv", "-o", "out.csv", "--force=no"},
+        {"add", "X", "--generate=12x"},
         {"show"},
         {"show", "a", "b"},
         {"export"},
@@ -252,7 +254,12 @@ TEST_F(CliCommands, UsageErrorsExitWithTwo) {
         EXPECT_EQ(run.Exit, 2);
         EXPECT_EQ(run.Out, "");
         ExpectOneErrorLine(run, "(see wardlock-cli --help)");
+        EXPECT_EQ(Listing(Dir.Dir()), std::vector<std::string>{"pass.dat"});
     }
+    // -f after the command names the file as before it.
+    const CliRun after = Run({"list", "-f", "pass.dat"}, "Sesame\n");
+    EXPECT_EQ(after.Exit, 0) << after.Err;
+    EXPECT_THAT(after.Out, HasSubstr("zeta\n"));
     const CliRun help = Run({"--help"});
     EXPECT_EQ(help.Exit, 0);
     EXPECT_THAT(help.Out, HasSubstr("wardlock-cli [-f FILE] export --format csv|xml"));

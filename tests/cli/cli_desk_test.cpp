@@ -67,12 +67,15 @@ TEST_F(CliDesk, ClipRefusals) {
         std::string Error;
     };
     const Case cases[] = {
-        {{"clip"}, 2, "clip needs an ACCOUNT"},
+        {{"clip"}, 2, "clip needs exactly one ACCOUNT"},
         {{"clip", "Mail", "0"}, 2, "clip takes SECONDS from 1 to 3600"},
         {{"clip", "Mail", "3601"}, 2, "clip takes SECONDS from 1 to 3600"},
         {{"clip", "Mail", "1x"}, 2, "clip takes SECONDS from 1 to 3600"},
-        {{"clip", "Mail", "5", "6"}, 2, "clip needs an ACCOUNT, and SECONDS at most"},
+        {{"clip", "Mail", "5", "6"}, 2, "clip does not take \"6\""},
         {{"clip", "Mail", "-a", "notes"}, 2, "clip copies the password or, with -a username"},
+        {{"clip", "Mail", "-a", "password", "-a", "username"}, 2, "-a is given twice"},
+        {{"estimate", "-f", "x"}, 2, "estimate does not take \"-f\""},
+        {{"check", "--weak=no"}, 2, "--weak takes no value"},
         {{"clip", "mail"}, 1, "did you mean \"Mail\"?"},
         {{"clip", "Twin"}, 1, "2 entries of"},
     };
