@@ -74,13 +74,14 @@ Status X11Clipboard::Connect(const std::string& display) {
 }
 
 Status X11Clipboard::InternAtoms() {
-    const std::array<std::pair<std::string_view, xcb_atom_t*>, 6> wanted = {{
+    const std::array<std::pair<std::string_view, xcb_atom_t*>, 7> wanted = {{
         {"CLIPBOARD", &Names.Clipboard},
         {"TARGETS", &Names.Targets},
         {"TIMESTAMP", &Names.Timestamp},
         {"UTF8_STRING", &Names.Utf8String},
         {"TEXT", &Names.Text},
         {PasswordManagerHint, &Names.Hint},
+        {"_WARDLOCK_SCRATCH", &Names.Scratch},
     }};
     std::array<xcb_intern_atom_cookie_t, wanted.size()> cookies{};
     for (std::size_t i = 0; i < wanted.size(); ++i) {
@@ -184,6 +185,16 @@ void X11Clipboard::Answer(const xcb_selection_request_event_t& request, const Cl
     notify.property = given ? property : xcb_atom_t{XCB_ATOM_NONE};
     xcb_send_event(Connection, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
                    reinterpret_cast<const char*>(&notify));
+    xcb_flush(Connection);
+    if (given) {
+        OverwriteSent(std::max(clip.Utf8Size, clip.Latin1Size));
+    }
+}
+
+void X11Clipboard::OverwriteSent(std::size_t size) {
+    static constexpr std::array<char, ClipCapacity> Zeros{};
+    xcb_change_property(Connection, XCB_PROP_MODE_REPLACE, Window, Names.Scratch, XCB_ATOM_STRING,
+                        8, static_cast<std::uint32_t>(std::min(size, Zeros.size())), Zeros.data());
     xcb_flush(Connection);
 }
 

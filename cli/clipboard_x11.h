@@ -46,6 +46,7 @@ private:
         xcb_atom_t Utf8String = XCB_ATOM_NONE;
         xcb_atom_t Text = XCB_ATOM_NONE;
         xcb_atom_t Hint = XCB_ATOM_NONE;
+        xcb_atom_t Scratch = XCB_ATOM_NONE; // on our own window, for OverwriteSent
     };
 
     Status InternAtoms();
@@ -55,6 +56,9 @@ private:
     void Answer(const xcb_selection_request_event_t& request, const ClipText& clip);
     bool Put(const xcb_selection_request_event_t& request, xcb_atom_t property,
              const ClipText& clip);
+    // libxcb copies a small request into its own output buffer and leaves it
+    // there after sending: a request of as many zeros takes the same place.
+    void OverwriteSent(std::size_t size);
 
     xcb_connection_t* Connection = nullptr;
     xcb_window_t Window = XCB_WINDOW_NONE;
