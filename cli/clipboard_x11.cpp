@@ -11,11 +11,11 @@
 namespace {
 
 // Connections handed to a child stay reachable here: the process that hands
-// one over exits soon and must not close it.
-std::vector<xcb_connection_t*>& HandedOver() {
-    static std::vector<xcb_connection_t*> connections;
-    return connections;
-}
+// one over exits soon and must not close it. Plain pointers in static storage,
+// which no destructor clears at exit (a leak checker looks after destructors).
+constexpr std::size_t HandOverSlots = 16;
+xcb_connection_t* HandedOver[HandOverSlots] = {};
+std::size_t HandedOverCount = 0;
 
 struct FreeReply {
     void operator()(void* reply) const { std::free(reply); }
@@ -45,7 +45,9 @@ void X11Clipboard::Close() {
 
 void X11Clipboard::HandOver() {
     if (Connection != nullptr) {
-        HandedOver().push_back(Connection);
+        if (HandedOverCount < HandOverSlots) {
+            HandedOver[HandedOverCount++] = Connection;
+        }
         Connection = nullptr;
     }
 }
