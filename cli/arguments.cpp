@@ -23,9 +23,10 @@ constexpr bool Has(CommandSet set, CliCommand command) {
 }
 
 // Every command that reads or writes a data file, and so asks for its master password.
-constexpr CommandSet WithDataFile = Of(
-    CliCommand::List, CliCommand::Show, CliCommand::Search, CliCommand::Check, CliCommand::Export,
-    CliCommand::Import, CliCommand::Passwd, CliCommand::Add, CliCommand::Edit, CliCommand::Remove);
+constexpr CommandSet WithDataFile =
+    Of(CliCommand::Init, CliCommand::List, CliCommand::Show, CliCommand::Search, CliCommand::Check,
+       CliCommand::Export, CliCommand::Import, CliCommand::Passwd, CliCommand::Add,
+       CliCommand::Edit, CliCommand::Remove);
 
 // What follows an option's name.
 enum class Takes : std::uint8_t {
@@ -98,6 +99,26 @@ std::string SetField(CliArguments& a, std::string_view, std::string_view value) 
     return "unknown field " + Quoted(value) + " (account, username, password or notes)";
 }
 
+std::string SetPasswordFd(CliArguments& a, std::string_view name, std::string_view value) {
+    const std::optional<std::size_t> fd =
+        NumberIn(value, 0, static_cast<std::size_t>(std::numeric_limits<int>::max()));
+    if (!fd) {
+        return std::string(name) + " takes a file descriptor number";
+    }
+    a.PasswordFd = static_cast<int>(*fd);
+    return {};
+}
+
+std::string SetNth(CliArguments& a, std::string_view name, std::string_view value) {
+    const std::optional<std::size_t> nth =
+        NumberIn(value, 1, std::numeric_limits<std::uint32_t>::max());
+    if (!nth) {
+        return std::string(name) + " takes a number from 1";
+    }
+    a.Nth = *nth;
+    return {};
+}
+
 // A value that must not be empty: a file name.
 std::string NonEmpty(std::string& into, std::string_view name, std::string_view value,
                      std::string_view needs) {
@@ -114,6 +135,7 @@ constexpr OptionRow Options[] = {
      [](CliArguments& a, std::string_view name, std::string_view value) {
          return NonEmpty(a.File, name, value, "a FILE");
      }},
+    {"--password-fd", "", WithDataFile, Takes::Value, "a file descriptor number", SetPasswordFd},
     {"--format", "", Of(CliCommand::Export, CliCommand::Import), Takes::Value,
      "a value (csv or xml)", SetFormat},
     {"-o", "", Of(CliCommand::Export), Takes::Value, "a file name",
@@ -131,6 +153,13 @@ constexpr OptionRow Options[] = {
          return std::string();
      }},
     {"-a", "", Of(CliCommand::Show), Takes::Value, "a value", SetField},
+    {"--show-protected", "-s", Of(CliCommand::Show), Takes::Nothing, "",
+     [](CliArguments& a, std::string_view, std::string_view) {
+         a.ShowProtected = true;
+         return std::string();
+     }},
+    {"--nth", "", Of(CliCommand::Show, CliCommand::Edit, CliCommand::Remove), Takes::Value,
+     "a number", SetNth},
     {"-u", "", Of(CliCommand::Add, CliCommand::Edit), Takes::Value, "a value",
      [](CliArguments& a, std::string_view, std::string_view value) {
          a.Username = std::string(value);
@@ -199,12 +228,14 @@ std::string FormatNeeded(const CliArguments& a, std::string_view command) {
 }
 
 constexpr CommandRow Commands[] = {
+    {"init", CliCommand::Init, {}, "", "a new data file under a new master password"},
     {"list", CliCommand::List, {}, "", "account names in account order"},
     {"show",
      CliCommand::Show,
      {OneAccount},
-     " ACCOUNT [-a FIELD]",
-     "the entries named ACCOUNT, passwords included;\n"
+     " ACCOUNT [-a FIELD] [-s] [--nth N]",
+     "the entries named ACCOUNT, numbered when several;\n"
+     "the password shows as PROTECTED unless -s;\n"
      "-a account|username|password|notes: that field alone"},
     {"search",
      CliCommand::Search,
@@ -219,20 +250,20 @@ constexpr CommandRow Commands[] = {
     {"edit",
      CliCommand::Edit,
      {OneAccount},
-     " ACCOUNT [--rename NEW] [-u USER] [--notes TEXT] [--password]",
+     " ACCOUNT [--rename NEW] [-u USER] [--notes TEXT] [--password] [--nth N]",
      "change an entry",
      [](const CliArguments& a) {
          return a.Rename || a.Username || a.Notes || a.AskPassword
                     ? std::string()
                     : "edit needs something to change (--rename, -u, --notes or --password)";
      }},
-    {"rm", CliCommand::Remove, {OneAccount}, " ACCOUNT [--yes]", "remove an entry"},
+    {"rm", CliCommand::Remove, {OneAccount}, " ACCOUNT [--yes] [--nth N]", "remove an entry"},
     {"check", CliCommand::Check, {}, "", "read the whole file and report on it"},
     {"export",
      CliCommand::Export,
      {},
      " --format csv|xml [-o OUT [--force]]",
-     "all entries as CSV or XML",
+     "all entries as CSV or XML; to standard output\nwithout -o or with -o -",
      [](const CliArguments& a) {
          if (a.Force && a.ToStandardOutput()) {
              return std::string("--force needs -o OUT");
@@ -492,19 +523,25 @@ constexpr std::string_view UsageNotes =
     "Options may stand anywhere after the program's name; after -- every argument\n"
     "is an ACCOUNT, TEXT or IN, even one that begins with a dash. An option that\n"
     "takes no value refuses one (--yes=no is a usage error).\n"
+    "init asks for the new master password twice and never replaces a file.\n"
     "The master password is read from the terminal without echo; when standard\n"
-    "input is not a terminal, each password is one line of it (passwd: the\n"
-    "current password, then the new one twice; add and edit --password: the\n"
-    "master password, then the entry's password once).\n"
-    "ACCOUNT is matched exactly, letter case included. rm asks before it removes;\n"
-    "when standard input is not a terminal it needs --yes.\n"
+    "input is not a terminal, each password is one line of it (init: the new\n"
+    "password twice; passwd: the current password, then the new one twice; add\n"
+    "and edit --password: the master password, then the entry's password once).\n"
+    "--password-fd N reads those lines from the open file descriptor N instead.\n"
+    "ACCOUNT is matched exactly, letter case included. When several entries share\n"
+    "the name, show numbers them and --nth N picks the Nth of them. rm asks before\n"
+    "it removes; when standard input is not a terminal it needs --yes.\n"
     "--generate=LEN and --generate LEN both give the length: {length}.\n"
     "CSV columns: \"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\"; an import\n"
     "also takes \"TOTP\" (empty), \"Icon\", \"Last Modified\" and \"Created\", and with\n"
     "--url-to-notes keeps a URL as the last line of the notes.\n"
     "XML: the interchange layout that desktop password managers import.\n"
-    "OUT is created with mode 0600; an existing OUT is replaced only with --force.\n"
-    "On a terminal, control characters in names and notes are shown as \\xHH.\n"
+    "OUT is created with mode 0600; an existing OUT is replaced only with --force;\n"
+    "pass.dat and pass.ini in the data file's folder are refused as OUT.\n"
+    "list, search, check and show give control characters in names and notes as\n"
+    "\\xHH wherever their output goes; show -a and export give the bytes as stored,\n"
+    "escaped only on a terminal. A closed output pipe ends a command quietly.\n"
     "Exit status: 0 success, 1 the work failed, 2 a usage error.\n";
 
 } // namespace

@@ -431,15 +431,35 @@ TEST_F(CliEdit, SmallMends) {
     EXPECT_EQ(other.Err, "");
 }
 
-// Text from the file goes through a pipe as stored (it is data); an error
-// line is escaped wherever it goes.
+// One field and an export go through a pipe as stored (they are data for a
+// script); list, search, check and show's labelled view are for people and
+// line tools (head, grep) that pass bytes on to a terminal, and are escaped
+// wherever they go, as an error line is.
 TEST_F(CliEdit, ControlCharactersThroughAPipe) {
     std::filesystem::remove(File);
     std::filesystem::copy_file(FixturePath("controls.dat"), File);
-    EXPECT_EQ(Run({"list"}).Out, "C1\u009dname\nEsc\x1b]0;owned\x07\nPlain\n");
     EXPECT_EQ(Run({"show", "Esc\x1b]0;owned\x07", "-a", "notes"}).Out, "line\rover\r\nnext\ttab\n");
-    EXPECT_EQ(Run({"search", "plain"}).Out, "C1\u009dname\nPlain\n");
     EXPECT_THAT(Run({"export", "--format", "csv"}).Out, HasSubstr("\"user\x1b[2J\""));
+    struct Escaped {
+        std::vector<std::string> Args;
+        std::string Out; // all of it, or a part of it
+    };
+    const Escaped escaped[] = {
+        {{"list"}, "C1\\x9dname\nEsc\\x1b]0;owned\\x07\nPlain\n"},
+        {{"search", "plain"}, "C1\\x9dname\nPlain\n"},
+        {{"check"}, "(first: entry 2, \"C1\\x9dname\")"},
+        {{"show", "Esc\x1b]0;owned\x07", "-s"},
+         "Account:   Esc\\x1b]0;owned\\x07\nUser name: user\\x1b[2J\nPassword:  pw\\x7f\n"},
+    };
+    for (const Escaped& e : escaped) {
+        SCOPED_TRACE(e.Args[0]);
+        const CliRun run = Run(e.Args);
+        EXPECT_THAT(run.Out, HasSubstr(e.Out));
+        for (const char control : {'\x1b', '\x07', '\x7f'}) {
+            EXPECT_EQ(run.Out.find(control), std::string::npos) << int(control) << run.Out;
+        }
+        EXPECT_EQ(run.Out.find("\xC2\x9D"), std::string::npos) << run.Out;
+    }
 
     const CliRun hint = Run({"show", "ESC\x1b]0;owned\x07"});
     EXPECT_EQ(hint.Exit, 1);
