@@ -372,6 +372,54 @@ TEST_F(CliEdit, OneOfTwoExactDuplicatesIsNeverGuessed) {
     EXPECT_EQ(Run({"show", "Twin"}).Exit, 0); // the whole view shows both
 }
 
+// Entries that share a name: show numbers them, and --nth picks the one of
+// that number for show, edit and rm; the others stay as they are.
+TEST_F(CliEdit, NthPicksOneOfEquallyNamedEntries) {
+    SaveEntries(Dir.Path("a.dat"), "Sesame",
+                {MakeEntry("Solo", "me"), MakeEntry("Twin", "one", "p1")});
+    SaveEntries(Dir.Path("b.dat"), "Sesame",
+                {MakeEntry("Twin", "two", "p2"), MakeEntry("Twin", "three", "p3")});
+    WriteText(File, ReadText(Dir.Path("a.dat")) + ReadText(Dir.Path("b.dat")).substr(372));
+    std::filesystem::remove(Dir.Path("a.dat"));
+    std::filesystem::remove(Dir.Path("b.dat"));
+    Before = ReadText(File);
+
+    const CliRun all = Run({"show", "Twin"});
+    EXPECT_EQ(all.Out, "Entry:     1 of 3\nAccount:   Twin\nUser name: one\nPassword:  PROTECTED\n"
+                       "Notes:\n\nEntry:     2 of 3\nAccount:   Twin\nUser name: two\n"
+                       "Password:  PROTECTED\nNotes:\n\nEntry:     3 of 3\nAccount:   Twin\n"
+                       "User name: three\nPassword:  PROTECTED\nNotes:\n");
+    EXPECT_EQ(Run({"show", "Twin", "--nth", "2", "-s"}).Out,
+              "Entry:     2 of 3\nAccount:   Twin\nUser name: two\nPassword:  p2\nNotes:\n");
+    EXPECT_EQ(Run({"show", "Twin", "--nth=3", "-a", "password"}).Out, "p3\n");
+    EXPECT_EQ(Run({"show", "Solo", "--nth", "1", "-a", "username"}).Out, "me\n");
+
+    const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+        {{"show", "Twin", "--nth", "4"}, "--nth 4: 3 entries are named \"Twin\" in pass.dat"},
+        {{"edit", "Solo", "--nth", "2", "-u", "x"},
+         "--nth 2: only 1 entry is named \"Solo\" in pass.dat"},
+        {{"rm", "Twin", "--yes"},
+         "3 entries of pass.dat are named \"Twin\"; --nth 1 to --nth 3 "
+         "picks one of them, in the order show numbers them"},
+        {{"show", "Twin", "--nth", "0"}, "--nth takes a number from 1"},
+    };
+    for (const auto& [args, err] : refused) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const CliRun run = Run(args);
+        EXPECT_NE(run.Exit, 0);
+        ExpectOneErrorLine(run, err);
+        ExpectUntouched();
+    }
+
+    const CliRun edited = Run({"edit", "Twin", "--nth", "2", "-u", "second"});
+    ASSERT_EQ(edited.Exit, 0) << edited.Err;
+    const CliRun removed = Run({"rm", "--nth", "1", "Twin", "--yes"});
+    ASSERT_EQ(removed.Exit, 0) << removed.Err;
+    // The edited entry goes back in behind its equal keys, as the window puts it.
+    EXPECT_EQ(Entries(),
+              (std::vector<std::string>{"Solo|me||", "Twin|three|p3|", "Twin|second|p2|"}));
+}
+
 TEST_F(CliEdit, RemoveAsksOrNeedsYes) {
     const CliRun refused = Run({"rm", "beta"});
     EXPECT_EQ(refused.Exit, 2);
