@@ -85,8 +85,8 @@ DataFileResult TMainWindow::LoadDataFile() {
         Session.Open(std::move(image));
     }
     EntryBuffer entries;
-    DataFileResult result = DecodeDataFile(Session.LoadedImage().View(), DataFileName,
-                                           MasterPassword.Span(), entries);
+    DataFileResult result =
+        DecodeDataFile(Session.LoadedImage().View(), DataFileName, MasterPassword.Span(), entries);
     if (!result) {
         return result;
     }

@@ -293,8 +293,8 @@ Status ExchangeIfUnchanged(const FileSystemOps& ops, const std::string& temporar
 }
 
 // Puts the written temporary file at `target` as `mode` says.
-Status PutInPlace(const FileSystemOps& ops, const std::string& temporary,
-                  const std::string& target, PutMode mode, const ExpectedFile* expected) {
+Status PutInPlace(const FileSystemOps& ops, const std::string& temporary, const std::string& target,
+                  PutMode mode, const ExpectedFile* expected) {
     if (mode == PutMode::ReplaceIfUnchanged) {
         return ExchangeIfUnchanged(ops, temporary, target, *expected);
     }

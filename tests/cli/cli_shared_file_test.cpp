@@ -207,7 +207,7 @@ TEST_F(CliSharedFile, AFileRenamedInWhileACommandSavesIsNeverLost) {
                 const auto* event = reinterpret_cast<const inotify_event*>(events + at);
                 if (event->len > 0 && std::string(event->name).starts_with(".pass.dat.tmp-")) {
                     ::_exit(::rename(Path("synced").c_str(), Path("pass.dat").c_str()) == 0 ? 0
-                                                                                           : 1);
+                                                                                            : 1);
                 }
                 at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
             }

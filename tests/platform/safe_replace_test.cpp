@@ -324,7 +324,6 @@ TEST(ReplaceFileTest, TakenTemporaryNameIsSkipped) {
     EXPECT_EQ(Listing(dir.Dir()), std::vector<std::string>{"pass.dat"});
 }
 
-
 // A sync tool takes no lock: it may rename its file in at any moment, the
 // worst being between the caller's read and the moment the new file goes in.
 enum class Arrival { Renamed, Deleted, WrittenInPlace };
