@@ -25,7 +25,7 @@ constexpr bool Has(CommandSet set, CliCommand command) {
 
 // Every command that reads or writes a data file, and so asks for its master password.
 constexpr CommandSet WithDataFile =
-    Of(CliCommand::List, CliCommand::Show, CliCommand::Search, CliCommand::Check,
+    Of(CliCommand::Init, CliCommand::List, CliCommand::Show, CliCommand::Search, CliCommand::Check,
        CliCommand::Export, CliCommand::Import, CliCommand::Passwd, CliCommand::Add,
        CliCommand::Edit, CliCommand::Remove, CliCommand::Clip);
 
@@ -100,6 +100,40 @@ std::string SetField(CliArguments& a, std::string_view, std::string_view value) 
     return "unknown field " + Quoted(value) + " (account, username, password or notes)";
 }
 
+std::string SetPasswordFd(CliArguments& a, std::string_view name, std::string_view value) {
+    const std::optional<std::size_t> fd =
+        NumberIn(value, 0, static_cast<std::size_t>(std::numeric_limits<int>::max()));
+    if (!fd) {
+        return std::string(name) + " takes a file descriptor number";
+    }
+    a.PasswordFd = static_cast<int>(*fd);
+    return {};
+}
+
+std::string SetNth(CliArguments& a, std::string_view name, std::string_view value) {
+    const std::optional<std::size_t> nth =
+        NumberIn(value, 1, std::numeric_limits<std::uint32_t>::max());
+    if (!nth) {
+        return std::string(name) + " takes a number from 1";
+    }
+    a.Nth = *nth;
+    return {};
+}
+
+// An on/off option: on.
+template <bool CliArguments::*Flag>
+std::string SetFlag(CliArguments& a, std::string_view, std::string_view) {
+    a.*Flag = true;
+    return {};
+}
+
+// A text kept as given, an empty one too.
+template <std::optional<std::string> CliArguments::*Text>
+std::string SetText(CliArguments& a, std::string_view, std::string_view value) {
+    a.*Text = std::string(value);
+    return {};
+}
+
 // A value that must not be empty: a file name.
 std::string NonEmpty(std::string& into, std::string_view name, std::string_view value,
                      std::string_view needs) {
@@ -116,43 +150,28 @@ constexpr OptionRow Options[] = {
      [](CliArguments& a, std::string_view name, std::string_view value) {
          return NonEmpty(a.File, name, value, "a FILE");
      }},
+    {"--password-fd", "", WithDataFile, Takes::Value, "a file descriptor number", SetPasswordFd},
     {"--format", "", Of(CliCommand::Export, CliCommand::Import), Takes::Value,
      "a value (csv or xml)", SetFormat},
     {"-o", "", Of(CliCommand::Export), Takes::Value, "a file name",
      [](CliArguments& a, std::string_view name, std::string_view value) {
          return NonEmpty(a.Output, name, value, "a file name");
      }},
-    {"--force", "", Of(CliCommand::Export), Takes::Nothing, "",
-     [](CliArguments& a, std::string_view, std::string_view) {
-         a.Force = true;
-         return std::string();
-     }},
+    {"--force", "", Of(CliCommand::Export), Takes::Nothing, "", SetFlag<&CliArguments::Force>},
     {"--url-to-notes", "", Of(CliCommand::Import), Takes::Nothing, "",
-     [](CliArguments& a, std::string_view, std::string_view) {
-         a.UrlToNotes = true;
-         return std::string();
-     }},
+     SetFlag<&CliArguments::UrlToNotes>},
     {"-a", "", Of(CliCommand::Show, CliCommand::Clip), Takes::Value, "a value", SetField},
+    {"--show-protected", "-s", Of(CliCommand::Show), Takes::Nothing, "",
+     SetFlag<&CliArguments::ShowProtected>},
+    {"--nth", "", Of(CliCommand::Show, CliCommand::Edit, CliCommand::Remove, CliCommand::Clip),
+     Takes::Value, "a number", SetNth},
     {"-u", "", Of(CliCommand::Add, CliCommand::Edit), Takes::Value, "a value",
-     [](CliArguments& a, std::string_view, std::string_view value) {
-         a.Username = std::string(value);
-         return std::string();
-     }},
+     SetText<&CliArguments::Username>},
     {"--notes", "", Of(CliCommand::Add, CliCommand::Edit), Takes::Value, "a value",
-     [](CliArguments& a, std::string_view, std::string_view value) {
-         a.Notes = std::string(value);
-         return std::string();
-     }},
-    {"--rename", "", Of(CliCommand::Edit), Takes::Value, "a value",
-     [](CliArguments& a, std::string_view, std::string_view value) {
-         a.Rename = std::string(value);
-         return std::string();
-     }},
+     SetText<&CliArguments::Notes>},
+    {"--rename", "", Of(CliCommand::Edit), Takes::Value, "a value", SetText<&CliArguments::Rename>},
     {"--password", "", Of(CliCommand::Edit), Takes::Nothing, "",
-     [](CliArguments& a, std::string_view, std::string_view) {
-         a.AskPassword = true;
-         return std::string();
-     }},
+     SetFlag<&CliArguments::AskPassword>},
     // --generate=LEN and --generate LEN are the same length.
     {"--generate", "", Of(CliCommand::Add), Takes::OptionalNumber, "a length after =",
      [](CliArguments& a, std::string_view name, std::string_view value) {
@@ -161,26 +180,14 @@ constexpr OptionRow Options[] = {
      }},
     {"-L", "", Of(CliCommand::Generate), Takes::Value, "a value", SetLength},
     {"--no-symbols", "", Of(CliCommand::Generate), Takes::Nothing, "",
-     [](CliArguments& a, std::string_view, std::string_view) {
-         a.NoSymbols = true;
-         return std::string();
-     }},
-    {"--yes", "", Of(CliCommand::Remove), Takes::Nothing, "",
-     [](CliArguments& a, std::string_view, std::string_view) {
-         a.Yes = true;
-         return std::string();
-     }},
-    {"--weak", "", Of(CliCommand::Check), Takes::Nothing, "",
-     [](CliArguments& a, std::string_view, std::string_view) {
-         a.Weak = true;
-         return std::string();
-     }},
+     SetFlag<&CliArguments::NoSymbols>},
+    {"--yes", "", Of(CliCommand::Remove), Takes::Nothing, "", SetFlag<&CliArguments::Yes>},
+    {"--weak", "", Of(CliCommand::Check), Takes::Nothing, "", SetFlag<&CliArguments::Weak>},
 };
 
 // A positional argument of a command, stored in `Into`.
 struct Positional {
-    std::string_view Name = {}; // "ACCOUNT"; empty: no such argument
-    std::string CliArguments::*Into = nullptr;
+    std::string CliArguments::*Into = nullptr; // nullptr: no such argument
     bool Required = true;
     bool MayBeEmpty = false;       // add's ACCOUNT: the name rule refuses it with its own reason
     std::string_view Missing = {}; // "needs exactly one ACCOUNT"
@@ -198,8 +205,7 @@ struct CommandRow {
     Agreement Check = nullptr;
 };
 
-constexpr Positional OneAccount = {"ACCOUNT", &CliArguments::Account, true, false,
-                                   "exactly one ACCOUNT"};
+constexpr Positional OneAccount = {&CliArguments::Account, true, false, "exactly one ACCOUNT"};
 
 // clip copies what the window's Copy commands copy: the password or the user name.
 std::string ClipAgrees(const CliArguments& a) {
@@ -218,38 +224,40 @@ std::string FormatNeeded(const CliArguments& a, std::string_view command) {
 }
 
 constexpr CommandRow Commands[] = {
+    {"init", CliCommand::Init, {}, "", "a new data file under a new master password"},
     {"list", CliCommand::List, {}, "", "account names in account order"},
     {"show",
      CliCommand::Show,
      {OneAccount},
-     " ACCOUNT [-a FIELD]",
-     "the entries named ACCOUNT, passwords included;\n"
+     " ACCOUNT [-a FIELD] [-s] [--nth N]",
+     "the entries named ACCOUNT, numbered when several;\n"
+     "the password shows as PROTECTED unless -s;\n"
      "-a account|username|password|notes: that field alone"},
     {"search",
      CliCommand::Search,
-     {Positional{"TEXT", &CliArguments::Text, true, false, "exactly one TEXT"}},
+     {Positional{&CliArguments::Text, true, false, "exactly one TEXT"}},
      " TEXT",
      "accounts whose name, user name or notes hold TEXT"},
     {"add",
      CliCommand::Add,
-     {Positional{"ACCOUNT", &CliArguments::Account, true, true, "exactly one ACCOUNT"}},
+     {Positional{&CliArguments::Account, true, true, "exactly one ACCOUNT"}},
      " ACCOUNT [-u USER] [--notes TEXT] [--generate[=LEN]]",
      "a new entry; its password is asked for, or made"},
     {"edit",
      CliCommand::Edit,
      {OneAccount},
-     " ACCOUNT [--rename NEW] [-u USER] [--notes TEXT] [--password]",
+     " ACCOUNT [--rename NEW] [-u USER] [--notes TEXT] [--password] [--nth N]",
      "change an entry",
      [](const CliArguments& a) {
          return a.Rename || a.Username || a.Notes || a.AskPassword
                     ? std::string()
                     : "edit needs something to change (--rename, -u, --notes or --password)";
      }},
-    {"rm", CliCommand::Remove, {OneAccount}, " ACCOUNT [--yes]", "remove an entry"},
+    {"rm", CliCommand::Remove, {OneAccount}, " ACCOUNT [--yes] [--nth N]", "remove an entry"},
     {"clip",
      CliCommand::Clip,
-     {OneAccount, Positional{"SECONDS", &CliArguments::Seconds, false}},
-     " ACCOUNT [SECONDS] [-a username]",
+     {OneAccount, Positional{&CliArguments::Seconds, false}},
+     " ACCOUNT [SECONDS] [-a username] [--nth N]",
      "the password (-a username: the user name) on\n"
      "the clipboard for SECONDS ({seconds})",
      ClipAgrees},
@@ -263,7 +271,7 @@ constexpr CommandRow Commands[] = {
      CliCommand::Export,
      {},
      " --format csv|xml [-o OUT [--force]]",
-     "all entries as CSV or XML",
+     "all entries as CSV or XML; to standard output\nwithout -o or with -o -",
      [](const CliArguments& a) {
          if (a.Force && a.ToStandardOutput()) {
              return std::string("--force needs -o OUT");
@@ -272,7 +280,7 @@ constexpr CommandRow Commands[] = {
      }},
     {"import",
      CliCommand::Import,
-     {Positional{"IN", &CliArguments::Input, true, false, "the CSV file to read"}},
+     {Positional{&CliArguments::Input, true, false, "the CSV file to read"}},
      " --format csv [--url-to-notes] IN",
      "add the rows of a CSV file",
      [](const CliArguments& a) {
@@ -289,7 +297,7 @@ constexpr CommandRow Commands[] = {
      "a new password of LEN visible ASCII characters\n(LEN: {length})"},
     {"estimate",
      CliCommand::Estimate,
-     {Positional{"PASSWORD", &CliArguments::EstimatedPassword, false}},
+     {Positional{&CliArguments::EstimatedPassword, false}},
      " [PASSWORD]",
      "how soon a guesser would find PASSWORD\n(asked for when left out)"},
 };
@@ -534,12 +542,15 @@ constexpr std::string_view UsageNotes =
     "Options may stand anywhere after the program's name; after -- every argument\n"
     "is an ACCOUNT, TEXT or IN, even one that begins with a dash. An option that\n"
     "takes no value refuses one (--yes=no is a usage error).\n"
+    "init asks for the new master password twice and never replaces a file.\n"
     "The master password is read from the terminal without echo; when standard\n"
-    "input is not a terminal, each password is one line of it (passwd: the\n"
-    "current password, then the new one twice; add and edit --password: the\n"
-    "master password, then the entry's password once).\n"
-    "ACCOUNT is matched exactly, letter case included. rm asks before it removes;\n"
-    "when standard input is not a terminal it needs --yes.\n"
+    "input is not a terminal, each password is one line of it (init: the new\n"
+    "password twice; passwd: the current password, then the new one twice; add\n"
+    "and edit --password: the master password, then the entry's password once).\n"
+    "--password-fd N reads those lines from the open file descriptor N instead.\n"
+    "ACCOUNT is matched exactly, letter case included. When several entries share\n"
+    "the name, show numbers them and --nth N picks the Nth of them. rm asks before\n"
+    "it removes; when standard input is not a terminal it needs --yes.\n"
     "--generate=LEN and --generate LEN both give the length: {length}.\n"
     "clip returns at once; the clipboard is cleared after SECONDS unless something\n"
     "else was copied meanwhile. It needs an X display (DISPLAY), which Wayland\n"
@@ -549,8 +560,11 @@ constexpr std::string_view UsageNotes =
     "also takes \"TOTP\" (empty), \"Icon\", \"Last Modified\" and \"Created\", and with\n"
     "--url-to-notes keeps a URL as the last line of the notes.\n"
     "XML: the interchange layout that desktop password managers import.\n"
-    "OUT is created with mode 0600; an existing OUT is replaced only with --force.\n"
-    "On a terminal, control characters in names and notes are shown as \\xHH.\n"
+    "OUT is created with mode 0600; an existing OUT is replaced only with --force;\n"
+    "pass.dat and pass.ini in the data file's folder are refused as OUT.\n"
+    "list, search, check and show give control characters in names and notes as\n"
+    "\\xHH wherever their output goes; show -a and export give the bytes as stored,\n"
+    "escaped only on a terminal. A closed output pipe ends a command quietly.\n"
     "Exit status: 0 success, 1 the work failed, 2 a usage error.\n";
 
 } // namespace

@@ -16,6 +16,7 @@
 enum class CliCommand : std::uint8_t {
     Help,
     Version,
+    Init,
     List,
     Show,
     Search,
@@ -36,16 +37,22 @@ enum class ShowField : std::uint8_t { All, Account, Username, Password, Notes };
 
 inline constexpr std::size_t DefaultGeneratedLength = 20;
 inline constexpr std::size_t MaxGeneratedLength = 31; // what a password field holds
+inline constexpr int StandardInput = 0;
+// export -o: the name that stands for standard output.
+inline constexpr std::string_view StandardOutputName = "-";
 
 struct CliArguments {
     CliCommand Command = CliCommand::Help;
     std::string File = DataFileName;             // -f, --file
+    int PasswordFd = StandardInput;              // --password-fd
     std::string Account;                         // show, add, edit, rm
+    std::size_t Nth = 0;                         // --nth: one of equally named entries; 0: none
     ShowField Field = ShowField::All;            // show -a
+    bool ShowProtected = false;                  // show -s
     std::string Text;                            // search
     FileFormat Format = FileFormat::Csv;         // export, import
     bool FormatGiven = false;                    // export, import --format
-    std::string Output;                          // export -o; standard output when empty
+    std::string Output;                          // export -o; standard output when empty or "-"
     bool Force = false;                          // export --force
     std::string Input;                           // import
     bool UrlToNotes = false;                     // import --url-to-notes
@@ -61,7 +68,7 @@ struct CliArguments {
     std::string EstimatedPassword;               // estimate [PASSWORD]; empty: asked for
     bool Weak = false;                           // check --weak
 
-    bool ToStandardOutput() const { return Output.empty(); }
+    bool ToStandardOutput() const { return Output.empty() || Output == StandardOutputName; }
 };
 
 struct [[nodiscard]] ParsedArguments {

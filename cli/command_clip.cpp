@@ -18,7 +18,7 @@ CommandOutcome TakeField(const CommandContext& context, ClipText& clip, std::str
     }
     std::size_t position = 0;
     if (CommandOutcome found =
-            FindOneAccount(file.List, arguments.Account, arguments.File, position);
+            FindOneAccount(file.List, arguments.Account, arguments.File, arguments.Nth, position);
         !found.IsOk()) {
         return found;
     }
@@ -61,7 +61,8 @@ CommandOutcome RunClip(const CommandContext& context) {
     }
     const std::string what =
         arguments.Field == ShowField::Username ? "the user name" : "the password";
-    const std::string name = context.OutIsTerminal ? Escaped(account) : account;
+    // A message, not data: escaped wherever it goes, as the other notes are.
+    const std::string name = Escaped(account);
     WriteNote(context, what + " of \"" + name + "\" is on the clipboard for " +
                            SecondsText(ClipSeconds(arguments)) +
                            ", unless something else is copied first\n");

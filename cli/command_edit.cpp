@@ -78,14 +78,20 @@ CommandOutcome ReadEntryPassword(const CommandContext& context, SecretBuffer<32>
     return {};
 }
 
-// The file opened to change it and the one entry named on the command line.
+// The lock of a command that asks the user something between its read and its save.
+DataFileLock LockWhen(bool asksTheUser) {
+    return asksTheUser ? DataFileLock::TakenAtSave : DataFileLock::HeldFromRead;
+}
+
+// The file opened to change it and the one entry named on the command line (--nth).
 CommandOutcome OpenNamedEntry(const CommandContext& context, const std::string& untouched,
-                              bool waitsForUser, OpenedDataFile& file, std::size_t& position) {
-    if (CommandOutcome opened = OpenDataFileToChange(context, untouched, file, waitsForUser);
+                              DataFileLock lock, OpenedDataFile& file, std::size_t& position) {
+    if (CommandOutcome opened = OpenDataFileToChange(context, untouched, file, lock);
         !opened.IsOk()) {
         return opened;
     }
-    return FindOneAccount(file.List, context.Arguments.Account, context.Arguments.File, position);
+    const CliArguments& arguments = context.Arguments;
+    return FindOneAccount(file.List, arguments.Account, arguments.File, arguments.Nth, position);
 }
 
 CommandOutcome Generated(const CliArguments& arguments, SecretBuffer<32>& password) {
@@ -115,8 +121,8 @@ CommandOutcome RunAdd(const CommandContext& context) {
         return converted;
     }
     OpenedDataFile file;
-    const bool typed = !arguments.Generate && context.Passwords.FromTerminal();
-    if (CommandOutcome opened = OpenDataFileToChange(context, "nothing was added", file, typed);
+    const DataFileLock lock = LockWhen(!arguments.Generate && context.Passwords.FromTerminal());
+    if (CommandOutcome opened = OpenDataFileToChange(context, "nothing was added", file, lock);
         !opened.IsOk()) {
         return opened;
     }
@@ -163,9 +169,9 @@ CommandOutcome RunEdit(const CommandContext& context) {
     }
     OpenedDataFile file;
     std::size_t position = 0;
-    const bool typed = arguments.AskPassword && context.Passwords.FromTerminal();
+    const DataFileLock lock = LockWhen(arguments.AskPassword && context.Passwords.FromTerminal());
     if (CommandOutcome opened =
-            OpenNamedEntry(context, "nothing was changed", typed, file, position);
+            OpenNamedEntry(context, "nothing was changed", lock, file, position);
         !opened.IsOk()) {
         return opened;
     }
@@ -217,14 +223,14 @@ CommandOutcome RunEdit(const CommandContext& context) {
 CommandOutcome RunRemove(const CommandContext& context) {
     const CliArguments& arguments = context.Arguments;
     const std::string& path = arguments.File;
-    if (!arguments.Yes && !context.Passwords.FromTerminal()) {
+    if (!arguments.Yes && !context.Passwords.AnswersFromTerminal()) {
         return {ExitUsage, "rm asks before it removes, and standard input is not a terminal: "
                            "--yes removes without asking"};
     }
     OpenedDataFile file;
     std::size_t position = 0;
-    if (CommandOutcome opened =
-            OpenNamedEntry(context, "nothing was removed", !arguments.Yes, file, position);
+    if (CommandOutcome opened = OpenNamedEntry(context, "nothing was removed",
+                                               LockWhen(!arguments.Yes), file, position);
         !opened.IsOk()) {
         return opened;
     }

@@ -5,7 +5,7 @@ _wardlock_cli() {
     local cur prev command word i
     cur=${COMP_WORDS[COMP_CWORD]}
     prev=${COMP_WORDS[COMP_CWORD-1]}
-    local commands="list show clip search add edit rm check export import passwd generate estimate"
+    local commands="init list show clip search add edit rm check export import passwd generate estimate"
 
     case $prev in
         -f|--file|-o)
@@ -21,7 +21,7 @@ _wardlock_cli() {
         --format)
             COMPREPLY=($(compgen -W "csv xml" -- "$cur"))
             return ;;
-        -u|--notes|--rename|-L)
+        -u|--notes|--rename|-L|--nth|--password-fd)
             return ;;
     esac
 
@@ -29,7 +29,7 @@ _wardlock_cli() {
     for ((i = 1; i < COMP_CWORD; i++)); do
         word=${COMP_WORDS[i]}
         case $word in
-            -f|--file|-o|-a|--format|-u|--notes|--rename|-L) ((i++)) ;;
+            -f|--file|-o|-a|--format|-u|--notes|--rename|-L|--nth|--password-fd) ((i++)) ;;
             -*) ;;
             *) command=$word; break ;;
         esac
@@ -41,11 +41,11 @@ _wardlock_cli() {
     fi
     local options
     case $command in
-        show) options="-a" ;;
-        clip) options="-a" ;;
+        show) options="-a -s --show-protected --nth" ;;
+        clip) options="-a --nth" ;;
         add) options="-u --notes --generate" ;;
-        edit) options="--rename -u --notes --password" ;;
-        rm) options="--yes" ;;
+        edit) options="--rename -u --notes --password --nth" ;;
+        rm) options="--yes --nth" ;;
         check) options="--weak" ;;
         export) options="--format -o --force" ;;
         import) options="--format --url-to-notes" ;;
@@ -53,7 +53,7 @@ _wardlock_cli() {
         *) options= ;;
     esac
     if [[ $command != generate && $command != estimate ]]; then
-        options="$options -f --file"
+        options="$options -f --file --password-fd"
     fi
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "$options --help" -- "$cur"))

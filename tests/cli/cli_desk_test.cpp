@@ -52,6 +52,12 @@ TEST_F(CliDesk, ClipServesTheFieldAndSaysForHowLong) {
     EXPECT_EQ(PasteClipboard("UTF8_STRING").Out, "jo@mail.example");
     EXPECT_TRUE(ClipboardEmptiesWithin(std::chrono::seconds(20)));
 
+    // One of two entries of a name, as show numbers them.
+    const CliRun second = Run({"clip", "Twin", "--nth", "2", "1"});
+    ASSERT_EQ(second.Exit, 0) << second.Err;
+    EXPECT_EQ(PasteClipboard("UTF8_STRING").Out, "other");
+    EXPECT_TRUE(ClipboardEmptiesWithin(std::chrono::seconds(20)));
+
     // What another program copied meanwhile stays after the deadline.
     ASSERT_EQ(Run({"clip", "Bank", "1"}).Exit, 0);
     CopyElsewhere("copied elsewhere");
@@ -78,6 +84,7 @@ TEST_F(CliDesk, ClipRefusals) {
         {{"check", "--weak=no"}, 2, "--weak takes no value"},
         {{"clip", "mail"}, 1, "did you mean \"Mail\"?"},
         {{"clip", "Twin"}, 1, "2 entries of"},
+        {{"clip", "Twin", "--nth", "3"}, 1, "Twin"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.Args));
