@@ -89,6 +89,12 @@ ClipboardReach FindClipboard() {
     ClipboardReach reach;
     reach.Display = Environment("DISPLAY");
     if (!reach.Display.empty()) {
+        // A display named but not there is found out now, not after the password.
+        X11Clipboard probe;
+        if (Status connected = probe.Connect(reach.Display); !connected) {
+            reach.Why = "no clipboard is reachable: " + connected.Reason;
+            return reach;
+        }
         reach.Way = ClipboardWay::X11;
         return reach;
     }

@@ -53,6 +53,7 @@ struct ClipboardReach {
     std::string Display; // DISPLAY, for X11
     std::string Why;     // for None: why no clipboard is reachable
 };
+// X11 when DISPLAY names a display that takes a connection.
 ClipboardReach FindClipboard();
 
 // Places `clip` on the clipboard and leaves a detached process serving it

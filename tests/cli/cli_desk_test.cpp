@@ -115,6 +115,13 @@ TEST_F(CliDesk, ClipSaysSoWhenNoClipboardIsReachable) {
                                       "WAYLAND_DISPLAY is set");
     }
     ::unsetenv("WAYLAND_DISPLAY");
+    // A display that is named but not there.
+    ::setenv("DISPLAY", ":4093", 1);
+    const CliRun gone = Run({"clip", "Mail"}, "");
+    EXPECT_EQ(gone.Exit, 1);
+    ExpectOneErrorLine(gone,
+                       "no clipboard is reachable: the X display \":4093\" could not be opened");
+    ::unsetenv("DISPLAY");
     if (!saved.empty()) {
         ::setenv("DISPLAY", saved.c_str(), 1);
     }
