@@ -70,6 +70,20 @@ expect_completion "password username " wardlock-cli clip Mail -a ''
 expect_completion "csv xml " wardlock-cli -f x.dat export --format ''
 if command -v zsh >/dev/null; then
   zsh -n "$prefix/share/zsh/vendor-completions/_wardlock-cli"
+  # Typed at an interactive zsh on a pseudo-terminal: TYPED and a Tab must
+  # come to show WANTED (a completion that cannot stops at the time limit).
+  zsh_completes() {
+    timeout 20 zsh -f -c '
+      zmodload zsh/zpty
+      zpty z "zsh -f -i"
+      zpty -w z "fpath=($1 \$fpath); autoload -U compinit; compinit -u -D; wardlock-cli() { :; }"
+      zpty -w -n z "$2"$'"'"'\t'"'"'
+      zpty -r z out "*$3*"' sh "$prefix/share/zsh/vendor-completions" "$1" "$2" ||
+      { echo "zsh completion of '$1' does not give '$2'"; exit 1; }
+  }
+  zsh_completes "wardlock-cli cl" "wardlock-cli clip"
+  zsh_completes "wardlock-cli clip -a u" "clip -a username"
+  zsh_completes "wardlock-cli check --w" "check --weak"
 fi
 head -1 "$prefix/share/zsh/vendor-completions/_wardlock-cli" | grep -qx '#compdef wardlock-cli'
 echo "installed and valid"
