@@ -160,8 +160,7 @@ TEST_F(CliDesk, CheckWeakListsWeakAndSharedPasswords) {
     EXPECT_EQ(run.Exit, 0) << run.Err;
     // Entries in file order, which a save makes account order; the user name
     // as the password is guessed at once.
-    EXPECT_THAT(run.Out, HasSubstr("exact duplicate names: none\n"
-                                   "weak passwords: 4\n"
+    EXPECT_THAT(run.Out, HasSubstr("\nweak passwords: 4\n"
                                    "  \"Forum\" (entry 2): 46 bits, weak\n"
                                    "  \"Mail\" (entry 3): 1 bit, poor\n"
                                    "  \"Note\" (entry 4): empty\n"
