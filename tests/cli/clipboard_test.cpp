@@ -56,7 +56,8 @@ protected:
         ASSERT_TRUE(FillClipText(windows1252, clip));
         const ClipboardReach reach = FindClipboard();
         ASSERT_EQ(reach.Way, ClipboardWay::X11);
-        ASSERT_TRUE(PlaceOnClipboard(reach, clip, seconds).IsOk());
+        const Status placed = PlaceOnClipboard(reach, clip, seconds);
+        ASSERT_TRUE(placed.IsOk()) << placed.Reason;
         // The command's own copy is gone once the server has its own.
         EXPECT_EQ(clip.Utf8Size, 0u);
         EXPECT_EQ(clip.Utf8[0], '\0');

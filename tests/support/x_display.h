@@ -34,8 +34,10 @@ public:
         if (Server == 0) {
             ::close(ready[0]);
             const std::string fd = std::to_string(ready[1]);
-            ::execl(XvfbProgram, XvfbProgram, "-displayfd", fd.c_str(), "-nolisten", "tcp",
-                    "-screen", "0", "320x240x24", static_cast<char*>(nullptr));
+            // -noreset: the server would start afresh whenever its last client
+            // goes, and refuse connections meanwhile.
+            ::execl(XvfbProgram, XvfbProgram, "-displayfd", fd.c_str(), "-noreset", "-nolisten",
+                    "tcp", "-screen", "0", "320x240x24", static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(ready[1]);
