@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 static_assert(DataBlockSize == static_cast<std::size_t>(TCrypt::BlockSize));
@@ -62,6 +64,56 @@ DataFileResult CipherFailure(const std::string& what, std::int16_t code) {
 
 enum class WriteMode : std::uint8_t { Replace, Create };
 
+// The header: the password text, zeros behind it, sealed with a new IV.
+std::int16_t SealHeader(TCrypt& crypt, std::span<const char, MasterPasswordSize> masterPassword,
+                        std::uint8_t* to) {
+    std::uint8_t block[DataBlockSize];
+    WipeGuard blockGuard(block);
+    std::memset(block, 0, sizeof block);
+    CopyField(masterPassword.data(), reinterpret_cast<char*>(block), masterPassword.size());
+    const std::int16_t code = crypt.Seal(block, DataBlockSize, masterPassword.data());
+    if (code >= 0) {
+        std::memcpy(to, block, DataBlockSize);
+    }
+    return code;
+}
+
+// One entry block: its four texts, zeros behind them, sealed with a new IV.
+std::int16_t SealEntry(TCrypt& crypt, std::span<const char, MasterPasswordSize> masterPassword,
+                       const TPassListEntry& entry, std::uint8_t* to) {
+    std::uint8_t block[DataBlockSize];
+    TPassListEntry record;
+    WipeGuard blockGuard(block);
+    WipeGuard recordGuard(record);
+    CopyEntry(reinterpret_cast<const char*>(&entry), record);
+    std::memset(block, 0, sizeof block);
+    std::memcpy(block, &record, sizeof record);
+    const std::int16_t code = crypt.Seal(block, DataBlockSize, masterPassword.data());
+    if (code >= 0) {
+        std::memcpy(to, block, DataBlockSize);
+    }
+    return code;
+}
+
+// Puts the built file in place (replaced or created in one step).
+DataFileResult PutFile(const std::string& path, std::vector<std::uint8_t>& file, WriteMode mode,
+                       std::size_t count, std::vector<std::uint8_t>* written) {
+    DataFileResult result;
+    Status put = mode == WriteMode::Create ? CreateFileOnce(path, file, result.DirectoryFlush)
+                                           : ReplaceFile(path, file, result.DirectoryFlush);
+    if (!put) {
+        const auto outcome = mode == WriteMode::Create && put.Error == EEXIST
+                                 ? DataFileOutcome::Exists
+                                 : DataFileOutcome::IoFailed;
+        return Failure(outcome, std::move(put));
+    }
+    if (written != nullptr) {
+        *written = std::move(file);
+    }
+    result.Entries = count;
+    return result;
+}
+
 // Header block, then one block per entry of `list` (none when null), then the
 // file is replaced (or created) in one step.
 DataFileResult WriteDataFile(const std::string& path,
@@ -71,46 +123,65 @@ DataFileResult WriteDataFile(const std::string& path,
     try {
         const std::size_t count = list != nullptr ? list->Count() : 0;
         std::vector<std::uint8_t> file((count + 1) * DataBlockSize);
-
-        std::uint8_t block[DataBlockSize];
-        TPassListEntry record;
-        WipeGuard blockGuard(block);
-        WipeGuard recordGuard(record);
-
-        // The header: the password text, zeros behind it.
-        std::memset(block, 0, sizeof block);
-        CopyField(masterPassword.data(), reinterpret_cast<char*>(block), masterPassword.size());
         TCrypt crypt;
-        if (const std::int16_t code = crypt.Seal(block, DataBlockSize, masterPassword.data());
-            code < 0) {
+        if (const std::int16_t code = SealHeader(crypt, masterPassword, file.data()); code < 0) {
             return CipherFailure("sealing the header block of " + path, code);
         }
-        std::memcpy(file.data(), block, DataBlockSize);
-
         for (std::size_t i = 0; i < count; ++i) {
-            CopyEntry(reinterpret_cast<const char*>(&list->EntryAt(i)), record);
-            std::memset(block, 0, sizeof block);
-            std::memcpy(block, &record, sizeof record);
-            if (const std::int16_t code = crypt.Seal(block, DataBlockSize, masterPassword.data());
+            if (const std::int16_t code = SealEntry(crypt, masterPassword, list->EntryAt(i),
+                                                    file.data() + (i + 1) * DataBlockSize);
                 code < 0) {
                 return CipherFailure("sealing an entry block of " + path, code);
             }
-            std::memcpy(file.data() + (i + 1) * DataBlockSize, block, DataBlockSize);
         }
+        return PutFile(path, file, mode, count, written);
+    } catch (const std::bad_alloc&) {
+        return OutOfMemory(path);
+    }
+}
 
+// Whether an unsealed block holds exactly what SealEntry seals for `entry`:
+// the entry's bytes as they were cut, zeros behind them.
+bool IsCanonicalBlock(const std::uint8_t* block, const TPassListEntry& entry) {
+    if (std::memcmp(block, &entry, sizeof entry) != 0) {
+        return false;
+    }
+    return std::all_of(block + sizeof entry, block + DataBlockSize,
+                       [](std::uint8_t byte) { return byte == 0; });
+}
+
+// DecodeDataFile, and for SealedEntries which blocks are canonical.
+DataFileResult DecodeBlocks(std::span<const std::uint8_t> file, const std::string& path,
+                            std::span<const char, MasterPasswordSize> masterPassword,
+                            EntryBuffer& entries, std::vector<bool>* canonical) {
+    entries.Release();
+    try {
         DataFileResult result;
-        Status put = mode == WriteMode::Create ? CreateFileOnce(path, file, result.DirectoryFlush)
-                                               : ReplaceFile(path, file, result.DirectoryFlush);
-        if (!put) {
-            const auto outcome = mode == WriteMode::Create && put.Error == EEXIST
-                                     ? DataFileOutcome::Exists
-                                     : DataFileOutcome::IoFailed;
-            return Failure(outcome, std::move(put));
+        const std::size_t blocks = file.size() / DataBlockSize;
+        result.IgnoredBytes = file.size() % DataBlockSize;
+        result.Entries = blocks > 0 ? blocks - 1 : 0;
+
+        EntryBuffer staged(result.Entries);
+        std::vector<bool> clean(canonical != nullptr ? result.Entries : 0, false);
+        std::uint8_t block[DataBlockSize];
+        WipeGuard blockGuard(block);
+        TCrypt crypt;
+        for (std::size_t i = 0; i < result.Entries; ++i) {
+            std::memcpy(block, file.data() + (i + 1) * DataBlockSize, DataBlockSize);
+            if (const std::int16_t code = crypt.Unseal(block, DataBlockSize, masterPassword.data());
+                code < 0) {
+                return CipherFailure("unsealing an entry block of " + path, code);
+            }
+            if (CopyEntry(reinterpret_cast<const char*>(block), staged[i])) {
+                ++result.CutEntries;
+            } else if (canonical != nullptr) {
+                clean[i] = IsCanonicalBlock(block, staged[i]);
+            }
         }
-        if (written != nullptr) {
-            *written = std::move(file);
+        entries = std::move(staged);
+        if (canonical != nullptr) {
+            *canonical = std::move(clean);
         }
-        result.Entries = count;
         return result;
     } catch (const std::bad_alloc&) {
         return OutOfMemory(path);
@@ -139,32 +210,7 @@ DataFileResult ReadDataFile(const std::string& path,
 DataFileResult DecodeDataFile(std::span<const std::uint8_t> file, const std::string& path,
                               std::span<const char, MasterPasswordSize> masterPassword,
                               EntryBuffer& entries) {
-    entries.Release();
-    try {
-        DataFileResult result;
-        const std::size_t blocks = file.size() / DataBlockSize;
-        result.IgnoredBytes = file.size() % DataBlockSize;
-        result.Entries = blocks > 0 ? blocks - 1 : 0;
-
-        EntryBuffer staged(result.Entries);
-        std::uint8_t block[DataBlockSize];
-        WipeGuard blockGuard(block);
-        TCrypt crypt;
-        for (std::size_t i = 0; i < result.Entries; ++i) {
-            std::memcpy(block, file.data() + (i + 1) * DataBlockSize, DataBlockSize);
-            if (const std::int16_t code = crypt.Unseal(block, DataBlockSize, masterPassword.data());
-                code < 0) {
-                return CipherFailure("unsealing an entry block of " + path, code);
-            }
-            if (CopyEntry(reinterpret_cast<const char*>(block), staged[i])) {
-                ++result.CutEntries;
-            }
-        }
-        entries = std::move(staged);
-        return result;
-    } catch (const std::bad_alloc&) {
-        return OutOfMemory(path);
-    }
+    return DecodeBlocks(file, path, masterPassword, entries, nullptr);
 }
 
 DataFileResult LoadData(const std::string& path,
@@ -236,4 +282,122 @@ PartialBlock ReadPartialBlock(std::span<const std::uint8_t> file,
     field(offsetof(TPassListEntry, username), TPassListEntry::UsernameWidth, partial.UsernameWhole,
           partial.Username);
     return partial;
+}
+
+DataFileResult DecodeSealedEntries(std::span<const std::uint8_t> file, const std::string& path,
+                                   std::span<const char, MasterPasswordSize> masterPassword,
+                                   SealedEntries& sealed) {
+    sealed = {};
+    DataFileResult result =
+        DecodeBlocks(file, path, masterPassword, sealed.Entries, &sealed.Reusable);
+    if (!result) {
+        return result;
+    }
+    try {
+        const auto begin = file.begin() + static_cast<std::ptrdiff_t>(DataBlockSize);
+        sealed.Blocks.assign(begin,
+                             begin + static_cast<std::ptrdiff_t>(result.Entries * DataBlockSize));
+    } catch (const std::bad_alloc&) {
+        sealed = {};
+        return OutOfMemory(path);
+    }
+    return result;
+}
+
+namespace {
+
+struct TextsHash {
+    std::size_t operator()(const TPassListEntry* entry) const {
+        const std::hash<std::string_view> hash;
+        std::size_t h = hash(FieldText(entry->account));
+        for (const std::string_view text :
+             {FieldText(entry->username), FieldText(entry->password), FieldText(entry->notes)}) {
+            h = h * 0x9e3779b97f4a7c15ULL ^ hash(text);
+        }
+        return h;
+    }
+};
+struct TextsEqual {
+    bool operator()(const TPassListEntry* a, const TPassListEntry* b) const {
+        return FieldText(a->account) == FieldText(b->account) &&
+               FieldText(a->username) == FieldText(b->username) &&
+               FieldText(a->password) == FieldText(b->password) &&
+               FieldText(a->notes) == FieldText(b->notes);
+    }
+};
+
+// The reusable blocks of a SealedEntries by their entries' texts, each handed out once.
+class BlockFinder {
+public:
+    explicit BlockFinder(const SealedEntries& from) : From(from) {
+        Index.reserve(from.Entries.Size());
+        for (std::size_t i = from.Entries.Size(); i-- > 0;) {
+            if (from.Reusable[i]) {
+                Index[&from.Entries[i]].push_back(i); // popped from the back: file order
+            }
+        }
+    }
+    // The sealed block for `entry`, or null; null for good once a block does
+    // not open under `masterPassword` as its entry.
+    const std::uint8_t* Take(const TPassListEntry& entry,
+                             std::span<const char, MasterPasswordSize> masterPassword) {
+        auto it = Index.find(&entry);
+        if (it == Index.end() || it->second.empty() ||
+            !KeyFits(it->second.back(), masterPassword)) {
+            return nullptr;
+        }
+        const std::size_t i = it->second.back();
+        it->second.pop_back();
+        return From.Blocks.data() + i * DataBlockSize;
+    }
+
+private:
+    bool KeyFits(std::size_t i, std::span<const char, MasterPasswordSize> masterPassword) {
+        if (!Checked) {
+            std::uint8_t block[DataBlockSize];
+            WipeGuard blockGuard(block);
+            std::memcpy(block, From.Blocks.data() + i * DataBlockSize, DataBlockSize);
+            TCrypt crypt;
+            Fits = crypt.Unseal(block, DataBlockSize, masterPassword.data()) >= 0 &&
+                   IsCanonicalBlock(block, From.Entries[i]);
+            Checked = true;
+        }
+        return Fits;
+    }
+
+    const SealedEntries& From;
+    std::unordered_map<const TPassListEntry*, std::vector<std::size_t>, TextsHash, TextsEqual>
+        Index;
+    bool Checked = false;
+    bool Fits = false;
+};
+
+} // namespace
+
+DataFileResult SaveDataReusing(const std::string& path,
+                               std::span<const char, MasterPasswordSize> masterPassword,
+                               const TPassList& list, const SealedEntries& from,
+                               std::vector<std::uint8_t>* written) {
+    try {
+        const std::size_t count = list.Count();
+        std::vector<std::uint8_t> file((count + 1) * DataBlockSize);
+        TCrypt crypt;
+        if (const std::int16_t code = SealHeader(crypt, masterPassword, file.data()); code < 0) {
+            return CipherFailure("sealing the header block of " + path, code);
+        }
+        BlockFinder finder(from);
+        for (std::size_t i = 0; i < count; ++i) {
+            std::uint8_t* to = file.data() + (i + 1) * DataBlockSize;
+            if (const std::uint8_t* block = finder.Take(list.EntryAt(i), masterPassword)) {
+                std::memcpy(to, block, DataBlockSize);
+            } else if (const std::int16_t code =
+                           SealEntry(crypt, masterPassword, list.EntryAt(i), to);
+                       code < 0) {
+                return CipherFailure("sealing an entry block of " + path, code);
+            }
+        }
+        return PutFile(path, file, WriteMode::Replace, count, written);
+    } catch (const std::bad_alloc&) {
+        return OutOfMemory(path);
+    }
 }
