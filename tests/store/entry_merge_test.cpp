@@ -175,7 +175,8 @@ TEST(EntryMerge, KeepsTheirOrderThenMine) {
     const EntryMerge merge = MergeEntries(base, mine, theirs);
     Entries order;
     for (const TPassListEntry& e : merge.Entries.View()) {
-        order.push_back(std::string(FieldText(e.account)) + "/" + std::string(FieldText(e.password)));
+        order.push_back(std::string(FieldText(e.account)) + "/" +
+                        std::string(FieldText(e.password)));
     }
     EXPECT_EQ(order, (Entries{"c/1", "t/8", "a/1", "z/9", "b/2", "m/9"}));
 }
@@ -226,7 +227,8 @@ TEST(EntryMerge, EveryEntryChangedOnBothSidesIsNamedOnce) {
     ASSERT_EQ(merge.Report.Conflicts.size(), 500u);
     for (int i = 0; i < 500; ++i) {
         const std::string name = "n" + std::to_string(i);
-        EXPECT_EQ(merge.Report.Conflicts[i], (MergeConflict{Kind::ChangedOnBoth, name, name, name}));
+        EXPECT_EQ(merge.Report.Conflicts[i],
+                  (MergeConflict{Kind::ChangedOnBoth, name, name, name}));
     }
     EXPECT_EQ(merge.Report.TheirsChanged, 500u);
     EXPECT_EQ(merge.Doubled.size(), 500u);
