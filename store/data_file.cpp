@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <new>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -62,7 +63,7 @@ DataFileResult CipherFailure(const std::string& what, std::int16_t code) {
         Status::Failure(what + " failed (cipher layer code " + std::to_string(code) + ")"));
 }
 
-enum class WriteMode : std::uint8_t { Replace, Create };
+enum class WriteMode : std::uint8_t { Replace, Create, ReplaceIfUnchanged };
 
 // The header: the password text, zeros behind it, sealed with a new IV.
 std::int16_t SealHeader(TCrypt& crypt, std::span<const char, MasterPasswordSize> masterPassword,
@@ -95,51 +96,6 @@ std::int16_t SealEntry(TCrypt& crypt, std::span<const char, MasterPasswordSize> 
     return code;
 }
 
-// Puts the built file in place (replaced or created in one step).
-DataFileResult PutFile(const std::string& path, std::vector<std::uint8_t>& file, WriteMode mode,
-                       std::size_t count, std::vector<std::uint8_t>* written) {
-    DataFileResult result;
-    Status put = mode == WriteMode::Create ? CreateFileOnce(path, file, result.DirectoryFlush)
-                                           : ReplaceFile(path, file, result.DirectoryFlush);
-    if (!put) {
-        const auto outcome = mode == WriteMode::Create && put.Error == EEXIST
-                                 ? DataFileOutcome::Exists
-                                 : DataFileOutcome::IoFailed;
-        return Failure(outcome, std::move(put));
-    }
-    if (written != nullptr) {
-        *written = std::move(file);
-    }
-    result.Entries = count;
-    return result;
-}
-
-// Header block, then one block per entry of `list` (none when null), then the
-// file is replaced (or created) in one step.
-DataFileResult WriteDataFile(const std::string& path,
-                             std::span<const char, MasterPasswordSize> masterPassword,
-                             const TPassList* list, WriteMode mode,
-                             std::vector<std::uint8_t>* written) {
-    try {
-        const std::size_t count = list != nullptr ? list->Count() : 0;
-        std::vector<std::uint8_t> file((count + 1) * DataBlockSize);
-        TCrypt crypt;
-        if (const std::int16_t code = SealHeader(crypt, masterPassword, file.data()); code < 0) {
-            return CipherFailure("sealing the header block of " + path, code);
-        }
-        for (std::size_t i = 0; i < count; ++i) {
-            if (const std::int16_t code = SealEntry(crypt, masterPassword, list->EntryAt(i),
-                                                    file.data() + (i + 1) * DataBlockSize);
-                code < 0) {
-                return CipherFailure("sealing an entry block of " + path, code);
-            }
-        }
-        return PutFile(path, file, mode, count, written);
-    } catch (const std::bad_alloc&) {
-        return OutOfMemory(path);
-    }
-}
-
 // Whether an unsealed block holds exactly what SealEntry seals for `entry`:
 // the entry's bytes as they were cut, zeros behind them.
 bool IsCanonicalBlock(const std::uint8_t* block, const TPassListEntry& entry) {
@@ -148,6 +104,148 @@ bool IsCanonicalBlock(const std::uint8_t* block, const TPassListEntry& entry) {
     }
     return std::all_of(block + sizeof entry, block + DataBlockSize,
                        [](std::uint8_t byte) { return byte == 0; });
+}
+
+struct TextsHash {
+    std::size_t operator()(const TPassListEntry* entry) const {
+        const std::hash<std::string_view> hash;
+        std::size_t h = hash(FieldText(entry->account));
+        for (const std::string_view text :
+             {FieldText(entry->username), FieldText(entry->password), FieldText(entry->notes)}) {
+            h = h * 0x9e3779b97f4a7c15ULL ^ hash(text);
+        }
+        return h;
+    }
+};
+struct TextsEqual {
+    bool operator()(const TPassListEntry* a, const TPassListEntry* b) const {
+        return FieldText(a->account) == FieldText(b->account) &&
+               FieldText(a->username) == FieldText(b->username) &&
+               FieldText(a->password) == FieldText(b->password) &&
+               FieldText(a->notes) == FieldText(b->notes);
+    }
+};
+
+// The reusable blocks of a SealedEntries by their entries' texts, each handed out once.
+class BlockFinder {
+public:
+    explicit BlockFinder(const SealedEntries& from) : From(from) {
+        Index.reserve(from.Entries.Size());
+        for (std::size_t i = from.Entries.Size(); i-- > 0;) {
+            if (from.Reusable[i]) {
+                Index[&from.Entries[i]].push_back(i); // popped from the back: file order
+            }
+        }
+    }
+    // The sealed block for `entry`, or null; null for good once a block does
+    // not open under `masterPassword` as its entry.
+    const std::uint8_t* Take(const TPassListEntry& entry,
+                             std::span<const char, MasterPasswordSize> masterPassword) {
+        auto it = Index.find(&entry);
+        if (it == Index.end() || it->second.empty() ||
+            !KeyFits(it->second.back(), masterPassword)) {
+            return nullptr;
+        }
+        const std::size_t i = it->second.back();
+        it->second.pop_back();
+        return From.Blocks.data() + i * DataBlockSize;
+    }
+
+private:
+    bool KeyFits(std::size_t i, std::span<const char, MasterPasswordSize> masterPassword) {
+        if (!Checked) {
+            std::uint8_t block[DataBlockSize];
+            WipeGuard blockGuard(block);
+            std::memcpy(block, From.Blocks.data() + i * DataBlockSize, DataBlockSize);
+            TCrypt crypt;
+            Fits = crypt.Unseal(block, DataBlockSize, masterPassword.data()) >= 0 &&
+                   IsCanonicalBlock(block, From.Entries[i]);
+            Checked = true;
+        }
+        return Fits;
+    }
+
+    const SealedEntries& From;
+    std::unordered_map<const TPassListEntry*, std::vector<std::size_t>, TextsHash, TextsEqual>
+        Index;
+    bool Checked = false;
+    bool Fits = false;
+};
+
+// Header block, then one block per entry of `list` (none when null), into
+// `file`; with `reuse`, blocks of it are carried over where they may be.
+DataFileResult SealDataFile(const std::string& path,
+                            std::span<const char, MasterPasswordSize> masterPassword,
+                            const TPassList* list, std::vector<std::uint8_t>& file,
+                            const SealedEntries* reuse) {
+    const std::size_t count = list != nullptr ? list->Count() : 0;
+    file.assign((count + 1) * DataBlockSize, 0);
+    TCrypt crypt;
+    if (const std::int16_t code = SealHeader(crypt, masterPassword, file.data()); code < 0) {
+        return CipherFailure("sealing the header block of " + path, code);
+    }
+    std::optional<BlockFinder> finder;
+    if (reuse != nullptr) {
+        finder.emplace(*reuse);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint8_t* to = file.data() + (i + 1) * DataBlockSize;
+        if (const std::uint8_t* block =
+                finder ? finder->Take(list->EntryAt(i), masterPassword) : nullptr) {
+            std::memcpy(to, block, DataBlockSize);
+        } else if (const std::int16_t code = SealEntry(crypt, masterPassword, list->EntryAt(i), to);
+                   code < 0) {
+            return CipherFailure("sealing an entry block of " + path, code);
+        }
+    }
+    DataFileResult result;
+    result.Entries = count;
+    return result;
+}
+
+DataFileOutcome PutFailureOutcome(WriteMode mode, const Status& put) {
+    if (mode == WriteMode::Create && put.Error == EEXIST) {
+        return DataFileOutcome::Exists;
+    }
+    if (put.Error == Status::ChangedMeanwhile) {
+        return DataFileOutcome::ChangedMeanwhile;
+    }
+    return DataFileOutcome::IoFailed;
+}
+
+// The sealed file, then replaced (or created) in one step.
+DataFileResult
+WriteDataFile(const std::string& path, std::span<const char, MasterPasswordSize> masterPassword,
+              const TPassList* list, WriteMode mode, std::vector<std::uint8_t>* written,
+              const ExpectedFile* expected = nullptr, const SealedEntries* reuse = nullptr) {
+    try {
+        std::vector<std::uint8_t> file;
+        DataFileResult result = SealDataFile(path, masterPassword, list, file, reuse);
+        if (!result) {
+            return result;
+        }
+        Status put;
+        switch (mode) {
+        case WriteMode::Create:
+            put = CreateFileOnce(path, file, result.DirectoryFlush);
+            break;
+        case WriteMode::Replace:
+            put = ReplaceFile(path, file, result.DirectoryFlush);
+            break;
+        case WriteMode::ReplaceIfUnchanged:
+            put = ReplaceFileIfUnchanged(path, file, *expected, result.DirectoryFlush);
+            break;
+        }
+        if (!put) {
+            return Failure(PutFailureOutcome(mode, put), std::move(put));
+        }
+        if (written != nullptr) {
+            *written = std::move(file);
+        }
+        return result;
+    } catch (const std::bad_alloc&) {
+        return OutOfMemory(path);
+    }
 }
 
 // DecodeDataFile, and for SealedEntries which blocks are canonical.
@@ -236,6 +334,20 @@ DataFileResult SaveData(const std::string& path,
     return WriteDataFile(path, masterPassword, &list, WriteMode::Replace, written);
 }
 
+DataFileResult SaveDataIfUnchanged(const std::string& path,
+                                   std::span<const char, MasterPasswordSize> masterPassword,
+                                   const TPassList& list, const ExpectedFile& expected,
+                                   std::vector<std::uint8_t>* written) {
+    return WriteDataFile(path, masterPassword, &list, WriteMode::ReplaceIfUnchanged, written,
+                         &expected);
+}
+
+DataFileResult SaveDataAsNew(const std::string& path,
+                             std::span<const char, MasterPasswordSize> masterPassword,
+                             const TPassList& list, std::vector<std::uint8_t>* written) {
+    return WriteDataFile(path, masterPassword, &list, WriteMode::Create, written);
+}
+
 DataFileResult CreateDataFile(const std::string& path,
                               std::span<const char, MasterPasswordSize> masterPassword,
                               std::vector<std::uint8_t>* written) {
@@ -304,100 +416,18 @@ DataFileResult DecodeSealedEntries(std::span<const std::uint8_t> file, const std
     return result;
 }
 
-namespace {
-
-struct TextsHash {
-    std::size_t operator()(const TPassListEntry* entry) const {
-        const std::hash<std::string_view> hash;
-        std::size_t h = hash(FieldText(entry->account));
-        for (const std::string_view text :
-             {FieldText(entry->username), FieldText(entry->password), FieldText(entry->notes)}) {
-            h = h * 0x9e3779b97f4a7c15ULL ^ hash(text);
-        }
-        return h;
-    }
-};
-struct TextsEqual {
-    bool operator()(const TPassListEntry* a, const TPassListEntry* b) const {
-        return FieldText(a->account) == FieldText(b->account) &&
-               FieldText(a->username) == FieldText(b->username) &&
-               FieldText(a->password) == FieldText(b->password) &&
-               FieldText(a->notes) == FieldText(b->notes);
-    }
-};
-
-// The reusable blocks of a SealedEntries by their entries' texts, each handed out once.
-class BlockFinder {
-public:
-    explicit BlockFinder(const SealedEntries& from) : From(from) {
-        Index.reserve(from.Entries.Size());
-        for (std::size_t i = from.Entries.Size(); i-- > 0;) {
-            if (from.Reusable[i]) {
-                Index[&from.Entries[i]].push_back(i); // popped from the back: file order
-            }
-        }
-    }
-    // The sealed block for `entry`, or null; null for good once a block does
-    // not open under `masterPassword` as its entry.
-    const std::uint8_t* Take(const TPassListEntry& entry,
-                             std::span<const char, MasterPasswordSize> masterPassword) {
-        auto it = Index.find(&entry);
-        if (it == Index.end() || it->second.empty() ||
-            !KeyFits(it->second.back(), masterPassword)) {
-            return nullptr;
-        }
-        const std::size_t i = it->second.back();
-        it->second.pop_back();
-        return From.Blocks.data() + i * DataBlockSize;
-    }
-
-private:
-    bool KeyFits(std::size_t i, std::span<const char, MasterPasswordSize> masterPassword) {
-        if (!Checked) {
-            std::uint8_t block[DataBlockSize];
-            WipeGuard blockGuard(block);
-            std::memcpy(block, From.Blocks.data() + i * DataBlockSize, DataBlockSize);
-            TCrypt crypt;
-            Fits = crypt.Unseal(block, DataBlockSize, masterPassword.data()) >= 0 &&
-                   IsCanonicalBlock(block, From.Entries[i]);
-            Checked = true;
-        }
-        return Fits;
-    }
-
-    const SealedEntries& From;
-    std::unordered_map<const TPassListEntry*, std::vector<std::size_t>, TextsHash, TextsEqual>
-        Index;
-    bool Checked = false;
-    bool Fits = false;
-};
-
-} // namespace
-
 DataFileResult SaveDataReusing(const std::string& path,
                                std::span<const char, MasterPasswordSize> masterPassword,
                                const TPassList& list, const SealedEntries& from,
                                std::vector<std::uint8_t>* written) {
-    try {
-        const std::size_t count = list.Count();
-        std::vector<std::uint8_t> file((count + 1) * DataBlockSize);
-        TCrypt crypt;
-        if (const std::int16_t code = SealHeader(crypt, masterPassword, file.data()); code < 0) {
-            return CipherFailure("sealing the header block of " + path, code);
-        }
-        BlockFinder finder(from);
-        for (std::size_t i = 0; i < count; ++i) {
-            std::uint8_t* to = file.data() + (i + 1) * DataBlockSize;
-            if (const std::uint8_t* block = finder.Take(list.EntryAt(i), masterPassword)) {
-                std::memcpy(to, block, DataBlockSize);
-            } else if (const std::int16_t code =
-                           SealEntry(crypt, masterPassword, list.EntryAt(i), to);
-                       code < 0) {
-                return CipherFailure("sealing an entry block of " + path, code);
-            }
-        }
-        return PutFile(path, file, WriteMode::Replace, count, written);
-    } catch (const std::bad_alloc&) {
-        return OutOfMemory(path);
-    }
+    return WriteDataFile(path, masterPassword, &list, WriteMode::Replace, written, nullptr, &from);
+}
+
+DataFileResult SaveDataReusingIfUnchanged(const std::string& path,
+                                          std::span<const char, MasterPasswordSize> masterPassword,
+                                          const TPassList& list, const SealedEntries& from,
+                                          const ExpectedFile& expected,
+                                          std::vector<std::uint8_t>* written) {
+    return WriteDataFile(path, masterPassword, &list, WriteMode::ReplaceIfUnchanged, written,
+                         &expected, &from);
 }
