@@ -112,7 +112,10 @@ DataFileResult SaveDataAsNew(const std::string& path,
 // A file read for a merging save: its entries, and its sealed entry blocks,
 // which a save under the same master password may write again as they are.
 // The merge takes most entries unchanged from the other program's file, and
-// sealing them anew would cost as much again as reading it did.
+// sealing them anew would cost as much again as reading it did. (Sealing on
+// two threads instead is not safe: the cipher layer's random pool and its
+// registry are process globals without a lock, stirred and started again at
+// every TCrypt call.)
 struct SealedEntries {
     EntryBuffer Entries;
     std::vector<std::uint8_t> Blocks; // the sealed entry blocks, in file order

@@ -37,8 +37,9 @@
 // window then holds, so a merge never has to unseal the loaded file again.
 class MergeBase {
 public:
+    // Both draw a key of their own and throw std::bad_alloc. A moved-from
+    // base is not used again.
     MergeBase(); // no entries
-    // Throws std::bad_alloc.
     explicit MergeBase(std::span<const TPassListEntry> entries);
     MergeBase(MergeBase&&) noexcept;
     MergeBase& operator=(MergeBase&&) noexcept;
