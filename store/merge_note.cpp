@@ -139,15 +139,34 @@ std::string DoubledSentence(const std::vector<std::string>& doubled,
 
 } // namespace
 
-std::string MergeNote(const EntryMerge& merge, MergeNoteKind kind) {
+std::string MergeNote(std::span<const EntryMerge> merges, MergeNoteKind kind) {
+    MergeReport report;
+    std::vector<std::string> doubled;
+    std::set<std::string> doubledOnce;
+    for (const EntryMerge& merge : merges) {
+        report.TheirsAdded += merge.Report.TheirsAdded;
+        report.TheirsChanged += merge.Report.TheirsChanged;
+        report.TheirsRemoved += merge.Report.TheirsRemoved;
+        report.Conflicts.insert(report.Conflicts.end(), merge.Report.Conflicts.begin(),
+                                merge.Report.Conflicts.end());
+        for (const std::string& name : merge.Doubled) {
+            if (doubledOnce.insert(name).second) {
+                doubled.push_back(name);
+            }
+        }
+    }
     std::string text = kind == MergeNoteKind::Saved
                            ? "pass.dat had been changed by another program. Both sets of changes "
                              "were kept."
                            : "pass.dat was changed by another program; the list now shows its "
                              "changes.";
-    text += TheirsSentence(merge.Report);
+    text += TheirsSentence(report);
     std::set<std::string> named;
-    text += ConflictSentences(merge.Report, named);
-    text += DoubledSentence(merge.Doubled, named);
+    text += ConflictSentences(report, named);
+    text += DoubledSentence(doubled, named);
     return text;
+}
+
+std::string MergeNote(const EntryMerge& merge, MergeNoteKind kind) {
+    return MergeNote(std::span<const EntryMerge>(&merge, 1), kind);
 }

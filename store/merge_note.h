@@ -6,6 +6,7 @@
 #include "entry_merge.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 enum class MergeNoteKind : std::uint8_t {
@@ -17,3 +18,8 @@ enum class MergeNoteKind : std::uint8_t {
 // every conflict by kind, then the accounts the merge made appear twice that
 // no conflict sentence named already. Throws std::bad_alloc.
 std::string MergeNote(const EntryMerge& merge, MergeNoteKind kind);
+
+// The same for several merges told at once (those shown in the window since
+// the last save, and the save's own): their counts added up, their conflicts
+// in turn, each doubled name once.
+std::string MergeNote(std::span<const EntryMerge> merges, MergeNoteKind kind);

@@ -106,6 +106,20 @@ TEST(MergeNote, KeepsTheOldSentences) {
               "These accounts now appear twice: \"Bank\", \"Mail\".");
 }
 
+// Merges shown one after another and then saved are told in one note.
+TEST(MergeNote, SeveralMergesAddUp) {
+    std::vector<EntryMerge> merges(2);
+    merges[0].Report = {1, 0, 1, {{Kind::ChangedOnBoth, "b", "b", "b"}}};
+    merges[0].Doubled = {"b", "n"};
+    merges[1].Report = {2, 1, 0, {{Kind::ChangedOnBoth, "c", "c", "c"}}};
+    merges[1].Doubled = {"n", "c"};
+    EXPECT_EQ(MergeNote(merges, MergeNoteKind::Saved),
+              std::string(Saved) +
+                  " The other program added 3 accounts, changed 1 and removed 1. These accounts "
+                  "were changed both in this window and by the other program; both versions of "
+                  "each are kept: \"b\", \"c\". This account now appears twice: \"n\".");
+}
+
 // From a real merge: the window removed Alpha while the other program changed
 // its password and added an account.
 TEST(MergeNote, FromAMerge) {
