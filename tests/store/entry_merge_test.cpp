@@ -234,6 +234,57 @@ TEST(EntryMerge, EveryEntryChangedOnBothSidesIsNamedOnce) {
     EXPECT_EQ(merge.Doubled.size(), 500u);
 }
 
+// Properties every merge holds, over many small random sides drawn from a
+// few entries (doubled names, renames and identical copies among them): a
+// side that changed nothing gets the other side's list exactly; neither side
+// loses more copies than either removed, nor gains more than either added;
+// the two sides swap without changing the result.
+TEST(EntryMerge, HoldsItsRulesOverRandomSides) {
+    const Entries alphabet = {"a/1", "a/2", "b/1", "c/1"};
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % 3; // 0, 1 or 2 copies
+    };
+    const auto draw = [&] {
+        Entries side;
+        for (const std::string& entry : alphabet) {
+            side.insert(side.end(), next(), entry);
+        }
+        return side;
+    };
+    const auto count = [](const Entries& side, const std::string& entry) {
+        return static_cast<std::size_t>(std::count(side.begin(), side.end(), entry));
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const Entries base = draw();
+        const Entries mine = round % 5 == 0 ? base : draw();
+        const Entries theirs = round % 7 == 0 ? base : draw();
+        SCOPED_TRACE(::testing::PrintToString(base) + " " + ::testing::PrintToString(mine) + " " +
+                     ::testing::PrintToString(theirs));
+        const Entries result =
+            Sorted(MergeEntries(Make(base), Make(mine), Make(theirs)).Entries.View());
+        EXPECT_EQ(result,
+                  Sorted(MergeEntries(Make(base), Make(theirs), Make(mine)).Entries.View()));
+        if (mine == base) {
+            EXPECT_EQ(result, Sorted(Make(theirs)));
+        }
+        if (theirs == base) {
+            EXPECT_EQ(result, Sorted(Make(mine)));
+        }
+        for (const std::string& entry : alphabet) {
+            const std::size_t b = count(base, entry), m = count(mine, entry);
+            const std::size_t t = count(theirs, entry), r = count(result, entry);
+            const std::size_t removed = std::max(b > m ? b - m : 0, b > t ? b - t : 0);
+            const std::size_t added = std::max(m > b ? m - b : 0, t > b ? t - b : 0);
+            EXPECT_GE(r + removed, b) << entry;
+            EXPECT_LE(r, b + added) << entry;
+            EXPECT_GE(r, std::min(m, t)) << entry;
+            EXPECT_LE(r, std::max(m, t)) << entry;
+        }
+    }
+}
+
 // SipHash-2-4 with 128-bit output: the answers of the openssl tool
 // (`openssl mac -macopt hexkey:000102…0f -macopt size:16 SIPHASH`) for the
 // bytes 0, 1, … n-1.
