@@ -156,3 +156,15 @@ int BeepCount() {
 QString LastControlNote() {
     return LastNote;
 }
+
+void KeepControlNote(QWidget* window, const QString& note, int milliseconds) {
+    QLabel* label = NoteOf(window);
+    if (label == nullptr || !label->isVisible() || label->text() != note) {
+        return;
+    }
+    if (milliseconds <= 0) {
+        label->hide();
+        return;
+    }
+    label->findChild<QTimer*>(QStringLiteral("hide"))->start(milliseconds);
+}

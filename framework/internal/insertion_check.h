@@ -57,3 +57,7 @@ QString LastControlNote();
 // The program's beep; counted, so that tests can hear it.
 void Beep();
 int BeepCount();
+
+// The note shown in `window`, when it says `note`: kept for `milliseconds`
+// from now, or hidden at once (0).
+void KeepControlNote(QWidget* window, const QString& note, int milliseconds);
