@@ -77,6 +77,25 @@ protected:
     QVariant retrieveData(const QString& format, QMetaType type) const override;
 };
 
+// The empty text of a clearing, in both text types: a compositor that keeps
+// the last text copies only the one that names its character set.
+class EmptyTextMimeData : public QMimeData {
+public:
+    QStringList formats() const override {
+        return {QLatin1String(PlainText), QLatin1String(Utf8Text)};
+    }
+    bool hasFormat(const QString& format) const override { return formats().contains(format); }
+
+protected:
+    QVariant retrieveData(const QString& format, QMetaType type) const override {
+        if (!hasFormat(format)) {
+            return {};
+        }
+        return type.id() == QMetaType::QString ? QVariant(QString(QLatin1String("")))
+                                               : QVariant(QByteArray(""));
+    }
+};
+
 struct TSecretClip {
     // Ours while the clipboard holds it.
     QPointer<QMimeData> Placed;
@@ -175,8 +194,7 @@ void GiveUpEmptied() {
 
 // The empty text in Wardlock's name, in the secret's place.
 void PlaceEmptyText() {
-    auto* empty = new QMimeData;
-    empty->setText(QString());
+    auto* empty = new EmptyTextMimeData;
     Clip().Emptied = empty;
     QGuiApplication::clipboard()->setMimeData(empty, QClipboard::Clipboard);
 }
