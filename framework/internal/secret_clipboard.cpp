@@ -68,6 +68,13 @@ void THeld::Fill(std::string_view bytes) {
 class SecretMimeData : public QMimeData {
 public:
     QStringList formats() const override {
+        // weston keeps a copy of every "text/plain" selection and offers it
+        // again once the selection goes, whatever replaced it meanwhile; the
+        // type that names its character set it leaves alone. X11 needs
+        // "text/plain" for Qt to offer the text forms at all.
+        if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+            return {QLatin1String(Utf8Text), QLatin1String(PasswordManagerHint)};
+        }
         return {QLatin1String(PlainText), QLatin1String(Utf8Text),
                 QLatin1String(PasswordManagerHint)};
     }

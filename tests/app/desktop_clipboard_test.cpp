@@ -39,14 +39,17 @@ void InMainWindow(const std::function<void(WindowView&)>& step) {
 }
 
 // Copy Password. On Wayland the compositor takes a new selection only with
-// the serial of a newer input event, so there the key comes through weston
-// as a user's would; on X11 the menu item does.
+// the serial of an input event newer than the current selection's, so there
+// the key comes through weston as a user's would, and a Shift after it, as
+// any later key or click: without one weston 10 refuses the empty text of
+// the clearing (see the README). On X11 the menu item does.
 void CopyPassword(WindowView& main) {
     if (!OnWayland()) {
         main.PickMenu(CM_COPY_PASSWORD);
         return;
     }
-    RunServed({"sh", "-c", "DISPLAY=$WARDLOCK_INPUT_DISPLAY xdotool key ctrl+c"});
+    WaitUntilActive();
+    RunServed({"sh", "-c", "DISPLAY=$WARDLOCK_INPUT_DISPLAY xdotool key ctrl+c sleep 0.2 key Shift_L"});
     RunLoopFor(300);
 }
 
@@ -71,8 +74,7 @@ TEST_F(DesktopClipboardTest, ACopiedPasswordIsServedInEveryTextForm) {
         const std::string& Expected;
     };
     const std::vector<TForm> forms =
-        OnWayland() ? std::vector<TForm>{{"text/plain;charset=utf-8", PasswordUtf8},
-                                         {"text/plain", PasswordUtf8}}
+        OnWayland() ? std::vector<TForm>{{"text/plain;charset=utf-8", PasswordUtf8}, {"", PasswordUtf8}}
                     : std::vector<TForm>{{"UTF8_STRING", PasswordUtf8},
                                          {"STRING", PasswordLatin1},
                                          {"TEXT", PasswordLatin1},

@@ -90,3 +90,12 @@ void RunLoopFor(int milliseconds) {
         ::usleep(1000);
     }
 }
+
+void WaitUntilActive() {
+    QElapsedTimer waited;
+    waited.start();
+    while (QGuiApplication::focusWindow() == nullptr && waited.elapsed() < 3000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ::usleep(1000);
+    }
+}

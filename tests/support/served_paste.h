@@ -19,5 +19,7 @@ ProgramRun RunServed(const std::vector<std::string>& command);
 ProgramRun PasteElsewhere(const std::string& target = "");
 // Another program copies `text` (and goes on serving it in the background).
 void CopyElsewhere(const std::string& text);
+// Runs the event loop until a window of this process has the focus (at most 3 s).
+void WaitUntilActive();
 // Runs the event loop for `milliseconds`.
 void RunLoopFor(int milliseconds);
