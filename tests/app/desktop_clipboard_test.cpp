@@ -49,7 +49,8 @@ void CopyPassword(WindowView& main) {
         return;
     }
     WaitUntilActive();
-    RunServed({"sh", "-c", "DISPLAY=$WARDLOCK_INPUT_DISPLAY xdotool key ctrl+c sleep 0.2 key Shift_L"});
+    RunServed(
+        {"sh", "-c", "DISPLAY=$WARDLOCK_INPUT_DISPLAY xdotool key ctrl+c sleep 0.2 key Shift_L"});
     RunLoopFor(300);
 }
 
@@ -74,11 +75,12 @@ TEST_F(DesktopClipboardTest, ACopiedPasswordIsServedInEveryTextForm) {
         const std::string& Expected;
     };
     const std::vector<TForm> forms =
-        OnWayland() ? std::vector<TForm>{{"text/plain;charset=utf-8", PasswordUtf8}, {"", PasswordUtf8}}
-                    : std::vector<TForm>{{"UTF8_STRING", PasswordUtf8},
-                                         {"STRING", PasswordLatin1},
-                                         {"TEXT", PasswordLatin1},
-                                         {"text/plain;charset=utf-8", PasswordUtf8}};
+        OnWayland()
+            ? std::vector<TForm>{{"text/plain;charset=utf-8", PasswordUtf8}, {"", PasswordUtf8}}
+            : std::vector<TForm>{{"UTF8_STRING", PasswordUtf8},
+                                 {"STRING", PasswordLatin1},
+                                 {"TEXT", PasswordLatin1},
+                                 {"text/plain;charset=utf-8", PasswordUtf8}};
     InMainWindow([&forms](WindowView& main) {
         CopyPassword(main);
         for (const TForm& form : forms) {
