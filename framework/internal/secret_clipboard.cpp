@@ -104,8 +104,10 @@ protected:
 };
 
 struct TSecretClip {
-    // Ours while the clipboard holds it.
+    // Ours while the clipboard holds it; the clipboard deletes it when
+    // something else is copied, so Holding says whether it was there.
     QPointer<QMimeData> Placed;
+    bool Holding = false;
     // The empty text that stands in for a cleared secret until given up.
     QPointer<QMimeData> Emptied;
     std::unique_ptr<THeld> Held;
@@ -156,6 +158,7 @@ void Forget() {
         clip.Held->Wipe();
     }
     clip.Placed = nullptr;
+    clip.Holding = false;
     if (!clip.Timer.isNull()) {
         clip.Timer->stop();
     }
@@ -184,7 +187,7 @@ void WatchClipboard() {
     clip.Watching = true;
     // Something else copied: the secret is no longer there to clear.
     QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, [] {
-        if (!Clip().Placed.isNull() && !SecretOnClipboard()) {
+        if (Clip().Holding && !SecretOnClipboard()) {
             Forget();
         }
     });
@@ -231,6 +234,7 @@ void CopySecretToClipboard(std::string_view bytes, std::function<void()> gone) {
     clip.Held->Fill(bytes);
     auto* mime = new SecretMimeData;
     clip.Placed = mime;
+    clip.Holding = true;
     clip.Emptied = nullptr;
     WatchClipboard();
     WatchX11Selection();
@@ -260,7 +264,7 @@ void ClearSecretClipboard(bool ending) {
 
 void CheckClipboardExpiry() {
     const TSecretClip& clip = Clip();
-    if (clip.Placed.isNull()) {
+    if (!clip.Holding) {
         return;
     }
     if (!SecretOnClipboard()) {
