@@ -1,5 +1,7 @@
 #include "main_window.h"
 
+#include "file_watcher.h"
+
 #include <memory>
 
 #include "application.h"
@@ -17,6 +19,7 @@ TMainWindow::TMainWindow()
       AddButton(new TButton(this, IDC_ADD)) {}
 
 TMainWindow::~TMainWindow() {
+    delete Watcher;
     delete ListBox;
     delete RemoveButton;
     delete EditButton;
@@ -38,7 +41,8 @@ constexpr std::size_t LargeFileEntries = 2000;
 void TMainWindow::WindowReady() {
     TDialog::WindowReady();
     ReadSettings();
-    if (HasLoaded && Loaded.View().size() / DataBlockSize > LargeFileEntries) {
+    if (Session.HasLoaded() &&
+        Session.LoadedImage().View().size() / DataBlockSize > LargeFileEntries) {
         LoadWhenShown = true;
         RefreshList();
         return;
@@ -62,6 +66,8 @@ bool TMainWindow::ShowEntries() {
     }
     RefreshList();
     ListBox->SetSelIndex(0);
+    // Changes another program makes from now on are shown as they happen.
+    WatchDataFile();
     return true;
 }
 
@@ -135,6 +141,12 @@ void TMainWindow::Quit() {
     }
 }
 
+void TMainWindow::SaveNow() {
+    if (SaveData()) {
+        DirtyFlag = 0;
+    }
+}
+
 void TMainWindow::ToggleConfirmRemove() {
     SetChecked(CM_CONFIRM_REMOVE, !IsChecked(CM_CONFIRM_REMOVE));
 }
@@ -146,11 +158,8 @@ void TMainWindow::ToggleAutoSave() {
 void TMainWindow::ChangePassword() {
     auto dialog = std::make_unique<TChangePasswordDialog>(this, "DIALOG_CHANGE_PASSWORD");
     if (dialog->Execute() == IDOK) {
-        if (!PasswordChangedSinceLoad) {
-            // The file on disk still opens with the old one, until the next save.
-            LoadedPassword.Assign(MasterPassword.Span());
-            PasswordChangedSinceLoad = true;
-        }
+        // The file on disk still opens with the old one, until the next save.
+        Session.PasswordChanging(MasterPassword.Span());
         SetPassword(dialog->Password.Data());
         DirtyFlag = 1;
     }
@@ -173,6 +182,7 @@ const TResponseTable TMainWindow::Responses{
     &TDialog::Responses,
     {
         EvCommand(CM_EXIT, &TMainWindow::Quit),
+        EvCommand(CM_SAVE, &TMainWindow::SaveNow),
         EvCommand(CM_CONFIRM_REMOVE, &TMainWindow::ToggleConfirmRemove),
         EvCommand(CM_AUTO_SAVE, &TMainWindow::ToggleAutoSave),
         EvCommand(CM_CHANGE_PASSWORD, &TMainWindow::ChangePassword),
