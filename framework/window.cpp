@@ -96,8 +96,9 @@ void TWindow::ShowNote(const char* text) {
 void TWindow::ShowNote(const char* text, int seconds) {
     ShowNote(text);
     if (GetHandle() != nullptr) {
-        KeepControlNote(GetHandle()->window(), FromWindows1252(text != nullptr ? text : ""),
-                        seconds * 1000);
+        const QString note = FromWindows1252(text != nullptr ? text : "");
+        PlaceControlNoteInside(GetHandle(), note);
+        KeepControlNote(GetHandle()->window(), note, seconds * 1000);
     }
 }
 

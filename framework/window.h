@@ -65,7 +65,9 @@ public:
     // a beep. It is painted before the call returns, so that it is seen even
     // when the program is about to block.
     void ShowNote(const char* text);
-    // The same note for `seconds`, unless another note takes its place.
+    // The same note for `seconds`, unless another note takes its place,
+    // inside the window itself (at its bottom, or its top where a list's
+    // current row is), so that it hides no menu or button meanwhile.
     void ShowNote(const char* text, int seconds);
     // Takes the note away now, when it still says `text`.
     void HideNote(const char* text);
