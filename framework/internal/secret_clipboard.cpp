@@ -27,6 +27,10 @@ constexpr int GiveUpMilliseconds = 500;
 // At the end of the run, the most the program waits for that.
 constexpr int EndingMilliseconds = 200;
 
+bool OnWayland() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 // The secret's forms, in locked pages: a Windows-1252 byte is at most three
 // UTF-8 bytes and one Latin-1 byte.
 struct THeld {
@@ -72,7 +76,7 @@ public:
         // again once the selection goes, whatever replaced it meanwhile; the
         // type that names its character set it leaves alone. X11 needs
         // "text/plain" for Qt to offer the text forms at all.
-        if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        if (OnWayland()) {
             return {QLatin1String(Utf8Text), QLatin1String(PasswordManagerHint)};
         }
         return {QLatin1String(PlainText), QLatin1String(Utf8Text),
@@ -110,6 +114,8 @@ struct TSecretClip {
     bool Holding = false;
     // The empty text that stands in for a cleared secret until given up.
     QPointer<QMimeData> Emptied;
+    // On Wayland, the secret's data after its clearing, serving nothing.
+    QPointer<QMimeData> Spent;
     std::unique_ptr<THeld> Held;
     std::function<void()> Gone;
     std::chrono::steady_clock::time_point Deadline;
@@ -236,6 +242,7 @@ void CopySecretToClipboard(std::string_view bytes, std::function<void()> gone) {
     clip.Placed = mime;
     clip.Holding = true;
     clip.Emptied = nullptr;
+    clip.Spent = nullptr;
     WatchClipboard();
     WatchX11Selection();
     QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
@@ -245,20 +252,30 @@ void CopySecretToClipboard(std::string_view bytes, std::function<void()> gone) {
 }
 
 void ClearSecretClipboard(bool ending) {
-    if (SecretOnClipboard()) {
-        Forget();
+    TSecretClip& clip = Clip();
+    const bool ours = SecretOnClipboard();
+    const QPointer<QMimeData> shown = clip.Placed;
+    Forget();
+    if (ours && !ending && OnWayland()) {
+        // weston takes a new selection only with the serial of an input
+        // newer than the copy's; refused, the empty text would still take
+        // the secret's data away, and weston would offer its own copy of
+        // the secret again. The wiped data stays and serves nothing, until
+        // the end of the run, which comes after some input of the user's.
+        clip.Spent = shown;
+        return;
+    }
+    if (ours || (ending && Shows(clip.Spent))) {
+        clip.Spent = nullptr;
         PlaceEmptyText();
-        if (ending) {
-            HandOverEmptyText();
-            GiveUpEmptied();
-        } else {
+        if (!ending) {
             QTimer::singleShot(GiveUpMilliseconds, qApp, &GiveUpEmptied);
+            return;
         }
-    } else {
-        Forget();
-        if (ending) {
-            GiveUpEmptied();
-        }
+        HandOverEmptyText();
+    }
+    if (ending) {
+        GiveUpEmptied();
     }
 }
 

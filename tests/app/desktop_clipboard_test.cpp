@@ -26,36 +26,44 @@ const std::string Password = "pw-\xE9t\x80";
 const std::string PasswordUtf8 = "pw-\xC3\xA9t\xE2\x82\xAC";
 const std::string PasswordLatin1 = "pw-\xE9t?";
 
+// Real input through weston, as a user's: a key there gives Wardlock the
+// serial of a new input event, which a new selection needs.
+void PressThroughWeston(const char* key) {
+    WaitUntilActive();
+    RunServed({"sh", "-c", std::string("DISPLAY=$WARDLOCK_INPUT_DISPLAY xdotool key ") + key});
+    RunLoopFor(300);
+}
+
 void InMainWindow(const std::function<void(WindowView&)>& step) {
     WriteDataFile("pw", {{"Mail", "alice", Password, ""}});
     UserDriver user;
     EnterPassword(user, "pw");
     user.OnMainWindow([&step](WindowView& main) {
         step(main);
+        // The user's click on Quit is input too; a Shift stands for it.
+        if (OnWayland()) {
+            PressThroughWeston("Shift_L");
+        }
         main.Click(IDC_QUIT);
     });
     TMyApp app;
     EXPECT_EQ(app.Run(), 0);
 }
 
-// Copy Password. On Wayland the compositor takes a new selection only with
-// the serial of an input event newer than the current selection's, so there
-// the key comes through weston as a user's would, and a Shift after it, as
-// any later key or click: without one weston 10 refuses the empty text of
-// the clearing (see the README). On X11 the menu item does.
+// Copy Password: on Wayland by Ctrl+C through weston (weston takes a
+// selection only with a newer serial than the current one's), on X11 by the
+// menu item.
 void CopyPassword(WindowView& main) {
-    if (!OnWayland()) {
+    if (OnWayland()) {
+        PressThroughWeston("ctrl+c");
+    } else {
         main.PickMenu(CM_COPY_PASSWORD);
-        return;
     }
-    WaitUntilActive();
-    RunServed(
-        {"sh", "-c", "DISPLAY=$WARDLOCK_INPUT_DISPLAY xdotool key ctrl+c sleep 0.2 key Shift_L"});
-    RunLoopFor(300);
 }
 
 // What the clipboard holds once Wardlock has given it up: on X11 no owner
-// (no clipboard manager runs here), on weston the compositor's own copy of
+// (no clipboard manager runs here); on weston, during the run, the wiped
+// data that serves nothing (see the README), after it weston's own copy of
 // the empty text.
 void ExpectGivenUpEmpty() {
     const ProgramRun read = PasteElsewhere();
