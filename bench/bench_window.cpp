@@ -1,8 +1,9 @@
 // The main window at 100,000 entries, against a one-core load of the same
-// file (LoadData, as BM_LoadInOrder/100000 in bench_store times it). Run
-// offscreen from a Release build:
+// file (LoadData, as BM_LoadInOrder/100000 in bench_store times it). Built
+// with the window layer and the tests (it plays the user through the test
+// driver), run offscreen:
 //
-//   QT_QPA_PLATFORM=offscreen build-release/bench/bench_window
+//   build/bench/bench_window
 //
 // Each iteration is a whole run through the test driver: the password
 // typed, OK, the main window, Quit. The time reported is from OK to the
