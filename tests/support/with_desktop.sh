@@ -18,6 +18,11 @@ for tool in "${need[@]}"; do
   command -v "$tool" >/dev/null || { echo "with_desktop.sh: no $tool; skipped"; exit 77; }
 done
 
+# The sanitizer build: a library's own read that it reports under X11.
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+  export ASAN_OPTIONS="$ASAN_OPTIONS:suppressions=$(cd "$(dirname "$0")/../.." && pwd)/tests/asan.supp"
+fi
+
 work=$(mktemp -d)
 pids=()
 cleanup() {
