@@ -5,7 +5,8 @@
 // copy and when the program ends, unless something else was copied meanwhile.
 // Clearing puts an empty text on the clipboard first and only then gives it
 // up, so that a clipboard manager or a compositor that keeps the last text
-// keeps the empty one.
+// keeps the empty one (on Wayland the wiped copy stays, serving nothing,
+// until the end of the run puts the empty text there).
 
 #include <functional>
 #include <string_view>
