@@ -236,16 +236,6 @@ void TDialog::EvClose() {
     DispatchCommand(IDCANCEL, BN_CLICKED);
 }
 
-int TDialog::GetDlgItemText(int id, char* buffer, int size) const {
-    return CopyWidgetText1252(FindControl(GetHandle(), id), buffer, size);
-}
-
-void TDialog::SetDlgItemText(int id, const char* text) {
-    if (QWidget* control = FindControl(GetHandle(), id)) {
-        SetWidgetText1252(*control, text != nullptr ? text : "");
-    }
-}
-
 const TResponseTable TDialog::Responses{&TWindow::Responses,
                                         {
                                             EvCommand(IDOK, &TDialog::CmOk),

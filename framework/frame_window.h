@@ -24,7 +24,6 @@ public:
     // By resource name, from the program's own resources.
     bool SetIcon(TApplication* module, const char* iconName);
 
-    TWindow* GetClientWindow() const { return Client; }
     TMenu* GetMenu() const override;
 
     // Creates the window: the menu, the client (whose WindowReady runs) and

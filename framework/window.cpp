@@ -105,10 +105,6 @@ bool TWindow::EnableWindow(bool enable) {
     return wasDisabled;
 }
 
-bool TWindow::IsWindowEnabled() const {
-    return GetHandle() != nullptr && GetHandle()->isEnabled();
-}
-
 bool TWindow::IsWindow() const {
     return GetHandle() != nullptr;
 }

@@ -49,7 +49,6 @@ public:
     void SetFocus();
     // Returns true when the window was disabled before the call.
     bool EnableWindow(bool enable);
-    bool IsWindowEnabled() const;
     // True while the window exists.
     bool IsWindow() const;
     // The window's menu bar; nullptr when it has none.

@@ -134,7 +134,9 @@ TEST(SecretEdit, TheLimitAndTheRefusedCharactersOfEveryEdit) {
          "abcdefghijklmnopqrstuvwxyz01234", "Only 31 characters fit here."},
         {"Windows-1252 letters are one byte each", ClearId, "\xC3\xA9\xE2\x82\xAC", "\xE9\x80", ""},
         {"a character Windows-1252 cannot hold", ClearId, "a\xC4\x81z", "az",
-         "Wardlock cannot store the character \"\xC4\x81\"."},
+         "Wardlock cannot store the character \"\xC4\x81\" (U+0101, a Latin letter)."},
+        {"a password's note hides the character", PasswordId, "a\xC4\x81z", "az",
+         "This character cannot be stored in pass.dat."},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -280,7 +282,7 @@ TEST(SecretEdit, KeepsItsTextInLockedPagesLeftOutOfCoreDumps) {
         SecretEdit* edit = EditIn(view, ClearId);
         ASSERT_NE(edit, nullptr);
         // The characters drawn live beside the bytes, in a buffer of the same kind.
-        const std::string flags = MappingFlags(edit->ShownView(0, edit->Length()).constData());
+        const std::string flags = MappingFlags(edit->ShownView(0, edit->TextLength()).constData());
         ASSERT_FALSE(flags.empty());
         EXPECT_NE(flags.find(" dd "), std::string::npos) << flags;
         rlimit limit{};
