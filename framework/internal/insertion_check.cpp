@@ -123,54 +123,102 @@ QLabel* MakeNote(QWidget* window) {
     return label;
 }
 
-// The rectangles of the window's controls (and its menu bar), in the
-// window's coordinates: what a note must not cover.
-std::vector<QRect> ControlRects(const QWidget& window, const QWidget& note) {
+QRect RectIn(const QWidget& window, const QWidget& widget) {
+    return {widget.mapTo(&window, QPoint(0, 0)), widget.size()};
+}
+
+// The control Tab goes to from this one, or nullptr.
+QWidget* NextTabStop(QWidget& control) {
+    for (QWidget* next = control.nextInFocusChain(); next != nullptr && next != &control;
+         next = next->nextInFocusChain()) {
+        if ((next->focusPolicy() & Qt::TabFocus) && next->isVisible() && next->isEnabled() &&
+            DialogOf(next) == DialogOf(&control)) {
+            return next;
+        }
+    }
+    return nullptr;
+}
+
+// What a note must not cover at all: the control itself, the one Tab goes
+// to next and the label that stands to its left (and the menu bar).
+std::vector<QRect> KeptClear(const QWidget& window, QWidget& control) {
+    std::vector<QRect> rects{RectIn(window, control)};
+    if (QWidget* next = NextTabStop(control)) {
+        const QRect nextRect = RectIn(window, *next);
+        rects.push_back(nextRect);
+        for (QLabel* label :
+             next->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+            const QRect rect = RectIn(window, *label);
+            if (label->isVisible() && rect.right() < nextRect.left() &&
+                rect.top() <= nextRect.bottom() && nextRect.top() <= rect.bottom()) {
+                rects.push_back(rect);
+            }
+        }
+    }
+    for (QMenuBar* bar : window.findChildren<QMenuBar*>()) {
+        rects.push_back(RectIn(window, *bar));
+    }
+    return rects;
+}
+
+// The other controls: a note covers them only where the window has no room.
+std::vector<QRect> OtherControls(const QWidget& window, const QWidget& note) {
     std::vector<QRect> rects;
     for (QWidget* widget : window.findChildren<QWidget*>()) {
-        if (widget == &note || !widget->isVisible() || widget->isWindow()) {
-            continue;
-        }
-        const bool control =
-            DialogOf(widget) != nullptr && widget->parentWidget() == DialogOf(widget);
-        if (control || qobject_cast<QMenuBar*>(widget) != nullptr) {
-            rects.emplace_back(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+        const DialogWidget* dialog = DialogOf(widget);
+        if (widget != &note && widget->isVisible() && dialog != nullptr &&
+            widget->parentWidget() == dialog) {
+            rects.push_back(RectIn(window, *widget));
         }
     }
     return rects;
 }
 
-bool IsFree(const QRect& place, const QRect& inside, const std::vector<QRect>& taken) {
-    return inside.contains(place) &&
-           std::none_of(taken.begin(), taken.end(),
-                        [&](const QRect& rect) { return rect.intersects(place); });
+int CoveredArea(const QRect& place, const std::vector<QRect>& rects) {
+    int area = 0;
+    for (const QRect& rect : rects) {
+        const QRect common = rect.intersected(place);
+        area += common.isEmpty() ? 0 : common.width() * common.height();
+    }
+    return area;
 }
 
-// The nearest free place of this size: to the right of the control first,
-// else anywhere in the window, nearest to the control's bottom left.
-std::optional<QPoint> FreePlace(QSize size, const QRect& control, const QRect& inside,
-                                const std::vector<QRect>& taken) {
-    const QPoint right(control.right() + 4, control.top() + (control.height() - size.height()) / 2);
-    if (IsFree(QRect(right, size), inside, taken)) {
-        return right;
-    }
-    std::optional<QPoint> best;
-    int bestDistance = 0;
+struct TNotePlace {
+    QPoint At;
+    // Covered pixels of other controls and the distance to the control.
+    long long Cost = -1;
+};
+
+// The best place of this size: one that keeps the control, the next one and
+// its label clear, covers as little of the rest as can be, and stands near
+// the control (to its right first).
+TNotePlace BestPlace(QSize size, const QRect& control, const QRect& inside,
+                     const std::vector<QRect>& clear, const std::vector<QRect>& others) {
+    TNotePlace best;
+    const auto consider = [&](QPoint at, int distance) {
+        const QRect place(at, size);
+        if (!inside.contains(place) || CoveredArea(place, clear) > 0) {
+            return;
+        }
+        // A pixel of distance weighs as much as a short column of covered ones:
+        // near the control first, then as little covered as can be.
+        const long long cost = CoveredArea(place, others) + 40LL * distance;
+        if (best.Cost < 0 || cost < best.Cost) {
+            best = {at, cost};
+        }
+    };
+    consider(QPoint(control.right() + 4, control.top() + (control.height() - size.height()) / 2),
+             0);
     const QPoint near(control.left(), control.bottom() + 1);
     for (int y = inside.top(); y + size.height() <= inside.bottom() + 1; y += 2) {
         for (int x = inside.left(); x + size.width() <= inside.right() + 1; x += 2) {
-            const int distance = (QPoint(x, y) - near).manhattanLength();
-            if ((!best || distance < bestDistance) &&
-                IsFree(QRect(QPoint(x, y), size), inside, taken)) {
-                best = QPoint(x, y);
-                bestDistance = distance;
-            }
+            consider(QPoint(x, y), (QPoint(x, y) - near).manhattanLength() + 1);
         }
     }
     return best;
 }
 
-// Sizes the note: one line, or wrapped to the window's width.
+// Sizes the note: one line, or wrapped to this width.
 void FitNote(QLabel& label, int width) {
     label.setWordWrap(false);
     label.setMinimumWidth(0);
@@ -183,21 +231,30 @@ void FitNote(QLabel& label, int width) {
     }
 }
 
-void PlaceNote(QLabel& label, const QWidget& control) {
+void PlaceNote(QLabel& label, QWidget& control) {
     QWidget* window = label.parentWidget();
-    const QRect inside = window->rect().adjusted(2, 2, -2, -2);
-    const QRect at(control.mapTo(window, QPoint(0, 0)), control.size());
-    const std::vector<QRect> taken = ControlRects(*window, label);
-    for (const int width : {inside.width(), inside.width() / 2}) {
+    const QRect inside = window->rect().adjusted(1, 1, -1, -1);
+    const QRect at = RectIn(*window, control);
+    const std::vector<QRect> clear = KeptClear(*window, control);
+    const std::vector<QRect> others = OtherControls(*window, label);
+    TNotePlace best;
+    int bestWidth = inside.width();
+    for (const int parts : {4, 3, 2}) {
+        const int width = inside.width() * parts / 4;
         FitNote(label, width);
-        if (const std::optional<QPoint> place = FreePlace(label.size(), at, inside, taken)) {
-            label.move(*place);
-            return;
+        const TNotePlace place = BestPlace(label.size(), at, inside, clear, others);
+        if (place.Cost >= 0 && (best.Cost < 0 || place.Cost < best.Cost)) {
+            best = place;
+            bestWidth = width;
         }
     }
-    // No free room: below the control, or above it where the window ends
-    // first (a refusal's note then goes as soon as the focus moves).
-    FitNote(label, inside.width());
+    FitNote(label, bestWidth);
+    if (best.Cost >= 0) {
+        label.move(best.At);
+        return;
+    }
+    // No room that keeps them clear: below the control, or above it where the
+    // window ends first (a refusal's note goes as soon as the focus moves).
     int y = at.bottom() + 2;
     if (y + label.height() > window->height()) {
         y = at.top() - label.height() - 1;
@@ -311,6 +368,11 @@ void ShowControlNote(QWidget* control, const QString& note, bool untilFocusMoves
     label->raise();
     label->show();
     label->findChild<QTimer*>(QStringLiteral("hide"))->start(NoteMilliseconds);
+}
+
+QRect ShownControlNoteRect(const QWidget* window) {
+    const QLabel* label = NoteOf(window);
+    return label != nullptr && label->isVisible() ? label->geometry() : QRect();
 }
 
 QString ShownControlNote(const QWidget* window) {

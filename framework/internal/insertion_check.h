@@ -16,6 +16,7 @@
 // bytesThatStay is the edit's byte count less its selection (the selection
 // is what the insertion replaces).
 
+#include <QRect>
 #include <QString>
 
 class QKeyEvent;
@@ -62,6 +63,8 @@ void RefuseInsertion(QWidget* control, const TInsertionCheck& check);
 void ShowControlNote(QWidget* control, const QString& note, bool untilFocusMoves = false);
 // The note that the control's window shows now, or "" when none.
 QString ShownControlNote(const QWidget* window);
+// Where it stands in the window; empty when none is shown.
+QRect ShownControlNoteRect(const QWidget* window);
 // The note shown last in any window, even one that has gone since; for tests.
 QString LastControlNote();
 

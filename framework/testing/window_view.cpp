@@ -302,6 +302,22 @@ TViewRect WindowView::ControlRect(int id) const {
     return {rect.x(), rect.y(), rect.width(), rect.height()};
 }
 
+std::vector<TViewRect> WindowView::ControlRects() const {
+    std::vector<TViewRect> rects;
+    QWidget* window = Widget();
+    DialogWidget* dialog = DialogIn(window);
+    if (dialog == nullptr) {
+        return rects;
+    }
+    for (QWidget* control : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (control->isVisible() && ControlIdOf(control) != 0) {
+            const QPoint at = control->mapTo(window, QPoint(0, 0));
+            rects.push_back({at.x(), at.y(), control->width(), control->height()});
+        }
+    }
+    return rects;
+}
+
 std::vector<int> WindowView::TabOrder() const {
     std::vector<int> order;
     DialogWidget* dialog = DialogIn(Widget());
@@ -406,6 +422,11 @@ void WindowView::Paste(int id, std::string_view utf8) {
 
 std::string WindowView::Note() const {
     return ShownControlNote(Widget()).toStdString();
+}
+
+TViewRect WindowView::NoteRect() const {
+    const QRect rect = ShownControlNoteRect(Widget());
+    return {rect.x(), rect.y(), rect.width(), rect.height()};
 }
 
 int BeepsHeard() {

@@ -100,6 +100,8 @@ public:
     // The push button that Enter would press now, 0 when none.
     int DefaultButtonId() const;
     TViewRect ControlRect(int id) const;
+    // Where every control of the window stands, statics included.
+    std::vector<TViewRect> ControlRects() const;
     // IDs in tab order, starting at the first tab stop.
     std::vector<int> TabOrder() const;
 
@@ -124,6 +126,8 @@ public:
     // The note that the window shows beside a control now (why a typed or
     // pasted text was refused), UTF-8; "" when none is shown.
     std::string Note() const;
+    // Where that note stands; empty when none is shown.
+    TViewRect NoteRect() const;
     // Selects all of the control's text and deletes it, by the keyboard.
     void ClearText(int id);
     // Clicks a control with the mouse (a push button is pressed).
