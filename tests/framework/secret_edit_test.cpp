@@ -324,11 +324,9 @@ TEST(SecretEdit, MovesByWordsAsThePlainLineEditDoes) {
     for (const char* text : texts) {
         for (const std::vector<const char*>& keys : presses) {
             SCOPED_TRACE(std::string(text) + " with " + keys.front() + " ... " + keys.back());
-            QLineEdit plain;
-            plain.setText(QLatin1String(text));
-            plain.show();
-            plain.setFocus();
             InSecretDialog([&](WindowView& view, TSecretDialog&) {
+                QLineEdit plain;
+                plain.setText(QLatin1String(text));
                 view.Type(ClearId, text);
                 SecretEdit* edit = EditIn(view, ClearId);
                 ASSERT_NE(edit, nullptr);
