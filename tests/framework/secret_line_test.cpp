@@ -2,8 +2,10 @@
 // on the bytes, the caret and the selection, word moves as Qt's line edit
 // makes them, and the shown characters kept beside the bytes. No Qt here.
 
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "secret_line.h"
@@ -180,6 +182,57 @@ TEST(SecretLine, CopiesAtMostTheBufferLessItsTerminator) {
     EXPECT_STREQ(buffer, "sec");
     EXPECT_EQ(line.CopyText(buffer, 0), 0);
     EXPECT_EQ(line.CopyText(nullptr, 4), 0);
+}
+
+// Run by the test below in a child process: two lines, as a dialog has them.
+TEST(SecretLineChild, MakesTwoLines) {
+    SecretLine first(true);
+    SecretLine second(false);
+    first.SetText("secret");
+    std::printf("locked: %d\n", first.IsLocked() && second.IsLocked() ? 1 : 0);
+}
+
+std::string RunChild(const std::string& prefix) {
+    char self[4096] = {};
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    EXPECT_GT(length, 0);
+    const std::string command =
+        prefix + " '" + self + "' --gtest_filter=SecretLineChild.MakesTwoLines 2>&1";
+    std::string output;
+    if (FILE* child = popen(command.c_str(), "r")) {
+        char chunk[512];
+        while (std::fgets(chunk, sizeof chunk, child) != nullptr) {
+            output += chunk;
+        }
+        EXPECT_EQ(pclose(child), 0) << output;
+    } else {
+        ADD_FAILURE() << "cannot run " << command;
+    }
+    return output;
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// With no locked memory to be had, the lines still work, and the program says
+// once on standard error that their text may go to swap.
+TEST(SecretLine, SaysOnceWhenItCannotLockItsMemory) {
+    const std::string told = "wardlock: the password edits could not be locked in memory";
+    // Root locks past any limit while it holds CAP_IPC_LOCK: the child goes without.
+    const std::string noLock = std::string("prlimit --memlock=0:0") +
+                               (geteuid() == 0 ? " setpriv --bounding-set=-ipc_lock" : "");
+    const std::string refused = RunChild(noLock);
+    EXPECT_EQ(Count(refused, told), 1U) << refused;
+    EXPECT_EQ(Count(refused, "locked: 0"), 1U) << refused;
+
+    const std::string allowed = RunChild("prlimit --memlock=1048576:1048576");
+    EXPECT_EQ(Count(allowed, told), 0U) << allowed;
+    EXPECT_EQ(Count(allowed, "locked: 1"), 1U) << allowed;
 }
 
 } // namespace
