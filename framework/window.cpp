@@ -79,6 +79,12 @@ void TWindow::SetWindowText(const char* text) {
     }
 }
 
+void TWindow::SetAccessibleName(const char* text) {
+    if (GetHandle() != nullptr) {
+        GetHandle()->setAccessibleName(FromWindows1252(text != nullptr ? text : ""));
+    }
+}
+
 void TWindow::ShowNote(const char* text) {
     if (GetHandle() == nullptr) {
         return;
