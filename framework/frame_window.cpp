@@ -9,12 +9,12 @@
 
 #include "application.h"
 #include "dialog.h"
+#include "framework_access.h"
 #include "internal/frame_widget.h"
-#include "internal/framework_access.h"
-#include "internal/menu_items.h"
 #include "internal/qt_application.h"
 #include "internal/text_1252.h"
 #include "menu.h"
+#include "menu_items.h"
 #include "resources.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "application.h"
-#include "internal/framework_access.h"
+#include "framework_access.h"
 #include "internal/insertion_check.h"
 #include "internal/text_1252.h"
 #include "message_box.h"

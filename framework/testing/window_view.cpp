@@ -26,13 +26,13 @@
 #include "internal/edit_control.h"
 #include "internal/frame_widget.h"
 #include "internal/insertion_check.h"
-#include "internal/menu_items.h"
 #include "internal/message_box_widget.h"
 #include "internal/qt_application.h"
 #include "internal/secret_clipboard.h"
 #include "internal/secret_edit.h"
 #include "internal/text_1252.h"
 #include "menu.h"
+#include "menu_items.h"
 #include "window.h"
 
 struct WindowView::TState {
