@@ -11,6 +11,7 @@
 #include "window.h"
 
 class TApplication;
+class FrameWidget;
 class TMenu;
 
 class TFrameWindow : public TWindow {
@@ -41,6 +42,10 @@ protected:
     void EvClose() override;
 
 private:
+    // The steps of Create.
+    void CreateMenuBar(FrameWidget& widget);
+    bool CreateClient(FrameWidget& widget);
+
     TWindow* Client;
     bool ShrinkToClient;
     std::string Title;
