@@ -17,7 +17,6 @@ namespace {
 
 // Long enough to read two short sentences, short enough not to linger.
 constexpr int NoteMilliseconds = 4000;
-const char* const NoteName = "wardlock-control-note";
 
 int Beeps = 0;
 QString LastNote;
@@ -78,9 +77,9 @@ const char* const FocusBoundProperty = "wardlock-until-focus-moves";
 const char* const ControlProperty = "wardlock-note-control";
 
 QLabel* NoteOf(const QWidget* window) {
-    return window == nullptr
-               ? nullptr
-               : window->findChild<QLabel*>(QLatin1String(NoteName), Qt::FindDirectChildrenOnly);
+    return window == nullptr ? nullptr
+                             : window->findChild<QLabel*>(QLatin1String(ControlNoteName),
+                                                          Qt::FindDirectChildrenOnly);
 }
 
 // A refusal's note goes when the focus leaves its control: the user has
@@ -108,7 +107,7 @@ QLabel* MakeNote(QWidget* window) {
     HideNotesOnFocusMove();
     // A child of the window, so that it moves, shows and goes with it.
     auto* label = new QLabel(window);
-    label->setObjectName(QLatin1String(NoteName));
+    label->setObjectName(QLatin1String(ControlNoteName));
     label->setTextFormat(Qt::PlainText);
     label->setFrameShape(QFrame::Box);
     label->setAutoFillBackground(true);
@@ -368,16 +367,6 @@ void ShowControlNote(QWidget* control, const QString& note, bool untilFocusMoves
     label->raise();
     label->show();
     label->findChild<QTimer*>(QStringLiteral("hide"))->start(NoteMilliseconds);
-}
-
-QRect ShownControlNoteRect(const QWidget* window) {
-    const QLabel* label = NoteOf(window);
-    return label != nullptr && label->isVisible() ? label->geometry() : QRect();
-}
-
-QString ShownControlNote(const QWidget* window) {
-    const QLabel* label = NoteOf(window);
-    return label != nullptr && label->isVisible() ? label->text() : QString();
 }
 
 void Beep() {

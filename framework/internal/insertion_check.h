@@ -16,7 +16,6 @@
 // bytesThatStay is the edit's byte count less its selection (the selection
 // is what the insertion replaces).
 
-#include <QRect>
 #include <QString>
 
 class QKeyEvent;
@@ -61,10 +60,8 @@ void RefuseInsertion(QWidget* control, const TInsertionCheck& check);
 // space nearest to it); with untilFocusMoves it also goes when the focus
 // leaves the control.
 void ShowControlNote(QWidget* control, const QString& note, bool untilFocusMoves = false);
-// The note that the control's window shows now, or "" when none.
-QString ShownControlNote(const QWidget* window);
-// Where it stands in the window; empty when none is shown.
-QRect ShownControlNoteRect(const QWidget* window);
+// The object name of a window's note (a QLabel, a direct child of the window).
+inline constexpr const char* ControlNoteName = "wardlock-control-note";
 // The note shown last in any window, even one that has gone since; for tests.
 QString LastControlNote();
 

@@ -378,6 +378,19 @@ QWidget* KeyTarget(QWidget* window) {
 
 } // namespace
 
+namespace {
+
+// The note a window shows now beside one of its controls, or nullptr.
+const QLabel* ShownNote(const QWidget* window) {
+    const QLabel* note =
+        window != nullptr
+            ? window->findChild<QLabel*>(QLatin1String(ControlNoteName), Qt::FindDirectChildrenOnly)
+            : nullptr;
+    return note != nullptr && note->isVisible() ? note : nullptr;
+}
+
+} // namespace
+
 void WindowView::Type(int id, std::string_view utf8) {
     QWidget* control = RequireControl(*this, id);
     if (control == nullptr) {
@@ -421,11 +434,13 @@ void WindowView::Paste(int id, std::string_view utf8) {
 }
 
 std::string WindowView::Note() const {
-    return ShownControlNote(Widget()).toStdString();
+    const QLabel* note = ShownNote(Widget());
+    return note != nullptr ? note->text().toStdString() : std::string();
 }
 
 TViewRect WindowView::NoteRect() const {
-    const QRect rect = ShownControlNoteRect(Widget());
+    const QLabel* note = ShownNote(Widget());
+    const QRect rect = note != nullptr ? note->geometry() : QRect();
     return {rect.x(), rect.y(), rect.width(), rect.height()};
 }
 
