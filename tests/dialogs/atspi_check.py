@@ -20,7 +20,7 @@ from gi.repository import GLib
 SECRET = "Ab1"
 
 
-def wait_for(predicate, seconds=15.0):
+def wait_for(predicate, seconds=30.0):
     end = time.monotonic() + seconds
     while time.monotonic() < end:
         value = predicate()

@@ -21,6 +21,9 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 
+# In the sanitizer build: libxkbcommon-x11 hands strndup a name that is not
+# NUL-terminated, which strndup allows and strict string checks do not.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0"
 export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
 export XDG_RUNTIME_DIR="$work/runtime" NO_AT_BRIDGE=0 GTK_MODULES=
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
