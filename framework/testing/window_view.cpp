@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeySequence>
@@ -271,6 +272,13 @@ bool WindowView::IsSecretEdit(int id) const {
 bool WindowView::IsEnabled(int id) const {
     QWidget* control = RequireControl(*this, id);
     return control != nullptr && control->isEnabled();
+}
+
+std::string WindowView::AccessibleName(int id) const {
+    QWidget* control = RequireControl(*this, id);
+    QAccessibleInterface* face =
+        control != nullptr ? QAccessible::queryAccessibleInterface(control) : nullptr;
+    return face != nullptr ? face->text(QAccessible::Name).toStdString() : std::string();
 }
 
 bool WindowView::IsControlVisible(int id) const {

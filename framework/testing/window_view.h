@@ -93,6 +93,8 @@ public:
     // An edit that keeps its text out of the toolkit's strings.
     bool IsSecretEdit(int id) const;
     bool IsEnabled(int id) const;
+    // The name a screen reader hears for the control.
+    std::string AccessibleName(int id) const;
     bool IsControlVisible(int id) const;
     bool HasFocus(int id) const;
     // The ID of the control with the focus; 0 when none has it.
