@@ -5,6 +5,7 @@
 #include "entry_fields.h"
 #include "shown_text.h"
 #include "windows_1252.h"
+#include "xml_export.h"
 
 #include <algorithm>
 #include <cstring>
@@ -76,6 +77,16 @@ std::string PartialBlockLine(const PartialBlock& partial, bool escape) {
            field(partial.UsernameWhole, partial.Username) + "\n";
 }
 
+// Every field an XML export would refuse, so that one run finds them all.
+std::string XmlLine(const EntryBuffer& entries, bool escape) {
+    std::string line;
+    for (const XmlRefusal& refusal : FindXmlRefusals(entries.View())) {
+        line += (line.empty() ? "" : "; ") +
+                XmlRefusalText(refusal, QuotedName(entries[refusal.Entry], escape));
+    }
+    return line.empty() ? "none" : line;
+}
+
 } // namespace
 
 CommandOutcome RunCheck(const CommandContext& context) {
@@ -109,6 +120,7 @@ CommandOutcome RunCheck(const CommandContext& context) {
               "\n";
     report += "entries out of account order: " + OrderLine(entries, context.OutIsTerminal) + "\n";
     report += "exact duplicate names: " + DuplicateLine(entries, context.OutIsTerminal) + "\n";
+    report += "fields an XML export refuses: " + XmlLine(entries, context.OutIsTerminal) + "\n";
     if (CommandOutcome written = WriteOutput(context, report); !written.IsOk()) {
         return written;
     }
