@@ -61,7 +61,7 @@ CommandOutcome RunExport(const CommandContext& context) {
         return made;
     }
 
-    if (arguments.Output.empty()) {
+    if (arguments.ToStandardOutput()) {
         if (context.OutIsTerminal) { // shown, not kept: nothing in it may steer the terminal
             SecretText shown;
             AppendEscaped(shown, View(text), LineBreaks::Kept);

@@ -17,7 +17,7 @@ std::function<void()> WaitingNote(const std::string& path) {
 
 CommandOutcome ReadFailure(const std::string& path, const Status& status) {
     if (status.Error == ENOENT) {
-        return CommandOutcome::Failed(path + " does not exist");
+        return MissingDataFile(path);
     }
     if (status.Error == EWOULDBLOCK) {
         return CommandOutcome::Failed(path + " is still being saved by another program; try again");
@@ -26,8 +26,8 @@ CommandOutcome ReadFailure(const std::string& path, const Status& status) {
         FailureSentence(path, FileAction::Read, status, ShownIn::ErrorLine));
 }
 
-CommandOutcome ReadOnce(const std::string& path, DataFileRead& file, DataFileUse use) {
-    if (use == DataFileUse::Update) {
+CommandOutcome ReadOnce(const std::string& path, DataFileRead& file, DataFileLock lock) {
+    if (lock == DataFileLock::HeldFromRead) {
         if (Status begun = file.Update.Begin(path, WaitingNote(path)); !begun) {
             return ReadFailure(path, begun);
         }
@@ -42,13 +42,19 @@ CommandOutcome ReadOnce(const std::string& path, DataFileRead& file, DataFileUse
 
 } // namespace
 
+CommandOutcome MissingDataFile(const std::string& path) {
+    const std::string init =
+        path == DataFileName ? "wardlock-cli init" : "wardlock-cli -f " + path + " init";
+    return CommandOutcome::Failed(MissingFileSentence(path) + "; " + init + " creates one");
+}
+
 CommandOutcome UnlockDataFile(const std::string& path, PasswordInput& passwords,
                               SecretBuffer<MasterPasswordSize>& master, DataFileRead& file,
-                              DataFileUse use) {
+                              DataFileLock lock) {
     struct stat info {};
     if (CurrentFileSystemOps().Stat(path.c_str(), &info) != 0) {
         if (errno == ENOENT) {
-            return CommandOutcome::Failed(MissingFileSentence(path));
+            return MissingDataFile(path);
         }
         return CommandOutcome::Failed(Status::FromErrno(errno, path + " cannot be read").Reason);
     }
@@ -70,7 +76,7 @@ CommandOutcome UnlockDataFile(const std::string& path, PasswordInput& passwords,
         return CommandOutcome::Failed(typed.Reason);
     }
     // Taken after the password is typed, so a slow typist holds up no one.
-    if (CommandOutcome read = ReadOnce(path, file, use); !read.IsOk()) {
+    if (CommandOutcome read = ReadOnce(path, file, lock); !read.IsOk()) {
         return read;
     }
     const PasswordCheckResult check = CheckPasswordIn(file.Image.View(), path, master.Span());
@@ -90,10 +96,11 @@ CommandOutcome ReadEntries(const std::string& path, const SecretBuffer<MasterPas
         FailureSentence(path, FileAction::Read, read, ShownIn::ErrorLine));
 }
 
-CommandOutcome OpenDataFile(const CommandContext& context, OpenedDataFile& file, DataFileUse use) {
+CommandOutcome OpenDataFile(const CommandContext& context, OpenedDataFile& file,
+                            DataFileLock lock) {
     const std::string& path = context.Arguments.File;
     if (CommandOutcome unlocked =
-            UnlockDataFile(path, context.Passwords, file.Master, file.File, use);
+            UnlockDataFile(path, context.Passwords, file.Master, file.File, lock);
         !unlocked.IsOk()) {
         return unlocked;
     }
@@ -119,9 +126,8 @@ CommandOutcome RefuseIfDamaged(const std::string& path, const DataFileResult& re
 }
 
 CommandOutcome OpenDataFileToChange(const CommandContext& context, const std::string& untouched,
-                                    OpenedDataFile& file, bool waitsForUser) {
-    const DataFileUse use = waitsForUser ? DataFileUse::Read : DataFileUse::Update;
-    if (CommandOutcome opened = OpenDataFile(context, file, use); !opened.IsOk()) {
+                                    OpenedDataFile& file, DataFileLock lock) {
+    if (CommandOutcome opened = OpenDataFile(context, file, lock); !opened.IsOk()) {
         return opened;
     }
     return RefuseIfDamaged(context.Arguments.File, file.Read, untouched);

@@ -44,6 +44,10 @@ int RenameWithoutReplacing(const char* from, const char* to) {
     return 0;
 }
 
+int ExchangeNames(const char* first, const char* second) {
+    return ::renameat2(AT_FDCWD, first, AT_FDCWD, second, RENAME_EXCHANGE);
+}
+
 const FileSystemOps SystemOps = {
     OpenReadOnly,
     ::read,
@@ -67,6 +71,7 @@ const FileSystemOps SystemOps = {
     ::flock,
     RenameWithoutReplacing,
     ::fchown,
+    ExchangeNames,
 };
 
 const FileSystemOps* Current = &SystemOps;

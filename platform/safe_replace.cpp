@@ -10,6 +10,7 @@
 
 #include <csignal>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -227,28 +228,120 @@ Status WriteTemporary(const FileSystemOps& ops, const Target& target, const std:
     return Status::Ok();
 }
 
-enum class PutMode : std::uint8_t { Replace, CreateOnly };
+enum class PutMode : std::uint8_t { Replace, CreateOnly, ReplaceIfUnchanged };
 
-Status PutFile(const std::string& path, std::span<const std::uint8_t> content, PutMode mode,
-               Status& directoryFlush) {
-    directoryFlush = Status::Ok();
-    const FileSystemOps& ops = CurrentFileSystemOps();
+// Whether the file now at `path` is the one the caller read.
+bool IsExpected(const std::string& path, const ExpectedFile& expected) {
+    const bool identityKnown = expected.Identity.Device != 0 || expected.Identity.Inode != 0;
+    std::vector<std::uint8_t> bytes;
+    FileIdentity identity;
+    if (!ReadWholeFile(path, bytes, FileKind::RegularOnly, &identity)) {
+        return false; // gone or unreadable: not what was read
+    }
+    return (!identityKnown || identity == expected.Identity) &&
+           std::equal(bytes.begin(), bytes.end(), expected.Bytes.begin(), expected.Bytes.end());
+}
+
+Status ChangedMeanwhile(const std::string& path) {
+    return Status::Failure(Status::ChangedMeanwhile,
+                           path + " was replaced by another program while it was being saved");
+}
+
+// Without a swap on this file system: look once more, as late as can be.
+Status RenameIfUnchanged(const FileSystemOps& ops, const std::string& temporary,
+                         const std::string& path, const ExpectedFile& expected) {
+    if (!IsExpected(path, expected)) {
+        ops.RemoveFile(temporary.c_str());
+        return ChangedMeanwhile(path);
+    }
+    if (ops.Rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        ops.RemoveFile(temporary.c_str());
+        return Status::FromErrno(error, "renaming " + temporary + " as " + path);
+    }
+    return Status::Ok();
+}
+
+// Swaps the new file in, then looks at what it displaced: another program's
+// file that arrived after the caller's read is swapped back, never lost.
+Status ExchangeIfUnchanged(const FileSystemOps& ops, const std::string& temporary,
+                           const std::string& path, const ExpectedFile& expected) {
+    if (ops.Exchange(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        if (error == EINVAL || error == ENOSYS || error == ENOTSUP) {
+            return RenameIfUnchanged(ops, temporary, path, expected);
+        }
+        ops.RemoveFile(temporary.c_str());
+        if (error == ENOENT) { // no file to swap with: it was taken away
+            return ChangedMeanwhile(path);
+        }
+        return Status::FromErrno(error, "exchanging " + temporary + " with " + path);
+    }
+    // `temporary` now names the file that was in place.
+    if (IsExpected(temporary, expected)) {
+        ops.RemoveFile(temporary.c_str());
+        return Status::Ok();
+    }
+    if (ops.Exchange(temporary.c_str(), path.c_str()) != 0) {
+        // The other file cannot go back: it is kept beside, under a name of its own.
+        const int error = errno;
+        return Status::FromErrno(error, "putting back the file that arrived at " + path +
+                                            " while it was being saved; it is " + temporary);
+    }
+    ops.RemoveFile(temporary.c_str());
+    return ChangedMeanwhile(path);
+}
+
+// Puts the written temporary file at `target` as `mode` says.
+Status PutInPlace(const FileSystemOps& ops, const std::string& temporary, const std::string& target,
+                  PutMode mode, const ExpectedFile* expected) {
+    if (mode == PutMode::ReplaceIfUnchanged) {
+        return ExchangeIfUnchanged(ops, temporary, target, *expected);
+    }
+    // Creating, the name is taken only if it is still free: a file that
+    // appeared meanwhile (a sync tool, another first run) is never replaced.
+    const int put = mode == PutMode::CreateOnly
+                        ? ops.RenameNoReplace(temporary.c_str(), target.c_str())
+                        : ops.Rename(temporary.c_str(), target.c_str());
+    if (put != 0) {
+        const int error = errno;
+        ops.RemoveFile(temporary.c_str());
+        return Status::FromErrno(error, (mode == PutMode::CreateOnly ? "creating " : "renaming ") +
+                                            temporary + " as " + target);
+    }
+    return Status::Ok();
+}
+
+// Checks that `path` may be replaced as `mode` says and finds the file behind it.
+Status PrepareTarget(const std::string& path, PutMode mode, Target& target) {
     if (path.empty() || NameOf(path).empty()) {
         return Status::FromErrno(EINVAL, "replacing \"" + path + "\", not a file name");
     }
-
-    Target target;
     if (Status resolved = ResolveTarget(path, target); !resolved) {
         return resolved;
     }
     if (mode == PutMode::CreateOnly && target.Exists) {
         return Status::FromErrno(EEXIST, "creating " + target.Path);
     }
+    if (mode == PutMode::ReplaceIfUnchanged && !target.Exists) {
+        return ChangedMeanwhile(target.Path);
+    }
     // A file its owner made read-only stays as it is: the rename below would
     // otherwise get round its mode. (Root may write anything, as ever.)
-    if (target.Exists && ops.MayWrite(target.Path.c_str()) != 0) {
+    if (target.Exists && CurrentFileSystemOps().MayWrite(target.Path.c_str()) != 0) {
         const int error = errno;
         return Status::FromErrno(error, "replacing " + target.Path);
+    }
+    return Status::Ok();
+}
+
+Status PutFile(const std::string& path, std::span<const std::uint8_t> content, PutMode mode,
+               Status& directoryFlush, const ExpectedFile* expected = nullptr) {
+    directoryFlush = Status::Ok();
+    const FileSystemOps& ops = CurrentFileSystemOps();
+    Target target;
+    if (Status prepared = PrepareTarget(path, mode, target); !prepared) {
+        return prepared;
     }
     const std::string directory = DirectoryOf(target.Path);
 
@@ -268,17 +361,8 @@ Status PutFile(const std::string& path, std::span<const std::uint8_t> content, P
     if (Status written = WriteTemporary(ops, target, directory, content, temporary); !written) {
         return written;
     }
-
-    // Creating, the name is taken only if it is still free: a file that
-    // appeared meanwhile (a sync tool, another first run) is never replaced.
-    const int put = mode == PutMode::CreateOnly
-                        ? ops.RenameNoReplace(temporary.c_str(), target.Path.c_str())
-                        : ops.Rename(temporary.c_str(), target.Path.c_str());
-    if (put != 0) {
-        const int error = errno;
-        ops.RemoveFile(temporary.c_str());
-        return Status::FromErrno(error, (mode == PutMode::CreateOnly ? "creating " : "renaming ") +
-                                            temporary + " as " + target.Path);
+    if (Status put = PutInPlace(ops, temporary, target.Path, mode, expected); !put) {
+        return put;
     }
 
     // The new file is in place from here on; a failed flush of the directory
@@ -305,6 +389,11 @@ Status ReplaceFile(const std::string& path, std::span<const std::uint8_t> conten
 Status ReplaceFile(const std::string& path, std::span<const std::uint8_t> content,
                    Status& directoryFlush) {
     return PutFile(path, content, PutMode::Replace, directoryFlush);
+}
+
+Status ReplaceFileIfUnchanged(const std::string& path, std::span<const std::uint8_t> content,
+                              const ExpectedFile& expected, Status& directoryFlush) {
+    return PutFile(path, content, PutMode::ReplaceIfUnchanged, directoryFlush, &expected);
 }
 
 Status CreateFileOnce(const std::string& path, std::span<const std::uint8_t> content,
