@@ -81,7 +81,7 @@ CommandOutcome OpenForImport(const CommandContext& context, bool dryRun, OpenedD
 CommandOutcome RunImport(const CommandContext& context) {
     const CliArguments& arguments = context.Arguments;
     const std::string& path = arguments.File;
-    const bool dryRun = false;
+    const bool dryRun = arguments.DryRun;
 
     SecretText csv;
     if (CommandOutcome read = ReadCsv(arguments.Input, csv); !read.IsOk()) {

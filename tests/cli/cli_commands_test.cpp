@@ -511,6 +511,46 @@ TEST_F(CliCommands, ImportRefusesBadRowsAndWritesNothing) {
     }
 }
 
+// --dry-run reads and checks as the import does, says what it would add, and
+// writes nothing; every refused row is named, beyond the listed ones counted.
+TEST_F(CliCommands, ImportDryRunChecksAndWritesNothing) {
+    const std::string file = Copy("header_only.dat");
+    const std::string before = ReadText(file);
+    WriteText(Dir.Path("rows.csv"), "Group,Title,Notes\r\n"
+                                    "Passwords/Work,Bank,pin\r\n"
+                                    "Passwords/Recycle Bin,Old,\r\n"
+                                    "Passwords,Mail,\r\n");
+    const CliRun dry = Run({"import", "--format", "csv", "--dry-run", "rows.csv"}, "Sesame\n");
+    ASSERT_EQ(dry.Exit, 0) << dry.Err;
+    EXPECT_EQ(dry.Out, "2 entries would be added to pass.dat; 1 row of the Recycle Bin skipped; 1 "
+                       "entry keeps its group as the last line of the notes; nothing was written "
+                       "(--dry-run)\n");
+    EXPECT_EQ(ReadText(file), before);
+    const CliRun real = Run({"import", "--format", "csv", "rows.csv"}, "Sesame\n");
+    ASSERT_EQ(real.Exit, 0) << real.Err;
+    EXPECT_EQ(real.Out, "2 entries added to pass.dat; 1 row of the Recycle Bin skipped; 1 entry "
+                        "keeps its group as the last line of the notes\n");
+    EXPECT_EQ(LoadEntries(file, "Sesame"),
+              (std::vector<std::string>{"Bank|||pin\r\nGroup: Work", "Mail|||"}));
+
+    std::string bad = "Title\n";
+    for (int i = 0; i < 120; ++i) {
+        bad += "_" + std::to_string(i) + "\n";
+    }
+    WriteText(Dir.Path("rows.csv"), bad);
+    WriteText(file, before);
+    const CliRun refused = Run({"import", "--format", "csv", "--dry-run", "rows.csv"}, "Sesame\n");
+    EXPECT_EQ(refused.Exit, 1);
+    EXPECT_THAT(refused.Err, StartsWith("wardlock-cli: rows.csv, line 2: the account name (Title) "
+                                        "must start with a letter"));
+    EXPECT_THAT(refused.Err, EndsWith("\nwardlock-cli: rows.csv: 120 rows refused (20 more "
+                                      "reasons not listed); nothing was imported\n"));
+    EXPECT_EQ(std::count(refused.Err.begin(), refused.Err.end(), '\n'), 101);
+    EXPECT_EQ(ReadText(file), before);
+    // Only import takes it.
+    EXPECT_EQ(Run({"export", "--format", "csv", "--dry-run"}, "Sesame\n").Exit, 2);
+}
+
 TEST_F(CliCommands, ImportAddsRowsInAccountOrder) {
     SaveEntries(Dir.Path("pass.dat"), "Sesame", {MakeEntry("Mail", "me"), MakeEntry("zoo")});
     // Excel-style: a byte order mark, LF line ends, columns in another order.
