@@ -104,6 +104,12 @@ void TMainWindow::Quit() {
     }
 }
 
+void TMainWindow::SaveNow() {
+    if (SaveData()) {
+        DirtyFlag = 0;
+    }
+}
+
 void TMainWindow::ToggleConfirmRemove() {
     SetChecked(CM_CONFIRM_REMOVE, !IsChecked(CM_CONFIRM_REMOVE));
 }
@@ -137,6 +143,7 @@ const TResponseTable TMainWindow::Responses{
     &TDialog::Responses,
     {
         EvCommand(CM_EXIT, &TMainWindow::Quit),
+        EvCommand(CM_SAVE, &TMainWindow::SaveNow),
         EvCommand(CM_CONFIRM_REMOVE, &TMainWindow::ToggleConfirmRemove),
         EvCommand(CM_AUTO_SAVE, &TMainWindow::ToggleAutoSave),
         EvCommand(CM_CHANGE_PASSWORD, &TMainWindow::ChangePassword),

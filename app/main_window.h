@@ -34,6 +34,7 @@ enum TMainCommand : int {
     CM_CHANGE_PASSWORD = 904,
     CM_COPY_USERNAME = 905,
     CM_COPY_PASSWORD = 906,
+    CM_SAVE = 907,
     CM_ABOUT = 24346,
     IDC_ADD = 101,
     IDC_REMOVE = 102,
@@ -101,6 +102,9 @@ public:
     // while (CopySecretToClipboard); nothing without a selected row.
     void CopyUserName();
     void CopyPassword();
+    // File > Save: SaveData as Quit's Yes runs it, the window kept open and
+    // the list marked as saved.
+    void SaveNow();
     void Quit();
     void ToggleConfirmRemove();
     void ToggleAutoSave();

@@ -119,6 +119,20 @@ std::string SetNth(CliArguments& a, std::string_view name, std::string_view valu
     return {};
 }
 
+// An on/off option: on.
+template <bool CliArguments::*Flag>
+std::string SetFlag(CliArguments& a, std::string_view, std::string_view) {
+    a.*Flag = true;
+    return {};
+}
+
+// A text kept as given, an empty one too.
+template <std::optional<std::string> CliArguments::*Text>
+std::string SetText(CliArguments& a, std::string_view, std::string_view value) {
+    a.*Text = std::string(value);
+    return {};
+}
+
 // A value that must not be empty: a file name.
 std::string NonEmpty(std::string& into, std::string_view name, std::string_view value,
                      std::string_view needs) {
@@ -142,49 +156,22 @@ constexpr OptionRow Options[] = {
      [](CliArguments& a, std::string_view name, std::string_view value) {
          return NonEmpty(a.Output, name, value, "a file name");
      }},
-    {"--force", "", Of(CliCommand::Export), Takes::Nothing, "",
-     [](CliArguments& a, std::string_view, std::string_view) {
-         a.Force = true;
-         return std::string();
-     }},
+    {"--force", "", Of(CliCommand::Export), Takes::Nothing, "", SetFlag<&CliArguments::Force>},
     {"--url-to-notes", "", Of(CliCommand::Import), Takes::Nothing, "",
-     [](CliArguments& a, std::string_view, std::string_view) {
-         a.UrlToNotes = true;
-         return std::string();
-     }},
-    {"--dry-run", "", Of(CliCommand::Import), Takes::Nothing, "",
-     [](CliArguments& a, std::string_view, std::string_view) {
-         a.DryRun = true;
-         return std::string();
-     }},
+     SetFlag<&CliArguments::UrlToNotes>},
+    {"--dry-run", "", Of(CliCommand::Import), Takes::Nothing, "", SetFlag<&CliArguments::DryRun>},
     {"-a", "", Of(CliCommand::Show), Takes::Value, "a value", SetField},
     {"--show-protected", "-s", Of(CliCommand::Show), Takes::Nothing, "",
-     [](CliArguments& a, std::string_view, std::string_view) {
-         a.ShowProtected = true;
-         return std::string();
-     }},
+     SetFlag<&CliArguments::ShowProtected>},
     {"--nth", "", Of(CliCommand::Show, CliCommand::Edit, CliCommand::Remove), Takes::Value,
      "a number", SetNth},
     {"-u", "", Of(CliCommand::Add, CliCommand::Edit), Takes::Value, "a value",
-     [](CliArguments& a, std::string_view, std::string_view value) {
-         a.Username = std::string(value);
-         return std::string();
-     }},
+     SetText<&CliArguments::Username>},
     {"--notes", "", Of(CliCommand::Add, CliCommand::Edit), Takes::Value, "a value",
-     [](CliArguments& a, std::string_view, std::string_view value) {
-         a.Notes = std::string(value);
-         return std::string();
-     }},
-    {"--rename", "", Of(CliCommand::Edit), Takes::Value, "a value",
-     [](CliArguments& a, std::string_view, std::string_view value) {
-         a.Rename = std::string(value);
-         return std::string();
-     }},
+     SetText<&CliArguments::Notes>},
+    {"--rename", "", Of(CliCommand::Edit), Takes::Value, "a value", SetText<&CliArguments::Rename>},
     {"--password", "", Of(CliCommand::Edit), Takes::Nothing, "",
-     [](CliArguments& a, std::string_view, std::string_view) {
-         a.AskPassword = true;
-         return std::string();
-     }},
+     SetFlag<&CliArguments::AskPassword>},
     // --generate=LEN and --generate LEN are the same length.
     {"--generate", "", Of(CliCommand::Add), Takes::OptionalNumber, "a length after =",
      [](CliArguments& a, std::string_view name, std::string_view value) {
@@ -193,21 +180,13 @@ constexpr OptionRow Options[] = {
      }},
     {"-L", "", Of(CliCommand::Generate), Takes::Value, "a value", SetLength},
     {"--no-symbols", "", Of(CliCommand::Generate), Takes::Nothing, "",
-     [](CliArguments& a, std::string_view, std::string_view) {
-         a.NoSymbols = true;
-         return std::string();
-     }},
-    {"--yes", "", Of(CliCommand::Remove), Takes::Nothing, "",
-     [](CliArguments& a, std::string_view, std::string_view) {
-         a.Yes = true;
-         return std::string();
-     }},
+     SetFlag<&CliArguments::NoSymbols>},
+    {"--yes", "", Of(CliCommand::Remove), Takes::Nothing, "", SetFlag<&CliArguments::Yes>},
 };
 
 // A positional argument of a command, stored in `Into`.
 struct Positional {
-    std::string_view Name = {}; // "ACCOUNT"; empty: no such argument
-    std::string CliArguments::*Into = nullptr;
+    std::string CliArguments::*Into = nullptr; // nullptr: no such argument
     bool Required = true;
     bool MayBeEmpty = false;       // add's ACCOUNT: the name rule refuses it with its own reason
     std::string_view Missing = {}; // "needs exactly one ACCOUNT"
@@ -225,8 +204,7 @@ struct CommandRow {
     Agreement Check = nullptr;
 };
 
-constexpr Positional OneAccount = {"ACCOUNT", &CliArguments::Account, true, false,
-                                   "exactly one ACCOUNT"};
+constexpr Positional OneAccount = {&CliArguments::Account, true, false, "exactly one ACCOUNT"};
 
 std::string FormatNeeded(const CliArguments& a, std::string_view command) {
     return a.FormatGiven ? std::string() : std::string(command) + " needs --format";
@@ -244,12 +222,12 @@ constexpr CommandRow Commands[] = {
      "-a account|username|password|notes: that field alone"},
     {"search",
      CliCommand::Search,
-     {Positional{"TEXT", &CliArguments::Text, true, false, "exactly one TEXT"}},
+     {Positional{&CliArguments::Text, true, false, "exactly one TEXT"}},
      " TEXT",
      "accounts whose name, user name or notes hold TEXT"},
     {"add",
      CliCommand::Add,
-     {Positional{"ACCOUNT", &CliArguments::Account, true, true, "exactly one ACCOUNT"}},
+     {Positional{&CliArguments::Account, true, true, "exactly one ACCOUNT"}},
      " ACCOUNT [-u USER] [--notes TEXT] [--generate[=LEN]]",
      "a new entry; its password is asked for, or made"},
     {"edit",
@@ -277,7 +255,7 @@ constexpr CommandRow Commands[] = {
      }},
     {"import",
      CliCommand::Import,
-     {Positional{"IN", &CliArguments::Input, true, false, "the CSV file to read"}},
+     {Positional{&CliArguments::Input, true, false, "the CSV file to read"}},
      " --format csv [--url-to-notes] [--dry-run] IN",
      "add the rows of a CSV file, or only check them",
      [](const CliArguments& a) {
@@ -535,8 +513,9 @@ constexpr std::string_view UsageNotes =
     "and edit --password: the master password, then the entry's password once).\n"
     "--password-fd N reads those lines from the open file descriptor N instead.\n"
     "ACCOUNT is matched exactly, letter case included. When several entries share\n"
-    "the name, show numbers them and --nth N picks the Nth of them. rm asks before\n"
-    "it removes; when standard input is not a terminal it needs --yes.\n"
+    "the name, show numbers them and --nth N picks the Nth of them. show gives a\n"
+    "password as PROTECTED; -s (--show-protected) shows it. rm asks before it\n"
+    "removes; when standard input is not a terminal it needs --yes.\n"
     "--generate=LEN and --generate LEN both give the length: {length}.\n"
     "CSV columns: \"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\"; an import\n"
     "needs only \"Title\", also takes \"TOTP\" (empty), \"Icon\", \"Last Modified\" and\n"
@@ -547,7 +526,7 @@ constexpr std::string_view UsageNotes =
     "XML: the interchange layout that KeePassXC imports (keepassxc-cli import -p);\n"
     "an entry keeps its UUID from one export to the next.\n"
     "OUT is created with mode 0600; an existing OUT is replaced only with --force;\n"
-    "pass.dat and pass.ini in the data file's folder are refused as OUT.\n"
+    "pass.dat and pass.ini, here or beside the data file, are refused as OUT.\n"
     "list, search, check and show give control characters in names and notes as\n"
     "\\xHH wherever their output goes; show -a and export give the bytes as stored,\n"
     "escaped only on a terminal. A closed output pipe ends a command quietly.\n"

@@ -305,4 +305,40 @@ TEST_F(SharedFileSessionTest, AnUntouchedWindowKeepsTheOtherWindowsOptions) {
     EXPECT_EQ(ReadText("pass.ini"), "[settings]\nconfirmRemove=0\nautoSave=1\n");
 }
 
+// File > Save (Ctrl+S) saves as Quit's Yes does, merge included, and keeps
+// the window open with its list marked as saved: Quit then asks nothing.
+TEST_F(SharedFileSessionTest, SaveWritesNowAndKeepsTheWindowOpen) {
+    WriteDataFile("master", {Named("one")});
+    WriteText("pass.ini", AutoSaveOff);
+    std::vector<TSeenMessageBox> boxes;
+    UserDriver user;
+    EnterPassword(user, "master");
+    AddOrEdit(user, IDC_ADD, Named("mine"));
+    user.OnMainWindow([](WindowView& main) {
+        main.Press("Ctrl+S");
+        EXPECT_EQ(AccountNames(ReadDataFile("master")), (std::vector<std::string>{"mine", "one"}));
+        EXPECT_EQ(main.ListRows(IDC_ACCOUNTS), (std::vector<std::string>{"mine", "one"}));
+    });
+    AddOrEdit(user, IDC_ADD, Named("second"));
+    user.OnMainWindow([](WindowView& main) {
+        WriteText("rows.csv", "\"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\"\n"
+                              "\"\",\"imported\",\"u\",\"p\",\"\",\"\"\n");
+        const ProgramRun run = Cli({"import", "--format", "csv", "rows.csv"}, "master\n");
+        ASSERT_EQ(run.Exit, 0) << run.Err;
+        main.PickMenu(CM_SAVE); // at once, before the window has looked
+    });
+    Answer(user, IDOK, boxes); // the merge note
+    user.OnMainWindow([](WindowView& main) {
+        EXPECT_EQ(main.ListRows(IDC_ACCOUNTS),
+                  (std::vector<std::string>{"imported", "mine", "one", "second"}));
+        main.Click(IDC_QUIT); // nothing left to save: no question
+    });
+    TMyApp app;
+    EXPECT_EQ(app.Run(), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text.rfind("pass.dat had been changed by another program.", 0), 0u);
+    EXPECT_EQ(AccountNames(ReadDataFile("master")),
+              (std::vector<std::string>{"imported", "mine", "one", "second"}));
+}
+
 } // namespace
