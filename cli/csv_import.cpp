@@ -4,6 +4,7 @@
 #include "ascii.h"
 #include "csv.h"
 #include "entry_fields.h"
+#include "shown_text.h"
 #include "windows_1252.h"
 #include "wipe_guard.h"
 
@@ -38,10 +39,6 @@ constexpr std::array<std::string_view, ColumnCount> ColumnNames = {
 
 // The group KeePassXC moves deleted entries and groups into.
 constexpr std::string_view RecycleBinName = "Recycle Bin";
-
-std::string Quoted(std::string_view columnName) {
-    return "\"" + std::string(columnName) + "\"";
-}
 
 // "Group, Title, ... and Created"
 std::string ColumnList() {
@@ -191,7 +188,7 @@ void RowChecker::CheckName() {
         return;
     }
     if (const auto [earlier, added] = Lines.emplace(name, Line); !added) {
-        Refuse(Line, "the account name \"" + ToUtf8(name) + "\" is already on line " +
+        Refuse(Line, "the account name " + Quoted(ToUtf8(name)) + " is already on line " +
                          std::to_string(earlier->second));
     }
 }

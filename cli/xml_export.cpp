@@ -2,6 +2,7 @@
 
 #include "csv_export.h"
 #include "name_uuid.h"
+#include "shown_text.h"
 #include "windows_1252.h"
 
 #include <algorithm>
@@ -172,7 +173,7 @@ XmlExport ExportXml(std::span<const TPassListEntry> entries, std::time_t modifie
     if (const std::vector<XmlRefusal> refused = FindXmlRefusals(entries); !refused.empty()) {
         const XmlRefusal& first = refused.front();
         result.Reason =
-            XmlRefusalText(first, "\"" + ToUtf8(FieldText(entries[first.Entry].account)) + "\"") +
+            XmlRefusalText(first, Quoted(ToUtf8(FieldText(entries[first.Entry].account)))) +
             ", which XML cannot carry";
         if (refused.size() > 1) {
             result.Reason += " (and " + std::to_string(refused.size() - 1) +
