@@ -31,6 +31,13 @@ constexpr std::size_t MiB = std::size_t{1} << 20;
 constexpr std::size_t Limit = 64 * MiB;
 // What the program needs before it reads anything (measured: about 4 MiB), with room.
 constexpr long BaseKiB = 16 * 1024;
+// The sanitizer build's shadow memory and quarantine of freed blocks are no
+// measure of the program's own: there only the refusals are checked.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool PeakCounts = false;
+#else
+constexpr bool PeakCounts = true;
+#endif
 
 struct Measured {
     int Exit = -1;
@@ -137,7 +144,9 @@ TEST_F(ImportBounds, InputsPastTheBoundsAreRefusedWithinBoundedMemory) {
         EXPECT_EQ(run.Exit, 1);
         EXPECT_THAT(run.Err, HasSubstr(c.Err));
         EXPECT_GT(run.PeakKiB, 0);
-        EXPECT_LT(run.PeakKiB, c.MaxKiB) << "peak " << run.PeakKiB / 1024 << " MiB";
+        if (PeakCounts) {
+            EXPECT_LT(run.PeakKiB, c.MaxKiB) << "peak " << run.PeakKiB / 1024 << " MiB";
+        }
         std::printf("%s: peak %ld KiB\n", c.Name, run.PeakKiB);
     }
 }
@@ -164,8 +173,10 @@ TEST_F(ImportBounds, APipeIsReadNoFurtherThanTheLimit) {
     ::signal(SIGPIPE, oldPipeSignal);
     EXPECT_EQ(run.Exit, 1);
     EXPECT_THAT(run.Err, HasSubstr("/dev/stdin is larger than 64 MiB"));
-    EXPECT_LT(run.PeakKiB, BaseKiB + 3 * static_cast<long>(Limit / 1024))
-        << "peak " << run.PeakKiB / 1024 << " MiB";
+    if (PeakCounts) {
+        EXPECT_LT(run.PeakKiB, BaseKiB + 3 * static_cast<long>(Limit / 1024))
+            << "peak " << run.PeakKiB / 1024 << " MiB";
+    }
     std::printf("a pipe past the limit: peak %ld KiB\n", run.PeakKiB);
 }
 
