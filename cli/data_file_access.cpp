@@ -12,7 +12,7 @@ namespace {
 
 // Told on standard error while another writer holds the lock.
 std::function<void()> WaitingNote(const std::string& path) {
-    return [path] { WriteWarning(path + " is being saved by another program; waiting\u2026"); };
+    return [path] { WriteWarning(LockWaitSentence(path, ShownIn::ErrorLine)); };
 }
 
 CommandOutcome ReadFailure(const std::string& path, const Status& status) {
@@ -20,23 +20,23 @@ CommandOutcome ReadFailure(const std::string& path, const Status& status) {
         return MissingDataFile(path);
     }
     if (status.Error == EWOULDBLOCK) {
-        return CommandOutcome::Failed(path + " is still being saved by another program; try again");
+        return CommandOutcome::Failed(LockBusySentence(path, ShownIn::ErrorLine));
     }
     return CommandOutcome::Failed(
         FailureSentence(path, FileAction::Read, status, ShownIn::ErrorLine));
 }
 
 CommandOutcome ReadOnce(const std::string& path, DataFileRead& file, DataFileLock lock) {
+    file.Session.SetFilePath(path);
     if (lock == DataFileLock::HeldFromRead) {
-        if (Status begun = file.Update.Begin(path, WaitingNote(path)); !begun) {
+        if (Status begun = file.Session.Begin(WaitingNote(path)); !begun) {
             return ReadFailure(path, begun);
         }
-        file.Image = file.Update.Image();
-        return {};
-    }
-    if (Status read = ReadDataFileImage(path, file.Image); !read) {
+        file.Image = file.Session.ReadImage();
+    } else if (Status read = ReadDataFileImage(path, file.Image); !read) {
         return ReadFailure(path, read);
     }
+    file.Session.Open(file.Image);
     return {};
 }
 
@@ -136,18 +136,19 @@ CommandOutcome OpenDataFileToChange(const CommandContext& context, const std::st
 CommandOutcome SaveDataFile(const std::string& path, OpenedDataFile& file,
                             std::span<const char, MasterPasswordSize> master,
                             const TPassList& list) {
-    DataFileUpdate& update = file.File.Update;
-    if (!update.IsHeld()) {
-        if (Status begun = update.Begin(path, WaitingNote(path)); !begun) {
+    DataFileSession& session = file.File.Session;
+    if (!session.IsHeld()) {
+        if (Status begun = session.Begin(WaitingNote(path)); !begun) {
             return ReadFailure(path, begun);
         }
-        if (!update.Image().SameBytes(file.File.Image)) {
+        // wardlock-cli never merges: a file changed since its read is the user's to look at.
+        if (!session.StillAsLoaded()) {
             return CommandOutcome::Failed(path +
                                           " was changed by another program meanwhile; nothing "
                                           "was saved");
         }
     }
-    const DataFileResult saved = update.Save(master, list);
+    const DataFileResult saved = session.Save(master, list);
     if (!saved) {
         return CommandOutcome::Failed(
             FailureSentence(path, FileAction::Save, saved, ShownIn::ErrorLine));

@@ -8,6 +8,7 @@
 #include "data_file.h"
 #include "data_file_update.h"
 #include "entry_buffer.h"
+#include "file_session.h"
 #include "master_password.h"
 #include "pass_list.h"
 #include "secret_buffer.h"
@@ -27,8 +28,8 @@ enum class DataFileLock : std::uint8_t {
 
 // What a command read of its data file, and the lock when it saves.
 struct DataFileRead {
-    DataFileUpdate Update; // held from the read for DataFileLock::HeldFromRead
-    DataFileImage Image;   // the one read the check and the entries come from
+    DataFileSession Session; // locked from the read for DataFileLock::HeldFromRead
+    DataFileImage Image;     // the one read the check and the entries come from
 };
 
 // Asks for the master password, reads `path` once (locked if HeldFromRead) and
