@@ -4,6 +4,7 @@
 #include "data_file_access.h"
 #include "entry_fields.h"
 #include "shown_text.h"
+#include "weak_report.h"
 #include "windows_1252.h"
 #include "xml_export.h"
 
@@ -122,6 +123,9 @@ CommandOutcome RunCheck(const CommandContext& context) {
     report += "entries out of account order: " + OrderLine(entries, escape) + "\n";
     report += "exact duplicate names: " + DuplicateLine(entries, escape) + "\n";
     report += "fields an XML export refuses: " + XmlLine(entries, escape) + "\n";
+    if (context.Arguments.Weak) {
+        report += WeakReport(entries.View(), {master.Data(), master.size()}, escape);
+    }
     if (CommandOutcome written = WriteOutput(context, report); !written.IsOk()) {
         return written;
     }
