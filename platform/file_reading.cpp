@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <string_view>
 
 namespace {
@@ -90,7 +91,8 @@ bool IsNotRegularFile(const Status& status) {
 }
 
 Status ReadWholeFileInto(const std::string& path, const std::function<char*(std::size_t)>& resize,
-                         std::size_t& used, FileKind kind, FileIdentity* identity) {
+                         std::size_t& used, FileKind kind, FileIdentity* identity,
+                         std::size_t limit) {
     used = 0;
     ReadDescriptor fd;
     struct stat info {};
@@ -103,8 +105,14 @@ Status ReadWholeFileInto(const std::string& path, const std::function<char*(std:
 
     // Room for the whole file and one byte more, so one pass sees its end.
     constexpr std::size_t chunk = 1 << 16;
-    std::size_t room = chunk;
+    const auto more = [limit](std::size_t from) { // at most limit + 1 in all
+        return from + (limit - from < chunk ? limit - from + 1 : chunk);
+    };
+    std::size_t room = more(0);
     if (S_ISREG(info.st_mode) && info.st_size > 0) {
+        if (static_cast<std::uintmax_t>(info.st_size) > limit) {
+            return Status::FromErrno(EFBIG, path + " could not be read");
+        }
         room = static_cast<std::size_t>(info.st_size) + 1;
     }
     for (;;) {
@@ -118,7 +126,11 @@ Status ReadWholeFileInto(const std::string& path, const std::function<char*(std:
         if (used < room) {
             return Status::Ok(); // a short read is the end of the file
         }
-        room += chunk; // the file grew, or has no size
+        if (used > limit) {
+            used = 0;
+            return Status::FromErrno(EFBIG, path + " could not be read");
+        }
+        room = more(used); // the file grew, or has no size
     }
 }
 

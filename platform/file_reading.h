@@ -28,12 +28,18 @@ struct FileIdentity {
 Status NotRegularFile(const std::string& path);
 bool IsNotRegularFile(const Status& status);
 
+// No bound on the size of a file read whole.
+inline constexpr std::size_t NoReadLimit = SIZE_MAX;
+
 // The work of ReadWholeFile: `resize(size)` makes the caller's buffer `size`
 // bytes long and returns where it starts; `used` tells how many hold the file.
-// `identity`, when given, receives which file the bytes came from.
+// `identity`, when given, receives which file the bytes came from. A file of
+// more than `limit` bytes fails with EFBIG: a regular one before anything is
+// read, any other once limit + 1 bytes have come (the buffer never grows
+// beyond that).
 Status ReadWholeFileInto(const std::string& path, const std::function<char*(std::size_t)>& resize,
                          std::size_t& used, FileKind kind = FileKind::Any,
-                         FileIdentity* identity = nullptr);
+                         FileIdentity* identity = nullptr, std::size_t limit = NoReadLimit);
 
 // The whole content of `path` in `content`: a string or a vector of bytes,
 // one that wipes what it releases included. Room for the whole file is made
@@ -41,7 +47,7 @@ Status ReadWholeFileInto(const std::string& path, const std::function<char*(std:
 // std::bad_alloc when it does not fit. On failure `content` is empty.
 template <typename Bytes>
 Status ReadWholeFile(const std::string& path, Bytes& content, FileKind kind = FileKind::Any,
-                     FileIdentity* identity = nullptr) {
+                     FileIdentity* identity = nullptr, std::size_t limit = NoReadLimit) {
     content.clear();
     std::size_t used = 0;
     const Status read = ReadWholeFileInto(
@@ -50,7 +56,7 @@ Status ReadWholeFile(const std::string& path, Bytes& content, FileKind kind = Fi
             content.resize(size);
             return reinterpret_cast<char*>(content.data());
         },
-        used, kind, identity);
+        used, kind, identity, limit);
     content.resize(read ? used : 0);
     return read;
 }
