@@ -89,9 +89,9 @@ void TMainWindow::RefreshList() {
         AddButton->SetFocus();
         return;
     }
-    // Not `<`: a file that brought more than 128 entries keeps Add enabled, as
-    // it always was; only exactly 128 disables it. Add alone makes the list
-    // longer, so a list built in the window never passes 128.
+    // Not `<`: a file that brought more than 128 entries keeps Add enabled, for
+    // compatibility with the window users know; only exactly 128 disables it.
+    // Add alone makes the list longer, so a list built here never passes 128.
     AddButton->EnableWindow(count != MaxAddedEntries);
     RemoveButton->EnableWindow(true);
     EditButton->EnableWindow(true);

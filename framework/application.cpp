@@ -52,7 +52,7 @@ void TApplication::SetMainWindow(TFrameWindow* window) {
 }
 
 void TApplication::EndProgram(int status) {
-    Status = status;
+    ExitStatus = status;
     Ending = true;
     if (Loop != nullptr) {
         Loop->exit(0);
@@ -61,7 +61,7 @@ void TApplication::EndProgram(int status) {
 
 void TApplication::FrameClosed(TFrameWindow* frame) {
     if (frame == MainWindow) {
-        EndProgram(Status);
+        EndProgram(ExitStatus);
     }
 }
 
@@ -93,7 +93,7 @@ void TApplication::RequestClose() {
 int TApplication::Run() {
     QApplication& qt = EnsureQtApplication();
     Ending = false;
-    Status = 0;
+    ExitStatus = 0;
     ClosePending = false;
     StopSignals::Install([this] { RequestClose(); });
     ModalTracker::SetEndedHook([this] {
@@ -143,7 +143,7 @@ int TApplication::Run() {
     StopSignals::Uninstall();
     // A password copied in this run does not outlive it.
     ClearSecretClipboard(true);
-    return Status;
+    return ExitStatus;
 }
 
 TBusyCursor::TBusyCursor() {

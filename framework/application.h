@@ -65,6 +65,6 @@ private:
     TFrameWindow* MainWindow = nullptr;
     bool Ending = false;
     bool ClosePending = false;
-    int Status = 0;
+    int ExitStatus = 0; // what Run returns
     QEventLoop* Loop = nullptr;
 };

@@ -1,7 +1,7 @@
 // The settings-file reader and writer on arbitrary text: the split into lines
 // loses nothing, an edit touches only its own key (every other line stays byte
 // for byte, line end included), the key reads back as written, the other keys
-// read as before, and the file functions agree with the pure ones.
+// read as they were, and the file functions agree with the pure ones.
 
 #include "fuzz_support.h"
 #include "private_profile.h"

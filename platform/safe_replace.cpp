@@ -198,7 +198,7 @@ Status WriteTemporary(const FileSystemOps& ops, const Target& target, const std:
     };
 
     // Root replacing another user's file must not hand it to root. Others
-    // cannot give a file away; their replacement is theirs, as it always was.
+    // cannot give a file away; their replacement is theirs, as any rename makes it.
     if (target.Exists && ::geteuid() == 0 &&
         (target.Owner != ::geteuid() || target.Group != ::getegid()) &&
         ops.SetOwner(fd, target.Owner, target.Group) != 0) {
@@ -327,7 +327,7 @@ Status PrepareTarget(const std::string& path, PutMode mode, Target& target) {
         return ChangedMeanwhile(target.Path);
     }
     // A file its owner made read-only stays as it is: the rename below would
-    // otherwise get round its mode. (Root may write anything, as ever.)
+    // otherwise get round its mode. (Root may write anything: the kernel lets it.)
     if (target.Exists && CurrentFileSystemOps().MayWrite(target.Path.c_str()) != 0) {
         const int error = errno;
         return Status::FromErrno(error, "replacing " + target.Path);

@@ -68,7 +68,8 @@ PasswordCheckResult CheckPasswordIn(std::span<const std::uint8_t> file, const st
         return Outcome(PasswordCheckOutcome::Damaged,
                        Status::Failure(EINVAL, path + " is shorter than one block"));
     }
-    // The 32-byte password field and four bytes more, as every reader has done.
+    // The 32-byte password field and four bytes more: files written elsewhere are checked the same
+    // way, for compatibility.
     constexpr std::uint16_t headerLength = 36;
     TCrypt crypt;
     if (const std::int16_t code = crypt.Unseal(block, headerLength, password.data()); code < 0) {
