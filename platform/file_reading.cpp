@@ -1,11 +1,14 @@
 #include "file_reading.h"
 
+#include "file_links.h"
 #include "file_system_ops.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -23,8 +26,29 @@ public:
     ReadDescriptor& operator=(const ReadDescriptor&) = delete;
 
     // The open never blocks; a FIFO is refused or, when any file will do,
-    // read as usual (blocking) from here on.
+    // read as usual (blocking) from here on. The files Wardlock keeps are
+    // reached through links only under the rule of file_links.h.
     Status Open(const std::string& path, FileKind kind, struct stat& info) {
+        for (int attempt = 1;; ++attempt) {
+            if (Status opened = OpenOnce(path, kind, info); !opened) {
+                return opened;
+            }
+            if (kind == FileKind::Any) {
+                return Status::Ok();
+            }
+            Status links = CheckLinks(path, info);
+            if (links.Error != EAGAIN || attempt == MaxLinkChecks) {
+                return links;
+            }
+            Close(); // a save renamed a new file in between: look again
+        }
+    }
+    int Get() const { return Fd; }
+
+private:
+    static constexpr int MaxLinkChecks = 3;
+
+    Status OpenOnce(const std::string& path, FileKind kind, struct stat& info) {
         Fd = CurrentFileSystemOps().OpenRead(path.c_str());
         if (Fd < 0) {
             const int error = errno;
@@ -50,9 +74,30 @@ public:
         }
         return Status::Ok();
     }
-    int Get() const { return Fd; }
 
-private:
+    // The links at `path` follow the rule, and lead to the file opened
+    // (`opened`; no identity when its status could not be had). EAGAIN when
+    // they lead elsewhere now.
+    static Status CheckLinks(const std::string& path, const struct stat& opened) {
+        LinkTarget target;
+        if (Status followed = FollowLinks(path, target); !followed || !target.ThroughLink) {
+            return followed;
+        }
+        const bool known = opened.st_ino != 0;
+        if (known && (!target.Exists || target.Info.st_dev != opened.st_dev ||
+                      target.Info.st_ino != opened.st_ino)) {
+            return Status::FromErrno(EAGAIN, path + " changed while it was being opened");
+        }
+        return Status::Ok();
+    }
+
+    void Close() {
+        if (Fd >= 0) {
+            CurrentFileSystemOps().CloseRead(Fd);
+            Fd = -1;
+        }
+    }
+
     int Fd = -1;
 };
 
@@ -89,8 +134,17 @@ bool IsNotRegularFile(const Status& status) {
     return status.Error == Status::NoErrno && status.Reason.ends_with(NotRegularEnd);
 }
 
+Status FileTooLarge(const std::string& path, std::size_t maxSize) {
+    return Status::Failure(EFBIG, path + " is larger than " + std::to_string(maxSize) + " bytes");
+}
+
+bool IsFileTooLarge(const Status& status) {
+    return status.Error == EFBIG;
+}
+
 Status ReadWholeFileInto(const std::string& path, const std::function<char*(std::size_t)>& resize,
-                         std::size_t& used, FileKind kind, FileIdentity* identity) {
+                         std::size_t& used, FileKind kind, FileIdentity* identity,
+                         std::size_t maxSize) {
     used = 0;
     ReadDescriptor fd;
     struct stat info {};
@@ -99,6 +153,9 @@ Status ReadWholeFileInto(const std::string& path, const std::function<char*(std:
     }
     if (identity != nullptr) {
         *identity = {info.st_dev, info.st_ino};
+    }
+    if (S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) > maxSize) {
+        return FileTooLarge(path, maxSize);
     }
 
     // Room for the whole file and one byte more, so one pass sees its end.
@@ -116,7 +173,11 @@ Status ReadWholeFileInto(const std::string& path, const std::function<char*(std:
         }
         used += got;
         if (used < room) {
-            return Status::Ok(); // a short read is the end of the file
+            return used > maxSize ? FileTooLarge(path, maxSize) : Status::Ok();
+        }
+        if (used > maxSize) { // the file grew, or has no size, past the bound
+            used = 0;
+            return FileTooLarge(path, maxSize);
         }
         room += chunk; // the file grew, or has no size
     }

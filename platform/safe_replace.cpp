@@ -1,5 +1,6 @@
 #include "safe_replace.h"
 
+#include "file_links.h"
 #include "file_system_ops.h"
 #include "write_all.h"
 
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr int MaxLinkHops = 40;          // as the kernel allows
 constexpr int MaxNameAttempts = 100;     // temporary names tried before giving up
 constexpr std::size_t MaxNameStem = 100; // keeps the temporary name below NAME_MAX
 
@@ -31,6 +31,7 @@ struct Target {
     mode_t Mode = 0600;
     uid_t Owner = 0;
     gid_t Group = 0;
+    bool ThroughLink = false;
 };
 
 std::string DirectoryOf(const std::string& path) {
@@ -49,60 +50,37 @@ std::string NameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-Status ReadLink(const std::string& path, std::string& text) {
-    std::vector<char> buffer(256);
-    for (;;) {
-        const ssize_t length =
-            CurrentFileSystemOps().ReadLink(path.c_str(), buffer.data(), buffer.size());
-        if (length < 0) {
-            const int error = errno;
-            return Status::FromErrno(error, "reading the link " + path);
-        }
-        if (static_cast<std::size_t>(length) < buffer.size()) {
-            text.assign(buffer.data(), static_cast<std::size_t>(length));
-            return Status::Ok();
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-}
-
-// Follows symbolic links at `path` to the file they name, so that the link
-// survives and its target is what gets replaced.
+// The file a replace of `path` puts new content in: the end of its links,
+// each followed under the rule of file_links.h. The kernel must reach the same
+// file through `path`, so that its own link rule is not stepped around.
 Status ResolveTarget(const std::string& path, Target& target) {
-    std::string current = path;
-    for (int hop = 0;; ++hop) {
-        struct stat info {};
-        if (CurrentFileSystemOps().LinkStat(current.c_str(), &info) != 0) {
-            const int error = errno;
-            if (error != ENOENT) {
-                return Status::FromErrno(error, "examining " + current);
-            }
-            target = {current, false, 0600, 0, 0};
-            return Status::Ok();
-        }
-        if (S_ISDIR(info.st_mode)) {
-            return Status::FromErrno(EISDIR, "replacing " + current);
-        }
-        if (S_ISREG(info.st_mode)) {
-            target = {current, true, static_cast<mode_t>(info.st_mode & 07777), info.st_uid,
-                      info.st_gid};
-            return Status::Ok();
-        }
-        if (!S_ISLNK(info.st_mode)) { // a device or a pipe is never swapped for a plain file
-            return Status::FromErrno(EINVAL, "replacing " + current + ", not a regular file");
-        }
-        if (hop == MaxLinkHops) {
-            return Status::FromErrno(ELOOP, "following the links from " + path);
-        }
-        std::string link;
-        if (Status read = ReadLink(current, link); !read) {
-            return read;
-        }
-        if (link.empty()) {
-            return Status::FromErrno(ENOENT, "following the link " + current);
-        }
-        current = link.front() == '/' ? link : DirectoryOf(current) + "/" + link;
+    LinkTarget end;
+    if (Status followed = FollowLinks(path, end); !followed) {
+        return followed;
     }
+    target = {end.Path, end.Exists, 0600, 0, 0, end.ThroughLink};
+    if (!end.Exists) {
+        return Status::Ok();
+    }
+    const struct stat& info = end.Info;
+    if (S_ISDIR(info.st_mode)) {
+        return Status::FromErrno(EISDIR, "replacing " + end.Path);
+    }
+    if (!S_ISREG(info.st_mode)) { // a device or a pipe is never swapped for a plain file
+        return Status::FromErrno(EINVAL, "replacing " + end.Path + ", not a regular file");
+    }
+    target.Mode = static_cast<mode_t>(info.st_mode & 07777);
+    target.Owner = info.st_uid;
+    target.Group = info.st_gid;
+    struct stat reached {};
+    if (end.ThroughLink && CurrentFileSystemOps().Stat(path.c_str(), &reached) != 0) {
+        const int error = errno;
+        return Status::FromErrno(error, "following the link " + path);
+    }
+    if (end.ThroughLink && (reached.st_dev != info.st_dev || reached.st_ino != info.st_ino)) {
+        return Status::FromErrno(EAGAIN, "following the link " + path + ", which changed meanwhile");
+    }
+    return Status::Ok();
 }
 
 // ".NAME.tmp-": what every temporary name of a replace of NAME starts with.
@@ -227,28 +205,51 @@ Status WriteTemporary(const FileSystemOps& ops, const Target& target, const std:
     return Status::Ok();
 }
 
-enum class PutMode : std::uint8_t { Replace, CreateOnly };
+enum class PutMode : std::uint8_t {
+    Replace,      // the new file keeps the old one's mode (and, as root, owner)
+    ReplaceAsNew, // the new file is the running user's, mode 0600, whatever the old one was
+    CreateOnly,
+};
 
-Status PutFile(const std::string& path, std::span<const std::uint8_t> content, PutMode mode,
-               Status& directoryFlush) {
-    directoryFlush = Status::Ok();
-    const FileSystemOps& ops = CurrentFileSystemOps();
+// The checks before anything is made: a name, a target under the link rule,
+// and one that may be written (or, creating, one that is not there yet).
+Status PrepareTarget(const std::string& path, PutMode mode, Target& target) {
     if (path.empty() || NameOf(path).empty()) {
         return Status::FromErrno(EINVAL, "replacing \"" + path + "\", not a file name");
     }
-
-    Target target;
     if (Status resolved = ResolveTarget(path, target); !resolved) {
         return resolved;
     }
     if (mode == PutMode::CreateOnly && target.Exists) {
         return Status::FromErrno(EEXIST, "creating " + target.Path);
     }
+    // A link that leads nowhere yet may have been put there to choose where a
+    // new file goes: a first data file or an export is never made through one.
+    if (mode != PutMode::Replace && target.ThroughLink && !target.Exists) {
+        return Status::Failure(path + " is a symbolic link to " + target.Path +
+                               ", which does not exist; a new file is not made through a link");
+    }
+    if (mode == PutMode::ReplaceAsNew) {
+        target.Mode = 0600;
+        target.Owner = ::geteuid();
+        target.Group = ::getegid();
+    }
     // A file its owner made read-only stays as it is: the rename below would
     // otherwise get round its mode. (Root may write anything, as ever.)
-    if (target.Exists && ops.MayWrite(target.Path.c_str()) != 0) {
+    if (target.Exists && CurrentFileSystemOps().MayWrite(target.Path.c_str()) != 0) {
         const int error = errno;
         return Status::FromErrno(error, "replacing " + target.Path);
+    }
+    return Status::Ok();
+}
+
+Status PutFile(const std::string& path, std::span<const std::uint8_t> content, PutMode mode,
+               Status& directoryFlush) {
+    directoryFlush = Status::Ok();
+    const FileSystemOps& ops = CurrentFileSystemOps();
+    Target target;
+    if (Status prepared = PrepareTarget(path, mode, target); !prepared) {
+        return prepared;
     }
     const std::string directory = DirectoryOf(target.Path);
 
@@ -305,6 +306,12 @@ Status ReplaceFile(const std::string& path, std::span<const std::uint8_t> conten
 Status ReplaceFile(const std::string& path, std::span<const std::uint8_t> content,
                    Status& directoryFlush) {
     return PutFile(path, content, PutMode::Replace, directoryFlush);
+}
+
+Status ReplaceWithNewFile(const std::string& path, std::span<const std::uint8_t> content) {
+    Status directoryFlush;
+    Status replaced = PutFile(path, content, PutMode::ReplaceAsNew, directoryFlush);
+    return replaced ? std::move(directoryFlush) : std::move(replaced);
 }
 
 Status CreateFileOnce(const std::string& path, std::span<const std::uint8_t> content,
