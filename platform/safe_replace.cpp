@@ -78,7 +78,8 @@ Status ResolveTarget(const std::string& path, Target& target) {
         return Status::FromErrno(error, "following the link " + path);
     }
     if (end.ThroughLink && (reached.st_dev != info.st_dev || reached.st_ino != info.st_ino)) {
-        return Status::FromErrno(EAGAIN, "following the link " + path + ", which changed meanwhile");
+        return Status::FromErrno(EAGAIN,
+                                 "following the link " + path + ", which changed meanwhile");
     }
     return Status::Ok();
 }

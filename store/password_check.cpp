@@ -59,9 +59,10 @@ PasswordCheckResult CheckPassword(const std::string& path,
     return CheckPasswordIn(std::span<const std::uint8_t>(block, got), path, password);
 }
 
-PasswordCheckResult CheckPasswordThenRead(
-    const std::string& path, std::span<char, MasterPasswordSize> password, DataFileImage& image,
-    const std::function<Status(DataFileImage&)>& readWhole) {
+PasswordCheckResult CheckPasswordThenRead(const std::string& path,
+                                          std::span<char, MasterPasswordSize> password,
+                                          DataFileImage& image,
+                                          const std::function<Status(DataFileImage&)>& readWhole) {
     image = {};
     std::uint8_t header[DataBlockSize];
     WipeGuard headerGuard(header);

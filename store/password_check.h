@@ -50,9 +50,10 @@ PasswordCheckResult CheckPasswordIn(std::span<const std::uint8_t> file, const st
 // holds; when a save came in between, the password is checked again against
 // it. A failed read of either kind comes back as Missing (ENOENT) or
 // Unreadable, with its Status; `image` is then empty.
-PasswordCheckResult CheckPasswordThenRead(
-    const std::string& path, std::span<char, MasterPasswordSize> password, DataFileImage& image,
-    const std::function<Status(DataFileImage&)>& readWhole);
+PasswordCheckResult CheckPasswordThenRead(const std::string& path,
+                                          std::span<char, MasterPasswordSize> password,
+                                          DataFileImage& image,
+                                          const std::function<Status(DataFileImage&)>& readWhole);
 PasswordCheckResult CheckPasswordThenRead(const std::string& path,
                                           std::span<char, MasterPasswordSize> password,
                                           DataFileImage& image);
