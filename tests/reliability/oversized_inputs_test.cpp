@@ -94,6 +94,7 @@ TEST_P(OversizedSettings, AreLeftAloneWithTheDefaultsAndCostNoMemory) {
     const std::size_t got =
         GetPrivateProfileString("settings", "autoSave", "0", value, sizeof value, ini.c_str());
     const long rise = PeakKiB() - start;
+    RecordProperty("PeakRiseKiB", std::to_string(rise));
 
     EXPECT_TRUE(IsFileTooLarge(read.File)) << read.File.Reason;
     EXPECT_EQ(read.Value, Options{});
