@@ -1,6 +1,7 @@
 #include "file_links.h"
 
 #include "file_system_ops.h"
+#include "path_parts.h"
 
 #include <unistd.h>
 
@@ -13,14 +14,6 @@ namespace {
 constexpr int MaxLinkHops = 40; // as the kernel allows
 constexpr std::string_view RefusedEnd =
     " is a symbolic link of another user; Wardlock does not follow it";
-
-std::string DirectoryOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 Status ReadLink(const std::string& path, std::string& text) {
     std::vector<char> buffer(256);

@@ -3,7 +3,6 @@
 #include "file_links.h"
 #include "file_system_ops.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -67,10 +66,9 @@ private:
                            ? Status::FromErrno(EISDIR, path + " could not be read")
                            : NotRegularFile(path);
             }
-            const int flags = ::fcntl(Fd, F_GETFL);
-            if (flags >= 0) {
-                ::fcntl(Fd, F_SETFL, flags & ~O_NONBLOCK);
-            }
+            // Should it stay non-blocking, a read that finds no data fails
+            // with EAGAIN and says so.
+            static_cast<void>(CurrentFileSystemOps().SetBlocking(Fd));
         }
         return Status::Ok();
     }

@@ -32,6 +32,10 @@ struct FileSystemOps {
     int (*Lock)(int fd, int operation);                       // flock: LOCK_EX, LOCK_NB, LOCK_UN
     int (*RenameNoReplace)(const char* from, const char* to); // fails with EEXIST, never replaces
     int (*SetOwner)(int fd, uid_t owner, gid_t group);
+    // Calls `each(name, context)` for every name in the directory but "." and "..".
+    int (*ListDirectory)(const char* path, void (*each)(const char* name, void* context),
+                         void* context);
+    int (*SetBlocking)(int fd); // clears O_NONBLOCK, so reads wait for data again
 };
 
 // The operations of the running system.

@@ -2,28 +2,18 @@
 
 #include "file_links.h"
 #include "file_system_ops.h"
+#include "path_parts.h"
+#include "temporary_files.h"
 #include "write_all.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
-
-#include <atomic>
-#include <cctype>
 #include <cerrno>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <limits>
-#include <vector>
 
 namespace {
 
-constexpr int MaxNameAttempts = 100;     // temporary names tried before giving up
-constexpr std::size_t MaxNameStem = 100; // keeps the temporary name below NAME_MAX
+constexpr int MaxNameAttempts = 100; // temporary names tried before giving up
 
 struct Target {
     std::string Path;
@@ -33,22 +23,6 @@ struct Target {
     gid_t Group = 0;
     bool ThroughLink = false;
 };
-
-std::string DirectoryOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    if (slash == 0) {
-        return "/";
-    }
-    return path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // The file a replace of `path` puts new content in: the end of its links,
 // each followed under the rule of file_links.h. The kernel must reach the same
@@ -84,70 +58,6 @@ Status ResolveTarget(const std::string& path, Target& target) {
     return Status::Ok();
 }
 
-// ".NAME.tmp-": what every temporary name of a replace of NAME starts with.
-std::string TemporaryPrefix(const std::string& name) {
-    return "." + name.substr(0, MaxNameStem) + ".tmp-";
-}
-
-std::string TemporaryName(const std::string& directory, const std::string& name) {
-    static std::atomic<unsigned> counter{0};
-    const auto now = static_cast<unsigned long long>(
-        std::chrono::steady_clock::now().time_since_epoch().count());
-    char suffix[64];
-    std::snprintf(suffix, sizeof suffix, "%d-%u-%llx", static_cast<int>(::getpid()),
-                  counter.fetch_add(1), now & 0xffffffULL);
-    return directory + "/" + TemporaryPrefix(name) + suffix;
-}
-
-// The process that made a temporary name of the pattern "PID-COUNT-HEX"
-// behind the prefix; 0 when the name is not of that pattern.
-pid_t CreatorOf(const std::string& rest) {
-    std::size_t at = 0;
-    const auto digits = [&](bool hex) {
-        const std::size_t from = at;
-        while (at < rest.size() &&
-               (std::isdigit(static_cast<unsigned char>(rest[at])) != 0 ||
-                (hex && std::isxdigit(static_cast<unsigned char>(rest[at])) != 0))) {
-            ++at;
-        }
-        return at > from && at - from <= 20;
-    };
-    if (!digits(false)) {
-        return 0;
-    }
-    const long long pid = std::atoll(rest.substr(0, at).c_str());
-    if (at >= rest.size() || rest[at++] != '-' || !digits(false) || at >= rest.size() ||
-        rest[at++] != '-' || !digits(true) || at != rest.size()) {
-        return 0;
-    }
-    return pid > 0 && pid <= std::numeric_limits<pid_t>::max() ? static_cast<pid_t>(pid) : 0;
-}
-
-// A file-size limit (ulimit -f) would kill the process in the middle of the write,
-// leaving the temporary file behind. Ignored for the replace, the write fails with
-// EFBIG instead and is cleaned up. A handler the program set stays in place.
-class FileSizeSignalIgnored {
-public:
-    FileSizeSignalIgnored() {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        Changed = ::sigaction(SIGXFSZ, nullptr, &Previous) == 0 && Previous.sa_handler == SIG_DFL &&
-                  ::sigaction(SIGXFSZ, &ignore, nullptr) == 0;
-    }
-    ~FileSizeSignalIgnored() {
-        if (Changed) {
-            ::sigaction(SIGXFSZ, &Previous, nullptr);
-        }
-    }
-    FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
-    FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
-
-private:
-    struct sigaction Previous {};
-    bool Changed = false;
-};
-
 // The new content in a flushed and closed temporary file beside the target,
 // with the target's mode (and, as root, its owner). On failure nothing is left.
 Status WriteTemporary(const FileSystemOps& ops, const Target& target, const std::string& directory,
@@ -165,7 +75,8 @@ Status WriteTemporary(const FileSystemOps& ops, const Target& target, const std:
         return Status::FromErrno(EEXIST, "creating a temporary file in " + directory);
     }
 
-    const FileSizeSignalIgnored fileSizeSignalIgnored;
+    // A file-size limit (ulimit -f) fails the write with EFBIG rather than
+    // killing the process here: both programs ignore SIGXFSZ (HardenProcess).
     // `error` is taken before the clean-up can change errno.
     auto fail = [&](int error, const std::string& what) {
         if (fd >= 0) {
@@ -318,37 +229,4 @@ Status ReplaceWithNewFile(const std::string& path, std::span<const std::uint8_t>
 Status CreateFileOnce(const std::string& path, std::span<const std::uint8_t> content,
                       Status& directoryFlush) {
     return PutFile(path, content, PutMode::CreateOnly, directoryFlush);
-}
-
-void RemoveStaleTemporaries(const std::string& path) {
-    Target target;
-    if (!ResolveTarget(path, target)) {
-        return;
-    }
-    const std::string directory = DirectoryOf(target.Path);
-    const std::string prefix = TemporaryPrefix(NameOf(target.Path));
-    DIR* listing = ::opendir(directory.c_str());
-    if (listing == nullptr) {
-        return;
-    }
-    std::vector<std::string> stale;
-    while (const dirent* item = ::readdir(listing)) {
-        const std::string entry = item->d_name;
-        if (entry.compare(0, prefix.size(), prefix) != 0) {
-            continue;
-        }
-        const pid_t creator = CreatorOf(entry.substr(prefix.size()));
-        // A live creator may be writing it still (a first run that takes no lock).
-        if (creator != 0 && creator != ::getpid() && ::kill(creator, 0) != 0 && errno == ESRCH) {
-            stale.push_back(directory + "/" + entry);
-        }
-    }
-    ::closedir(listing);
-    const FileSystemOps& ops = CurrentFileSystemOps();
-    for (const std::string& file : stale) {
-        struct stat info {};
-        if (ops.LinkStat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-            ops.RemoveFile(file.c_str());
-        }
-    }
 }

@@ -42,8 +42,3 @@ Status ReplaceWithNewFile(const std::string& path, std::span<const std::uint8_t>
 // back in `directoryFlush`.
 Status CreateFileOnce(const std::string& path, std::span<const std::uint8_t> content,
                       Status& directoryFlush);
-
-// Removes the temporary files that killed replaces of `path` left in its
-// directory: only names of the replace's own pattern whose process is gone.
-// For a writer that holds the lock on `path` (file_lock.h).
-void RemoveStaleTemporaries(const std::string& path);

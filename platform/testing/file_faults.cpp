@@ -125,11 +125,39 @@ int SetOwner(int fd, uid_t owner, gid_t group) {
     return Inject<FileStep::SetOwner>() ? -1 : Real().SetOwner(fd, owner, group);
 }
 
+int ListDirectory(const char* path, void (*each)(const char* name, void* context), void* context) {
+    return Inject<FileStep::ListDirectory>() ? -1 : Real().ListDirectory(path, each, context);
+}
+
+int SetBlocking(int fd) {
+    return Inject<FileStep::SetBlocking>() ? -1 : Real().SetBlocking(fd);
+}
+
 const FileSystemOps PlanOps = {
-    OpenRead,       Read,      CloseRead,       CreateTemporary, SetMode,       Write,
-    SyncFile,       CloseFile, Rename,          RemoveFile,      OpenDirectory, SyncDirectory,
-    CloseDirectory, Stat,      LinkStat,        StatOpen,        ReadLink,      MayWrite,
-    ChangeMode,     Lock,      RenameNoReplace, SetOwner,
+    .OpenRead = OpenRead,
+    .Read = Read,
+    .CloseRead = CloseRead,
+    .CreateTemporary = CreateTemporary,
+    .SetMode = SetMode,
+    .Write = Write,
+    .SyncFile = SyncFile,
+    .CloseFile = CloseFile,
+    .Rename = Rename,
+    .RemoveFile = RemoveFile,
+    .OpenDirectory = OpenDirectory,
+    .SyncDirectory = SyncDirectory,
+    .CloseDirectory = CloseDirectory,
+    .Stat = Stat,
+    .LinkStat = LinkStat,
+    .StatOpen = StatOpen,
+    .ReadLink = ReadLink,
+    .MayWrite = MayWrite,
+    .ChangeMode = ChangeMode,
+    .Lock = Lock,
+    .RenameNoReplace = RenameNoReplace,
+    .SetOwner = SetOwner,
+    .ListDirectory = ListDirectory,
+    .SetBlocking = SetBlocking,
 };
 
 } // namespace
@@ -180,6 +208,10 @@ const char* FileStepName(FileStep step) {
         return "RenameNoReplace";
     case FileStep::SetOwner:
         return "SetOwner";
+    case FileStep::ListDirectory:
+        return "ListDirectory";
+    case FileStep::SetBlocking:
+        return "SetBlocking";
     }
     return "?";
 }

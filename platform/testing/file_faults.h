@@ -35,8 +35,10 @@ enum class FileStep {
     Lock,
     RenameNoReplace,
     SetOwner,
+    ListDirectory,
+    SetBlocking,
 };
-inline constexpr std::size_t FileStepCount = 22;
+inline constexpr std::size_t FileStepCount = 24;
 
 // The steps of a file replace that can fail, in the order they run.
 inline constexpr std::array<FileStep, 7> ReplaceSteps = {

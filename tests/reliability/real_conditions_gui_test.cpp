@@ -10,6 +10,7 @@
 #include "main_window.h"
 #include "my_app.h"
 #include "pass_list.h"
+#include "process_hardening.h"
 #include "user_driver.h"
 #include "window_constants.h"
 
@@ -85,6 +86,7 @@ TEST_P(GuiRealConditions, FailedSaveIsToldAndKeepsTheOldFileAndTheWindow) {
             ::setresuid(Nobody, Nobody, Nobody) != 0 || ::chdir(dir.Dir().c_str()) != 0) {
             ::_exit(125);
         }
+        static_cast<void>(HardenProcess()); // as the program's main does first
         ::setenv("HOME", home.Dir().c_str(), 1);
         ::setenv("XDG_RUNTIME_DIR", home.Dir().c_str(), 1);
         if (condition.FileSizeLimit != RLIM_INFINITY) {
