@@ -109,10 +109,9 @@ PasswordCheckResult CheckPasswordIn(std::span<const std::uint8_t> file, const st
         return Outcome(PasswordCheckOutcome::Damaged,
                        Status::Failure(EINVAL, path + " is shorter than one block"));
     }
-    // The 32-byte password field and four bytes more, as every reader has done.
-    constexpr std::uint16_t headerLength = 36;
     TCrypt crypt;
-    if (const std::int16_t code = crypt.Unseal(block, headerLength, password.data()); code < 0) {
+    if (const std::int16_t code = crypt.Unseal(block, HeaderCheckLength, password.data());
+        code < 0) {
         return Outcome(PasswordCheckOutcome::CipherFailed,
                        Status::Failure("unsealing the header block of " + path +
                                        " failed (cipher layer code " + std::to_string(code) + ")"));

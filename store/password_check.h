@@ -11,6 +11,12 @@
 #include <span>
 #include <string>
 
+// The bytes of the header block a check unseals: the 32-byte password field
+// and the four after it, the length existing data files were checked with.
+// Only the field is compared.
+inline constexpr std::uint16_t HeaderCheckLength = 36;
+static_assert(HeaderCheckLength >= MasterPasswordSize);
+
 enum class PasswordCheckOutcome : std::uint8_t {
     Match,
     WrongPassword,
