@@ -87,7 +87,8 @@ Status WriteTemporary(const FileSystemOps& ops, const Target& target, const std:
     };
 
     // Root replacing another user's file must not hand it to root. Others
-    // cannot give a file away; their replacement is theirs, as it always was.
+    // cannot give a file away (chown is root's alone): their replacement is
+    // their own.
     if (target.Exists && ::geteuid() == 0 &&
         (target.Owner != ::geteuid() || target.Group != ::getegid()) &&
         ops.SetOwner(fd, target.Owner, target.Group) != 0) {
@@ -147,7 +148,8 @@ Status PrepareTarget(const std::string& path, PutMode mode, Target& target) {
         target.Group = ::getegid();
     }
     // A file its owner made read-only stays as it is: the rename below would
-    // otherwise get round its mode. (Root may write anything, as ever.)
+    // otherwise get round its mode. (Root may write anything: the check lets
+    // root through, as the system does.)
     if (target.Exists && CurrentFileSystemOps().MayWrite(target.Path.c_str()) != 0) {
         const int error = errno;
         return Status::FromErrno(error, "replacing " + target.Path);
