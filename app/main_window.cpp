@@ -1,5 +1,7 @@
 #include "main_window.h"
 
+#include "file_watcher.h"
+
 #include <memory>
 
 #include "application.h"
@@ -17,6 +19,7 @@ TMainWindow::TMainWindow()
       AddButton(new TButton(this, IDC_ADD)) {}
 
 TMainWindow::~TMainWindow() {
+    delete Watcher;
     delete ListBox;
     delete RemoveButton;
     delete EditButton;
@@ -36,6 +39,8 @@ void TMainWindow::WindowReady() {
     }
     RefreshList();
     ListBox->SetSelIndex(0);
+    // Changes another program makes from now on are shown as they happen.
+    WatchDataFile();
 }
 
 void TMainWindow::RefreshList() {
@@ -99,6 +104,12 @@ void TMainWindow::Quit() {
     }
 }
 
+void TMainWindow::SaveNow() {
+    if (SaveData()) {
+        DirtyFlag = 0;
+    }
+}
+
 void TMainWindow::ToggleConfirmRemove() {
     SetChecked(CM_CONFIRM_REMOVE, !IsChecked(CM_CONFIRM_REMOVE));
 }
@@ -110,11 +121,8 @@ void TMainWindow::ToggleAutoSave() {
 void TMainWindow::ChangePassword() {
     auto dialog = std::make_unique<TChangePasswordDialog>(this, "DIALOG_CHANGE_PASSWORD");
     if (dialog->Execute() == IDOK) {
-        if (!PasswordChangedSinceLoad) {
-            // The file on disk still opens with the old one, until the next save.
-            LoadedPassword.Assign(MasterPassword.Span());
-            PasswordChangedSinceLoad = true;
-        }
+        // The file on disk still opens with the old one, until the next save.
+        Session.PasswordChanging(MasterPassword.Span());
         SetPassword(dialog->Password.Data());
         DirtyFlag = 1;
     }
@@ -135,6 +143,7 @@ const TResponseTable TMainWindow::Responses{
     &TDialog::Responses,
     {
         EvCommand(CM_EXIT, &TMainWindow::Quit),
+        EvCommand(CM_SAVE, &TMainWindow::SaveNow),
         EvCommand(CM_CONFIRM_REMOVE, &TMainWindow::ToggleConfirmRemove),
         EvCommand(CM_AUTO_SAVE, &TMainWindow::ToggleAutoSave),
         EvCommand(CM_CHANGE_PASSWORD, &TMainWindow::ChangePassword),

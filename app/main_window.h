@@ -16,6 +16,7 @@
 #include "data_file_update.h"
 #include "dialog.h"
 #include "entry_buffer.h"
+#include "file_session.h"
 #include "master_password.h"
 #include "secret_buffer.h"
 #include "settings.h"
@@ -23,6 +24,7 @@
 class TButton;
 class TListBox;
 class TMenu;
+class TFileWatcher;
 
 // Menu commands and controls of DIALOG_MAIN and MENU_MAIN.
 enum TMainCommand : int {
@@ -32,6 +34,7 @@ enum TMainCommand : int {
     CM_CHANGE_PASSWORD = 904,
     CM_COPY_USERNAME = 905,
     CM_COPY_PASSWORD = 906,
+    CM_SAVE = 907,
     CM_ABOUT = 24346,
     IDC_ADD = 101,
     IDC_REMOVE = 102,
@@ -99,6 +102,9 @@ public:
     // while (CopySecretToClipboard); nothing without a selected row.
     void CopyUserName();
     void CopyPassword();
+    // File > Save: SaveData as Quit's Yes runs it, the window kept open and
+    // the list marked as saved.
+    void SaveNow();
     void Quit();
     void ToggleConfirmRemove();
     void ToggleAutoSave();
@@ -112,42 +118,45 @@ public:
 protected:
     // The reads and writes of pass.dat, so that a test can stand in for them.
     // LoadDataFile fills PassList from the checked image (or a read of its
-    // own when none was handed over); SaveDataFile writes PassList, under the
-    // lock SaveData holds, and remembers what it wrote as the loaded file.
+    // own when none was handed over); SaveDataFile writes PassList through
+    // the file session, under the lock SaveData holds.
     virtual DataFileResult LoadDataFile();
-    virtual DataFileResult SaveDataFile();
+    virtual DataFileResult SaveDataFile(SaveKind kind);
 
 private:
-    // What SaveData found when it read pass.dat again.
-    enum class TFileChange : std::uint8_t {
-        None,            // still the file that was loaded
-        Merged,          // changed, merged with this window's changes
-        PasswordChanged, // no longer opens with the loaded password
-        Damaged,         // changed and damaged
-        Missing,         // moved away or deleted
-        Unreadable,      // could not be read or locked
+    // What one try of a save came to.
+    enum class TSaveStep : std::uint8_t {
+        Saved,     // pass.dat written
+        LeftAlone, // nothing of this window's to keep: the file stays as it is
+        NotSaved,  // told why, nothing written; the window keeps its changes
+        Failed,    // the save failed; the window keeps its changes
+        Again,     // another file arrived at the last moment: read it and decide again
     };
-    TFileChange ExamineFile(DataFileUpdate& update, const Status& begun, std::string& reason);
+    // Files put in place by others at the last moment before the save gives up.
+    static constexpr int MaxSaveAttempts = 3;
+    // What to do with the file found at a save.
+    enum class TSaveChoice : std::uint8_t { Save, SaveAsNew, LeaveAlone, Stop };
+    TSaveStep SaveOnce(std::vector<EntryMerge>& merges, DataFileResult& saved);
+    FileCheck CheckBeforeSave(const Status& begun, std::vector<EntryMerge>& merges);
+    Status BeginSave();
+    TSaveChoice Decide(const FileCheck& check);
     // Asks whether to save over a file that could not be merged. True for Yes.
-    bool MaySaveOver(TFileChange change, const std::string& reason);
+    bool MaySaveOver(const FileCheck& check);
     bool KeepDamagedCopy();
-    void RememberLoaded(DataFileImage image);
+    void TellSaved(const DataFileResult& saved, const std::vector<EntryMerge>& merges);
+    // The list after a merge, the selection on the same entry where it still is.
+    void ShowMergedList(const TPassListEntry* selected);
+    // A change of pass.dat seen while the window waits for its user; false
+    // when it has to wait (a dialog is open, a save is under way).
+    bool DataFileChanged();
+    void WatchDataFile();
+    void TellLiveChange(const FileCheck& check);
 
-    // The file as loaded or last saved: the base of a merge. Kept sealed, so
-    // that no second clear copy of the entries waits in memory for a save.
-    DataFileImage Loaded;
-    bool HasLoaded = false;
-    // The password that file opens with, kept only once Change Password has
-    // made MasterPassword another one.
-    SecretBuffer<MasterPasswordSize> LoadedPassword;
-    bool PasswordChangedSinceLoad = false;
-    std::span<const char, MasterPasswordSize> LoadedMasterPassword() const;
-    // A file loaded with a partial block or cut fields is copied aside before
-    // the first save replaces it.
-    std::string DamagedCopyName;
-    // Names that a merge made appear twice, for its note.
-    std::vector<std::string> Doubled;
-    DataFileUpdate* Saving = nullptr; // the lock SaveData holds while it saves
+    // The window's session with pass.dat: the file as loaded (the base of a
+    // merge, kept sealed), the lock of a save, the damaged copy.
+    DataFileSession Session;
+    TFileWatcher* Watcher = nullptr;
+    bool SavingNow = false;
 
     // Escape: the main window is no dialog to end.
     void IgnoreCancel() {}

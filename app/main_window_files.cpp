@@ -14,18 +14,14 @@
 #include "entry_merge.h"
 #include "failure_sentence.h"
 #include "file_reading.h"
+#include "file_watcher.h"
 #include "list_box.h"
 #include "main_window.h"
 #include "pass_list.h"
-#include "password_check.h"
-#include "safe_replace.h"
 #include "settings.h"
+#include "wipe_guard.h"
 
 namespace {
-
-std::span<const TPassListEntry> ListView(const TPassList& list) {
-    return {list.Count() > 0 ? &list.EntryAt(0) : nullptr, list.Count()};
-}
 
 // "pass.dat.damaged-YYYYMMDD-HHMMSS", by the local clock.
 std::string DamagedCopyNameNow() {
@@ -52,25 +48,33 @@ std::string DamageText(const DataFileResult& read) {
     return text;
 }
 
+// The note after a save that merged another program's changes.
+std::string MergedNote(const std::vector<EntryMerge>& merges) {
+    std::string text = "pass.dat had been changed by another program. Both sets of "
+                       "changes were kept.";
+    std::vector<std::string> doubled;
+    for (const EntryMerge& merge : merges) {
+        doubled.insert(doubled.end(), merge.Doubled.begin(), merge.Doubled.end());
+    }
+    if (!doubled.empty()) {
+        text += doubled.size() == 1 ? " This account now appears twice:"
+                                    : " These accounts now appear twice:";
+        for (std::size_t i = 0; i < doubled.size(); ++i) {
+            text += (i == 0 ? " \"" : ", \"") + doubled[i] + "\"";
+        }
+        text += ".";
+    }
+    return text;
+}
+
 } // namespace
 
 void TMainWindow::SetCheckedImage(DataFileImage image) {
-    Loaded = std::move(image);
-    HasLoaded = true;
-}
-
-void TMainWindow::RememberLoaded(DataFileImage image) {
-    SetCheckedImage(std::move(image));
-    PasswordChangedSinceLoad = false;
-    LoadedPassword.Wipe();
-}
-
-std::span<const char, MasterPasswordSize> TMainWindow::LoadedMasterPassword() const {
-    return PasswordChangedSinceLoad ? LoadedPassword.Span() : MasterPassword.Span();
+    Session.Open(std::move(image));
 }
 
 DataFileResult TMainWindow::LoadDataFile() {
-    if (!HasLoaded) {
+    if (!Session.HasLoaded()) {
         DataFileImage image;
         if (Status read = ReadDataFileImage(DataFileName, image); !read) {
             DataFileResult result;
@@ -78,11 +82,11 @@ DataFileResult TMainWindow::LoadDataFile() {
             result.Reason = std::move(read);
             return result;
         }
-        SetCheckedImage(std::move(image));
+        Session.Open(std::move(image));
     }
     EntryBuffer entries;
     DataFileResult result =
-        DecodeDataFile(Loaded.View(), DataFileName, MasterPassword.Span(), entries);
+        DecodeDataFile(Session.LoadedImage().View(), DataFileName, MasterPassword.Span(), entries);
     if (!result) {
         return result;
     }
@@ -97,25 +101,11 @@ DataFileResult TMainWindow::LoadDataFile() {
         result.Reason = Status::FromErrno(ENOMEM, "no memory for the entries");
         return result;
     }
-    PasswordChangedSinceLoad = false;
     return result;
 }
 
-DataFileResult TMainWindow::SaveDataFile() {
-    DataFileResult saved;
-    DataFileImage written;
-    if (Saving != nullptr && Saving->IsHeld()) {
-        saved = Saving->Save(MasterPassword.Span(), PassList);
-        if (saved) {
-            written = Saving->Image();
-        }
-    } else {
-        saved = ::SaveData(DataFileName, MasterPassword.Span(), PassList, &written.Bytes);
-    }
-    if (saved) {
-        RememberLoaded(std::move(written));
-    }
-    return saved;
+DataFileResult TMainWindow::SaveDataFile(SaveKind kind) {
+    return Session.Save(MasterPassword.Span(), PassList, kind);
 }
 
 bool TMainWindow::LoadData() {
@@ -125,12 +115,12 @@ bool TMainWindow::LoadData() {
     case DataFileOutcome::Ok:
         if (IsDamaged(loaded)) {
             // Said now; the file as it is is kept aside before a save replaces it.
-            DamagedCopyName = DamagedCopyNameNow();
+            Session.KeepDamagedCopyAs(DamagedCopyNameNow());
             const std::string text = std::string(DataFileName) +
                                      " is damaged: " + DamageText(loaded) +
                                      ". Before it is next saved, a copy of it as it is now "
                                      "will be kept as " +
-                                     DamagedCopyName + ".";
+                                     Session.DamagedCopyName() + ".";
             MessageBox(text.c_str(), nullptr, MB_OK);
         }
         return true;
@@ -143,6 +133,7 @@ bool TMainWindow::LoadData() {
     case DataFileOutcome::CipherFailed:
     case DataFileOutcome::ListFull:
     case DataFileOutcome::Exists:
+    case DataFileOutcome::ChangedMeanwhile:
         // Going on with an empty list would overwrite the user's entries at
         // the first save.
         break;
@@ -156,102 +147,41 @@ bool TMainWindow::LoadData() {
     return false;
 }
 
-TMainWindow::TFileChange TMainWindow::ExamineFile(DataFileUpdate& update, const Status& begun,
-                                                  std::string& reason) {
-    if (!begun) {
-        reason = begun.ErrorText();
-        return begun.Error == ENOENT ? TFileChange::Missing : TFileChange::Unreadable;
-    }
-    if (!HasLoaded || update.Image().SameBytes(Loaded)) {
-        return TFileChange::None;
-    }
-    // The check pads the password in place: a copy of the loaded one.
-    SecretBuffer<MasterPasswordSize> password;
-    password.Assign(LoadedMasterPassword());
-    const PasswordCheckResult check =
-        CheckPasswordIn(update.Image().View(), DataFileName, password.Span());
-    switch (check.Outcome) {
-    case PasswordCheckOutcome::Match:
-        break;
-    case PasswordCheckOutcome::WrongPassword:
-        return TFileChange::PasswordChanged;
-    case PasswordCheckOutcome::Damaged:
-        return TFileChange::Damaged;
-    case PasswordCheckOutcome::Missing:
-        return TFileChange::Missing;
-    case PasswordCheckOutcome::Unreadable:
-    case PasswordCheckOutcome::CipherFailed:
-        reason = check.Reason.ErrorText();
-        return TFileChange::Unreadable;
-    }
-
-    EntryBuffer theirs;
-    const DataFileResult read =
-        DecodeDataFile(update.Image().View(), DataFileName, LoadedMasterPassword(), theirs);
-    if (!read) {
-        reason = read.Reason.ErrorText();
-        return TFileChange::Unreadable;
-    }
-    if (IsDamaged(read)) {
-        return TFileChange::Damaged;
-    }
-    // The base, opened again from the bytes it was loaded from.
-    EntryBuffer base;
-    if (const DataFileResult opened =
-            DecodeDataFile(Loaded.View(), DataFileName, LoadedMasterPassword(), base);
-        !opened) {
-        if (opened.Outcome == DataFileOutcome::OutOfMemory) {
-            throw std::bad_alloc(); // told as any lack of memory at a save
-        }
-        reason = opened.Reason.ErrorText();
-        return TFileChange::Unreadable;
-    }
-    EntryMerge merge = MergeEntries(base.View(), ListView(PassList), theirs.View());
-    // The window's own list comes back whole if the merged one does not fit:
-    // the slots it filled are still there, so putting it back needs no memory.
-    EntryBuffer mine(PassList.Count());
-    const std::span<const TPassListEntry> shown = ListView(PassList);
-    std::copy(shown.begin(), shown.end(), mine.Data());
-    const auto clear = [] {
-        while (PassList.Count() > 0) {
-            (void)PassList.RemoveAt(PassList.Count() - 1);
-        }
-    };
-    clear();
-    bool fits = false;
-    try {
-        fits = PassList.InsertMany(merge.Entries.View());
-    } catch (const std::bad_alloc&) {
-    }
-    if (!fits) {
-        clear();
-        (void)PassList.InsertMany(mine.View());
-        throw std::bad_alloc(); // told as any lack of memory at a save
-    }
-    Doubled = std::move(merge.Doubled);
-    return TFileChange::Merged;
+Status TMainWindow::BeginSave() {
+    // The wait for the other writer blocks the window; say why first.
+    std::optional<TBusyCursor> busy;
+    Status begun = Session.Begin([this, &busy] {
+        busy.emplace();
+        ListBox->ShowNote(LockWaitSentence(DataFileName, ShownIn::MessageBox).c_str());
+    });
+    return begun;
 }
 
-bool TMainWindow::MaySaveOver(TFileChange change, const std::string& reason) {
+bool TMainWindow::MaySaveOver(const FileCheck& check) {
     std::string text;
-    switch (change) {
-    case TFileChange::PasswordChanged:
+    switch (check.Change) {
+    case FileChange::PasswordChanged:
         text = "pass.dat has been changed by another program and no longer opens with the "
                "master password it was opened with. Nothing was saved.\n\nSave this list over "
                "it? Its entries and its master password would be lost.";
         break;
-    case TFileChange::Damaged:
+    case FileChange::Damaged:
         text = "pass.dat has been changed by another program and is now damaged. Nothing was "
                "saved.\n\nSave this list over it? Whatever it holds now would be lost.";
         break;
-    case TFileChange::Missing:
+    case FileChange::Cut:
+        text = "pass.dat has been cut short by another program (an interrupted copy, or a full "
+               "disk): it holds only the beginning of the file that was opened. Nothing was "
+               "saved.\n\nSave this list over it?";
+        break;
+    case FileChange::Missing:
         text = "pass.dat has been moved or deleted by another program. Nothing was "
                "saved.\n\nSave this list as a new pass.dat?";
         break;
-    case TFileChange::None:
-    case TFileChange::Merged:
-    case TFileChange::Unreadable:
-        text = "pass.dat could not be read again before saving: " + reason +
+    case FileChange::None:
+    case FileChange::Merged:
+    case FileChange::Unreadable:
+        text = "pass.dat could not be read again before saving: " + check.Reason +
                ". Nothing was saved.\n\nSave this list over it? Whatever it holds now would "
                "be lost.";
         break;
@@ -259,107 +189,222 @@ bool TMainWindow::MaySaveOver(TFileChange change, const std::string& reason) {
     return MessageBox(text.c_str(), "Save", MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
-bool TMainWindow::KeepDamagedCopy() {
-    if (DamagedCopyName.empty() || !HasLoaded) {
-        return true;
+TMainWindow::TSaveChoice TMainWindow::Decide(const FileCheck& check) {
+    if (check.Change == FileChange::None || check.Change == FileChange::Merged) {
+        return TSaveChoice::Save;
     }
-    Status flush;
-    const Status kept = CreateFileOnce(DamagedCopyName, Loaded.View(), flush);
-    if (!kept) {
+    if (check.Change == FileChange::PasswordChanged && DirtyFlag == 0) {
+        // Nothing of this window's to keep: the other program's file stays.
+        MessageBox("pass.dat has been changed by another program since it was "
+                   "opened. It was left as it is.",
+                   nullptr, MB_OK);
+        return TSaveChoice::LeaveAlone;
+    }
+    // Gone, cut, damaged or unreadable: the window's list may be the only copy
+    // left, edited or not, so the user decides.
+    if (MaySaveOver(check)) {
+        return check.Change == FileChange::Missing ? TSaveChoice::SaveAsNew : TSaveChoice::Save;
+    }
+    return DirtyFlag == 0 ? TSaveChoice::LeaveAlone : TSaveChoice::Stop;
+}
+
+bool TMainWindow::KeepDamagedCopy() {
+    const std::string name = Session.DamagedCopyName();
+    if (Status kept = Session.KeepDamagedCopy(); !kept) {
         const std::string text = std::string(DataFileName) +
                                  " was not saved: the copy of the damaged file could not be "
                                  "kept as " +
-                                 DamagedCopyName + ": " + kept.ErrorText();
+                                 name + ": " + kept.ErrorText();
         MessageBox(text.c_str(), nullptr, MB_OK);
         return false;
     }
-    DamagedCopyName.clear();
     return true;
 }
 
+void TMainWindow::ShowMergedList(const TPassListEntry* selected) {
+    const int row = ListBox->GetSelIndex();
+    RefreshList();
+    int index = -1;
+    for (std::size_t i = 0; selected != nullptr && i < PassList.Count(); ++i) {
+        if (SameEntry(PassList.EntryAt(i), *selected)) {
+            index = static_cast<int>(i);
+            break;
+        }
+        if (index < 0 && std::strcmp(PassList.EntryAt(i).account, selected->account) == 0) {
+            index = static_cast<int>(i);
+        }
+    }
+    if (index < 0 && PassList.Count() > 0) {
+        index = std::clamp(row, 0, static_cast<int>(PassList.Count()) - 1);
+    }
+    ListBox->SetSelIndex(index);
+}
+
+// Reads the file again under the lock and compares it with the base; a
+// merge is shown at once, the selection kept on the same entry.
+FileCheck TMainWindow::CheckBeforeSave(const Status& begun, std::vector<EntryMerge>& merges) {
+    FileCheck check;
+    if (!begun) {
+        check.Change = begun.Error == ENOENT ? FileChange::Missing : FileChange::Unreadable;
+        check.Reason = begun.ErrorText();
+        return check;
+    }
+    const int row = ListBox->GetSelIndex();
+    TPassListEntry selected{};
+    WipeGuard selectedGuard(selected);
+    const bool hasSelection = row >= 0 && static_cast<std::size_t>(row) < PassList.Count();
+    if (hasSelection) {
+        selected = PassList.EntryAt(static_cast<std::size_t>(row));
+    }
+    check = Session.Reconcile(PassList, MasterPassword.Span());
+    if (check.Change == FileChange::Merged) {
+        ShowMergedList(hasSelection ? &selected : nullptr);
+        merges.push_back(std::move(check.Merge));
+    }
+    return check;
+}
+
+// One try: read again under the lock, merge or ask, save in place of what was
+// read. Another file put in place at the last moment makes it try again.
+TMainWindow::TSaveStep TMainWindow::SaveOnce(std::vector<EntryMerge>& merges,
+                                             DataFileResult& saved) {
+    const Status begun = BeginSave();
+    if (!begun && begun.Error == EWOULDBLOCK) {
+        MessageBox(LockBusySentence(DataFileName, ShownIn::MessageBox).c_str(), nullptr, MB_OK);
+        return TSaveStep::NotSaved;
+    }
+    const TSaveChoice choice = Decide(CheckBeforeSave(begun, merges));
+    if (choice == TSaveChoice::LeaveAlone || choice == TSaveChoice::Stop || !KeepDamagedCopy()) {
+        Session.End();
+        return choice == TSaveChoice::LeaveAlone ? TSaveStep::LeftAlone : TSaveStep::NotSaved;
+    }
+    const bool asNew = choice == TSaveChoice::SaveAsNew;
+    saved = SaveDataFile(asNew ? SaveKind::New : SaveKind::OverRead);
+    Session.End();
+    if (saved.Outcome == DataFileOutcome::ChangedMeanwhile ||
+        (asNew && saved.Outcome == DataFileOutcome::Exists)) {
+        return TSaveStep::Again;
+    }
+    return saved ? TSaveStep::Saved : TSaveStep::Failed;
+}
+
+void TMainWindow::TellSaved(const DataFileResult& saved, const std::vector<EntryMerge>& merges) {
+    if (!saved.DirectoryFlush) {
+        // Saved all the same: the new file is in place, and saving again
+        // would not make the rename any safer.
+        const std::string text =
+            DirectoryFlushSentence(DataFileName, FileAction::Save, saved.DirectoryFlush);
+        MessageBox(text.c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION);
+    }
+    if (!merges.empty() && DirtyFlag != 0) {
+        const std::string text = MergedNote(merges);
+        MessageBox(text.c_str(), nullptr, MB_OK);
+    }
+}
+
 bool TMainWindow::SaveData() {
+    std::vector<EntryMerge> merges;
     DataFileResult saved;
-    TFileChange change = TFileChange::None;
-    {
-        DataFileUpdate update;
-        // The wait for the other writer blocks the window; say why first.
-        std::optional<TBusyCursor> busy;
-        const Status begun = update.Begin(DataFileName, [this, &busy] {
-            busy.emplace();
-            ListBox->ShowNote("pass.dat is being saved by another program; waiting\x85");
-        });
-        busy.reset();
-        if (!begun && begun.Error == EWOULDBLOCK) {
-            MessageBox("pass.dat is being saved by another program. Nothing was saved; try "
-                       "again in a moment.",
-                       nullptr, MB_OK);
-            return false;
+    TSaveStep step = TSaveStep::Again;
+    SavingNow = true;
+    try {
+        for (int attempt = 0; attempt < MaxSaveAttempts && step == TSaveStep::Again; ++attempt) {
+            step = SaveOnce(merges, saved);
         }
-        std::string reason;
-        try {
-            change = ExamineFile(update, begun, reason);
-        } catch (const std::bad_alloc&) {
-            MessageBox("Out of memory at SaveData(2)", nullptr, MB_OK);
-            return false;
-        }
-        if (change != TFileChange::None && change != TFileChange::Merged) {
-            if (DirtyFlag == 0) {
-                // Nothing of this window's to keep: the other program's file stays.
-                MessageBox("pass.dat has been changed by another program since it was "
-                           "opened. It was left as it is.",
-                           nullptr, MB_OK);
-                WriteSettings();
-                return true;
-            }
-            if (!MaySaveOver(change, reason)) {
-                return false;
-            }
-        }
-        if (change == TFileChange::None && !KeepDamagedCopy()) {
-            return false;
-        }
-        Saving = &update;
-        saved = SaveDataFile();
-        Saving = nullptr;
+    } catch (const std::bad_alloc&) {
+        Session.End();
+        saved.Outcome = DataFileOutcome::OutOfMemory;
+        step = TSaveStep::Failed;
+    }
+    SavingNow = false;
+    if (Watcher != nullptr) {
+        Watcher->Rewatch();
+    }
+    switch (step) {
+    case TSaveStep::NotSaved:
+        return false;
+    case TSaveStep::LeftAlone:
+        WriteSettings();
+        return true;
+    case TSaveStep::Saved:
+        WriteSettings();
+        TellSaved(saved, merges);
+        return true;
+    case TSaveStep::Again: // other programs kept putting files in place: give up for now
+    case TSaveStep::Failed:
+        break;
     }
     // Without memory nothing is written, pass.ini included; any other failure
-    // still stores the options, as a save always does.
+    // still stores the options, as a save always does. The safe replace left
+    // the old file whole; the list, the password and the dirty flag stay.
     if (saved.Outcome != DataFileOutcome::OutOfMemory) {
         WriteSettings();
     }
-    if (change == TFileChange::Merged) {
-        RefreshList();
-        ListBox->SetSelIndex(0);
-    }
-    if (saved) {
-        if (!saved.DirectoryFlush) {
-            // Saved all the same: the new file is in place, and saving again
-            // would not make the rename any safer.
-            const std::string text =
-                DirectoryFlushSentence(DataFileName, FileAction::Save, saved.DirectoryFlush);
-            MessageBox(text.c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION);
-        }
-        if (change == TFileChange::Merged && DirtyFlag != 0) {
-            std::string text = "pass.dat had been changed by another program. Both sets of "
-                               "changes were kept.";
-            if (!Doubled.empty()) {
-                text += Doubled.size() == 1 ? " This account now appears twice:"
-                                            : " These accounts now appear twice:";
-                for (std::size_t i = 0; i < Doubled.size(); ++i) {
-                    text += (i == 0 ? " \"" : ", \"") + Doubled[i] + "\"";
-                }
-                text += ".";
-            }
-            MessageBox(text.c_str(), nullptr, MB_OK);
-        }
-        return true;
-    }
-    // The safe replace left the old file whole; the list, the password and
-    // the dirty flag stay as they are, so the user can try again.
     const std::string text =
         FailureSentence(DataFileName, FileAction::Save, saved, ShownIn::MessageBox);
     MessageBox(text.c_str(), nullptr, MB_OK);
     return false;
+}
+void TMainWindow::WatchDataFile() {
+    delete Watcher;
+    Watcher = new TFileWatcher(DataFileName, [this] { return DataFileChanged(); });
+}
+
+bool TMainWindow::DataFileChanged() {
+    if (SavingNow) {
+        return false;
+    }
+    DataFileImage image;
+    FileCheck check;
+    if (Status read = ReadDataFileImage(DataFileName, image); !read) {
+        check.Change = read.Error == ENOENT ? FileChange::Missing : FileChange::Unreadable;
+        check.Reason = read.ErrorText();
+    } else {
+        const int row = ListBox->GetSelIndex();
+        TPassListEntry selected{};
+        WipeGuard selectedGuard(selected);
+        const bool hasSelection = row >= 0 && static_cast<std::size_t>(row) < PassList.Count();
+        if (hasSelection) {
+            selected = PassList.EntryAt(static_cast<std::size_t>(row));
+        }
+        try {
+            check = Session.ReconcileWith(image, PassList, MasterPassword.Span());
+        } catch (const std::bad_alloc&) {
+            return true; // the list is as it was; the save will look again
+        }
+        if (check.Change == FileChange::Merged) {
+            ShowMergedList(hasSelection ? &selected : nullptr);
+        }
+    }
+    TellLiveChange(check);
+    return true;
+}
+
+void TMainWindow::TellLiveChange(const FileCheck& check) {
+    std::string text;
+    switch (check.Change) {
+    case FileChange::None:
+        return;
+    case FileChange::Merged:
+        text = "pass.dat was changed by another program; the list now shows its changes.";
+        break;
+    case FileChange::PasswordChanged:
+        text = "pass.dat was changed by another program and no longer opens with this master "
+               "password; a save will ask first.";
+        break;
+    case FileChange::Damaged:
+    case FileChange::Cut:
+        text = "pass.dat was changed by another program and is now damaged; a save will ask "
+               "first.";
+        break;
+    case FileChange::Missing:
+        text = "pass.dat was moved or deleted by another program; a save will ask first.";
+        break;
+    case FileChange::Unreadable:
+        text = "pass.dat cannot be read now: " + check.Reason + "; a save will ask first.";
+        break;
+    }
+    ListBox->ShowNote(text.c_str());
 }
 
 void TMainWindow::ReadSettings() {
@@ -382,11 +427,15 @@ Options TMainWindow::ShownOptions() const {
 }
 
 void TMainWindow::WriteSettings() {
-    const Options options = ShownOptions();
     try {
+        // Read again: another window may have switched what this one did not.
+        const OptionsRead onDisk = ReadOptions(SettingsFileName);
+        const Options options = MergeSwitchedOptions(onDisk.Value, StoredOptions, ShownOptions());
         // Not worth a message: the options fall back to their defaults.
         if (WriteOptions(SettingsFileName, options)) {
             StoredOptions = options;
+            SetChecked(CM_CONFIRM_REMOVE, options.ConfirmRemove);
+            SetChecked(CM_AUTO_SAVE, options.AutoSave);
         }
     } catch (const std::bad_alloc&) {
     }

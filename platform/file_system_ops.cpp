@@ -46,6 +46,10 @@ int RenameWithoutReplacing(const char* from, const char* to) {
     return 0;
 }
 
+int ExchangeNames(const char* first, const char* second) {
+    return ::renameat2(AT_FDCWD, first, AT_FDCWD, second, RENAME_EXCHANGE);
+}
+
 int ListNames(const char* path, void (*each)(const char* name, void* context), void* context) {
     DIR* listing = ::opendir(path);
     if (listing == nullptr) {
@@ -93,6 +97,7 @@ const FileSystemOps SystemOps = {
     .Lock = ::flock,
     .RenameNoReplace = RenameWithoutReplacing,
     .SetOwner = ::fchown,
+    .Exchange = ExchangeNames,
     .ListDirectory = ListNames,
     .SetBlocking = ClearNonBlocking,
 };

@@ -32,6 +32,9 @@ struct FileSystemOps {
     int (*Lock)(int fd, int operation);                       // flock: LOCK_EX, LOCK_NB, LOCK_UN
     int (*RenameNoReplace)(const char* from, const char* to); // fails with EEXIST, never replaces
     int (*SetOwner)(int fd, uid_t owner, gid_t group);
+    // Swaps the two names atomically (renameat2's RENAME_EXCHANGE); EINVAL or
+    // ENOSYS where the file system or kernel cannot.
+    int (*Exchange)(const char* first, const char* second);
     // Calls `each(name, context)` for every name in the directory but "." and "..".
     int (*ListDirectory)(const char* path, void (*each)(const char* name, void* context),
                          void* context);

@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 
 namespace {
 
@@ -119,13 +121,97 @@ Status WriteTemporary(const FileSystemOps& ops, const Target& target, const std:
 }
 
 enum class PutMode : std::uint8_t {
-    Replace,      // the new file keeps the old one's mode (and, as root, owner)
-    ReplaceAsNew, // the new file is the running user's, mode 0600, whatever the old one was
-    CreateOnly,
+    Replace,            // the new file keeps the old one's mode (and, as root, owner)
+    ReplaceAsNew,       // the new file is the running user's, mode 0600, whatever the old one was
+    CreateOnly,         // only where no file is
+    ReplaceIfUnchanged, // only over the file the caller read
 };
 
-// The checks before anything is made: a name, a target under the link rule,
-// and one that may be written (or, creating, one that is not there yet).
+// Whether the file now at `path` is the one the caller read.
+bool IsExpected(const std::string& path, const ExpectedFile& expected) {
+    const bool identityKnown = expected.Identity.Device != 0 || expected.Identity.Inode != 0;
+    std::vector<std::uint8_t> bytes;
+    FileIdentity identity;
+    if (!ReadWholeFile(path, bytes, FileKind::RegularOnly, &identity)) {
+        return false; // gone or unreadable: not what was read
+    }
+    return (!identityKnown || identity == expected.Identity) &&
+           std::equal(bytes.begin(), bytes.end(), expected.Bytes.begin(), expected.Bytes.end());
+}
+
+Status ChangedMeanwhile(const std::string& path) {
+    return Status::Failure(Status::ChangedMeanwhile,
+                           path + " was replaced by another program while it was being saved");
+}
+
+// Without a swap on this file system: look once more, as late as can be.
+Status RenameIfUnchanged(const FileSystemOps& ops, const std::string& temporary,
+                         const std::string& path, const ExpectedFile& expected) {
+    if (!IsExpected(path, expected)) {
+        ops.RemoveFile(temporary.c_str());
+        return ChangedMeanwhile(path);
+    }
+    if (ops.Rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        ops.RemoveFile(temporary.c_str());
+        return Status::FromErrno(error, "renaming " + temporary + " as " + path);
+    }
+    return Status::Ok();
+}
+
+// Swaps the new file in, then looks at what it displaced: another program's
+// file that arrived after the caller's read is swapped back, never lost.
+Status ExchangeIfUnchanged(const FileSystemOps& ops, const std::string& temporary,
+                           const std::string& path, const ExpectedFile& expected) {
+    if (ops.Exchange(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        if (error == EINVAL || error == ENOSYS || error == ENOTSUP) {
+            return RenameIfUnchanged(ops, temporary, path, expected);
+        }
+        ops.RemoveFile(temporary.c_str());
+        if (error == ENOENT) { // no file to swap with: it was taken away
+            return ChangedMeanwhile(path);
+        }
+        return Status::FromErrno(error, "exchanging " + temporary + " with " + path);
+    }
+    // `temporary` now names the file that was in place.
+    if (IsExpected(temporary, expected)) {
+        ops.RemoveFile(temporary.c_str());
+        return Status::Ok();
+    }
+    if (ops.Exchange(temporary.c_str(), path.c_str()) != 0) {
+        // The other file cannot go back: it is kept beside, under a name of its own.
+        const int error = errno;
+        return Status::FromErrno(error, "putting back the file that arrived at " + path +
+                                            " while it was being saved; it is " + temporary);
+    }
+    ops.RemoveFile(temporary.c_str());
+    return ChangedMeanwhile(path);
+}
+
+// Puts the written temporary file at `target` as `mode` says.
+Status PutInPlace(const FileSystemOps& ops, const std::string& temporary, const std::string& target,
+                  PutMode mode, const ExpectedFile* expected) {
+    if (mode == PutMode::ReplaceIfUnchanged) {
+        return ExchangeIfUnchanged(ops, temporary, target, *expected);
+    }
+    // Creating, the name is taken only if it is still free: a file that
+    // appeared meanwhile (a sync tool, another first run) is never replaced.
+    const int put = mode == PutMode::CreateOnly
+                        ? ops.RenameNoReplace(temporary.c_str(), target.c_str())
+                        : ops.Rename(temporary.c_str(), target.c_str());
+    if (put != 0) {
+        const int error = errno;
+        ops.RemoveFile(temporary.c_str());
+        return Status::FromErrno(error, (mode == PutMode::CreateOnly ? "creating " : "renaming ") +
+                                            temporary + " as " + target);
+    }
+    return Status::Ok();
+}
+
+// Checks that `path` may be replaced as `mode` says and finds the file behind
+// it: a name, a target under the link rule, and one that may be written (or,
+// creating, one that is not there yet).
 Status PrepareTarget(const std::string& path, PutMode mode, Target& target) {
     if (path.empty() || NameOf(path).empty()) {
         return Status::FromErrno(EINVAL, "replacing \"" + path + "\", not a file name");
@@ -136,9 +222,13 @@ Status PrepareTarget(const std::string& path, PutMode mode, Target& target) {
     if (mode == PutMode::CreateOnly && target.Exists) {
         return Status::FromErrno(EEXIST, "creating " + target.Path);
     }
+    if (mode == PutMode::ReplaceIfUnchanged && !target.Exists) {
+        return ChangedMeanwhile(target.Path);
+    }
     // A link that leads nowhere yet may have been put there to choose where a
     // new file goes: a first data file or an export is never made through one.
-    if (mode != PutMode::Replace && target.ThroughLink && !target.Exists) {
+    if ((mode == PutMode::CreateOnly || mode == PutMode::ReplaceAsNew) && target.ThroughLink &&
+        !target.Exists) {
         return Status::Failure(path + " is a symbolic link to " + target.Path +
                                ", which does not exist; a new file is not made through a link");
     }
@@ -158,7 +248,7 @@ Status PrepareTarget(const std::string& path, PutMode mode, Target& target) {
 }
 
 Status PutFile(const std::string& path, std::span<const std::uint8_t> content, PutMode mode,
-               Status& directoryFlush) {
+               Status& directoryFlush, const ExpectedFile* expected = nullptr) {
     directoryFlush = Status::Ok();
     const FileSystemOps& ops = CurrentFileSystemOps();
     Target target;
@@ -183,17 +273,8 @@ Status PutFile(const std::string& path, std::span<const std::uint8_t> content, P
     if (Status written = WriteTemporary(ops, target, directory, content, temporary); !written) {
         return written;
     }
-
-    // Creating, the name is taken only if it is still free: a file that
-    // appeared meanwhile (a sync tool, another first run) is never replaced.
-    const int put = mode == PutMode::CreateOnly
-                        ? ops.RenameNoReplace(temporary.c_str(), target.Path.c_str())
-                        : ops.Rename(temporary.c_str(), target.Path.c_str());
-    if (put != 0) {
-        const int error = errno;
-        ops.RemoveFile(temporary.c_str());
-        return Status::FromErrno(error, (mode == PutMode::CreateOnly ? "creating " : "renaming ") +
-                                            temporary + " as " + target.Path);
+    if (Status put = PutInPlace(ops, temporary, target.Path, mode, expected); !put) {
+        return put;
     }
 
     // The new file is in place from here on; a failed flush of the directory
@@ -226,6 +307,11 @@ Status ReplaceWithNewFile(const std::string& path, std::span<const std::uint8_t>
     Status directoryFlush;
     Status replaced = PutFile(path, content, PutMode::ReplaceAsNew, directoryFlush);
     return replaced ? std::move(directoryFlush) : std::move(replaced);
+}
+
+Status ReplaceFileIfUnchanged(const std::string& path, std::span<const std::uint8_t> content,
+                              const ExpectedFile& expected, Status& directoryFlush) {
+    return PutFile(path, content, PutMode::ReplaceIfUnchanged, directoryFlush, &expected);
 }
 
 Status CreateFileOnce(const std::string& path, std::span<const std::uint8_t> content,

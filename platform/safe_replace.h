@@ -4,6 +4,7 @@
 // the old file, and the directory is flushed. On any failure the old file is
 // left exactly as it was and the temporary file is removed.
 
+#include "file_reading.h"
 #include "status.h"
 
 #include <cstddef>
@@ -32,6 +33,23 @@ Status ReplaceFile(const std::string& path, std::span<const std::uint8_t> conten
 // symbolic link whose target does not exist is refused, as below. A failed
 // flush of the directory counts as a failure.
 Status ReplaceWithNewFile(const std::string& path, std::span<const std::uint8_t> content);
+
+// The file a replace expects to put its new one in place of: the bytes its
+// caller read, and which file they came from (both zero: not known).
+struct ExpectedFile {
+    std::span<const std::uint8_t> Bytes;
+    FileIdentity Identity;
+};
+
+// ReplaceFile for a file that others may replace at any moment without a
+// lock (a sync tool): the new file is swapped in atomically (renameat2's
+// RENAME_EXCHANGE) and the file it displaced compared with `expected`. If
+// another file had arrived, it is swapped back, nothing is replaced and the
+// result's Error is Status::ChangedMeanwhile. Where the swap is not supported
+// the file is compared just before an ordinary rename. A file gone meanwhile
+// is a change too.
+Status ReplaceFileIfUnchanged(const std::string& path, std::span<const std::uint8_t> content,
+                              const ExpectedFile& expected, Status& directoryFlush);
 
 // Creates `path` with `content` (mode 0600) the same safe way, but only if
 // no file of that name exists when it is put in place: one that appeared in

@@ -10,6 +10,9 @@
 
 struct [[nodiscard]] Status {
     static constexpr int NoErrno = -1; // Error of a failure that has no errno
+    // Error of a replace that found another file in place of the one its
+    // caller read (a sync tool renamed one in): nothing was replaced.
+    static constexpr int ChangedMeanwhile = -2;
 
     int Error = 0;      // errno of the failing step, 0 on success, NoErrno
     std::string Reason; // the system's text for Error, with what was being done

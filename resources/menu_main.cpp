@@ -5,7 +5,9 @@
 
 namespace {
 
+// Save: written now, as Quit's Yes would, with the window kept open.
 constexpr TMenuItemTemplate FileItems[] = {
+    {"&Save\tCtrl+S", 907, false},
     {"E&xit", 901, false},
 };
 

@@ -90,3 +90,14 @@ Status WriteOptions(const std::string& iniPath, const Options& options) {
         WriteProfileString(iniPath, Section, AutoSaveKey, options.AutoSave ? "1" : "0");
     return confirmRemove ? autoSave : confirmRemove;
 }
+
+Options MergeSwitchedOptions(const Options& onDisk, const Options& known, const Options& shown) {
+    Options merged = onDisk;
+    if (shown.ConfirmRemove != known.ConfirmRemove) {
+        merged.ConfirmRemove = shown.ConfirmRemove;
+    }
+    if (shown.AutoSave != known.AutoSave) {
+        merged.AutoSave = shown.AutoSave;
+    }
+    return merged;
+}

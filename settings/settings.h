@@ -40,3 +40,9 @@ Status WriteOptions(const std::string& iniPath, const Options& options);
 // On exactly when the value starts with the decimal number 1: leading blanks,
 // an optional sign, then digits up to the first non-digit ("01", "+1", "1abc").
 bool OptionValueIsOn(std::string_view value);
+
+// The options to store when this run has shown `shown` and last knew the
+// file to hold `known`: each option this run switched since takes its shown
+// value, every other one the value the file holds now (`onDisk`), so that a
+// second window's switch is not undone by one that did not touch it.
+Options MergeSwitchedOptions(const Options& onDisk, const Options& known, const Options& shown);

@@ -61,57 +61,85 @@ DataFileResult CipherFailure(const std::string& what, std::int16_t code) {
         Status::Failure(what + " failed (cipher layer code " + std::to_string(code) + ")"));
 }
 
-enum class WriteMode : std::uint8_t { Replace, Create };
+enum class WriteMode : std::uint8_t { Replace, Create, ReplaceIfUnchanged };
 
-// Header block, then one block per entry of `list` (none when null), then the
-// file is replaced (or created) in one step.
+// Header block, then one block per entry of `list` (none when null), into `file`.
+DataFileResult SealDataFile(const std::string& path,
+                            std::span<const char, MasterPasswordSize> masterPassword,
+                            const TPassList* list, std::vector<std::uint8_t>& file) {
+    const std::size_t count = list != nullptr ? list->Count() : 0;
+    file.assign((count + 1) * DataBlockSize, 0);
+
+    std::uint8_t block[DataBlockSize];
+    TPassListEntry record;
+    WipeGuard blockGuard(block);
+    WipeGuard recordGuard(record);
+
+    // The header: the password text, zeros behind it.
+    std::memset(block, 0, sizeof block);
+    CopyField(masterPassword.data(), reinterpret_cast<char*>(block), masterPassword.size());
+    TCrypt crypt;
+    if (const std::int16_t code = crypt.Seal(block, DataBlockSize, masterPassword.data());
+        code < 0) {
+        return CipherFailure("sealing the header block of " + path, code);
+    }
+    std::memcpy(file.data(), block, DataBlockSize);
+
+    for (std::size_t i = 0; i < count; ++i) {
+        CopyEntry(reinterpret_cast<const char*>(&list->EntryAt(i)), record);
+        std::memset(block, 0, sizeof block);
+        std::memcpy(block, &record, sizeof record);
+        if (const std::int16_t code = crypt.Seal(block, DataBlockSize, masterPassword.data());
+            code < 0) {
+            return CipherFailure("sealing an entry block of " + path, code);
+        }
+        std::memcpy(file.data() + (i + 1) * DataBlockSize, block, DataBlockSize);
+    }
+    DataFileResult result;
+    result.Entries = count;
+    return result;
+}
+
+DataFileOutcome PutFailureOutcome(WriteMode mode, const Status& put) {
+    if (mode == WriteMode::Create && put.Error == EEXIST) {
+        return DataFileOutcome::Exists;
+    }
+    if (put.Error == Status::ChangedMeanwhile) {
+        return DataFileOutcome::ChangedMeanwhile;
+    }
+    return DataFileOutcome::IoFailed;
+}
+
+// The sealed file, then replaced (or created) in one step.
 DataFileResult WriteDataFile(const std::string& path,
                              std::span<const char, MasterPasswordSize> masterPassword,
                              const TPassList* list, WriteMode mode,
-                             std::vector<std::uint8_t>* written) {
+                             std::vector<std::uint8_t>* written,
+                             const ExpectedFile* expected = nullptr) {
     try {
-        const std::size_t count = list != nullptr ? list->Count() : 0;
-        std::vector<std::uint8_t> file((count + 1) * DataBlockSize);
-
-        std::uint8_t block[DataBlockSize];
-        TPassListEntry record;
-        WipeGuard blockGuard(block);
-        WipeGuard recordGuard(record);
-
-        // The header: the password text, zeros behind it.
-        std::memset(block, 0, sizeof block);
-        CopyField(masterPassword.data(), reinterpret_cast<char*>(block), masterPassword.size());
-        TCrypt crypt;
-        if (const std::int16_t code = crypt.Seal(block, DataBlockSize, masterPassword.data());
-            code < 0) {
-            return CipherFailure("sealing the header block of " + path, code);
+        std::vector<std::uint8_t> file;
+        DataFileResult result = SealDataFile(path, masterPassword, list, file);
+        if (!result) {
+            return result;
         }
-        std::memcpy(file.data(), block, DataBlockSize);
-
-        for (std::size_t i = 0; i < count; ++i) {
-            CopyEntry(reinterpret_cast<const char*>(&list->EntryAt(i)), record);
-            std::memset(block, 0, sizeof block);
-            std::memcpy(block, &record, sizeof record);
-            if (const std::int16_t code = crypt.Seal(block, DataBlockSize, masterPassword.data());
-                code < 0) {
-                return CipherFailure("sealing an entry block of " + path, code);
-            }
-            std::memcpy(file.data() + (i + 1) * DataBlockSize, block, DataBlockSize);
+        Status put;
+        switch (mode) {
+        case WriteMode::Create:
+            put = CreateFileOnce(path, file, result.DirectoryFlush);
+            break;
+        case WriteMode::Replace:
+            put = ReplaceFile(path, file, result.DirectoryFlush);
+            break;
+        case WriteMode::ReplaceIfUnchanged:
+            put = ReplaceFileIfUnchanged(path, file, *expected, result.DirectoryFlush);
+            break;
         }
-
-        DataFileResult result;
-        Status put = mode == WriteMode::Create ? CreateFileOnce(path, file, result.DirectoryFlush)
-                                               : ReplaceFile(path, file, result.DirectoryFlush);
         if (!put) {
-            const auto outcome = mode == WriteMode::Create && put.Error == EEXIST
-                                     ? DataFileOutcome::Exists
-                                     : DataFileOutcome::IoFailed;
-            return Failure(outcome, std::move(put));
+            return Failure(PutFailureOutcome(mode, put), std::move(put));
         }
         if (written != nullptr) {
             *written = std::move(file);
         }
-        result.Entries = count;
         return result;
     } catch (const std::bad_alloc&) {
         return OutOfMemory(path);
@@ -189,6 +217,20 @@ DataFileResult SaveData(const std::string& path,
                         std::span<const char, MasterPasswordSize> masterPassword,
                         const TPassList& list, std::vector<std::uint8_t>* written) {
     return WriteDataFile(path, masterPassword, &list, WriteMode::Replace, written);
+}
+
+DataFileResult SaveDataIfUnchanged(const std::string& path,
+                                   std::span<const char, MasterPasswordSize> masterPassword,
+                                   const TPassList& list, const ExpectedFile& expected,
+                                   std::vector<std::uint8_t>* written) {
+    return WriteDataFile(path, masterPassword, &list, WriteMode::ReplaceIfUnchanged, written,
+                         &expected);
+}
+
+DataFileResult SaveDataAsNew(const std::string& path,
+                             std::span<const char, MasterPasswordSize> masterPassword,
+                             const TPassList& list, std::vector<std::uint8_t>* written) {
+    return WriteDataFile(path, masterPassword, &list, WriteMode::Create, written);
 }
 
 DataFileResult CreateDataFile(const std::string& path,

@@ -7,6 +7,7 @@
 #include "entry_buffer.h"
 #include "master_password.h"
 #include "pass_list.h"
+#include "safe_replace.h"
 #include "status.h"
 
 #include <cstddef>
@@ -29,6 +30,9 @@ enum class DataFileOutcome : std::uint8_t {
     CipherFailed, // the cipher layer refused a block (its code is in Reason; no errno)
     ListFull,     // load: the list cannot grow to hold the entries; nothing was inserted
     Exists,       // create: a file appeared at the path first; it was left as it is
+    // save: another program put a file in place after the one the save was
+    // based on had been read; that file was left as it is
+    ChangedMeanwhile,
 };
 
 struct [[nodiscard]] DataFileResult {
@@ -89,6 +93,21 @@ DataFileResult LoadData(const std::string& path,
 DataFileResult SaveData(const std::string& path,
                         std::span<const char, MasterPasswordSize> masterPassword,
                         const TPassList& list, std::vector<std::uint8_t>* written = nullptr);
+
+// SaveData over a file that others may replace at any moment: the new file is
+// put in place only if the one it displaces is still `expected` (the read the
+// save was based on); otherwise nothing is replaced and the outcome is
+// ChangedMeanwhile.
+DataFileResult SaveDataIfUnchanged(const std::string& path,
+                                   std::span<const char, MasterPasswordSize> masterPassword,
+                                   const TPassList& list, const ExpectedFile& expected,
+                                   std::vector<std::uint8_t>* written = nullptr);
+
+// SaveData where there is no file: never over one that appeared meanwhile
+// (the outcome is then Exists).
+DataFileResult SaveDataAsNew(const std::string& path,
+                             std::span<const char, MasterPasswordSize> masterPassword,
+                             const TPassList& list, std::vector<std::uint8_t>* written = nullptr);
 
 // The first file of a run without one: the header block alone, written the
 // same way as SaveData, but never over a file: when one appeared at the path

@@ -28,7 +28,10 @@ Status DataFileUpdate::Begin(const std::string& path, const std::function<void()
 DataFileResult DataFileUpdate::Save(std::span<const char, MasterPasswordSize> masterPassword,
                                     const TPassList& list) {
     DataFileImage written;
-    DataFileResult saved = SaveData(Path, masterPassword, list, &written.Bytes);
+    // A sync tool takes no lock: the new file goes in only over the one read.
+    const ExpectedFile expected{Current.View(), Current.Identity};
+    DataFileResult saved =
+        SaveDataIfUnchanged(Path, masterPassword, list, expected, &written.Bytes);
     if (saved) {
         struct stat info {};
         if (CurrentFileSystemOps().Stat(Path.c_str(), &info) == 0) {

@@ -66,6 +66,12 @@ std::string FailureSentence(const std::string& file, FileAction action,
             return "out of memory while reading " + file;
         }
         break;
+    case DataFileOutcome::ChangedMeanwhile:
+        return where == ShownIn::MessageBox
+                   ? file + " was replaced by another program while it was being saved. Nothing "
+                            "was saved."
+                   : file + " was replaced by another program while it was being saved; nothing "
+                            "was saved";
     case DataFileOutcome::ListFull:
         if (where == ShownIn::ErrorLine) {
             return "the entries of " + file + " do not fit in the list";
@@ -103,4 +109,17 @@ std::string FailureSentence(const std::string& file, const PasswordCheckResult& 
         break;
     }
     return FailureSentence(file, FileAction::Read, result.Reason, where);
+}
+
+std::string LockWaitSentence(const std::string& file, ShownIn where) {
+    // The ellipsis: 0x85 in the window's Windows-1252, U+2026 on a terminal.
+    return file + " is being saved by another program; waiting" +
+           (where == ShownIn::MessageBox ? "\x85" : "\u2026");
+}
+
+std::string LockBusySentence(const std::string& file, ShownIn where) {
+    return where == ShownIn::MessageBox
+               ? file + " is being saved by another program. Nothing was saved; try again in a "
+                        "moment."
+               : file + " is still being saved by another program; try again";
 }

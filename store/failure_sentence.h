@@ -39,6 +39,12 @@ std::string DirectoryFlushSentence(const std::string& file, FileAction action, c
 // they thought.
 std::string MissingFileSentence(const std::string& file);
 
+// While another writer holds the lock: "pass.dat is being saved by another
+// program; waiting…" (in the window's Windows-1252, or UTF-8 on a terminal).
+std::string LockWaitSentence(const std::string& file, ShownIn where);
+// When the lock stayed taken for the whole wait.
+std::string LockBusySentence(const std::string& file, ShownIn where);
+
 // Any outcome but Match.
 std::string FailureSentence(const std::string& file, const PasswordCheckResult& result,
                             ShownIn where);

@@ -125,6 +125,10 @@ int SetOwner(int fd, uid_t owner, gid_t group) {
     return Inject<FileStep::SetOwner>() ? -1 : Real().SetOwner(fd, owner, group);
 }
 
+int Exchange(const char* first, const char* second) {
+    return Inject<FileStep::Exchange>() ? -1 : Real().Exchange(first, second);
+}
+
 int ListDirectory(const char* path, void (*each)(const char* name, void* context), void* context) {
     return Inject<FileStep::ListDirectory>() ? -1 : Real().ListDirectory(path, each, context);
 }
@@ -156,6 +160,7 @@ const FileSystemOps PlanOps = {
     .Lock = Lock,
     .RenameNoReplace = RenameNoReplace,
     .SetOwner = SetOwner,
+    .Exchange = Exchange,
     .ListDirectory = ListDirectory,
     .SetBlocking = SetBlocking,
 };
@@ -208,6 +213,8 @@ const char* FileStepName(FileStep step) {
         return "RenameNoReplace";
     case FileStep::SetOwner:
         return "SetOwner";
+    case FileStep::Exchange:
+        return "Exchange";
     case FileStep::ListDirectory:
         return "ListDirectory";
     case FileStep::SetBlocking:
@@ -245,8 +252,25 @@ int FileFaultPlan::Failures(FileStep step) const {
     return FailureCount[Index(step)];
 }
 
+void FileFaultPlan::Before(FileStep step, std::function<void()> action, int nth) {
+    Actions.push_back({step, nth < 1 ? 1 : nth, std::move(action)});
+}
+
+void FileFaultPlan::RunBefore(FileStep step, int call) {
+    for (Action& action : Actions) {
+        if (action.Step == step && action.Nth == call && action.Run) {
+            const std::function<void()> run = std::move(action.Run);
+            action.Run = nullptr;
+            SetFileSystemOps(nullptr);
+            run();
+            SetFileSystemOps(&PlanOps);
+        }
+    }
+}
+
 bool FileFaultPlan::ShouldFail(FileStep step, int& error) {
     const int call = ++CallCount[Index(step)];
+    RunBefore(step, call);
     const Fault& fault = Faults[Index(step)];
     const bool fail = fault.Armed &&
                       (fault.Repeat == FaultRepeat::Always ? call >= fault.Nth : call == fault.Nth);

@@ -11,6 +11,8 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
+#include <vector>
 
 enum class FileStep {
     OpenRead,
@@ -35,10 +37,11 @@ enum class FileStep {
     Lock,
     RenameNoReplace,
     SetOwner,
+    Exchange,
     ListDirectory,
     SetBlocking,
 };
-inline constexpr std::size_t FileStepCount = 24;
+inline constexpr std::size_t FileStepCount = 25;
 
 // The steps of a file replace that can fail, in the order they run.
 inline constexpr std::array<FileStep, 7> ReplaceSteps = {
@@ -67,12 +70,17 @@ public:
     void Fail(FileStep step, int error, FaultRepeat repeat = FaultRepeat::Once, int nth = 1);
     // Each write takes at most `maxBytes` (at least 1), as a signal or a nearly full disk can do.
     void LimitWrites(std::size_t maxBytes);
+    // Runs `action` once, just before call number `nth` of `step` (a sync tool
+    // renaming a file in at the worst moment). It runs with the plan still in
+    // place, but its own file calls go to the system.
+    void Before(FileStep step, std::function<void()> action, int nth = 1);
 
     int Calls(FileStep step) const;    // calls made so far, failed ones included
     int Failures(FileStep step) const; // failures injected so far
 
     // Used by the plan's own operations.
     bool ShouldFail(FileStep step, int& error);
+    void RunBefore(FileStep step, int call);
     std::size_t WriteLimit() const { return MaxWrite; }
 
 private:
@@ -86,4 +94,10 @@ private:
     std::array<int, FileStepCount> CallCount{};
     std::array<int, FileStepCount> FailureCount{};
     std::size_t MaxWrite = 0; // 0: no limit
+    struct Action {
+        FileStep Step = FileStep::OpenRead;
+        int Nth = 0;
+        std::function<void()> Run;
+    };
+    std::vector<Action> Actions;
 };

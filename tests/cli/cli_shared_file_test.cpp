@@ -6,7 +6,9 @@
 
 #include <gmock/gmock.h>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -175,6 +177,58 @@ TEST_F(CliSharedFile, AFifoIsRefusedAtOnce) {
         const CliRun run = RunTool(Dir.Dir(), args, "Sesame\n");
         EXPECT_EQ(run.Exit, 1);
         EXPECT_THAT(run.Err, HasSubstr("pass.dat is not a regular file"));
+    }
+}
+
+// A sync tool takes no lock and renames its file in whenever it likes. Here it
+// does so the moment the command starts writing its new file, after its read:
+// the command must neither lose the sync tool's entry nor report success.
+TEST_F(CliSharedFile, AFileRenamedInWhileACommandSavesIsNeverLost) {
+    TPassList many;
+    for (int i = 0; i < 2000; ++i) { // a file large enough to take a moment to write
+        char name[32];
+        std::snprintf(name, sizeof name, "Entry%04d", i);
+        ASSERT_TRUE(many.Insert(MakeEntry(name, "u", "p", "")));
+    }
+    ASSERT_TRUE(SaveData(Path("pass.dat"), MasterPassword("Sesame"), many));
+    ASSERT_TRUE(many.Insert(MakeEntry("Synced", "u", "p", "")));
+    ASSERT_TRUE(SaveData(Path("synced"), MasterPassword("Sesame"), many));
+
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, Dir.Dir().c_str(), IN_CREATE), 0);
+    const pid_t syncTool = ::fork();
+    ASSERT_GE(syncTool, 0);
+    if (syncTool == 0) {
+        alignas(inotify_event) char events[4096];
+        for (;;) {
+            const ssize_t got = ::read(watch, events, sizeof events);
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                if (event->len > 0 && std::string(event->name).starts_with(".pass.dat.tmp-")) {
+                    ::_exit(::rename(Path("synced").c_str(), Path("pass.dat").c_str()) == 0 ? 0
+                                                                                            : 1);
+                }
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+            if (got <= 0) {
+                ::_exit(2);
+            }
+        }
+    }
+    ::close(watch);
+    const CliRun run = RunTool(Dir.Dir(), {"add", "Cliadd", "-u", "me"}, "Sesame\npw\n");
+    int status = 0;
+    ASSERT_EQ(::waitpid(syncTool, &status, 0), syncTool);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the sync tool did not run";
+
+    const std::vector<std::string> entries = LoadEntries(Path("pass.dat"), "Sesame");
+    EXPECT_EQ(CountPrefix(entries, "Synced|"), 1u) << "the sync tool's entry was lost";
+    if (run.Exit == 0) {
+        EXPECT_EQ(CountPrefix(entries, "Cliadd|"), 1u) << "success reported, entry missing";
+    } else {
+        EXPECT_EQ(run.Exit, 1) << run.Err;
+        ExpectOneErrorLine(run, "was replaced by another program while it was being saved");
     }
 }
 

@@ -333,4 +333,94 @@ TEST(ReplaceFileTest, TakenTemporaryNameIsSkipped) {
     EXPECT_EQ(Listing(dir.Dir()), std::vector<std::string>{"pass.dat"});
 }
 
+// A sync tool takes no lock: it may rename its file in at any moment, the
+// worst being between the caller's read and the moment the new file goes in.
+enum class Arrival { Renamed, Deleted, WrittenInPlace };
+
+struct LastMomentCase {
+    const char* Name;
+    Arrival What;
+    bool SwapSupported; // false: the file system refuses RENAME_EXCHANGE
+};
+
+class LastMomentTest : public testing::TestWithParam<LastMomentCase> {};
+
+TEST_P(LastMomentTest, AFileThatArrivedIsKeptAndNothingIsReplaced) {
+    const LastMomentCase& c = GetParam();
+    ScratchDir dir;
+    const std::string path = dir.Path("pass.dat");
+    ASSERT_TRUE(ReplaceFile(path, Bytes("as read")));
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    const std::vector<std::uint8_t> read = Bytes("as read");
+    const ExpectedFile expected{read, {info.st_dev, info.st_ino}};
+
+    Status flush;
+    Status put;
+    {
+        FileFaultPlan plan;
+        if (!c.SwapSupported) {
+            plan.Fail(FileStep::Exchange, EINVAL, FaultRepeat::Always);
+        }
+        // Just before the new file goes in (the exchange, or the look that
+        // stands in for it).
+        plan.Before(c.SwapSupported ? FileStep::Exchange : FileStep::OpenRead, [&] {
+            switch (c.What) {
+            case Arrival::Renamed:
+                WriteText(dir.Path("synced"), "from the sync tool");
+                ASSERT_EQ(::rename(dir.Path("synced").c_str(), path.c_str()), 0);
+                break;
+            case Arrival::Deleted:
+                ASSERT_EQ(::unlink(path.c_str()), 0);
+                break;
+            case Arrival::WrittenInPlace:
+                WriteText(path, "from the sync tool");
+                break;
+            }
+        });
+        put = ReplaceFileIfUnchanged(path, Bytes("new"), expected, flush);
+    }
+    EXPECT_EQ(put.Error, Status::ChangedMeanwhile) << put.Reason;
+    if (c.What == Arrival::Deleted) {
+        EXPECT_FALSE(Exists(path));
+        EXPECT_EQ(Listing(dir.Dir()), std::vector<std::string>{});
+    } else {
+        EXPECT_EQ(ReadText(path), "from the sync tool");
+        EXPECT_EQ(Listing(dir.Dir()), std::vector<std::string>{"pass.dat"});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arrivals, LastMomentTest,
+    testing::Values(LastMomentCase{"RenamedIn", Arrival::Renamed, true},
+                    LastMomentCase{"Deleted", Arrival::Deleted, true},
+                    LastMomentCase{"WrittenInPlace", Arrival::WrittenInPlace, true},
+                    LastMomentCase{"RenamedInWithoutSwap", Arrival::Renamed, false},
+                    LastMomentCase{"DeletedWithoutSwap", Arrival::Deleted, false}),
+    [](const testing::TestParamInfo<LastMomentCase>& info) { return info.param.Name; });
+
+TEST(ReplaceFileIfUnchangedTest, ReplacesTheFileReadAndLeavesNothingBeside) {
+    for (const bool swap : {true, false}) {
+        SCOPED_TRACE(swap ? "with the swap" : "without it");
+        ScratchDir dir;
+        const std::string path = dir.Path("pass.dat");
+        ASSERT_TRUE(ReplaceFile(path, Bytes("as read")));
+        ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+        const std::vector<std::uint8_t> read = Bytes("as read");
+        Status flush;
+        Status put;
+        {
+            FileFaultPlan plan;
+            if (!swap) {
+                plan.Fail(FileStep::Exchange, ENOSYS, FaultRepeat::Always);
+            }
+            put = ReplaceFileIfUnchanged(path, Bytes("new"), ExpectedFile{read, {}}, flush);
+        }
+        EXPECT_TRUE(put) << put.Reason;
+        EXPECT_EQ(ReadText(path), "new");
+        EXPECT_EQ(ModeOf(path), 0640u);
+        EXPECT_EQ(Listing(dir.Dir()), std::vector<std::string>{"pass.dat"});
+    }
+}
+
 } // namespace

@@ -68,8 +68,12 @@ std::string Describe(const FaultCase& c) {
 }
 
 // Every step of a replace (each write of a file of `size` bytes), each error, both repeats.
-std::vector<FaultCase> CasesFor(std::size_t size) {
+// `swapped`: the new file goes in by an exchange rather than a rename.
+std::vector<FaultCase> CasesFor(std::size_t size, bool swapped) {
     std::vector<FileStep> steps(ReplaceSteps.begin(), ReplaceSteps.end());
+    if (swapped) {
+        std::replace(steps.begin(), steps.end(), FileStep::Rename, FileStep::Exchange);
+    }
     steps.push_back(ReplaceStepAfterRename);
     const int writes = static_cast<int>((size + WriteChunk - 1) / WriteChunk);
     std::vector<FaultCase> cases;
@@ -86,7 +90,7 @@ std::vector<FaultCase> CasesFor(std::size_t size) {
 }
 
 // How the old file is reached, and whether there is one.
-enum class Scenario { ReplaceFile, ThroughLink, FirstFile };
+enum class Scenario { ReplaceFile, ThroughLink, FirstFile, OverTheFileRead };
 
 const char* ScenarioName(Scenario s) {
     switch (s) {
@@ -96,6 +100,8 @@ const char* ScenarioName(Scenario s) {
         return "replacing pass.dat through a symbolic link";
     case Scenario::FirstFile:
         return "writing the first pass.dat";
+    case Scenario::OverTheFileRead:
+        return "replacing pass.dat only if it is still the file read";
     }
     return "?";
 }
@@ -128,7 +134,8 @@ TEST_P(SaveFaultSweep, EveryFailingStepLeavesTheOldFileAndTheCallersList) {
 
     int cases = 0;
     int lost = 0;
-    for (const FaultCase& fault : CasesFor(newSize)) {
+    const bool swapped = scenario == Scenario::OverTheFileRead;
+    for (const FaultCase& fault : CasesFor(newSize, swapped)) {
         SCOPED_TRACE(std::string(ScenarioName(scenario)) + ": " + Describe(fault));
         ScratchDir dir;
         const std::string target = dir.Path("pass.dat");
@@ -153,7 +160,14 @@ TEST_P(SaveFaultSweep, EveryFailingStepLeavesTheOldFileAndTheCallersList) {
             FileFaultPlan plan;
             plan.LimitWrites(WriteChunk);
             plan.Fail(fault.Step, fault.Error, fault.Repeat, fault.Nth);
-            result = SaveData(path, Password, list);
+            if (swapped) {
+                struct stat info {};
+                ASSERT_EQ(::stat(target.c_str(), &info), 0);
+                const ExpectedFile expected{before, {info.st_dev, info.st_ino}};
+                result = SaveDataIfUnchanged(path, Password, list, expected);
+            } else {
+                result = SaveData(path, Password, list);
+            }
             ASSERT_GT(plan.Failures(fault.Step), 0) << "the fault never fired";
         }
         ++cases;
@@ -203,7 +217,7 @@ TEST_P(SaveFaultSweep, EveryFailingStepLeavesTheOldFileAndTheCallersList) {
 
 INSTANTIATE_TEST_SUITE_P(AllScenarios, SaveFaultSweep,
                          testing::Values(Scenario::ReplaceFile, Scenario::ThroughLink,
-                                         Scenario::FirstFile),
+                                         Scenario::FirstFile, Scenario::OverTheFileRead),
                          [](const testing::TestParamInfo<Scenario>& info) {
                              switch (info.param) {
                              case Scenario::ReplaceFile:
@@ -212,6 +226,8 @@ INSTANTIATE_TEST_SUITE_P(AllScenarios, SaveFaultSweep,
                                  return "ThroughLink";
                              case Scenario::FirstFile:
                                  return "FirstFile";
+                             case Scenario::OverTheFileRead:
+                                 return "OverTheFileRead";
                              }
                              return "Unknown";
                          });
@@ -222,7 +238,7 @@ TEST(CreateFaultSweep, NoFileIsLeftWhenTheFirstFileCannotBeWritten) {
     const std::array<char, MasterPasswordSize> password =
         MasterPassword("abc"); // padded, as the dialog pads it
     int cases = 0;
-    for (const FaultCase& fault : CasesFor(DataBlockSize)) {
+    for (const FaultCase& fault : CasesFor(DataBlockSize, false)) {
         SCOPED_TRACE(Describe(fault));
         // A first file is put in place by a rename that never replaces.
         const FileStep step =

@@ -1,0 +1,197 @@
+#include "file_session.h"
+
+#include "password_check.h"
+#include "safe_replace.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <new>
+
+namespace {
+
+std::span<const TPassListEntry> ListView(const TPassList& list) {
+    return {list.Count() > 0 ? &list.EntryAt(0) : nullptr, list.Count()};
+}
+
+// Every save draws new IVs for every block, so no writer leaves the blocks of
+// the old file in place: a file that is a beginning of the one loaded is a
+// copy cut short (an interrupted copy, a full disk elsewhere), not removals.
+bool IsCutCopyOf(const DataFileImage& image, const DataFileImage& base) {
+    return image.Bytes.size() >= DataBlockSize && image.Bytes.size() < base.Bytes.size() &&
+           std::equal(image.Bytes.begin(), image.Bytes.end(), base.Bytes.begin());
+}
+
+FileCheck Unreadable(std::string reason) {
+    FileCheck check;
+    check.Change = FileChange::Unreadable;
+    check.Reason = std::move(reason);
+    return check;
+}
+
+FileCheck Found(FileChange change) {
+    FileCheck check;
+    check.Change = change;
+    return check;
+}
+
+void ClearList(TPassList& list) {
+    while (list.Count() > 0) {
+        static_cast<void>(list.RemoveAt(list.Count() - 1)); // a valid position cannot fail
+    }
+}
+
+} // namespace
+
+void DataFileSession::Open(DataFileImage image) {
+    Rebase(std::move(image));
+}
+
+void DataFileSession::Rebase(DataFileImage image) {
+    Base = std::move(image);
+    Loaded = true;
+}
+
+void DataFileSession::PasswordChanging(std::span<const char, MasterPasswordSize> current) {
+    if (!PasswordMoved) {
+        OldPassword.Assign(current);
+        PasswordMoved = true;
+    }
+}
+
+std::span<const char, MasterPasswordSize>
+DataFileSession::BasePassword(std::span<const char, MasterPasswordSize> current) const {
+    return PasswordMoved ? OldPassword.Span() : current;
+}
+
+void DataFileSession::KeepDamagedCopyAs(std::string name) {
+    DamagedName = std::move(name);
+    DamagedBytes = Base.Bytes;
+}
+
+Status DataFileSession::KeepDamagedCopy() {
+    if (DamagedName.empty()) {
+        return Status::Ok();
+    }
+    Status flush;
+    if (Status kept = CreateFileOnce(DamagedName, DamagedBytes, flush); !kept) {
+        return kept;
+    }
+    DamagedName.clear();
+    DamagedBytes.clear();
+    return Status::Ok();
+}
+
+Status DataFileSession::Begin(const std::function<void()>& waiting,
+                              std::chrono::milliseconds wait) {
+    Update.End();
+    return Update.Begin(Path, waiting, wait);
+}
+
+FileCheck DataFileSession::Reconcile(TPassList& list,
+                                     std::span<const char, MasterPasswordSize> current) {
+    return ReconcileWith(Update.Image(), list, current);
+}
+
+FileCheck DataFileSession::ReconcileWith(const DataFileImage& image, TPassList& list,
+                                         std::span<const char, MasterPasswordSize> current) {
+    if (!Loaded || image.SameBytes(Base)) {
+        return {};
+    }
+    if (IsCutCopyOf(image, Base)) {
+        return Found(FileChange::Cut);
+    }
+    // The check pads the password in place: a copy of the base's.
+    SecretBuffer<MasterPasswordSize> password;
+    password.Assign(BasePassword(current));
+    EntryBuffer theirs;
+    FileCheck check = Examine(image, password.Span(), theirs);
+    if (check.Change == FileChange::Merged) {
+        Merge(image, list, password.Span(), theirs, check);
+    }
+    return check;
+}
+
+FileCheck DataFileSession::Examine(const DataFileImage& image,
+                                   std::span<const char, MasterPasswordSize> base,
+                                   EntryBuffer& theirs) const {
+    SecretBuffer<MasterPasswordSize> typed;
+    typed.Assign(base);
+    const PasswordCheckResult checked = CheckPasswordIn(image.View(), Path, typed.Span());
+    switch (checked.Outcome) {
+    case PasswordCheckOutcome::Match:
+        break;
+    case PasswordCheckOutcome::WrongPassword:
+        return Found(FileChange::PasswordChanged);
+    case PasswordCheckOutcome::Damaged:
+        return Found(FileChange::Damaged);
+    case PasswordCheckOutcome::Missing:
+        return Found(FileChange::Missing);
+    case PasswordCheckOutcome::Unreadable:
+    case PasswordCheckOutcome::CipherFailed:
+        return Unreadable(checked.Reason.ErrorText());
+    }
+    const DataFileResult read = DecodeDataFile(image.View(), Path, base, theirs);
+    if (read.Outcome == DataFileOutcome::OutOfMemory) {
+        throw std::bad_alloc();
+    }
+    if (!read) {
+        return Unreadable(read.Reason.ErrorText());
+    }
+    return Found(IsDamaged(read) ? FileChange::Damaged : FileChange::Merged);
+}
+
+void DataFileSession::Merge(const DataFileImage& image, TPassList& list,
+                            std::span<const char, MasterPasswordSize> base,
+                            const EntryBuffer& theirs, FileCheck& check) {
+    // The base, opened again from the bytes it was loaded from.
+    EntryBuffer loaded;
+    if (const DataFileResult opened = DecodeDataFile(Base.View(), Path, base, loaded); !opened) {
+        if (opened.Outcome == DataFileOutcome::OutOfMemory) {
+            throw std::bad_alloc();
+        }
+        check = Unreadable(opened.Reason.ErrorText());
+        return;
+    }
+    check.Merge = MergeEntries(loaded.View(), ListView(list), theirs.View());
+    // The list comes back whole if the merged one does not fit: the slots it
+    // filled are still there, so putting it back needs no memory.
+    EntryBuffer mine(list.Count());
+    const std::span<const TPassListEntry> shown = ListView(list);
+    std::copy(shown.begin(), shown.end(), mine.Data());
+    ClearList(list);
+    bool fits = false;
+    try {
+        fits = list.InsertMany(check.Merge.Entries.View());
+    } catch (const std::bad_alloc&) {
+    }
+    if (!fits) {
+        ClearList(list);
+        static_cast<void>(list.InsertMany(mine.View())); // fits: it did a moment ago
+        throw std::bad_alloc();
+    }
+    // The list stands on this file now, saved or not: its next merge starts here.
+    Rebase(image);
+}
+
+DataFileResult DataFileSession::Save(std::span<const char, MasterPasswordSize> masterPassword,
+                                     const TPassList& list, SaveKind kind) {
+    DataFileImage written;
+    DataFileResult saved;
+    if (kind == SaveKind::New) {
+        saved = SaveDataAsNew(Path, masterPassword, list, &written.Bytes);
+    } else if (Update.IsHeld()) {
+        saved = Update.Save(masterPassword, list);
+        if (saved) {
+            written = Update.Image();
+        }
+    } else {
+        // Nothing could be read to compare with: the user chose to save over it.
+        saved = SaveData(Path, masterPassword, list, &written.Bytes);
+    }
+    if (saved) {
+        Rebase(std::move(written));
+        PasswordMoved = false;
+        OldPassword.Wipe();
+    }
+    return saved;
+}

@@ -1,0 +1,119 @@
+#pragma once
+// A program's session with its shared pass.dat: the file as it was loaded
+// (kept sealed: the base of every merge), the writers' lock, the second read
+// before a save, the comparison with what was loaded, the merge, and the save
+// that puts the new file in place only over the one it read. The window and
+// wardlock-cli use it; what to ask or tell the user is theirs.
+//
+//     session.Begin(waiting);                  // lock, read again
+//     FileCheck check = session.Reconcile(list, password);
+//     ...decide on check.Change...
+//     DataFileResult saved = session.Save(password, list);
+
+#include "data_file.h"
+#include "data_file_update.h"
+#include "entry_merge.h"
+#include "master_password.h"
+#include "pass_list.h"
+#include "secret_buffer.h"
+#include "status.h"
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+
+// What a read of the file found, compared with the file as loaded.
+enum class FileChange : std::uint8_t {
+    None,            // still the file that was loaded (or nothing was loaded)
+    Merged,          // changed and merged into the list; the list now shows both sides
+    PasswordChanged, // no longer opens with the password it was loaded with
+    Damaged,         // changed and damaged (too short, a partial block, cut fields)
+    Cut,             // a byte-for-byte beginning of the file loaded: a copy cut short
+    Missing,         // moved away or deleted
+    Unreadable,      // could not be read or locked: see Reason
+};
+
+struct FileCheck {
+    FileChange Change = FileChange::None;
+    std::string Reason; // Unreadable: the system's text
+    EntryMerge Merge;   // Merged: the entries and what the two sides did
+};
+
+// How a save puts its file in place.
+enum class SaveKind : std::uint8_t {
+    OverRead, // over the file read by Begin, and only if it is still that file
+    New,      // a new file, never over one that appeared meanwhile (Exists)
+};
+
+class DataFileSession {
+public:
+    explicit DataFileSession(std::string path = DataFileName) : Path(std::move(path)) {}
+
+    const std::string& FilePath() const { return Path; }
+
+    // The read the password gate checked: the base of every merge from now on.
+    void Open(DataFileImage image);
+    bool HasLoaded() const { return Loaded; }
+    const DataFileImage& LoadedImage() const { return Base; }
+
+    // Called before the program's master password becomes another one: the
+    // base still opens only with `current`, which is kept until the next save.
+    void PasswordChanging(std::span<const char, MasterPasswordSize> current);
+    // The password the base opens with, `current` unless it changed.
+    std::span<const char, MasterPasswordSize>
+    BasePassword(std::span<const char, MasterPasswordSize> current) const;
+
+    // A file loaded damaged is kept as it was loaded, byte for byte, under
+    // `name` before the first save replaces it, whatever that save is.
+    void KeepDamagedCopyAs(std::string name);
+    const std::string& DamagedCopyName() const { return DamagedName; }
+    // Makes the copy if one is due; Ok when done or none is due.
+    Status KeepDamagedCopy();
+
+    // Locks the file (waiting for another writer, telling `waiting` once) and
+    // reads it again. ENOENT: gone; EWOULDBLOCK: still locked by another.
+    Status Begin(const std::function<void()>& waiting = {},
+                 std::chrono::milliseconds wait = DefaultLockWait);
+    bool IsHeld() const { return Update.IsHeld(); }
+    void End() { Update.End(); }
+    // What Begin read.
+    const DataFileImage& ReadImage() const { return Update.Image(); }
+
+    // Compares what Begin read with the base. When it changed and still opens
+    // with the base's password, `list` gets the three-way merge of base, list
+    // and file, and the file becomes the base: the list now stands on it,
+    // whether or not a save follows. Throws std::bad_alloc (the list is then
+    // as it was).
+    FileCheck Reconcile(TPassList& list, std::span<const char, MasterPasswordSize> current);
+    // The same for a read made without the lock (a look while the program
+    // waits for its user).
+    FileCheck ReconcileWith(const DataFileImage& image, TPassList& list,
+                            std::span<const char, MasterPasswordSize> current);
+
+    // Writes `list` sealed under `masterPassword`. OverRead: in place of the
+    // file Begin read (without a read, over whatever is there); the outcome
+    // ChangedMeanwhile means another program put a file in place since:
+    // Begin and Reconcile again. New: Exists when a file appeared. Once saved,
+    // the written file is the base.
+    DataFileResult Save(std::span<const char, MasterPasswordSize> masterPassword,
+                        const TPassList& list, SaveKind kind = SaveKind::OverRead);
+
+private:
+    FileCheck Examine(const DataFileImage& image, std::span<const char, MasterPasswordSize> base,
+                      EntryBuffer& theirs) const;
+    void Merge(const DataFileImage& image, TPassList& list,
+               std::span<const char, MasterPasswordSize> base, const EntryBuffer& theirs,
+               FileCheck& check);
+    void Rebase(DataFileImage image);
+
+    std::string Path;
+    DataFileImage Base;
+    bool Loaded = false;
+    // Kept only once the program's master password is no longer the base's.
+    SecretBuffer<MasterPasswordSize> OldPassword;
+    bool PasswordMoved = false;
+    std::string DamagedName;
+    std::vector<std::uint8_t> DamagedBytes; // sealed, as loaded
+    DataFileUpdate Update;
+};

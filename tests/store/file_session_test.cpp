@@ -1,0 +1,203 @@
+// The session with a shared pass.dat, without windows: what the second read
+// finds, where the merge base stands after a merge and a failed save, the
+// copy cut short, the damaged copy, and a save that never writes over a file
+// it did not read.
+
+#include "file_session.h"
+#include "testing/file_faults.h"
+
+#include "scratch_dir.h"
+#include "test_entries.h"
+#include "test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::array<char, MasterPasswordSize> Master = MasterPassword("master");
+
+TPassListEntry Entry(const std::string& account, const std::string& password = "p") {
+    return MakeEntry(account.c_str(), "u", password.c_str(), "");
+}
+
+std::vector<std::string> Names(const TPassList& list) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+        names.emplace_back(list.EntryAt(i).account);
+    }
+    return names;
+}
+
+// Another program's save: the file holds exactly `names`.
+void SaveElsewhere(const std::string& path, const std::vector<std::string>& names) {
+    TPassList list;
+    for (const std::string& name : names) {
+        ASSERT_TRUE(list.Insert(Entry(name)));
+    }
+    ASSERT_TRUE(SaveData(path, Master, list));
+}
+
+class FileSessionTest : public testing::Test {
+protected:
+    // pass.dat holding `names`, loaded into List and opened in Session.
+    void Load(const std::vector<std::string>& names) {
+        SaveElsewhere(Path, names);
+        DataFileImage image;
+        ASSERT_TRUE(ReadDataFileImage(Path, image));
+        ASSERT_TRUE(LoadData(Path, Master, List));
+        Session.Open(std::move(image));
+    }
+    FileCheck Check() {
+        EXPECT_TRUE(Session.Begin());
+        return Session.Reconcile(List, Master);
+    }
+
+    ScratchDir Dir;
+    std::string Path = Dir.Path("pass.dat");
+    DataFileSession Session{Path};
+    TPassList List;
+};
+
+TEST_F(FileSessionTest, TheFileAsLoadedIsNoChange) {
+    Load({"Alpha", "Bravo"});
+    EXPECT_EQ(Check().Change, FileChange::None);
+    ASSERT_TRUE(Session.Save(Master, List));
+    EXPECT_EQ(Check().Change, FileChange::None) << "the saved file is the new base";
+}
+
+// The window's save merged in another program's "Cliadd" and then failed; the
+// other program then removed it. The list stands on the file it merged, so
+// the next save takes the removal rather than bringing "Cliadd" back.
+TEST_F(FileSessionTest, AMergeMovesTheBaseEvenWhenTheSaveFails) {
+    Load({"Alpha"});
+    ASSERT_TRUE(List.Insert(Entry("Mine")));
+    SaveElsewhere(Path, {"Alpha", "Cliadd"});
+    ASSERT_EQ(Check().Change, FileChange::Merged);
+    EXPECT_EQ(Names(List), (std::vector<std::string>{"Alpha", "Cliadd", "Mine"}));
+    {
+        FileFaultPlan plan;
+        plan.Fail(FileStep::Write, ENOSPC, FaultRepeat::Always);
+        EXPECT_EQ(Session.Save(Master, List).Outcome, DataFileOutcome::IoFailed);
+    }
+    Session.End();
+    SaveElsewhere(Path, {"Alpha"});
+    ASSERT_EQ(Check().Change, FileChange::Merged);
+    EXPECT_EQ(Names(List), (std::vector<std::string>{"Alpha", "Mine"}));
+}
+
+// No writer leaves the old blocks in place, so a file that is the beginning
+// of the one loaded was cut short: damage to ask about, never removals.
+TEST_F(FileSessionTest, ACopyCutAtABlockBoundaryIsNotTakenAsRemovals) {
+    Load({"Alpha", "Bravo", "Charlie"});
+    std::vector<std::uint8_t> bytes = ReadBytes(Path);
+    bytes.resize(2 * DataBlockSize); // the header and one entry
+    WriteBytes(Path, bytes);
+    EXPECT_EQ(Check().Change, FileChange::Cut);
+    EXPECT_EQ(Names(List), (std::vector<std::string>{"Alpha", "Bravo", "Charlie"}));
+}
+
+TEST_F(FileSessionTest, WhatTheSecondReadFinds) {
+    const struct {
+        const char* What;
+        void (*Change)(const std::string& path);
+        FileChange Expected;
+    } cases[] = {
+        {"another password",
+         [](const std::string& path) {
+             TPassList list;
+             ASSERT_TRUE(SaveData(path, MasterPassword("other"), list));
+         },
+         FileChange::PasswordChanged},
+        {"emptied", [](const std::string& path) { WriteText(path, ""); }, FileChange::Damaged},
+        {"a partial block",
+         [](const std::string& path) {
+             SaveElsewhere(path, {"Alpha", "Zulu"});
+             std::vector<std::uint8_t> bytes = ReadBytes(path);
+             bytes.push_back(0x5A);
+             WriteBytes(path, bytes);
+         },
+         FileChange::Damaged},
+        {"deleted", [](const std::string& path) { ASSERT_EQ(::unlink(path.c_str()), 0); },
+         FileChange::Missing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        DataFileSession session(Path);
+        SaveElsewhere(Path, {"Alpha"});
+        DataFileImage image;
+        ASSERT_TRUE(ReadDataFileImage(Path, image));
+        session.Open(std::move(image));
+        c.Change(Path);
+        TPassList list;
+        ASSERT_TRUE(list.Insert(Entry("Alpha")));
+        const Status begun = session.Begin();
+        FileCheck check;
+        if (begun) {
+            check = session.Reconcile(list, Master);
+        } else {
+            check.Change = begun.Error == ENOENT ? FileChange::Missing : FileChange::Unreadable;
+        }
+        EXPECT_EQ(check.Change, c.Expected);
+        EXPECT_EQ(Names(list), std::vector<std::string>{"Alpha"}) << "the list was changed";
+    }
+}
+
+// A file loaded with a partial block is kept aside as it was loaded, even
+// when the first save is a merge with another program's newer file.
+TEST_F(FileSessionTest, TheDamagedCopyIsTheFileAsLoadedWhateverTheSave) {
+    SaveElsewhere(Path, {"Alpha"});
+    std::vector<std::uint8_t> damaged = ReadBytes(Path);
+    damaged.push_back(0x5A);
+    WriteBytes(Path, damaged);
+    DataFileImage image;
+    ASSERT_TRUE(ReadDataFileImage(Path, image));
+    Session.Open(std::move(image));
+    Session.KeepDamagedCopyAs(Dir.Path("pass.dat.damaged-test"));
+    ASSERT_TRUE(List.Insert(Entry("Alpha")));
+
+    SaveElsewhere(Path, {"Alpha", "Other"});
+    ASSERT_EQ(Check().Change, FileChange::Merged);
+    ASSERT_TRUE(Session.KeepDamagedCopy());
+    ASSERT_TRUE(Session.Save(Master, List));
+    EXPECT_EQ(ReadBytes(Dir.Path("pass.dat.damaged-test")), damaged);
+    EXPECT_EQ(ModeOf(Dir.Path("pass.dat.damaged-test")), 0600u);
+    EXPECT_TRUE(Session.DamagedCopyName().empty());
+}
+
+// A file renamed in between the read and the save is never written over.
+TEST_F(FileSessionTest, ASaveFindsAFileRenamedInAtTheLastMoment) {
+    Load({"Alpha"});
+    ASSERT_TRUE(List.Insert(Entry("Mine")));
+    ASSERT_EQ(Check().Change, FileChange::None);
+    DataFileResult saved;
+    {
+        FileFaultPlan plan;
+        plan.Before(FileStep::Exchange, [&] {
+            SaveElsewhere(Dir.Path("synced"), {"Alpha", "Synced"});
+            ASSERT_EQ(::rename(Dir.Path("synced").c_str(), Path.c_str()), 0);
+        });
+        saved = Session.Save(Master, List);
+    }
+    EXPECT_EQ(saved.Outcome, DataFileOutcome::ChangedMeanwhile);
+    Session.End();
+    ASSERT_EQ(Check().Change, FileChange::Merged);
+    EXPECT_EQ(Names(List), (std::vector<std::string>{"Alpha", "Mine", "Synced"}));
+    ASSERT_TRUE(Session.Save(Master, List));
+}
+
+// "Save this list as a new pass.dat" never replaces a file that appeared.
+TEST_F(FileSessionTest, ANewFileIsNeverPutOverOneThatAppeared) {
+    Load({"Alpha"});
+    ASSERT_EQ(::unlink(Path.c_str()), 0);
+    SaveElsewhere(Path, {"Arrived"});
+    EXPECT_EQ(Session.Save(Master, List, SaveKind::New).Outcome, DataFileOutcome::Exists);
+    TPassList now;
+    ASSERT_TRUE(LoadData(Path, Master, now));
+    EXPECT_EQ(Names(now), std::vector<std::string>{"Arrived"});
+}
+
+} // namespace
