@@ -39,11 +39,11 @@ bool MayFollowLink(const struct stat& link) {
 }
 
 Status LinkRefused(const std::string& link) {
-    return Status::Failure(link + std::string(RefusedEnd));
+    return Status::Failure(Status::LinkRefused, link + std::string(RefusedEnd));
 }
 
 bool IsLinkRefused(const Status& status) {
-    return status.Error == Status::NoErrno && status.Reason.ends_with(RefusedEnd);
+    return status.Error == Status::LinkRefused;
 }
 
 Status FollowLinks(const std::string& path, LinkTarget& target) {

@@ -25,8 +25,9 @@
 // True when the link whose own status (lstat) is `link` may be followed.
 bool MayFollowLink(const struct stat& link);
 
-// The refusal of the link `link`: no errno, the sentence says it all
-// ("./pass.dat is a symbolic link of another user; Wardlock does not follow it").
+// The refusal of the link `link` (Status::LinkRefused; the sentence says it
+// all: "./pass.dat is a symbolic link of another user; Wardlock does not
+// follow it").
 Status LinkRefused(const std::string& link);
 bool IsLinkRefused(const Status& status);
 

@@ -33,14 +33,18 @@ std::span<const std::uint8_t> Bytes(const std::string& text) {
 }
 
 // What a reader or a writer of the kept files does with "link": "followed"
-// when it reached the target, otherwise the reason it gave.
+// when it reached the target, otherwise the reason it gave (marked when it is
+// no LinkRefused).
 struct Use {
     const char* Name;
     std::function<Status(const std::string& link)> Run;
 };
 
 std::string Told(const Status& status) {
-    return status ? "followed" : status.Reason;
+    if (status) {
+        return "followed";
+    }
+    return IsLinkRefused(status) ? status.Reason : "not LinkRefused: " + status.Reason;
 }
 
 const std::vector<Use>& Uses() {
