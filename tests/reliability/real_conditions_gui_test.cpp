@@ -141,4 +141,86 @@ INSTANTIATE_TEST_SUITE_P(
                     Condition{"FileSizeLimit", Nothing, 1024, "File too large"}),
     [](const testing::TestParamInfo<Condition>& info) { return std::string(info.param.Name); });
 
+// A pass.ini that is no settings file (past 1 MiB) or that another user's
+// link stands for is left alone: the window says so once, names the link,
+// starts with the default options, and the file keeps every byte.
+struct SettingsCase {
+    const char* Name;
+    std::function<void(const ScratchDir&)> Arrange;
+    std::string Says;
+};
+
+void PrintTo(const SettingsCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class GuiSettingsLeftAlone : public testing::TestWithParam<SettingsCase> {};
+
+TEST_P(GuiSettingsLeftAlone, IsToldOnceAndKeepsItsBytes) {
+    const SettingsCase& c = GetParam();
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root, to plant another user's link";
+    }
+    ScratchDir dir("/tmp");
+    ASSERT_EQ(::chmod(dir.Dir().c_str(), 01777), 0);
+    TPassList list;
+    ASSERT_TRUE(list.Insert(MakeEntry("one")));
+    ASSERT_TRUE(SaveData(dir.Path("pass.dat"), MasterPassword(Master), list));
+    c.Arrange(dir);
+    const std::string before = ReadText(dir.Path("pass.ini"));
+    const std::vector<std::string> listing = Listing(dir.Dir());
+
+    WorkingDirectory inside(dir.Dir());
+    std::vector<TSeenMessageBox> boxes;
+    {
+        UserDriver user;
+        user.OnDialog("DIALOG_ENTER_PASSWORD", [](WindowView& dialog) {
+            dialog.Type(304, Master);
+            dialog.Click(IDOK);
+        });
+        user.OnMessageBox([&c](WindowView& box) {
+            if (const char* shots = std::getenv("WARDLOCK_SHOTS")) {
+                box.Screenshot(std::string(shots) + "/settings-" + c.Name + ".png");
+            }
+            box.Answer(IDOK);
+        });
+        user.OnMainWindow([](WindowView& main) {
+            EXPECT_TRUE(main.IsMenuChecked(CM_CONFIRM_REMOVE));
+            EXPECT_FALSE(main.IsMenuChecked(CM_AUTO_SAVE));
+            main.Click(IDC_QUIT);
+        });
+        TMyApp app;
+        EXPECT_EQ(app.Run(), 0);
+        boxes = user.MessageBoxes();
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text, c.Says);
+    EXPECT_EQ(ReadText(dir.Path("pass.ini")), before);
+    EXPECT_EQ(Listing(dir.Dir()), listing);
+}
+
+void OversizedSettings(const ScratchDir& dir) {
+    std::string text = "[settings]\nconfirmRemove=0\nautoSave=1\n";
+    text.resize((std::size_t{1} << 20) + 1, '\n');
+    WriteText(dir.Path("pass.ini"), text);
+}
+
+void AnotherUsersLink(const ScratchDir& dir) {
+    WriteText(dir.Path("theirs.ini"), "[settings]\nconfirmRemove=0\nautoSave=1\n");
+    ASSERT_EQ(::chown(dir.Path("theirs.ini").c_str(), Nobody, Nobody), 0);
+    ASSERT_EQ(::symlink("theirs.ini", dir.Path("pass.ini").c_str()), 0);
+    ASSERT_EQ(::lchown(dir.Path("pass.ini").c_str(), Nobody, Nobody), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, GuiSettingsLeftAlone,
+    testing::Values(
+        SettingsCase{"Oversized", OversizedSettings,
+                     "pass.ini is larger than 1 MiB, too large for a settings file. Wardlock "
+                     "leaves it alone: the options take their defaults and are not saved."},
+        SettingsCase{"AnotherUsersLink", AnotherUsersLink,
+                     "./pass.ini is a symbolic link of another user; Wardlock does not follow "
+                     "it. The options take their defaults and are not saved."}),
+    [](const testing::TestParamInfo<SettingsCase>& info) { return std::string(info.param.Name); });
+
 } // namespace
