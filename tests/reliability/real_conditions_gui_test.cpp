@@ -223,4 +223,61 @@ INSTANTIATE_TEST_SUITE_P(
                      "it. The options take their defaults and are not saved."}),
     [](const testing::TestParamInfo<SettingsCase>& info) { return std::string(info.param.Name); });
 
+// pass.dat behind another user's link is not read, and no first pass.dat is
+// made through a link that leads to no file: the window says why, naming the
+// link, and writes nothing.
+TEST(GuiDataFileLinks, AnotherUsersLinkIsNotReadAndADanglingOneMakesNoFile) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root, to plant another user's link";
+    }
+    ScratchDir dir("/tmp");
+    ASSERT_EQ(::chmod(dir.Dir().c_str(), 01777), 0);
+    TPassList list;
+    ASSERT_TRUE(list.Insert(MakeEntry("theirs")));
+    ASSERT_TRUE(SaveData(dir.Path("theirs.dat"), MasterPassword(Master), list));
+    ASSERT_EQ(::chown(dir.Path("theirs.dat").c_str(), Nobody, Nobody), 0);
+    const std::string theirs = ReadText(dir.Path("theirs.dat"));
+    ASSERT_EQ(::symlink("theirs.dat", dir.Path("pass.dat").c_str()), 0);
+    ASSERT_EQ(::lchown(dir.Path("pass.dat").c_str(), Nobody, Nobody), 0);
+    WorkingDirectory inside(dir.Dir());
+    {
+        UserDriver user;
+        user.OnDialog("DIALOG_ENTER_PASSWORD", [](WindowView& dialog) {
+            dialog.Type(304, Master);
+            dialog.Click(IDOK);
+        });
+        user.AnswerMessageBox(IDOK);
+        TMyApp app;
+        static_cast<void>(app.Run()); // ends at the password, as for any unreadable file
+        EXPECT_EQ(app.GetMainWindow(), nullptr);
+        ASSERT_EQ(user.MessageBoxes().size(), 1u);
+        EXPECT_EQ(user.MessageBoxes()[0].Text,
+                  "pass.dat could not be read: pass.dat is a symbolic link of another user; "
+                  "Wardlock does not follow it");
+    }
+    EXPECT_EQ(ReadText(dir.Path("theirs.dat")), theirs);
+
+    ASSERT_EQ(::unlink(dir.Path("pass.dat").c_str()), 0);
+    ASSERT_EQ(::symlink("elsewhere.dat", dir.Path("pass.dat").c_str()), 0); // root's own
+    const std::vector<std::string> listing = Listing(dir.Dir());
+    {
+        UserDriver user;
+        user.OnDialog("DIALOG_WELCOME", [](WindowView& dialog) {
+            dialog.Type(101, "abc");
+            dialog.Type(102, "abc");
+            dialog.Click(IDOK);
+        });
+        user.AnswerMessageBox(IDOK);
+        user.OnDialog("DIALOG_WELCOME", [](WindowView& dialog) { dialog.Click(IDCANCEL); });
+        TMyApp app;
+        static_cast<void>(app.Run());
+        ASSERT_EQ(user.MessageBoxes().size(), 1u);
+        EXPECT_EQ(user.MessageBoxes()[0].Text,
+                  "pass.dat could not be created: pass.dat is a symbolic link to "
+                  "./elsewhere.dat, which does not exist; a new file is not made through a "
+                  "link");
+    }
+    EXPECT_EQ(Listing(dir.Dir()), listing);
+}
+
 } // namespace
