@@ -1,5 +1,6 @@
 #include "cipher_builtins.h"
 
+#include "block_format.h"
 #include "triple_des.h"
 
 // Registry order decides what a mode-0 lookup finds: ECB comes first.
@@ -37,7 +38,7 @@ CipherCapability CipherBuiltIns[CipherBuiltInRecords + 1] = {
         .KeyDefault = 14,
         .KeyMaximum = 14,
         .IVMinimum = 2,
-        .IVDefault = 4,
+        .IVDefault = IvPrefixSize, // TCrypt loads no IV: this is the prefix of its blocks
         .IVMaximum = 8,
         .SelfTest = TripleDesSelfTest,
         .InitState = TripleDesInitState,
@@ -60,7 +61,7 @@ CipherCapability CipherBuiltIns[CipherBuiltInRecords + 1] = {
         .KeyDefault = 14,
         .KeyMaximum = 14,
         .IVMinimum = 2,
-        .IVDefault = 4,
+        .IVDefault = IvPrefixSize, // TCrypt loads no IV: this is the prefix of its blocks
         .IVMaximum = 8,
         .SelfTest = TripleDesSelfTest,
         .InitState = TripleDesInitState,
@@ -83,7 +84,7 @@ CipherCapability CipherBuiltIns[CipherBuiltInRecords + 1] = {
         .KeyDefault = 14,
         .KeyMaximum = 14,
         .IVMinimum = 2,
-        .IVDefault = 4,
+        .IVDefault = IvPrefixSize, // TCrypt loads no IV: this is the prefix of its blocks
         .IVMaximum = 8,
         .SelfTest = TripleDesSelfTest,
         .InitState = TripleDesInitState,
