@@ -1,6 +1,7 @@
 #include "account_lookup.h"
 
 #include "account_order.h"
+#include "shown_text.h"
 #include "windows_1252.h"
 
 #include <algorithm>
@@ -17,10 +18,6 @@ bool AsAccountField(std::string_view utf8, char (&field)[TPassListEntry::Account
     std::memset(field, 0, sizeof field);
     std::copy(name.begin(), name.end(), field);
     return true;
-}
-
-std::string Quoted(std::string_view utf8) {
-    return "\"" + std::string(utf8) + "\"";
 }
 
 } // namespace
@@ -64,17 +61,37 @@ CommandOutcome NoSuchAccount(const TPassList& list, std::string_view name,
     return CommandOutcome::Failed("no account " + Quoted(name) + "; did you mean " + offer + "?");
 }
 
-CommandOutcome FindOneAccount(const TPassList& list, std::string_view name, const std::string& path,
-                              std::size_t& position) {
-    const std::vector<std::size_t> found = ExactMatches(list, name);
-    if (found.empty()) {
+CommandOutcome FindAccounts(const TPassList& list, std::string_view name, const std::string& path,
+                            std::size_t nth, std::vector<std::size_t>& positions) {
+    positions = ExactMatches(list, name);
+    if (positions.empty()) {
         return NoSuchAccount(list, name, path);
+    }
+    if (nth == 0) {
+        return {};
+    }
+    if (nth > positions.size()) {
+        const std::string count = positions.size() == 1
+                                      ? "only 1 entry is"
+                                      : std::to_string(positions.size()) + " entries are";
+        return CommandOutcome::Failed("--nth " + std::to_string(nth) + ": " + count + " named " +
+                                      Quoted(name) + " in " + path);
+    }
+    positions = {positions[nth - 1]};
+    return {};
+}
+
+CommandOutcome FindOneAccount(const TPassList& list, std::string_view name, const std::string& path,
+                              std::size_t nth, std::size_t& position) {
+    std::vector<std::size_t> found;
+    if (CommandOutcome got = FindAccounts(list, name, path, nth, found); !got.IsOk()) {
+        return got;
     }
     if (found.size() > 1) {
         return CommandOutcome::Failed(std::to_string(found.size()) + " entries of " + path +
-                                      " are named " + Quoted(name) +
-                                      ", so which one is meant is not clear; the window can "
-                                      "tell them apart");
+                                      " are named " + Quoted(name) + "; --nth 1 to --nth " +
+                                      std::to_string(found.size()) +
+                                      " picks one of them, in the order show numbers them");
     }
     position = found.front();
     return {};

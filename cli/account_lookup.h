@@ -18,7 +18,12 @@ std::vector<std::size_t> ExactMatches(const TPassList& list, std::string_view na
 // "Bank"?" when names match with case folded, else that none is named so.
 CommandOutcome NoSuchAccount(const TPassList& list, std::string_view name, const std::string& path);
 
-// The one entry named `name`; two entries of that exact name are refused,
-// since there is no telling which one is meant.
+// The one entry named `name`: with `nth` (counted from 1) the nth of the
+// entries of that exact name in list order, as show numbers them; without
+// it (0) the only one, since there is no telling which of two is meant.
 CommandOutcome FindOneAccount(const TPassList& list, std::string_view name, const std::string& path,
-                              std::size_t& position);
+                              std::size_t nth, std::size_t& position);
+
+// The entries named `name`, or the nth of them alone (nth counted from 1; 0: all).
+CommandOutcome FindAccounts(const TPassList& list, std::string_view name, const std::string& path,
+                            std::size_t nth, std::vector<std::size_t>& positions);

@@ -1,409 +1,571 @@
 #include "arguments.h"
 
+#include "shown_text.h"
+
+#include <array>
+#include <charconv>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-struct Command {
-    std::string_view Name;
-    CliCommand Value;
-};
+// The commands that take an option, as one bit each.
+using CommandSet = std::uint32_t;
 
-constexpr Command Commands[] = {
-    {"list", CliCommand::List},         {"show", CliCommand::Show},
-    {"search", CliCommand::Search},     {"check", CliCommand::Check},
-    {"export", CliCommand::Export},     {"import", CliCommand::Import},
-    {"passwd", CliCommand::Passwd},     {"add", CliCommand::Add},
-    {"edit", CliCommand::Edit},         {"rm", CliCommand::Remove},
-    {"generate", CliCommand::Generate},
-};
-
-std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+template <typename... Command> constexpr CommandSet Of(Command... commands) {
+    return ((CommandSet{1} << static_cast<unsigned>(commands)) | ...);
 }
+
+constexpr bool Has(CommandSet set, CliCommand command) {
+    return (set & Of(command)) != 0;
+}
+
+// Every command that reads or writes a data file, and so asks for its master password.
+constexpr CommandSet WithDataFile =
+    Of(CliCommand::Init, CliCommand::List, CliCommand::Show, CliCommand::Search, CliCommand::Check,
+       CliCommand::Export, CliCommand::Import, CliCommand::Passwd, CliCommand::Add,
+       CliCommand::Edit, CliCommand::Remove);
+
+// What follows an option's name.
+enum class Takes : std::uint8_t {
+    Nothing,        // --yes; "--yes=no" is a usage error
+    Value,          // -o OUT, -o=OUT is not taken, --format=csv is
+    OptionalNumber, // --generate [LEN]: the next argument when it is all digits, or =LEN
+};
+
+// Sets what the option stands for from `value` (empty for Takes::Nothing, and
+// for an optional number not given). `name` is the option as it was typed.
+// Returns the usage error, or an empty text.
+using Setter = std::string (*)(CliArguments& a, std::string_view name, std::string_view value);
+
+struct OptionRow {
+    std::string_view Name;  // "--file"
+    std::string_view Alias; // "-f", or empty
+    CommandSet Commands;    // the commands that take it
+    Takes Value;
+    std::string_view Needs; // what a missing value is called: "-o needs a file name"
+    Setter Set;
+};
+
+// A number from `least` to `most`, digits only.
+std::optional<std::size_t> NumberIn(std::string_view text, std::size_t least, std::size_t most) {
+    std::size_t number = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, number);
+    if (text.empty() || error != std::errc() || stop != end || number < least || number > most) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+std::string LengthRange() {
+    return "a length from 1 to " + std::to_string(MaxGeneratedLength);
+}
+
+std::string SetLength(CliArguments& a, std::string_view name, std::string_view value) {
+    const std::optional<std::size_t> length = NumberIn(value, 1, MaxGeneratedLength);
+    if (!length) {
+        return std::string(name) + " takes " + LengthRange();
+    }
+    a.Length = *length;
+    return {};
+}
+
+std::string SetFormat(CliArguments& a, std::string_view, std::string_view value) {
+    if (value == "csv") {
+        a.Format = FileFormat::Csv;
+    } else if (value == "xml") {
+        a.Format = FileFormat::Xml;
+    } else {
+        return "unknown format " + Quoted(value) + " (csv or xml)";
+    }
+    a.FormatGiven = true;
+    return {};
+}
+
+std::string SetField(CliArguments& a, std::string_view, std::string_view value) {
+    constexpr std::pair<std::string_view, ShowField> fields[] = {{"account", ShowField::Account},
+                                                                 {"username", ShowField::Username},
+                                                                 {"password", ShowField::Password},
+                                                                 {"notes", ShowField::Notes}};
+    for (const auto& [fieldName, field] : fields) {
+        if (fieldName == value) {
+            a.Field = field;
+            return {};
+        }
+    }
+    return "unknown field " + Quoted(value) + " (account, username, password or notes)";
+}
+
+std::string SetPasswordFd(CliArguments& a, std::string_view name, std::string_view value) {
+    const std::optional<std::size_t> fd =
+        NumberIn(value, 0, static_cast<std::size_t>(std::numeric_limits<int>::max()));
+    if (!fd) {
+        return std::string(name) + " takes a file descriptor number";
+    }
+    a.PasswordFd = static_cast<int>(*fd);
+    return {};
+}
+
+std::string SetNth(CliArguments& a, std::string_view name, std::string_view value) {
+    const std::optional<std::size_t> nth =
+        NumberIn(value, 1, std::numeric_limits<std::uint32_t>::max());
+    if (!nth) {
+        return std::string(name) + " takes a number from 1";
+    }
+    a.Nth = *nth;
+    return {};
+}
+
+// An on/off option: on.
+template <bool CliArguments::*Flag>
+std::string SetFlag(CliArguments& a, std::string_view, std::string_view) {
+    a.*Flag = true;
+    return {};
+}
+
+// A text kept as given, an empty one too.
+template <std::optional<std::string> CliArguments::*Text>
+std::string SetText(CliArguments& a, std::string_view, std::string_view value) {
+    a.*Text = std::string(value);
+    return {};
+}
+
+// A value that must not be empty: a file name.
+std::string NonEmpty(std::string& into, std::string_view name, std::string_view value,
+                     std::string_view needs) {
+    if (value.empty()) {
+        return std::string(name) + " needs " + std::string(needs);
+    }
+    into = value;
+    return {};
+}
+
+constexpr OptionRow Options[] = {
+    // generate reads no file, but took -f before the command from the start.
+    {"--file", "-f", WithDataFile | Of(CliCommand::Generate), Takes::Value, "a FILE",
+     [](CliArguments& a, std::string_view name, std::string_view value) {
+         return NonEmpty(a.File, name, value, "a FILE");
+     }},
+    {"--password-fd", "", WithDataFile, Takes::Value, "a file descriptor number", SetPasswordFd},
+    {"--format", "", Of(CliCommand::Export, CliCommand::Import), Takes::Value,
+     "a value (csv or xml)", SetFormat},
+    {"-o", "", Of(CliCommand::Export), Takes::Value, "a file name",
+     [](CliArguments& a, std::string_view name, std::string_view value) {
+         return NonEmpty(a.Output, name, value, "a file name");
+     }},
+    {"--force", "", Of(CliCommand::Export), Takes::Nothing, "", SetFlag<&CliArguments::Force>},
+    {"--url-to-notes", "", Of(CliCommand::Import), Takes::Nothing, "",
+     SetFlag<&CliArguments::UrlToNotes>},
+    {"-a", "", Of(CliCommand::Show), Takes::Value, "a value", SetField},
+    {"--show-protected", "-s", Of(CliCommand::Show), Takes::Nothing, "",
+     SetFlag<&CliArguments::ShowProtected>},
+    {"--nth", "", Of(CliCommand::Show, CliCommand::Edit, CliCommand::Remove), Takes::Value,
+     "a number", SetNth},
+    {"-u", "", Of(CliCommand::Add, CliCommand::Edit), Takes::Value, "a value",
+     SetText<&CliArguments::Username>},
+    {"--notes", "", Of(CliCommand::Add, CliCommand::Edit), Takes::Value, "a value",
+     SetText<&CliArguments::Notes>},
+    {"--rename", "", Of(CliCommand::Edit), Takes::Value, "a value", SetText<&CliArguments::Rename>},
+    {"--password", "", Of(CliCommand::Edit), Takes::Nothing, "",
+     SetFlag<&CliArguments::AskPassword>},
+    // --generate=LEN and --generate LEN are the same length.
+    {"--generate", "", Of(CliCommand::Add), Takes::OptionalNumber, "a length after =",
+     [](CliArguments& a, std::string_view name, std::string_view value) {
+         a.Generate = true;
+         return value.empty() ? std::string() : SetLength(a, name, value);
+     }},
+    {"-L", "", Of(CliCommand::Generate), Takes::Value, "a value", SetLength},
+    {"--no-symbols", "", Of(CliCommand::Generate), Takes::Nothing, "",
+     SetFlag<&CliArguments::NoSymbols>},
+    {"--yes", "", Of(CliCommand::Remove), Takes::Nothing, "", SetFlag<&CliArguments::Yes>},
+};
+
+// A positional argument of a command, stored in `Into`.
+struct Positional {
+    std::string CliArguments::*Into = nullptr; // nullptr: no such argument
+    bool Required = true;
+    bool MayBeEmpty = false;       // add's ACCOUNT: the name rule refuses it with its own reason
+    std::string_view Missing = {}; // "needs exactly one ACCOUNT"
+};
+
+// What the options of a command must agree on; the usage error or an empty text.
+using Agreement = std::string (*)(const CliArguments& a);
+
+struct CommandRow {
+    std::string_view Name;
+    CliCommand Command;
+    std::array<Positional, 2> Positionals;
+    std::string_view Synopsis; // what follows the name in --help
+    std::string_view Help;     // its lines in --help
+    Agreement Check = nullptr;
+};
+
+constexpr Positional OneAccount = {&CliArguments::Account, true, false, "exactly one ACCOUNT"};
+
+std::string FormatNeeded(const CliArguments& a, std::string_view command) {
+    return a.FormatGiven ? std::string() : std::string(command) + " needs --format";
+}
+
+constexpr CommandRow Commands[] = {
+    {"init", CliCommand::Init, {}, "", "a new data file under a new master password"},
+    {"list", CliCommand::List, {}, "", "account names in account order"},
+    {"show",
+     CliCommand::Show,
+     {OneAccount},
+     " ACCOUNT [-a FIELD] [-s] [--nth N]",
+     "the entries named ACCOUNT, numbered when several;\n"
+     "the password shows as PROTECTED unless -s;\n"
+     "-a account|username|password|notes: that field alone"},
+    {"search",
+     CliCommand::Search,
+     {Positional{&CliArguments::Text, true, false, "exactly one TEXT"}},
+     " TEXT",
+     "accounts whose name, user name or notes hold TEXT"},
+    {"add",
+     CliCommand::Add,
+     {Positional{&CliArguments::Account, true, true, "exactly one ACCOUNT"}},
+     " ACCOUNT [-u USER] [--notes TEXT] [--generate[=LEN]]",
+     "a new entry; its password is asked for, or made"},
+    {"edit",
+     CliCommand::Edit,
+     {OneAccount},
+     " ACCOUNT [--rename NEW] [-u USER] [--notes TEXT] [--password] [--nth N]",
+     "change an entry",
+     [](const CliArguments& a) {
+         return a.Rename || a.Username || a.Notes || a.AskPassword
+                    ? std::string()
+                    : "edit needs something to change (--rename, -u, --notes or --password)";
+     }},
+    {"rm", CliCommand::Remove, {OneAccount}, " ACCOUNT [--yes] [--nth N]", "remove an entry"},
+    {"check", CliCommand::Check, {}, "", "read the whole file and report on it"},
+    {"export",
+     CliCommand::Export,
+     {},
+     " --format csv|xml [-o OUT [--force]]",
+     "all entries as CSV or XML; to standard output\nwithout -o or with -o -",
+     [](const CliArguments& a) {
+         if (a.Force && a.ToStandardOutput()) {
+             return std::string("--force needs -o OUT");
+         }
+         return FormatNeeded(a, "export");
+     }},
+    {"import",
+     CliCommand::Import,
+     {Positional{&CliArguments::Input, true, false, "the CSV file to read"}},
+     " --format csv [--url-to-notes] IN",
+     "add the rows of a CSV file",
+     [](const CliArguments& a) {
+         if (!a.FormatGiven) {
+             return FormatNeeded(a, "import");
+         }
+         return a.Format == FileFormat::Csv ? std::string() : "import reads only --format csv";
+     }},
+    {"passwd", CliCommand::Passwd, {}, "", "seal the file under a new master password"},
+    {"generate",
+     CliCommand::Generate,
+     {},
+     " [-L LEN] [--no-symbols]",
+     "a new password of LEN visible ASCII characters\n(LEN: {length})"},
+};
+
+const OptionRow* FindOption(std::string_view name) {
+    for (const OptionRow& row : Options) {
+        if (row.Name == name || (!row.Alias.empty() && row.Alias == name)) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+const CommandRow* FindCommand(std::string_view name) {
+    for (const CommandRow& row : Commands) {
+        if (row.Name == name) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// One argument of the command line, read.
+struct Token {
+    enum class Kind : std::uint8_t { Positional, Option, Unknown } Is = Kind::Positional;
+    const OptionRow* Option = nullptr;
+    std::string_view Text;  // the option's name as typed, or the whole argument
+    std::string_view Value; // the option's value, when it has one
+    std::string Error;      // an option wrong in itself: a value where none goes, or none given
+};
+
+// Walks the arguments: options ("--name=VALUE" or "--name VALUE"), the
+// positional arguments, and "--", after which every argument is positional
+// (an account name may begin with a dash).
+class CommandLine {
+public:
+    explicit CommandLine(std::span<const std::string_view> args) : Args(args) {}
+
+    std::size_t Position() const { return K; }
+
+    // The next argument into `token`; false at the end.
+    bool Next(Token& token) {
+        if (K < Args.size() && !EndOfOptions && Args[K] == "--") {
+            EndOfOptions = true;
+            ++K;
+        }
+        if (K >= Args.size()) {
+            return false;
+        }
+        token = {};
+        token.Text = Args[K++];
+        if (EndOfOptions || token.Text.size() < 2 || token.Text[0] != '-') {
+            return true;
+        }
+        const std::string_view arg = token.Text;
+        const std::size_t equals = arg.starts_with("--") ? arg.find('=') : std::string_view::npos;
+        token.Text = arg.substr(0, equals);
+        token.Option = FindOption(token.Text);
+        if (token.Option == nullptr) {
+            token.Is = Token::Kind::Unknown;
+            token.Text = arg;
+            return true;
+        }
+        token.Is = Token::Kind::Option;
+        if (equals != std::string_view::npos) {
+            TakeInline(token, arg.substr(equals + 1));
+        } else {
+            TakeFollowing(token);
+        }
+        return true;
+    }
+
+private:
+    static void TakeInline(Token& token, std::string_view value) {
+        if (token.Option->Value == Takes::Nothing) {
+            token.Error = std::string(token.Text) + " takes no value";
+        } else if (token.Option->Value == Takes::OptionalNumber && value.empty()) {
+            token.Error = std::string(token.Text) + " needs " + std::string(token.Option->Needs);
+        }
+        token.Value = value;
+    }
+
+    void TakeFollowing(Token& token) {
+        const bool more = K < Args.size();
+        if (token.Option->Value == Takes::Value) {
+            if (more) {
+                token.Value = Args[K++];
+            } else {
+                token.Error =
+                    std::string(token.Text) + " needs " + std::string(token.Option->Needs);
+            }
+        } else if (token.Option->Value == Takes::OptionalNumber && more && !Args[K].empty() &&
+                   Args[K].find_first_not_of("0123456789") == std::string_view::npos) {
+            token.Value = Args[K++];
+        }
+    }
+
+    std::span<const std::string_view> Args;
+    std::size_t K = 0;
+    bool EndOfOptions = false;
+};
 
 ParsedArguments Wrong(std::string why) {
     return {false, std::move(why), {}};
 }
 
-// A length for a generated password: 1 to 31.
-std::optional<std::size_t> GeneratedLength(std::string_view text) {
-    if (text.empty() || text.size() > 2 ||
-        text.find_first_not_of("0123456789") != std::string_view::npos) {
-        return std::nullopt;
-    }
-    const std::size_t length = std::stoul(std::string(text));
-    if (length < 1 || length > MaxGeneratedLength) {
-        return std::nullopt;
-    }
-    return length;
-}
-
-// Walks the arguments after the command: options (with "--name=VALUE" or
-// "--name VALUE"), the positional arguments, and "--", after which every
-// argument is positional (an account name may begin with a dash).
-class CommandLine {
-public:
-    explicit CommandLine(std::span<const std::string_view> rest) : Rest(rest) {}
-
-    bool AtEnd() const { return K >= Rest.size(); }
-    std::string_view Current() const { return Rest[K]; }
-    bool OptionsEnded() const { return EndOfOptions; }
-    void Advance() { ++K; }
-
-    // Consumes "--" once; true when it was there.
-    bool TakeEndOfOptions() {
-        if (!EndOfOptions && Rest[K] == "--") {
-            EndOfOptions = true;
-            ++K;
+// --help or -h anywhere before "--".
+bool AsksForHelp(std::span<const std::string_view> args) {
+    for (const std::string_view arg : args) {
+        if (arg == "--") {
+            return false;
+        }
+        if (arg == "--help" || arg == "-h") {
             return true;
         }
-        return false;
     }
-
-    bool IsOption(std::string_view name) const {
-        const std::string_view arg = Rest[K];
-        return !EndOfOptions &&
-               (arg == name || (name.starts_with("--") && arg.starts_with(name) &&
-                                arg.size() > name.size() && arg[name.size()] == '='));
-    }
-
-    // The value of the option at the current argument, which is consumed with it.
-    std::optional<std::string_view> Value(std::string_view name) {
-        const std::string_view arg = Rest[K++];
-        if (arg.size() > name.size()) {
-            return arg.substr(name.size() + 1);
-        }
-        if (K == Rest.size()) {
-            return std::nullopt;
-        }
-        return Rest[K++];
-    }
-
-    // The next argument when it is a number (add --generate [LEN]).
-    std::optional<std::string_view> NumberFollows() {
-        if (K < Rest.size() && !Rest[K].empty() &&
-            Rest[K].find_first_not_of("0123456789") == std::string_view::npos) {
-            return Rest[K++];
-        }
-        return std::nullopt;
-    }
-
-private:
-    std::span<const std::string_view> Rest;
-    std::size_t K = 0;
-    bool EndOfOptions = false;
-};
-
-std::optional<ShowField> FieldNamed(std::string_view name) {
-    struct Named {
-        std::string_view Name;
-        ShowField Field;
-    };
-    constexpr Named fields[] = {{"account", ShowField::Account},
-                                {"username", ShowField::Username},
-                                {"password", ShowField::Password},
-                                {"notes", ShowField::Notes}};
-    for (const Named& f : fields) {
-        if (f.Name == name) {
-            return f.Field;
-        }
-    }
-    return std::nullopt;
+    return false;
 }
 
-// The arguments after the command name, into `a`; the usage error when they are wrong.
-std::optional<std::string> ParseCommandArguments(std::string_view name,
-                                                 std::span<const std::string_view> rest,
-                                                 CliArguments& a) {
-    const std::string commandName(name);
-    const bool export_ = a.Command == CliCommand::Export;
-    const bool import = a.Command == CliCommand::Import;
-    const bool addOrEdit = a.Command == CliCommand::Add || a.Command == CliCommand::Edit;
-    std::vector<std::string_view> positional;
-    bool formatGiven = false;
-    bool outputGiven = false;
-    bool fieldGiven = false;
-    bool lengthGiven = false;
-    CommandLine line(rest);
-    // "-u VALUE": once, with a value.
-    const auto once =
-        [&line](std::string_view option, bool given,
-                std::optional<std::string_view>& value) -> std::optional<std::string> {
-        if (given) {
-            return std::string(option) + " is given twice";
+// The position of the command's name: the first argument that is neither an
+// option nor an option's value. The usage error when there is none.
+std::string FindCommandName(std::span<const std::string_view> args, std::size_t& at) {
+    CommandLine line(args);
+    Token token;
+    while (line.Next(token)) {
+        if (token.Is == Token::Kind::Unknown) {
+            return "unknown option " + Quoted(token.Text);
         }
-        value = line.Value(option);
-        if (!value) {
-            return std::string(option) + " needs a value";
+        if (!token.Error.empty()) {
+            return token.Error;
         }
-        return std::nullopt;
-    };
-    while (!line.AtEnd()) {
-        if (line.TakeEndOfOptions()) {
+        if (token.Is == Token::Kind::Positional) {
+            at = line.Position() - 1;
+            return {};
+        }
+    }
+    return "no command given";
+}
+
+// The positional arguments into the command's slots.
+std::string TakePositionals(const CommandRow& command, std::span<const std::string_view> given,
+                            CliArguments& a) {
+    const std::string name(command.Name);
+    std::size_t slots = 0;
+    while (slots < command.Positionals.size() && command.Positionals[slots].Into != nullptr) {
+        ++slots;
+    }
+    if (given.size() > slots) {
+        return slots == 0 ? name + " takes no arguments, but got " + Quoted(given[0])
+                          : name + " does not take " + Quoted(given[slots]);
+    }
+    for (std::size_t i = 0; i < slots; ++i) {
+        const Positional& slot = command.Positionals[i];
+        if (i >= given.size() || (given[i].empty() && !slot.MayBeEmpty)) {
+            if (slot.Required) {
+                return name + " needs " + std::string(slot.Missing);
+            }
             continue;
         }
-        std::optional<std::string_view> value;
-        const std::string_view arg = line.Current();
-        if ((export_ || import) && line.IsOption("--format")) {
-            if (formatGiven) {
-                return "--format is given twice";
-            }
-            value = line.Value("--format");
-            if (!value) {
-                return "--format needs a value (csv or xml)";
-            }
-            if (*value == "csv") {
-                a.Format = FileFormat::Csv;
-            } else if (*value == "xml") {
-                a.Format = FileFormat::Xml;
-            } else {
-                return "unknown format " + Quoted(*value) + " (csv or xml)";
-            }
-            formatGiven = true;
-        } else if (export_ && line.IsOption("-o")) {
-            if (outputGiven) {
-                return "-o is given twice";
-            }
-            value = line.Value("-o");
-            if (!value || value->empty()) {
-                return "-o needs a file name";
-            }
-            a.Output = *value;
-            outputGiven = true;
-        } else if (export_ && line.IsOption("--force")) {
-            a.Force = true;
-            line.Advance();
-        } else if (import && line.IsOption("--url-to-notes")) {
-            a.UrlToNotes = true;
-            line.Advance();
-        } else if (a.Command == CliCommand::Show && line.IsOption("-a")) {
-            if (auto error = once("-a", fieldGiven, value)) {
-                return error;
-            }
-            const std::optional<ShowField> field = FieldNamed(*value);
-            if (!field) {
-                return "unknown field " + Quoted(*value) +
-                       " (account, username, password or notes)";
-            }
-            a.Field = *field;
-            fieldGiven = true;
-        } else if (addOrEdit && line.IsOption("-u")) {
-            if (auto error = once("-u", a.Username.has_value(), value)) {
-                return error;
-            }
-            a.Username = std::string(*value);
-        } else if (addOrEdit && line.IsOption("--notes")) {
-            if (auto error = once("--notes", a.Notes.has_value(), value)) {
-                return error;
-            }
-            a.Notes = std::string(*value);
-        } else if (a.Command == CliCommand::Edit && line.IsOption("--rename")) {
-            if (auto error = once("--rename", a.Rename.has_value(), value)) {
-                return error;
-            }
-            a.Rename = std::string(*value);
-        } else if (a.Command == CliCommand::Edit && line.IsOption("--password")) {
-            a.AskPassword = true;
-            line.Advance();
-        } else if (a.Command == CliCommand::Add && line.IsOption("--generate")) {
-            if (a.Generate) {
-                return "--generate is given twice";
-            }
-            line.Advance();
-            a.Generate = true;
-            if (const std::optional<std::string_view> length = line.NumberFollows()) {
-                const std::optional<std::size_t> checked = GeneratedLength(*length);
-                if (!checked) {
-                    return "--generate takes a length from 1 to 31";
-                }
-                a.Length = *checked;
-            }
-        } else if (a.Command == CliCommand::Generate && line.IsOption("-L")) {
-            if (auto error = once("-L", lengthGiven, value)) {
-                return error;
-            }
-            const std::optional<std::size_t> checked = GeneratedLength(*value);
-            if (!checked) {
-                return "-L takes a length from 1 to 31";
-            }
-            a.Length = *checked;
-            lengthGiven = true;
-        } else if (a.Command == CliCommand::Generate && line.IsOption("--no-symbols")) {
-            a.NoSymbols = true;
-            line.Advance();
-        } else if (a.Command == CliCommand::Remove && line.IsOption("--yes")) {
-            a.Yes = true;
-            line.Advance();
-        } else if (!line.OptionsEnded() && arg.starts_with("-") && arg.size() > 1) {
-            return commandName + " does not take " + Quoted(arg);
-        } else {
-            positional.push_back(arg);
-            line.Advance();
-        }
+        a.*slot.Into = given[i];
     }
-
-    switch (a.Command) {
-    case CliCommand::List:
-    case CliCommand::Check:
-    case CliCommand::Passwd:
-    case CliCommand::Generate:
-        if (!positional.empty()) {
-            return commandName + " takes no arguments, but got " + Quoted(positional[0]);
-        }
-        break;
-    case CliCommand::Show:
-    case CliCommand::Add:
-    case CliCommand::Edit:
-    case CliCommand::Remove:
-        // An empty name to add is refused by the name rule, with its own reason.
-        if (positional.size() != 1 || (positional[0].empty() && a.Command != CliCommand::Add)) {
-            return commandName + " needs exactly one ACCOUNT";
-        }
-        a.Account = positional[0];
-        break;
-    case CliCommand::Search:
-        if (positional.size() != 1 || positional[0].empty()) {
-            return "search needs exactly one TEXT";
-        }
-        a.Text = positional[0];
-        break;
-    case CliCommand::Export:
-        if (!positional.empty()) {
-            return "export does not take " + Quoted(positional[0]);
-        }
-        break;
-    case CliCommand::Import:
-        if (positional.size() > 1) {
-            return "import does not take " + Quoted(positional[1]);
-        }
-        if (!positional.empty()) {
-            a.Input = positional[0];
-        }
-        break;
-    case CliCommand::Help:
-    case CliCommand::Version:
-        break;
-    }
-    if ((export_ || import) && !formatGiven) {
-        return commandName + " needs --format";
-    }
-    if (export_ && a.Force && !outputGiven) {
-        return "--force needs -o OUT";
-    }
-    if (import) {
-        if (a.Format != FileFormat::Csv) {
-            return "import reads only --format csv";
-        }
-        if (a.Input.empty()) {
-            return "import needs the CSV file to read";
-        }
-    }
-    if (a.Command == CliCommand::Edit && !a.Rename && !a.Username && !a.Notes && !a.AskPassword) {
-        return "edit needs something to change (--rename, -u, --notes or --password)";
-    }
-    return std::nullopt;
+    return {};
 }
+
+// The arguments but the command's name, into `a`; the usage error when they are wrong.
+std::string ParseCommandLine(const CommandRow& command, std::span<const std::string_view> rest,
+                             CliArguments& a) {
+    CommandLine line(rest);
+    std::vector<std::string_view> positional;
+    std::array<bool, std::size(Options)> given{};
+    Token token;
+    while (line.Next(token)) {
+        if (token.Is == Token::Kind::Positional) {
+            positional.push_back(token.Text);
+            continue;
+        }
+        if (token.Is == Token::Kind::Unknown || !Has(token.Option->Commands, command.Command)) {
+            return std::string(command.Name) + " does not take " + Quoted(token.Text);
+        }
+        if (!token.Error.empty()) {
+            return token.Error;
+        }
+        bool& seen = given[static_cast<std::size_t>(token.Option - Options)];
+        if (seen) {
+            return std::string(token.Text) + " is given twice";
+        }
+        seen = true;
+        if (std::string wrong = token.Option->Set(a, token.Text, token.Value); !wrong.empty()) {
+            return wrong;
+        }
+    }
+    if (std::string wrong = TakePositionals(command, positional, a); !wrong.empty()) {
+        return wrong;
+    }
+    return command.Check != nullptr ? command.Check(a) : std::string();
+}
+
+// `text` with "{length}" replaced by the generated length's limits.
+std::string WithLimits(std::string_view text) {
+    std::string out(text);
+    constexpr std::string_view Mark = "{length}";
+    if (const std::size_t at = out.find(Mark); at != std::string::npos) {
+        out.replace(at, Mark.size(),
+                    "1 to " + std::to_string(MaxGeneratedLength) + ", default " +
+                        std::to_string(DefaultGeneratedLength));
+    }
+    return out;
+}
+
+// The usage lines of one command: its synopsis, then its help lines in a column.
+void AppendUsage(std::string& text, const CommandRow& row) {
+    constexpr std::size_t Column = 46;
+    std::string line = "  wardlock-cli ";
+    line += Has(WithDataFile, row.Command) ? "[-f FILE] " : "";
+    line += std::string(row.Name) + std::string(row.Synopsis);
+    line += line.size() + 1 < Column ? std::string(Column - line.size(), ' ')
+                                     : "\n" + std::string(Column, ' ');
+    const std::string help = WithLimits(row.Help);
+    for (std::size_t start = 0; start < help.size();) {
+        const std::size_t end = std::min(help.find('\n', start), help.size());
+        if (start > 0) {
+            line += std::string(Column, ' ');
+        }
+        line += help.substr(start, end - start) + "\n";
+        start = end + 1;
+    }
+    text += line;
+}
+
+constexpr std::string_view UsageNotes =
+    "FILE is pass.dat in the current directory unless -f or --file names another.\n"
+    "Options may stand anywhere after the program's name; after -- every argument\n"
+    "is an ACCOUNT, TEXT or IN, even one that begins with a dash. An option that\n"
+    "takes no value refuses one (--yes=no is a usage error).\n"
+    "init asks for the new master password twice and never replaces a file.\n"
+    "The master password is read from the terminal without echo; when standard\n"
+    "input is not a terminal, each password is one line of it (init: the new\n"
+    "password twice; passwd: the current password, then the new one twice; add\n"
+    "and edit --password: the master password, then the entry's password once).\n"
+    "--password-fd N reads those lines from the open file descriptor N instead.\n"
+    "ACCOUNT is matched exactly, letter case included. When several entries share\n"
+    "the name, show numbers them and --nth N picks the Nth of them. show gives a\n"
+    "password as PROTECTED; -s (--show-protected) shows it. rm asks before it\n"
+    "removes; when standard input is not a terminal it needs --yes.\n"
+    "--generate=LEN and --generate LEN both give the length: {length}.\n"
+    "CSV columns: \"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\"; an import\n"
+    "also takes \"TOTP\" (empty), \"Icon\", \"Last Modified\" and \"Created\", and with\n"
+    "--url-to-notes keeps a URL as the last line of the notes.\n"
+    "XML: the interchange layout that desktop password managers import.\n"
+    "OUT is created with mode 0600; an existing OUT is replaced only with --force;\n"
+    "pass.dat and pass.ini, here or beside the data file, are refused as OUT.\n"
+    "list, search, check and show give control characters in names and notes as\n"
+    "\\xHH wherever their output goes; show -a and export give the bytes as stored,\n"
+    "escaped only on a terminal. A closed output pipe ends a command quietly.\n"
+    "Exit status: 0 success, 1 the work failed, 2 a usage error.\n";
 
 } // namespace
 
 ParsedArguments ParseArguments(std::span<const std::string_view> args) {
     ParsedArguments parsed;
     CliArguments& a = parsed.Arguments;
-    for (const std::string_view arg : args) {
-        if (arg == "--help" || arg == "-h") {
-            a.Command = CliCommand::Help;
-            parsed.Ok = true;
-            return parsed;
-        }
+    if (AsksForHelp(args)) {
+        a.Command = CliCommand::Help;
+        parsed.Ok = true;
+        return parsed;
     }
     if (args.size() == 1 && args[0] == "--version") {
         a.Command = CliCommand::Version;
         parsed.Ok = true;
         return parsed;
     }
-
-    std::size_t i = 0;
-    bool fileGiven = false;
-    for (; i < args.size() && args[i].starts_with("-"); ++i) {
-        if (args[i] != "-f") {
-            return Wrong("unknown option " + Quoted(args[i]));
-        }
-        if (fileGiven) {
-            return Wrong("-f is given twice");
-        }
-        if (i + 1 == args.size() || args[i + 1].empty()) {
-            return Wrong("-f needs a FILE");
-        }
-        a.File = args[++i];
-        fileGiven = true;
+    std::size_t at = 0;
+    if (std::string error = FindCommandName(args, at); !error.empty()) {
+        return Wrong(error);
     }
-    if (i == args.size()) {
-        return Wrong("no command given");
-    }
-    const std::string_view name = args[i++];
-    const Command* command = nullptr;
-    for (const Command& c : Commands) {
-        if (c.Name == name) {
-            command = &c;
-        }
-    }
+    const CommandRow* command = FindCommand(args[at]);
     if (command == nullptr) {
-        return Wrong("unknown command " + Quoted(name));
+        return Wrong("unknown command " + Quoted(args[at]));
     }
-    a.Command = command->Value;
-    if (std::optional<std::string> error = ParseCommandArguments(name, args.subspan(i), a)) {
-        return Wrong(*error);
+    a.Command = command->Command;
+    std::vector<std::string_view> rest(args.begin(), args.end());
+    rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(at));
+    if (std::string error = ParseCommandLine(*command, rest, a); !error.empty()) {
+        return Wrong(error);
     }
     parsed.Ok = true;
     return parsed;
 }
 
-std::string_view UsageText() {
-    return "Usage:\n"
-           "  wardlock-cli [-f FILE] list                 account names in account order\n"
-           "  wardlock-cli [-f FILE] show ACCOUNT [-a FIELD]\n"
-           "                                              the entries named ACCOUNT, passwords "
-           "included;\n"
-           "                                              -a account|username|password|notes: "
-           "that field alone\n"
-           "  wardlock-cli [-f FILE] search TEXT          accounts whose name, user name or "
-           "notes hold TEXT\n"
-           "  wardlock-cli [-f FILE] add ACCOUNT [-u USER] [--notes TEXT] [--generate [LEN]]\n"
-           "                                              a new entry; its password is asked "
-           "for, or made\n"
-           "  wardlock-cli [-f FILE] edit ACCOUNT [--rename NEW] [-u USER] [--notes TEXT] "
-           "[--password]\n"
-           "                                              change an entry\n"
-           "  wardlock-cli [-f FILE] rm ACCOUNT [--yes]   remove an entry\n"
-           "  wardlock-cli [-f FILE] check                read the whole file and report on it\n"
-           "  wardlock-cli [-f FILE] export --format csv|xml [-o OUT [--force]]\n"
-           "                                              all entries as CSV or XML\n"
-           "  wardlock-cli [-f FILE] import --format csv [--url-to-notes] IN\n"
-           "                                              add the rows of a CSV file\n"
-           "  wardlock-cli [-f FILE] passwd               seal the file under a new master "
-           "password\n"
-           "  wardlock-cli generate [-L LEN] [--no-symbols]\n"
-           "                                              a new password of LEN (1 to 31, "
-           "default 20)\n"
-           "                                              visible ASCII characters\n"
-           "  wardlock-cli --help | --version\n"
-           "\n"
-           "FILE is pass.dat in the current directory unless -f names another.\n"
-           "The master password is read from the terminal without echo; when standard\n"
-           "input is not a terminal, each password is one line of it (passwd: the\n"
-           "current password, then the new one twice; add and edit --password: the\n"
-           "master password, then the entry's password once).\n"
-           "ACCOUNT is matched exactly, letter case included. rm asks before it removes;\n"
-           "when standard input is not a terminal it needs --yes.\n"
-           "CSV columns: \"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\"; an "
-           "import\n"
-           "also takes \"TOTP\" (empty), \"Icon\", \"Last Modified\" and \"Created\", and with\n"
-           "--url-to-notes keeps a URL as the last line of the notes.\n"
-           "XML: the interchange layout that desktop password managers import.\n"
-           "OUT is created with mode 0600; an existing OUT is replaced only with --force.\n"
-           "On a terminal, control characters in names and notes are shown as \\xHH.\n"
-           "Exit status: 0 success, 1 the work failed, 2 a usage error.\n";
+std::string UsageText() {
+    std::string text = "Usage:\n";
+    for (const CommandRow& row : Commands) {
+        AppendUsage(text, row);
+    }
+    text += "  wardlock-cli --help | --version\n\n";
+    text += WithLimits(UsageNotes);
+    return text;
 }

@@ -1,5 +1,8 @@
 #pragma once
-// The command line of wardlock-cli, checked before anything is read.
+// The command line of wardlock-cli, checked before anything is read. The
+// options and the commands are two tables in arguments.cpp: a new option is
+// one row of Options (its names, the commands that take it, whether it takes
+// a value, what it sets), a new command one row of Commands.
 
 #include "data_file.h"
 
@@ -13,6 +16,7 @@
 enum class CliCommand : std::uint8_t {
     Help,
     Version,
+    Init,
     List,
     Show,
     Search,
@@ -31,15 +35,22 @@ enum class ShowField : std::uint8_t { All, Account, Username, Password, Notes };
 
 inline constexpr std::size_t DefaultGeneratedLength = 20;
 inline constexpr std::size_t MaxGeneratedLength = 31; // what a password field holds
+inline constexpr int StandardInput = 0;
+// export -o: the name that stands for standard output.
+inline constexpr std::string_view StandardOutputName = "-";
 
 struct CliArguments {
     CliCommand Command = CliCommand::Help;
-    std::string File = DataFileName;             // -f
+    std::string File = DataFileName;             // -f, --file
+    int PasswordFd = StandardInput;              // --password-fd
     std::string Account;                         // show, add, edit, rm
+    std::size_t Nth = 0;                         // --nth: one of equally named entries; 0: none
     ShowField Field = ShowField::All;            // show -a
+    bool ShowProtected = false;                  // show -s
     std::string Text;                            // search
     FileFormat Format = FileFormat::Csv;         // export, import
-    std::string Output;                          // export -o; standard output when empty
+    bool FormatGiven = false;                    // export, import --format
+    std::string Output;                          // export -o; standard output when empty or "-"
     bool Force = false;                          // export --force
     std::string Input;                           // import
     bool UrlToNotes = false;                     // import --url-to-notes
@@ -51,6 +62,8 @@ struct CliArguments {
     std::size_t Length = DefaultGeneratedLength; // generate -L, add --generate LEN
     bool NoSymbols = false;                      // generate --no-symbols
     bool Yes = false;                            // rm --yes
+
+    bool ToStandardOutput() const { return Output.empty() || Output == StandardOutputName; }
 };
 
 struct [[nodiscard]] ParsedArguments {
@@ -63,4 +76,4 @@ struct [[nodiscard]] ParsedArguments {
 ParsedArguments ParseArguments(std::span<const std::string_view> args);
 
 // The text of --help.
-std::string_view UsageText();
+std::string UsageText();

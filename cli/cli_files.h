@@ -17,5 +17,6 @@ Status WriteExportFile(const std::string& path, std::string_view content, bool r
 
 // Refuses an export to the data file it reads or to a pass.ini (the one of
 // the working directory or the one beside the data file): the same file
-// under any name, through a symbolic or a hard link too. --force or not.
+// under any name, through a symbolic or a hard link too, and a pass.dat or
+// pass.ini in either folder by its name even before it exists. --force or not.
 Status RefuseOwnFile(const std::string& output, const std::string& dataFile);

@@ -4,7 +4,12 @@
 #include "shown_text.h"
 #include "write_all.h"
 
+#include "file_system_ops.h"
+
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <new>
 #include <string>
@@ -30,6 +35,8 @@ CommandOutcome Dispatch(const CommandContext& context) {
         break;
     case CliCommand::Version:
         return WriteOutput(context, "wardlock-cli " WARDLOCK_VERSION "\n");
+    case CliCommand::Init:
+        return RunInit(context);
     case CliCommand::List:
         return RunList(context);
     case CliCommand::Show:
@@ -61,7 +68,8 @@ CommandOutcome Dispatch(const CommandContext& context) {
 CommandOutcome WriteOutput(const CommandContext& context, std::string_view text) {
     if (Status written = WriteAll(context.Out, text, "standard output could not be written");
         !written) {
-        return CommandOutcome::Failed(written.Reason);
+        return written.Error == EPIPE ? CommandOutcome::ReaderGone()
+                                      : CommandOutcome::Failed(written.Reason);
     }
     return {};
 }
@@ -84,7 +92,13 @@ int RunCli(int argc, const char* const* argv) {
         PrintError(parsed.Error + " (see wardlock-cli --help)");
         return ExitUsage;
     }
-    PasswordInput passwords(STDIN_FILENO);
+    const int passwordFd = parsed.Arguments.PasswordFd;
+    if (struct stat info{}; CurrentFileSystemOps().StatOpen(passwordFd, &info) != 0) {
+        PrintError("--password-fd " + std::to_string(passwordFd) +
+                   " is not an open file descriptor (see wardlock-cli --help)");
+        return ExitUsage;
+    }
+    PasswordInput passwords(passwordFd, STDIN_FILENO);
     CommandOutcome outcome;
     try {
         outcome =
@@ -92,7 +106,7 @@ int RunCli(int argc, const char* const* argv) {
     } catch (const std::bad_alloc&) {
         outcome = CommandOutcome::Failed("out of memory; nothing was written");
     }
-    if (!outcome.IsOk()) {
+    if (!outcome.Error.empty()) {
         PrintError(outcome.Error);
     }
     return outcome.Exit;

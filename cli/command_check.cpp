@@ -13,10 +13,10 @@
 
 namespace {
 
-// The report quotes names from the file: escaped when it goes to a terminal.
+// The report quotes names from the file: escaped when `escape` is set.
 std::string QuotedName(const TPassListEntry& entry, bool escape) {
     const std::string name = ToUtf8(FieldText(entry.account));
-    return "\"" + (escape ? Escaped(name) : name) + "\"";
+    return Quoted(escape ? Escaped(name) : name);
 }
 
 // Entries that sort before the entry in front of them: the file was not
@@ -80,10 +80,12 @@ std::string PartialBlockLine(const PartialBlock& partial, bool escape) {
 
 CommandOutcome RunCheck(const CommandContext& context) {
     const std::string& path = context.Arguments.File;
+    // A report for people and line tools: escaped wherever it goes.
+    const bool escape = true;
     SecretBuffer<MasterPasswordSize> master;
     DataFileRead file;
     if (CommandOutcome unlocked =
-            UnlockDataFile(path, context.Passwords, master, file, DataFileUse::Read);
+            UnlockDataFile(path, context.Passwords, master, file, DataFileLock::None);
         !unlocked.IsOk()) {
         return unlocked;
     }
@@ -100,15 +102,14 @@ CommandOutcome RunCheck(const CommandContext& context) {
                                      : std::string("none")) +
               "\n";
     if (read.IgnoredBytes > 0) {
-        report += PartialBlockLine(ReadPartialBlock(file.Image.View(), master.Span()),
-                                   context.OutIsTerminal);
+        report += PartialBlockLine(ReadPartialBlock(file.Image.View(), master.Span()), escape);
     }
     report += "fields without terminator: " +
               (read.CutEntries > 0 ? EntryCount(read.CutEntries) + ", cut at the field width"
                                    : std::string("none")) +
               "\n";
-    report += "entries out of account order: " + OrderLine(entries, context.OutIsTerminal) + "\n";
-    report += "exact duplicate names: " + DuplicateLine(entries, context.OutIsTerminal) + "\n";
+    report += "entries out of account order: " + OrderLine(entries, escape) + "\n";
+    report += "exact duplicate names: " + DuplicateLine(entries, escape) + "\n";
     if (CommandOutcome written = WriteOutput(context, report); !written.IsOk()) {
         return written;
     }

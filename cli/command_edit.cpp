@@ -15,10 +15,6 @@
 
 namespace {
 
-std::string Quoted(std::string_view windows1252) {
-    return "\"" + ToUtf8(windows1252) + "\"";
-}
-
 // The texts given on the command line, converted and checked before the data
 // file is opened: a typing slip costs no password.
 struct GivenTexts {
@@ -82,14 +78,20 @@ CommandOutcome ReadEntryPassword(const CommandContext& context,
     return {};
 }
 
-// The file opened to change it and the one entry named on the command line.
+// The lock of a command that asks the user something between its read and its save.
+DataFileLock LockWhen(bool asksTheUser) {
+    return asksTheUser ? DataFileLock::TakenAtSave : DataFileLock::HeldFromRead;
+}
+
+// The file opened to change it and the one entry named on the command line (--nth).
 CommandOutcome OpenNamedEntry(const CommandContext& context, const std::string& untouched,
-                              bool waitsForUser, OpenedDataFile& file, std::size_t& position) {
-    if (CommandOutcome opened = OpenDataFileToChange(context, untouched, file, waitsForUser);
+                              DataFileLock lock, OpenedDataFile& file, std::size_t& position) {
+    if (CommandOutcome opened = OpenDataFileToChange(context, untouched, file, lock);
         !opened.IsOk()) {
         return opened;
     }
-    return FindOneAccount(file.List, context.Arguments.Account, context.Arguments.File, position);
+    const CliArguments& arguments = context.Arguments;
+    return FindOneAccount(file.List, arguments.Account, arguments.File, arguments.Nth, position);
 }
 
 CommandOutcome Generated(const CliArguments& arguments,
@@ -121,8 +123,8 @@ CommandOutcome RunAdd(const CommandContext& context) {
         return converted;
     }
     OpenedDataFile file;
-    const bool typed = !arguments.Generate && context.Passwords.FromTerminal();
-    if (CommandOutcome opened = OpenDataFileToChange(context, "nothing was added", file, typed);
+    const DataFileLock lock = LockWhen(!arguments.Generate && context.Passwords.FromTerminal());
+    if (CommandOutcome opened = OpenDataFileToChange(context, "nothing was added", file, lock);
         !opened.IsOk()) {
         return opened;
     }
@@ -149,7 +151,7 @@ CommandOutcome RunAdd(const CommandContext& context) {
     if (CommandOutcome saved = SaveDataFile(path, file, file.Master.Span(), list); !saved.IsOk()) {
         return saved;
     }
-    const std::string done = Quoted(FieldText(entry.account)) + " added to " + path;
+    const std::string done = Quoted(ToUtf8(FieldText(entry.account))) + " added to " + path;
     if (arguments.Generate) {
         WriteWarning(done);
         return WritePassword(context, password);
@@ -169,9 +171,9 @@ CommandOutcome RunEdit(const CommandContext& context) {
     }
     OpenedDataFile file;
     std::size_t position = 0;
-    const bool typed = arguments.AskPassword && context.Passwords.FromTerminal();
+    const DataFileLock lock = LockWhen(arguments.AskPassword && context.Passwords.FromTerminal());
     if (CommandOutcome opened =
-            OpenNamedEntry(context, "nothing was changed", typed, file, position);
+            OpenNamedEntry(context, "nothing was changed", lock, file, position);
         !opened.IsOk()) {
         return opened;
     }
@@ -212,9 +214,9 @@ CommandOutcome RunEdit(const CommandContext& context) {
     if (CommandOutcome saved = SaveDataFile(path, file, file.Master.Span(), list); !saved.IsOk()) {
         return saved;
     }
-    std::string done = Quoted(oldName) + " changed in " + path;
+    std::string done = Quoted(ToUtf8(oldName)) + " changed in " + path;
     if (arguments.Rename && View(given.Account) != oldName) {
-        done += ", now named " + Quoted(FieldText(entry.account));
+        done += ", now named " + Quoted(ToUtf8(FieldText(entry.account)));
     }
     WriteNote(context, Escaped(done) + "\n");
     return {};
@@ -223,19 +225,19 @@ CommandOutcome RunEdit(const CommandContext& context) {
 CommandOutcome RunRemove(const CommandContext& context) {
     const CliArguments& arguments = context.Arguments;
     const std::string& path = arguments.File;
-    if (!arguments.Yes && !context.Passwords.FromTerminal()) {
+    if (!arguments.Yes && !context.Passwords.AnswersFromTerminal()) {
         return {ExitUsage, "rm asks before it removes, and standard input is not a terminal: "
                            "--yes removes without asking"};
     }
     OpenedDataFile file;
     std::size_t position = 0;
-    if (CommandOutcome opened =
-            OpenNamedEntry(context, "nothing was removed", !arguments.Yes, file, position);
+    if (CommandOutcome opened = OpenNamedEntry(context, "nothing was removed",
+                                               LockWhen(!arguments.Yes), file, position);
         !opened.IsOk()) {
         return opened;
     }
     TPassList& list = file.List;
-    const std::string name = Quoted(FieldText(list.EntryAt(position).account));
+    const std::string name = Quoted(ToUtf8(FieldText(list.EntryAt(position).account)));
     if (!arguments.Yes) {
         const std::string question = "Remove " + Escaped(name) + "? [y/N] ";
         SecretText answer;

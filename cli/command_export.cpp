@@ -30,7 +30,7 @@ CommandOutcome RunExport(const CommandContext& context) {
         text = std::move(xml.Xml);
     }
 
-    if (arguments.Output.empty()) {
+    if (arguments.ToStandardOutput()) {
         if (context.OutIsTerminal) { // shown, not kept: nothing in it may steer the terminal
             SecretText shown;
             AppendEscaped(shown, View(text), LineBreaks::Kept);

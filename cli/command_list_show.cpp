@@ -1,4 +1,7 @@
 // list, show and search: the entries as the main window would show them.
+// list, search and show's labelled view are for people and line tools: their
+// control characters are escaped wherever the output goes. show -a gives one
+// field as stored, for a script, escaped only on a terminal.
 
 #include "account_lookup.h"
 #include "ascii.h"
@@ -7,14 +10,19 @@
 #include "windows_1252.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
 constexpr std::string_view Indent = "           "; // under the values
 
+// What the labelled view shows for a password that -s does not show.
+constexpr std::string_view Protected = "PROTECTED";
+
 // "Label:" and the value in UTF-8 beside it, one line of output per line of
 // the value (a stored CR LF becomes LF), later lines indented under the first.
-void AppendLabelled(SecretText& out, std::string_view label, std::string_view value, bool escape) {
+void AppendLabelled(SecretText& out, std::string_view label, std::string_view value) {
     Append(out, label);
     SecretText utf8;
     AppendUtf8(utf8, value);
@@ -28,11 +36,7 @@ void AppendLabelled(SecretText& out, std::string_view label, std::string_view va
         if (!first) {
             Append(out, Indent);
         }
-        if (escape) {
-            AppendEscaped(out, rest.substr(0, end), LineBreaks::Escaped);
-        } else {
-            Append(out, rest.substr(0, end));
-        }
+        AppendEscaped(out, rest.substr(0, end), LineBreaks::Escaped);
         out.push_back('\n');
         first = false;
         if (end == std::string_view::npos) {
@@ -74,6 +78,20 @@ CommandOutcome WriteOneField(const CommandContext& context, const TPassListEntry
     return WriteOutput(context, View(out));
 }
 
+// The labelled view of one entry; `number` (from 1) of `count` when several share its name.
+void AppendEntry(SecretText& out, const TPassListEntry& entry, bool showPassword,
+                 std::size_t number, std::size_t count) {
+    if (number > 0) {
+        AppendLabelled(out, "Entry:", std::to_string(number) + " of " + std::to_string(count));
+    }
+    AppendLabelled(out, "Account:", FieldText(entry.account));
+    AppendLabelled(out, "User name:", FieldText(entry.username));
+    const std::string_view password = FieldText(entry.password);
+    // An empty password has nothing to hide, and says so.
+    AppendLabelled(out, "Password:", showPassword || password.empty() ? password : Protected);
+    AppendLabelled(out, "Notes:", FieldText(entry.notes));
+}
+
 // True when `text` holds `wanted` with case folded as the account order folds it.
 bool ContainsFolded(std::string_view text, std::string_view wanted) {
     const auto same = [](char a, char b) { return AsciiUpper(a) == AsciiUpper(b); };
@@ -90,43 +108,43 @@ CommandOutcome RunList(const CommandContext& context) {
     const TPassList& list = file.List;
     SecretText out;
     for (std::size_t i = 0; i < list.Count(); ++i) {
-        AppendShown(out, FieldText(list.EntryAt(i).account), context.OutIsTerminal);
+        AppendShown(out, FieldText(list.EntryAt(i).account), true);
         out.push_back('\n');
     }
     return WriteOutput(context, View(out));
 }
 
 CommandOutcome RunShow(const CommandContext& context) {
-    const std::string& path = context.Arguments.File;
-    const std::string& wanted = context.Arguments.Account;
+    const CliArguments& arguments = context.Arguments;
     OpenedDataFile file;
     if (CommandOutcome opened = OpenDataFile(context, file); !opened.IsOk()) {
         return opened;
     }
     const TPassList& list = file.List;
-    if (context.Arguments.Field != ShowField::All) {
+    if (arguments.Field != ShowField::All) {
         std::size_t position = 0;
-        if (CommandOutcome found = FindOneAccount(list, wanted, path, position); !found.IsOk()) {
+        if (CommandOutcome found =
+                FindOneAccount(list, arguments.Account, arguments.File, arguments.Nth, position);
+            !found.IsOk()) {
             return found;
         }
         return WriteOneField(context, list.EntryAt(position));
     }
-
-    const std::vector<std::size_t> found = ExactMatches(list, wanted);
-    if (found.empty()) {
-        return NoSuchAccount(list, wanted, path);
+    std::vector<std::size_t> found;
+    if (CommandOutcome got =
+            FindAccounts(list, arguments.Account, arguments.File, arguments.Nth, found);
+        !got.IsOk()) {
+        return got;
     }
+    const std::size_t named =
+        arguments.Nth > 0 ? ExactMatches(list, arguments.Account).size() : found.size();
     SecretText out;
-    const bool escape = context.OutIsTerminal;
-    for (const std::size_t i : found) {
-        const TPassListEntry& entry = list.EntryAt(i);
-        if (i != found.front()) {
+    for (std::size_t k = 0; k < found.size(); ++k) {
+        if (k > 0) {
             out.push_back('\n');
         }
-        AppendLabelled(out, "Account:", FieldText(entry.account), escape);
-        AppendLabelled(out, "User name:", FieldText(entry.username), escape);
-        AppendLabelled(out, "Password:", FieldText(entry.password), escape);
-        AppendLabelled(out, "Notes:", FieldText(entry.notes), escape);
+        AppendEntry(out, list.EntryAt(found[k]), arguments.ShowProtected,
+                    named > 1 ? (arguments.Nth > 0 ? arguments.Nth : k + 1) : 0, named);
     }
     return WriteOutput(context, View(out));
 }
@@ -148,12 +166,12 @@ CommandOutcome RunSearch(const CommandContext& context) {
         if (ContainsFolded(FieldText(entry.account), View(wanted)) ||
             ContainsFolded(FieldText(entry.username), View(wanted)) ||
             ContainsFolded(FieldText(entry.notes), View(wanted))) {
-            AppendShown(out, FieldText(entry.account), context.OutIsTerminal);
+            AppendShown(out, FieldText(entry.account), true);
             out.push_back('\n');
         }
     }
     if (out.empty()) {
-        return CommandOutcome::Failed("no account in " + path + " holds \"" + text + "\"");
+        return CommandOutcome::Failed("no account in " + path + " holds " + Quoted(text));
     }
     return WriteOutput(context, View(out));
 }

@@ -14,10 +14,14 @@ inline constexpr int ExitUsage = 2;
 
 struct [[nodiscard]] CommandOutcome {
     int Exit = ExitOk;
-    std::string Error; // without the "wardlock-cli: " in front
+    std::string Error;  // without the "wardlock-cli: " in front; empty for a quiet end
+    bool Ended = false; // the command stops here, though nothing failed
 
     static CommandOutcome Failed(std::string why) { return {ExitFailed, std::move(why)}; }
-    bool IsOk() const { return Exit == ExitOk; }
+    // The reader of standard output went away (a closed pipe): nothing more
+    // to do, and nothing to tell, as ls and cat end.
+    static CommandOutcome ReaderGone() { return {ExitOk, {}, true}; }
+    bool IsOk() const { return Exit == ExitOk && !Ended; }
 };
 
 struct CommandContext {
@@ -27,7 +31,8 @@ struct CommandContext {
     bool OutIsTerminal = false; // text from a file reaches a terminal there: shown escaped
 };
 
-// All of `text` to the command's standard output; a failed write fails the command.
+// All of `text` to the command's standard output; a failed write fails the
+// command, and a closed pipe ends it quietly.
 CommandOutcome WriteOutput(const CommandContext& context, std::string_view text);
 // The closing note of a command whose work is done already: a lost note is no failure.
 void WriteNote(const CommandContext& context, std::string_view text);
@@ -35,6 +40,7 @@ void WriteNote(const CommandContext& context, std::string_view text);
 // escaped) that does not fail the command.
 void WriteWarning(std::string_view line);
 
+CommandOutcome RunInit(const CommandContext& context);
 CommandOutcome RunList(const CommandContext& context);
 CommandOutcome RunShow(const CommandContext& context);
 CommandOutcome RunSearch(const CommandContext& context);

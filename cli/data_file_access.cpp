@@ -12,28 +12,29 @@ namespace {
 
 // Told on standard error while another writer holds the lock.
 std::function<void()> WaitingNote(const std::string& path) {
-    return [path] { WriteWarning(path + " is being saved by another program; waiting\u2026"); };
+    return [path] { WriteWarning(LockWaitSentence(path, ShownIn::ErrorLine)); };
 }
 
 CommandOutcome ReadFailure(const std::string& path, const Status& status) {
     if (status.Error == ENOENT) {
-        return CommandOutcome::Failed(path + " does not exist");
+        return MissingDataFile(path);
     }
     if (status.Error == EWOULDBLOCK) {
-        return CommandOutcome::Failed(path + " is still being saved by another program; try again");
+        return CommandOutcome::Failed(LockBusySentence(path, ShownIn::ErrorLine));
     }
     return CommandOutcome::Failed(
         FailureSentence(path, FileAction::Read, status, ShownIn::ErrorLine));
 }
 
 // The whole read the entries come from, once the header has matched.
-Status ReadOnce(const std::string& path, DataFileRead& file, DataFileUse use,
+Status ReadOnce(const std::string& path, DataFileRead& file, DataFileLock lock,
                 DataFileImage& image) {
-    if (use == DataFileUse::Update) {
-        if (Status begun = file.Update.Begin(path, WaitingNote(path)); !begun) {
+    file.Session.SetFilePath(path);
+    if (lock == DataFileLock::HeldFromRead) {
+        if (Status begun = file.Session.Begin(WaitingNote(path)); !begun) {
             return begun;
         }
-        image = file.Update.Image();
+        image = file.Session.ReadImage();
         return Status::Ok();
     }
     return ReadDataFileImage(path, image);
@@ -41,13 +42,19 @@ Status ReadOnce(const std::string& path, DataFileRead& file, DataFileUse use,
 
 } // namespace
 
+CommandOutcome MissingDataFile(const std::string& path) {
+    const std::string init =
+        path == DataFileName ? "wardlock-cli init" : "wardlock-cli -f " + path + " init";
+    return CommandOutcome::Failed(MissingFileSentence(path) + "; " + init + " creates one");
+}
+
 CommandOutcome UnlockDataFile(const std::string& path, PasswordInput& passwords,
                               SecretBuffer<MasterPasswordSize>& master, DataFileRead& file,
-                              DataFileUse use) {
+                              DataFileLock lock) {
     struct stat info {};
     if (CurrentFileSystemOps().Stat(path.c_str(), &info) != 0) {
         if (errno == ENOENT) {
-            return CommandOutcome::Failed(MissingFileSentence(path));
+            return MissingDataFile(path);
         }
         return CommandOutcome::Failed(Status::FromErrno(errno, path + " cannot be read").Reason);
     }
@@ -72,9 +79,10 @@ CommandOutcome UnlockDataFile(const std::string& path, PasswordInput& passwords,
     // no one; a wrong password costs one block read.
     const PasswordCheckResult check =
         CheckPasswordThenRead(path, master.Span(), file.Image, [&](DataFileImage& image) {
-            return ReadOnce(path, file, use, image);
+            return ReadOnce(path, file, lock, image);
         });
     if (check.IsMatch()) {
+        file.Session.Open(file.Image);
         return {};
     }
     if (check.Outcome == PasswordCheckOutcome::Missing ||
@@ -94,10 +102,11 @@ CommandOutcome ReadEntries(const std::string& path, const SecretBuffer<MasterPas
         FailureSentence(path, FileAction::Read, read, ShownIn::ErrorLine));
 }
 
-CommandOutcome OpenDataFile(const CommandContext& context, OpenedDataFile& file, DataFileUse use) {
+CommandOutcome OpenDataFile(const CommandContext& context, OpenedDataFile& file,
+                            DataFileLock lock) {
     const std::string& path = context.Arguments.File;
     if (CommandOutcome unlocked =
-            UnlockDataFile(path, context.Passwords, file.Master, file.File, use);
+            UnlockDataFile(path, context.Passwords, file.Master, file.File, lock);
         !unlocked.IsOk()) {
         return unlocked;
     }
@@ -123,9 +132,8 @@ CommandOutcome RefuseIfDamaged(const std::string& path, const DataFileResult& re
 }
 
 CommandOutcome OpenDataFileToChange(const CommandContext& context, const std::string& untouched,
-                                    OpenedDataFile& file, bool waitsForUser) {
-    const DataFileUse use = waitsForUser ? DataFileUse::Read : DataFileUse::Update;
-    if (CommandOutcome opened = OpenDataFile(context, file, use); !opened.IsOk()) {
+                                    OpenedDataFile& file, DataFileLock lock) {
+    if (CommandOutcome opened = OpenDataFile(context, file, lock); !opened.IsOk()) {
         return opened;
     }
     return RefuseIfDamaged(context.Arguments.File, file.Read, untouched);
@@ -134,18 +142,19 @@ CommandOutcome OpenDataFileToChange(const CommandContext& context, const std::st
 CommandOutcome SaveDataFile(const std::string& path, OpenedDataFile& file,
                             std::span<const char, MasterPasswordSize> master,
                             const TPassList& list) {
-    DataFileUpdate& update = file.File.Update;
-    if (!update.IsHeld()) {
-        if (Status begun = update.Begin(path, WaitingNote(path)); !begun) {
+    DataFileSession& session = file.File.Session;
+    if (!session.IsHeld()) {
+        if (Status begun = session.Begin(WaitingNote(path)); !begun) {
             return ReadFailure(path, begun);
         }
-        if (!update.Image().SameBytes(file.File.Image)) {
+        // wardlock-cli never merges: a file changed since its read is the user's to look at.
+        if (!session.StillAsLoaded()) {
             return CommandOutcome::Failed(path +
                                           " was changed by another program meanwhile; nothing "
                                           "was saved");
         }
     }
-    const DataFileResult saved = update.Save(master, list);
+    const DataFileResult saved = session.Save(master, list);
     if (!saved) {
         return CommandOutcome::Failed(
             FailureSentence(path, FileAction::Save, saved, ShownIn::ErrorLine));

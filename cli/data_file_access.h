@@ -8,6 +8,7 @@
 #include "data_file.h"
 #include "data_file_update.h"
 #include "entry_buffer.h"
+#include "file_session.h"
 #include "master_password.h"
 #include "pass_list.h"
 #include "secret_buffer.h"
@@ -15,26 +16,30 @@
 #include <span>
 #include <string>
 
-// Whether a command only reads the file or saves it again.
-enum class DataFileUse : std::uint8_t {
-    Read,
-    Update, // locked from the read to the end of the command
+// When a command holds the writers' lock on its data file.
+enum class DataFileLock : std::uint8_t {
+    None,         // the command only reads the file
+    HeldFromRead, // taken before the read and held to the end of the command
+    // A question or a typed password comes between the read and the save, and
+    // no lock is held while the user takes their time: the save takes it and
+    // writes only if the file is still the one read.
+    TakenAtSave,
 };
 
 // What a command read of its data file, and the lock when it saves.
 struct DataFileRead {
-    DataFileUpdate Update; // held for DataFileUse::Update
-    DataFileImage Image;   // the one read the check and the entries come from
+    DataFileSession Session; // locked from the read for DataFileLock::HeldFromRead
+    DataFileImage Image;     // the one read the check and the entries come from
 };
 
-// Asks for the master password, reads `path` once (locked for an update) and
+// Asks for the master password, reads `path` once (locked if HeldFromRead) and
 // checks the password against that read. On success `master` holds it
 // exactly as the header block stores it (padded). A missing file, one that
 // is not a regular file or one shorter than a block fails before the
 // password is read.
 CommandOutcome UnlockDataFile(const std::string& path, PasswordInput& passwords,
                               SecretBuffer<MasterPasswordSize>& master, DataFileRead& file,
-                              DataFileUse use);
+                              DataFileLock lock);
 
 // Every entry block of the read, in file order; `read` tells what was found.
 CommandOutcome ReadEntries(const std::string& path, const SecretBuffer<MasterPasswordSize>& master,
@@ -51,7 +56,7 @@ struct OpenedDataFile {
 // Unlocks the command's data file (--file), reads it and puts the entries in
 // account order.
 CommandOutcome OpenDataFile(const CommandContext& context, OpenedDataFile& file,
-                            DataFileUse use = DataFileUse::Read);
+                            DataFileLock lock = DataFileLock::None);
 
 // For a command that saves: a damaged file is left to the user. `untouched`
 // ends the message ("nothing was imported").
@@ -59,16 +64,17 @@ CommandOutcome RefuseIfDamaged(const std::string& path, const DataFileResult& re
                                const std::string& untouched);
 
 // For a command that changes the file: opened as OpenDataFile opens it, and a
-// damaged file refused as RefuseIfDamaged refuses it. With `waitsForUser`
-// (a question or a typed password comes between the read and the save) the
-// lock is not held while the user takes their time: the save takes it and
-// writes only if the file is still the one read.
+// damaged file refused as RefuseIfDamaged refuses it.
 CommandOutcome OpenDataFileToChange(const CommandContext& context, const std::string& untouched,
-                                    OpenedDataFile& file, bool waitsForUser = false);
+                                    OpenedDataFile& file,
+                                    DataFileLock lock = DataFileLock::HeldFromRead);
+
+// The failure for a data file that is not there, with the command that makes one.
+CommandOutcome MissingDataFile(const std::string& path);
 
 // Saves `list` over the opened file sealed under `master`, under the lock. A
-// file opened for reading only is locked now and saved only if it is still
-// the file that was read; otherwise nothing is written.
+// file opened without the lock held is locked now and saved only if it is
+// still the file that was read; otherwise nothing is written.
 CommandOutcome SaveDataFile(const std::string& path, OpenedDataFile& file,
                             std::span<const char, MasterPasswordSize> master,
                             const TPassList& list);

@@ -12,7 +12,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "wardlock-cli: %s\n", hardened.Reason.c_str());
         return 1;
     }
-    // A closed pipe shows as a write error with its reason, not a silent death.
+    // A closed pipe shows as a write error (EPIPE) that the command can end on
+    // quietly, after its work is safe, rather than a death at any write.
     std::signal(SIGPIPE, SIG_IGN);
     return RunCli(argc, argv);
 }

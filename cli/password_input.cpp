@@ -167,12 +167,14 @@ bool ReadLine(int fd, SecretText& line, Status& failure) {
 
 } // namespace
 
-PasswordInput::PasswordInput(int fd) : Fd(fd), Terminal(::isatty(fd) == 1) {}
+PasswordInput::PasswordInput(int passwordFd, int answerFd)
+    : Fd(passwordFd), Terminal(::isatty(passwordFd) == 1), AnswerFd(answerFd),
+      AnswerTerminal(::isatty(answerFd) == 1) {}
 
 Status PasswordInput::ReadAnswer(const char* prompt, SecretText& answer) {
     [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, prompt, std::strlen(prompt));
     Status failure;
-    if (!ReadLine(Fd, answer, failure)) {
+    if (!ReadLine(AnswerFd, answer, failure)) {
         return failure.Error == ENODATA ? Status::Failure(ENODATA, "no answer was given") : failure;
     }
     return Status::Ok();

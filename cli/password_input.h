@@ -1,6 +1,8 @@
 #pragma once
-// Passwords for the commands: typed at the terminal without echo when
-// standard input is one, otherwise one line of standard input each.
+// Passwords for the commands: typed at the terminal without echo when their
+// input is one, otherwise one line of it each. Passwords come from standard
+// input or from the descriptor --password-fd names; answers to a question
+// always from standard input.
 
 #include "master_password.h"
 #include "secret_text.h"
@@ -11,9 +13,12 @@
 
 class PasswordInput {
 public:
-    explicit PasswordInput(int fd = 0);
+    explicit PasswordInput(int passwordFd = 0, int answerFd = 0);
 
+    // Passwords are typed at a terminal (and so asked twice where it matters).
     bool FromTerminal() const { return Terminal; }
+    // Answers are typed at a terminal: a question can be asked.
+    bool AnswersFromTerminal() const { return AnswerTerminal; }
 
     // Reads one password into `password` (zeroed first) as Windows-1252 text,
     // NUL-terminated. On a terminal `prompt` is shown on standard error and
@@ -29,4 +34,6 @@ public:
 private:
     int Fd;
     bool Terminal;
+    int AnswerFd;
+    bool AnswerTerminal;
 };

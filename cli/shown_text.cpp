@@ -49,6 +49,10 @@ std::string Escaped(std::string_view utf8) {
     return std::string(View(out));
 }
 
+std::string Quoted(std::string_view utf8) {
+    return "\"" + std::string(utf8) + "\"";
+}
+
 void AppendShown(SecretText& out, std::string_view windows1252, bool escape, LineBreaks breaks) {
     if (!escape) {
         AppendUtf8(out, windows1252);

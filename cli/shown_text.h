@@ -22,6 +22,9 @@ void AppendEscaped(SecretText& out, std::string_view utf8, LineBreaks breaks);
 // The same for texts that are not secret (error lines, account names).
 std::string Escaped(std::string_view utf8);
 
+// `utf8` in double quotes, as messages quote a name or an argument: "Mail".
+std::string Quoted(std::string_view utf8);
+
 // Appends the UTF-8 form of `windows1252`, escaped when `escape` is set.
 void AppendShown(SecretText& out, std::string_view windows1252, bool escape,
                  LineBreaks breaks = LineBreaks::Escaped);

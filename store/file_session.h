@@ -51,6 +51,7 @@ public:
     explicit DataFileSession(std::string path = DataFileName) : Path(std::move(path)) {}
 
     const std::string& FilePath() const { return Path; }
+    void SetFilePath(std::string path) { Path = std::move(path); }
 
     // The read the password gate checked: the base of every merge from now on.
     void Open(DataFileImage image);
@@ -79,6 +80,10 @@ public:
     void End() { Update.End(); }
     // What Begin read.
     const DataFileImage& ReadImage() const { return Update.Image(); }
+
+    // The rule of a program that never merges (wardlock-cli): true when what
+    // Begin read is still the base, byte for byte.
+    bool StillAsLoaded() const { return !Loaded || Update.Image().SameBytes(Base); }
 
     // Compares what Begin read with the base. When it changed and still opens
     // with the base's password, `list` gets the three-way merge of base, list

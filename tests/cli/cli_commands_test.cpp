@@ -68,22 +68,30 @@ TEST_F(CliCommands, ReadingCommandsOnIndependentFixtures) {
          ""},
         {"show labels the fields, notes lines indented",
          "out_of_order.dat",
-         {"show", "Mail"},
+         {"show", "Mail", "-s"},
          "Sesame\n",
          0,
          "Account:   Mail\nUser name: first\nPassword:  m1\nNotes:     line one\n"
          "           line two\n",
          ""},
+        {"show hides the password unless -s is given",
+         "out_of_order.dat",
+         {"show", "Mail"},
+         "Sesame\n",
+         0,
+         "Account:   Mail\nUser name: first\nPassword:  PROTECTED\nNotes:     line one\n"
+         "           line two\n",
+         ""},
         {"show matches the exact name only",
          "out_of_order.dat",
-         {"show", "mail"},
+         {"show", "--show-protected", "mail"},
          "Sesame\n",
          0,
          "Account:   mail\nUser name: second\nPassword:  m2\nNotes:\n",
          ""},
         {"show takes a UTF-8 name",
          "upper_half.dat",
-         {"show", "\u00e9t\u00e9"},
+         {"show", "\u00e9t\u00e9", "-s"},
          "abc\n",
          0,
          "Account:   \u00e9t\u00e9\nUser name: u1\nPassword:  p\u00e4ss\nNotes:     caf\u00e9\n",
@@ -217,8 +225,8 @@ TEST_F(CliCommands, CheckReportsExactDuplicates) {
     EXPECT_THAT(run.Out, HasSubstr("exact duplicate names: \"Mail\" (entries 1, 3)\n"));
 
     const CliRun show = Run({"show", "Mail"}, "Sesame\n");
-    EXPECT_EQ(show.Out, "Account:   Mail\nUser name: one\nPassword:\nNotes:\n\n"
-                        "Account:   Mail\nUser name: two\nPassword:\nNotes:\n");
+    EXPECT_EQ(show.Out, "Entry:     1 of 2\nAccount:   Mail\nUser name: one\nPassword:\nNotes:\n\n"
+                        "Entry:     2 of 2\nAccount:   Mail\nUser name: two\nPassword:\nNotes:\n");
 }
 
 TEST_F(CliCommands, UsageErrorsExitWithTwo) {
@@ -229,7 +237,9 @@ TEST_F(CliCommands, UsageErrorsExitWithTwo) {
         {"-f"},
         {"-f", "a", "-f", "b", "list"},
         {"list", "extra"},
-        {"list", "-f", "pass.dat"},
+        {"rm", "beta", "--yes=no"},
+        {"export", "--format", "csv", "-o", "out.csv", "--force=no"},
+        {"add", "X", "--generate=12x"},
         {"show"},
         {"show", "a", "b"},
         {"export"},
@@ -252,7 +262,12 @@ TEST_F(CliCommands, UsageErrorsExitWithTwo) {
         EXPECT_EQ(run.Exit, 2);
         EXPECT_EQ(run.Out, "");
         ExpectOneErrorLine(run, "(see wardlock-cli --help)");
+        EXPECT_EQ(Listing(Dir.Dir()), std::vector<std::string>{"pass.dat"});
     }
+    // -f after the command names the file as before it.
+    const CliRun after = Run({"list", "-f", "pass.dat"}, "Sesame\n");
+    EXPECT_EQ(after.Exit, 0) << after.Err;
+    EXPECT_THAT(after.Out, HasSubstr("zeta\n"));
     const CliRun help = Run({"--help"});
     EXPECT_EQ(help.Exit, 0);
     EXPECT_THAT(help.Out, HasSubstr("wardlock-cli [-f FILE] export --format csv|xml"));
@@ -531,6 +546,7 @@ TEST_F(CliCommands, NoSecretIsPrintedButByShow) {
         {{"passwd"}, master + "\n" + secret + "\nother\n"},
         {{"passwd"}, master + "\n" + std::string(40, 'x') + "\n"},
         {{"show", "Bank"}, secret + "\n"},
+        {{"show", "Bank"}, master + "\n"}, // PROTECTED without -s
     };
     for (const auto& [args, input] : runs) {
         SCOPED_TRACE(args[0]);
@@ -540,7 +556,8 @@ TEST_F(CliCommands, NoSecretIsPrintedButByShow) {
             EXPECT_EQ(run.Err.find(s), std::string::npos);
         }
     }
-    EXPECT_THAT(Run({"show", "Bank"}, master + "\n").Out, HasSubstr(secret)); // its job
+    EXPECT_THAT(Run({"show", "Bank", "-s"}, master + "\n").Out, HasSubstr(secret)); // asked for
+    EXPECT_EQ(Run({"show", "Bank", "-a", "password"}, master + "\n").Out, secret + "\n");
 }
 
 TEST_F(CliCommands, CoreDumpsAreOff) {

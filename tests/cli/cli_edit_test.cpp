@@ -372,6 +372,54 @@ TEST_F(CliEdit, OneOfTwoExactDuplicatesIsNeverGuessed) {
     EXPECT_EQ(Run({"show", "Twin"}).Exit, 0); // the whole view shows both
 }
 
+// Entries that share a name: show numbers them, and --nth picks the one of
+// that number for show, edit and rm; the others stay as they are.
+TEST_F(CliEdit, NthPicksOneOfEquallyNamedEntries) {
+    SaveEntries(Dir.Path("a.dat"), "Sesame",
+                {MakeEntry("Solo", "me"), MakeEntry("Twin", "one", "p1")});
+    SaveEntries(Dir.Path("b.dat"), "Sesame",
+                {MakeEntry("Twin", "two", "p2"), MakeEntry("Twin", "three", "p3")});
+    WriteText(File, ReadText(Dir.Path("a.dat")) + ReadText(Dir.Path("b.dat")).substr(372));
+    std::filesystem::remove(Dir.Path("a.dat"));
+    std::filesystem::remove(Dir.Path("b.dat"));
+    Before = ReadText(File);
+
+    const CliRun all = Run({"show", "Twin"});
+    EXPECT_EQ(all.Out, "Entry:     1 of 3\nAccount:   Twin\nUser name: one\nPassword:  PROTECTED\n"
+                       "Notes:\n\nEntry:     2 of 3\nAccount:   Twin\nUser name: two\n"
+                       "Password:  PROTECTED\nNotes:\n\nEntry:     3 of 3\nAccount:   Twin\n"
+                       "User name: three\nPassword:  PROTECTED\nNotes:\n");
+    EXPECT_EQ(Run({"show", "Twin", "--nth", "2", "-s"}).Out,
+              "Entry:     2 of 3\nAccount:   Twin\nUser name: two\nPassword:  p2\nNotes:\n");
+    EXPECT_EQ(Run({"show", "Twin", "--nth=3", "-a", "password"}).Out, "p3\n");
+    EXPECT_EQ(Run({"show", "Solo", "--nth", "1", "-a", "username"}).Out, "me\n");
+
+    const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+        {{"show", "Twin", "--nth", "4"}, "--nth 4: 3 entries are named \"Twin\" in pass.dat"},
+        {{"edit", "Solo", "--nth", "2", "-u", "x"},
+         "--nth 2: only 1 entry is named \"Solo\" in pass.dat"},
+        {{"rm", "Twin", "--yes"},
+         "3 entries of pass.dat are named \"Twin\"; --nth 1 to --nth 3 "
+         "picks one of them, in the order show numbers them"},
+        {{"show", "Twin", "--nth", "0"}, "--nth takes a number from 1"},
+    };
+    for (const auto& [args, err] : refused) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const CliRun run = Run(args);
+        EXPECT_NE(run.Exit, 0);
+        ExpectOneErrorLine(run, err);
+        ExpectUntouched();
+    }
+
+    const CliRun edited = Run({"edit", "Twin", "--nth", "2", "-u", "second"});
+    ASSERT_EQ(edited.Exit, 0) << edited.Err;
+    const CliRun removed = Run({"rm", "--nth", "1", "Twin", "--yes"});
+    ASSERT_EQ(removed.Exit, 0) << removed.Err;
+    // The edited entry goes back in behind its equal keys, as the window puts it.
+    EXPECT_EQ(Entries(),
+              (std::vector<std::string>{"Solo|me||", "Twin|three|p3|", "Twin|second|p2|"}));
+}
+
 TEST_F(CliEdit, RemoveAsksOrNeedsYes) {
     const CliRun refused = Run({"rm", "beta"});
     EXPECT_EQ(refused.Exit, 2);
@@ -431,15 +479,35 @@ TEST_F(CliEdit, SmallMends) {
     EXPECT_EQ(other.Err, "");
 }
 
-// Text from the file goes through a pipe as stored (it is data); an error
-// line is escaped wherever it goes.
+// One field and an export go through a pipe as stored (they are data for a
+// script); list, search, check and show's labelled view are for people and
+// line tools (head, grep) that pass bytes on to a terminal, and are escaped
+// wherever they go, as an error line is.
 TEST_F(CliEdit, ControlCharactersThroughAPipe) {
     std::filesystem::remove(File);
     std::filesystem::copy_file(FixturePath("controls.dat"), File);
-    EXPECT_EQ(Run({"list"}).Out, "C1\u009dname\nEsc\x1b]0;owned\x07\nPlain\n");
     EXPECT_EQ(Run({"show", "Esc\x1b]0;owned\x07", "-a", "notes"}).Out, "line\rover\r\nnext\ttab\n");
-    EXPECT_EQ(Run({"search", "plain"}).Out, "C1\u009dname\nPlain\n");
     EXPECT_THAT(Run({"export", "--format", "csv"}).Out, HasSubstr("\"user\x1b[2J\""));
+    struct Escaped {
+        std::vector<std::string> Args;
+        std::string Out; // all of it, or a part of it
+    };
+    const Escaped escaped[] = {
+        {{"list"}, "C1\\x9dname\nEsc\\x1b]0;owned\\x07\nPlain\n"},
+        {{"search", "plain"}, "C1\\x9dname\nPlain\n"},
+        {{"check"}, "(first: entry 2, \"C1\\x9dname\")"},
+        {{"show", "Esc\x1b]0;owned\x07", "-s"},
+         "Account:   Esc\\x1b]0;owned\\x07\nUser name: user\\x1b[2J\nPassword:  pw\\x7f\n"},
+    };
+    for (const Escaped& e : escaped) {
+        SCOPED_TRACE(e.Args[0]);
+        const CliRun run = Run(e.Args);
+        EXPECT_THAT(run.Out, HasSubstr(e.Out));
+        for (const char control : {'\x1b', '\x07', '\x7f'}) {
+            EXPECT_EQ(run.Out.find(control), std::string::npos) << int(control) << run.Out;
+        }
+        EXPECT_EQ(run.Out.find("\xC2\x9D"), std::string::npos) << run.Out;
+    }
 
     const CliRun hint = Run({"show", "ESC\x1b]0;owned\x07"});
     EXPECT_EQ(hint.Exit, 1);

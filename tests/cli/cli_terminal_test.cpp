@@ -285,7 +285,7 @@ TEST_F(CliTerminal, ControlCharactersAreShownEscaped) {
     };
     const Case cases[] = {
         {{"list"}, {"C1\\x9dname", "Esc\\x1b]0;owned\\x07", "Plain"}},
-        {{"show", "Esc\x1b]0;owned\x07"},
+        {{"show", "Esc\x1b]0;owned\x07", "-s"},
          {"Account:   Esc\\x1b]0;owned\\x07", "User name: user\\x1b[2J", "Password:  pw\\x7f",
           "Notes:     line\r\n           over\r\n           next\\x09tab"}},
         // The terminal turns each LF into CR LF: a stored CR LF shows as CR CR LF.
@@ -410,6 +410,33 @@ TEST_F(CliTerminal, AddAsksForThePasswordTwiceWithoutEcho) {
     }
     EXPECT_THAT(LoadEntries(Dir.Path("pass.dat"), "Sesame"),
                 ::testing::Contains("Fresh|me|Entry-Secret|"));
+}
+
+// init on a terminal: the new master password twice, each without echo, and
+// a file that opens under it; a mistyped second one writes nothing.
+TEST_F(CliTerminal, InitAsksTwiceWithoutEcho) {
+    for (const auto& [again, exit] :
+         std::vector<std::pair<std::string, int>>{{"Fresh-Masterx\n", 1}, {"Fresh-Master\n", 0}}) {
+        SCOPED_TRACE(again);
+        Screen.clear();
+        Start({"init", "-f", "new.dat"});
+        ASSERT_TRUE(ReadUntil("New master password: ")) << Screen;
+        ASSERT_TRUE(WaitForEchoOff());
+        Type("Fresh-Master\n");
+        ASSERT_TRUE(ReadUntil("New master password again: ")) << Screen;
+        ASSERT_TRUE(WaitForEchoOff());
+        Type(again);
+        const int status = Wait();
+        Drain();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == exit) << status << Screen;
+        EXPECT_EQ(Screen.find("Fresh-Master"), std::string::npos) << Screen;
+        EXPECT_TRUE(EchoOn());
+        EXPECT_EQ(Exists(Dir.Path("new.dat")), exit == 0);
+    }
+    EXPECT_THAT(Screen, ::testing::HasSubstr("new.dat is created, sealed under the new master "
+                                             "password"));
+    EXPECT_EQ(LoadEntries(Dir.Path("new.dat"), "Fresh-Master").size(), 0u);
+    EXPECT_EQ(std::filesystem::file_size(Dir.Path("new.dat")), DataBlockSize);
 }
 
 } // namespace

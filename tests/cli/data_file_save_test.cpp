@@ -80,7 +80,8 @@ TEST(CliSave, AFailureFailsTheCommandAndAnUnflushedDirectoryOnlyWarns) {
         {
             // Opened for an update, as import and passwd open it.
             OpenedDataFile file;
-            ASSERT_TRUE(file.File.Update.Begin(path).IsOk());
+            file.File.Session.SetFilePath(path);
+            ASSERT_TRUE(file.File.Session.Begin().IsOk());
             StandardErrorCapture capture(dir.Path("stderr.txt"));
             FileFaultPlan plan;
             plan.Fail(c.Step, EIO);

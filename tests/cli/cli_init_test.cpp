@@ -1,0 +1,131 @@
+// wardlock-cli init: the first data file, as the welcome dialog writes it,
+// read back by the openssl tool; and every refusal, which writes nothing.
+
+#include "cli_harness.h"
+#include "openssl_unseal.h"
+
+#include <gmock/gmock.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+using ::testing::HasSubstr;
+
+namespace {
+
+class CliInit : public ::testing::Test {
+protected:
+    CliRun Run(const std::vector<std::string>& args, const std::string& input = "") {
+        return RunTool(Dir.Dir(), args, input);
+    }
+    ScratchDir Dir;
+};
+
+// The header block holds the padded password and zeros, as the dialog seals it.
+void ExpectHeaderOnly(const std::string& path, const std::string& padded) {
+    const std::vector<std::uint8_t> file = ReadBytes(path);
+    ASSERT_EQ(file.size(), DataBlockSize);
+    const std::vector<std::uint8_t> plain = OpensslUnseal(file, padded);
+    ASSERT_EQ(plain.size(), 368u);
+    std::vector<std::uint8_t> expected(368, 0);
+    std::copy(padded.begin(), padded.end(), expected.begin());
+    EXPECT_EQ(plain, expected);
+    EXPECT_EQ(ModeOf(path), 0600u);
+}
+
+TEST_F(CliInit, CreatesTheFileTheWelcomeDialogWould) {
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Args;
+        std::string Typed;
+        std::string File;
+        std::string Padded; // what the header block stores
+    };
+    // "abc": 97 + 98 + 99 = 294, 294 mod 31 + 1 = 16, up to seven characters.
+    const Case cases[] = {
+        {"a short password is padded", {"init"}, "abc", "pass.dat", "abc\x10\x10\x10\x10"},
+        {"six characters are not padded", {"init"}, "Sesame", "pass.dat", "Sesame"},
+        {"a UTF-8 password is stored in Windows-1252",
+         {"init"},
+         "n\u00e9w-caf\u00e9",
+         "pass.dat",
+         "n\xE9w-caf\xE9"},
+        {"-f after the command", {"init", "-f", "other.dat"}, "Sesame", "other.dat", "Sesame"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ScratchDir dir;
+        const CliRun run = RunTool(dir.Dir(), c.Args, c.Typed + "\n" + c.Typed + "\n");
+        ASSERT_EQ(run.Exit, 0) << run.Err;
+        EXPECT_EQ(run.Out, c.File + " is created, sealed under the new master password\n");
+        EXPECT_EQ(run.Err, "");
+        ExpectHeaderOnly(dir.Path(c.File), c.Padded);
+        EXPECT_EQ(Listing(dir.Dir()), std::vector<std::string>{c.File});
+        const CliRun list = RunTool(dir.Dir(), {"list", "-f", c.File}, c.Typed + "\n");
+        EXPECT_EQ(list.Exit, 0) << list.Err;
+        EXPECT_EQ(list.Out, "");
+    }
+}
+
+TEST_F(CliInit, RefusalsWriteNothing) {
+    struct Case {
+        const char* Name;
+        std::string Input;
+        std::string Err;
+    };
+    const Case cases[] = {
+        {"both empty", "\n\n", "the new password must not be empty"},
+        {"the second empty", "abc\n\n", "the new password must be given twice for confirmation"},
+        {"an empty password, then another", "\nabc\n", "the new passwords do not match"},
+        {"a mismatch", "abc\nabd\n", "the new passwords do not match"},
+        {"the same letters, another case", "Sesame\nsesame\n", "the new passwords do not match"},
+        {"one line only", "abc\n", "no password was given"},
+        {"too long", std::string(32, 'x') + "\n" + std::string(32, 'x') + "\n",
+         "longer than 31 characters"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const CliRun run = Run({"init"}, c.Input);
+        EXPECT_EQ(run.Exit, 1);
+        EXPECT_EQ(run.Out, "");
+        ExpectOneErrorLine(run, c.Err);
+        EXPECT_EQ(Listing(Dir.Dir()), std::vector<std::string>{});
+    }
+}
+
+// An existing file, or anything else at the path, is never replaced, and the
+// password is not even asked for.
+TEST_F(CliInit, NeverReplacesAFile) {
+    WriteText(Dir.Path("pass.dat"), "not a data file");
+    ASSERT_EQ(::symlink("nowhere.dat", Dir.Path("dangling.dat").c_str()), 0);
+    std::filesystem::create_directory(Dir.Path("folder.dat"));
+    for (const char* file : {"pass.dat", "dangling.dat", "folder.dat"}) {
+        SCOPED_TRACE(file);
+        const CliRun run = Run({"-f", file, "init"}, "Sesame\nSesame\n");
+        EXPECT_EQ(run.Exit, 1);
+        ExpectOneErrorLine(run, std::string(file) +
+                                    " already exists; init never replaces a file, and nothing "
+                                    "was written");
+    }
+    EXPECT_EQ(ReadText(Dir.Path("pass.dat")), "not a data file");
+    EXPECT_FALSE(Exists(Dir.Path("nowhere.dat")));
+    EXPECT_EQ(Listing(Dir.Dir()),
+              (std::vector<std::string>{"dangling.dat", "folder.dat", "pass.dat"}));
+}
+
+// Every other command names init when the file is missing.
+TEST_F(CliInit, AMissingFileNamesInit) {
+    const std::string dir = std::filesystem::canonical(Dir.Dir()).string();
+    const CliRun plain = Run({"list"}, "Sesame\n");
+    EXPECT_EQ(plain.Exit, 1);
+    ExpectOneErrorLine(plain,
+                       "pass.dat does not exist in " + dir + "; wardlock-cli init creates one");
+    const CliRun other = Run({"show", "x", "-f", "absent.dat"}, "Sesame\n");
+    EXPECT_EQ(other.Exit, 1);
+    ExpectOneErrorLine(other, "absent.dat does not exist in " + dir +
+                                  "; wardlock-cli -f absent.dat init creates one");
+    EXPECT_EQ(Listing(Dir.Dir()), std::vector<std::string>{});
+}
+
+} // namespace
