@@ -11,8 +11,11 @@
 #include <openssl/des.h>
 
 #include "data_file.h"
+#include "entry_merge.h"
+#include "file_reading.h"
 #include "pad_password.h"
 #include "pass_list.h"
+#include "password_check.h"
 #include "tcrypt.h"
 
 #include <benchmark/benchmark.h>
@@ -23,8 +26,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -230,6 +235,183 @@ BENCHMARK(BM_Save)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// A merging save as the file session makes it, against a plain save of the
+// same file. Three sides: the base (what was loaded, kept as a MergeBase),
+// this window's list and the other program's file. Timed: read that file,
+// check the password, open it keeping its sealed blocks, merge, put the
+// result in a list, save it (carrying the untouched blocks over) and make the
+// next base from it. BM_SaveMerged saves the same merged list with SaveData.
+enum class MergeScenario : std::uint8_t {
+    OneChangeEach,     // one password changed here, another there
+    EveryEntryChanged, // every password changed here, every note there: all kept twice
+    TheirsAddedAsMany, // one change here; the other program added as many entries again
+    EverySameChange,   // every password changed here and there the same way
+};
+
+using EntryEdit = std::function<void(TPassListEntry&, std::size_t)>;
+
+std::vector<TPassListEntry> BenchEntries(std::size_t count, const EntryEdit& edit = {}) {
+    TPassList list;
+    FillList(list, count);
+    std::vector<TPassListEntry> entries(list.Count());
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+        entries[i] = list.EntryAt(i);
+        if (edit) {
+            edit(entries[i], i);
+        }
+    }
+    return entries;
+}
+
+struct MergeSides {
+    std::unique_ptr<MergeBase> Base;
+    TPassList Mine;
+    std::string TheirsPath;
+    TPassList Merged; // what the merge gives, for the plain save
+};
+
+const MergeSides& Sides(MergeScenario scenario, std::size_t count) {
+    static std::map<std::pair<int, std::size_t>, std::unique_ptr<MergeSides>> made;
+    auto& sides = made[{static_cast<int>(scenario), count}];
+    if (sides != nullptr) {
+        return *sides;
+    }
+    sides = std::make_unique<MergeSides>();
+    const std::vector<TPassListEntry> base = BenchEntries(count);
+    sides->Base = std::make_unique<MergeBase>(base);
+    const bool every = scenario == MergeScenario::EveryEntryChanged;
+    const bool same = scenario == MergeScenario::EverySameChange;
+    const std::vector<TPassListEntry> mine =
+        BenchEntries(count, [&](TPassListEntry& e, std::size_t i) {
+            if (every || same || i == count / 3) {
+                Fill(e.password, sizeof e.password, "mine-" + std::to_string(i));
+            }
+        });
+    std::vector<TPassListEntry> theirs = BenchEntries(count, [&](TPassListEntry& e, std::size_t i) {
+        if (same) {
+            Fill(e.password, sizeof e.password, "mine-" + std::to_string(i));
+        } else if (every || (scenario == MergeScenario::OneChangeEach && i == 2 * count / 3)) {
+            Fill(e.notes, sizeof e.notes, "theirs-" + std::to_string(i));
+        }
+    });
+    if (scenario == MergeScenario::TheirsAddedAsMany) {
+        for (std::size_t i = 0; i < count; ++i) {
+            TPassListEntry added = base[i];
+            Fill(added.account, sizeof added.account, "Imported " + std::to_string(i));
+            theirs.push_back(added);
+        }
+    }
+    (void)sides->Mine.InsertMany(mine);
+    TPassList theirsList;
+    (void)theirsList.InsertMany(theirs);
+    sides->TheirsPath = BenchDirectory() + "/theirs-" + std::to_string(static_cast<int>(scenario)) +
+                        "-" + std::to_string(count) + ".dat";
+    if (!SaveData(sides->TheirsPath, Password(), theirsList)) {
+        std::fprintf(stderr, "could not write %s\n", sides->TheirsPath.c_str());
+        std::exit(1);
+    }
+    const EntryMerge merge = MergeEntries(*sides->Base, mine, theirs);
+    (void)sides->Merged.InsertMany(merge.Entries.View());
+    return *sides;
+}
+
+std::span<const TPassListEntry> ListView(const TPassList& list) {
+    return {list.Count() > 0 ? &list.EntryAt(0) : nullptr, list.Count()};
+}
+
+// One merging save; false when a step failed.
+bool MergingSave(const MergeSides& sides, const std::string& path) {
+    std::vector<std::uint8_t> file;
+    if (!ReadWholeFile(sides.TheirsPath, file, FileKind::RegularOnly)) {
+        return false;
+    }
+    std::array<char, MasterPasswordSize> password = Password();
+    if (!CheckPasswordIn(file, sides.TheirsPath, password).IsMatch()) {
+        return false;
+    }
+    SealedEntries theirs;
+    if (!DecodeSealedEntries(file, sides.TheirsPath, Password(), theirs)) {
+        return false;
+    }
+    const EntryMerge merge = MergeEntries(*sides.Base, ListView(sides.Mine), theirs.Entries.View());
+    TPassList merged;
+    if (!merged.InsertMany(merge.Entries.View()) ||
+        !SaveDataReusing(path, Password(), merged, theirs)) {
+        return false;
+    }
+    const MergeBase next(ListView(merged));
+    benchmark::DoNotOptimize(next.Size());
+    return true;
+}
+
+void BM_MergingSave(benchmark::State& state) {
+    const auto scenario = static_cast<MergeScenario>(state.range(0));
+    const auto count = static_cast<std::size_t>(state.range(1));
+    const MergeSides& sides = Sides(scenario, count);
+    const std::string path = BenchDirectory() + "/merged.dat";
+    for (auto _ : state) {
+        if (!MergingSave(sides, path)) {
+            state.SkipWithError("merging save failed");
+            break;
+        }
+    }
+    state.counters["entries"] = static_cast<double>(sides.Merged.Count());
+}
+
+void BM_SaveMerged(benchmark::State& state) {
+    const MergeSides& sides =
+        Sides(static_cast<MergeScenario>(state.range(0)), static_cast<std::size_t>(state.range(1)));
+    const std::string path = BenchDirectory() + "/merged.dat";
+    for (auto _ : state) {
+        if (!SaveData(path, Password(), sides.Merged)) {
+            state.SkipWithError("save failed");
+            break;
+        }
+    }
+    state.counters["entries"] = static_cast<double>(sides.Merged.Count());
+}
+
+// The merge alone (no file), and the base a load or save makes.
+void BM_MergeEntries(benchmark::State& state) {
+    const MergeSides& sides =
+        Sides(static_cast<MergeScenario>(state.range(0)), static_cast<std::size_t>(state.range(1)));
+    SealedEntries theirs;
+    const std::vector<std::uint8_t> file = [&] {
+        std::vector<std::uint8_t> bytes;
+        (void)ReadWholeFile(sides.TheirsPath, bytes);
+        return bytes;
+    }();
+    if (!DecodeSealedEntries(file, sides.TheirsPath, Password(), theirs)) {
+        state.SkipWithError("open failed");
+        return;
+    }
+    for (auto _ : state) {
+        const EntryMerge merge =
+            MergeEntries(*sides.Base, ListView(sides.Mine), theirs.Entries.View());
+        benchmark::DoNotOptimize(merge.Entries.Size());
+    }
+}
+
+void BM_MergeBase(benchmark::State& state) {
+    const std::vector<TPassListEntry> entries =
+        BenchEntries(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        const MergeBase base(entries);
+        benchmark::DoNotOptimize(base.Size());
+    }
+}
+
+void MergeArgs(benchmark::internal::Benchmark* bench) {
+    for (int scenario = 0; scenario < 4; ++scenario) {
+        bench->Args({scenario, 10000});
+    }
+    bench->ArgNames({"scenario", "entries"})->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+BENCHMARK(BM_SaveMerged)->Apply(MergeArgs);
+BENCHMARK(BM_MergingSave)->Apply(MergeArgs);
+BENCHMARK(BM_MergeEntries)->Apply(MergeArgs);
+BENCHMARK(BM_MergeBase)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <new>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 static_assert(DataBlockSize == static_cast<std::size_t>(TCrypt::BlockSize));
@@ -63,37 +66,138 @@ DataFileResult CipherFailure(const std::string& what, std::int16_t code) {
 
 enum class WriteMode : std::uint8_t { Replace, Create, ReplaceIfUnchanged };
 
-// Header block, then one block per entry of `list` (none when null), into `file`.
-DataFileResult SealDataFile(const std::string& path,
-                            std::span<const char, MasterPasswordSize> masterPassword,
-                            const TPassList* list, std::vector<std::uint8_t>& file) {
-    const std::size_t count = list != nullptr ? list->Count() : 0;
-    file.assign((count + 1) * DataBlockSize, 0);
+// The header: the password text, zeros behind it, sealed with a new IV.
+std::int16_t SealHeader(TCrypt& crypt, std::span<const char, MasterPasswordSize> masterPassword,
+                        std::uint8_t* to) {
+    std::uint8_t block[DataBlockSize];
+    WipeGuard blockGuard(block);
+    std::memset(block, 0, sizeof block);
+    CopyField(masterPassword.data(), reinterpret_cast<char*>(block), masterPassword.size());
+    const std::int16_t code = crypt.Seal(block, DataBlockSize, masterPassword.data());
+    if (code >= 0) {
+        std::memcpy(to, block, DataBlockSize);
+    }
+    return code;
+}
 
+// One entry block: its four texts, zeros behind them, sealed with a new IV.
+std::int16_t SealEntry(TCrypt& crypt, std::span<const char, MasterPasswordSize> masterPassword,
+                       const TPassListEntry& entry, std::uint8_t* to) {
     std::uint8_t block[DataBlockSize];
     TPassListEntry record;
     WipeGuard blockGuard(block);
     WipeGuard recordGuard(record);
-
-    // The header: the password text, zeros behind it.
+    CopyEntry(reinterpret_cast<const char*>(&entry), record);
     std::memset(block, 0, sizeof block);
-    CopyField(masterPassword.data(), reinterpret_cast<char*>(block), masterPassword.size());
+    std::memcpy(block, &record, sizeof record);
+    const std::int16_t code = crypt.Seal(block, DataBlockSize, masterPassword.data());
+    if (code >= 0) {
+        std::memcpy(to, block, DataBlockSize);
+    }
+    return code;
+}
+
+// Whether an unsealed block holds exactly what SealEntry seals for `entry`:
+// the entry's bytes as they were cut, zeros behind them.
+bool IsCanonicalBlock(const std::uint8_t* block, const TPassListEntry& entry) {
+    if (std::memcmp(block, &entry, sizeof entry) != 0) {
+        return false;
+    }
+    return std::all_of(block + sizeof entry, block + DataBlockSize,
+                       [](std::uint8_t byte) { return byte == 0; });
+}
+
+struct TextsHash {
+    std::size_t operator()(const TPassListEntry* entry) const {
+        const std::hash<std::string_view> hash;
+        std::size_t h = hash(FieldText(entry->account));
+        for (const std::string_view text :
+             {FieldText(entry->username), FieldText(entry->password), FieldText(entry->notes)}) {
+            h = h * 0x9e3779b97f4a7c15ULL ^ hash(text);
+        }
+        return h;
+    }
+};
+struct TextsEqual {
+    bool operator()(const TPassListEntry* a, const TPassListEntry* b) const {
+        return FieldText(a->account) == FieldText(b->account) &&
+               FieldText(a->username) == FieldText(b->username) &&
+               FieldText(a->password) == FieldText(b->password) &&
+               FieldText(a->notes) == FieldText(b->notes);
+    }
+};
+
+// The reusable blocks of a SealedEntries by their entries' texts, each handed out once.
+class BlockFinder {
+public:
+    explicit BlockFinder(const SealedEntries& from) : From(from) {
+        Index.reserve(from.Entries.Size());
+        for (std::size_t i = from.Entries.Size(); i-- > 0;) {
+            if (from.Reusable[i]) {
+                Index[&from.Entries[i]].push_back(i); // popped from the back: file order
+            }
+        }
+    }
+    // The sealed block for `entry`, or null; null for good once a block does
+    // not open under `masterPassword` as its entry.
+    const std::uint8_t* Take(const TPassListEntry& entry,
+                             std::span<const char, MasterPasswordSize> masterPassword) {
+        auto it = Index.find(&entry);
+        if (it == Index.end() || it->second.empty() ||
+            !KeyFits(it->second.back(), masterPassword)) {
+            return nullptr;
+        }
+        const std::size_t i = it->second.back();
+        it->second.pop_back();
+        return From.Blocks.data() + i * DataBlockSize;
+    }
+
+private:
+    bool KeyFits(std::size_t i, std::span<const char, MasterPasswordSize> masterPassword) {
+        if (!Checked) {
+            std::uint8_t block[DataBlockSize];
+            WipeGuard blockGuard(block);
+            std::memcpy(block, From.Blocks.data() + i * DataBlockSize, DataBlockSize);
+            TCrypt crypt;
+            Fits = crypt.Unseal(block, DataBlockSize, masterPassword.data()) >= 0 &&
+                   IsCanonicalBlock(block, From.Entries[i]);
+            Checked = true;
+        }
+        return Fits;
+    }
+
+    const SealedEntries& From;
+    std::unordered_map<const TPassListEntry*, std::vector<std::size_t>, TextsHash, TextsEqual>
+        Index;
+    bool Checked = false;
+    bool Fits = false;
+};
+
+// Header block, then one block per entry of `list` (none when null), into
+// `file`; with `reuse`, blocks of it are carried over where they may be.
+DataFileResult SealDataFile(const std::string& path,
+                            std::span<const char, MasterPasswordSize> masterPassword,
+                            const TPassList* list, std::vector<std::uint8_t>& file,
+                            const SealedEntries* reuse) {
+    const std::size_t count = list != nullptr ? list->Count() : 0;
+    file.assign((count + 1) * DataBlockSize, 0);
     TCrypt crypt;
-    if (const std::int16_t code = crypt.Seal(block, DataBlockSize, masterPassword.data());
-        code < 0) {
+    if (const std::int16_t code = SealHeader(crypt, masterPassword, file.data()); code < 0) {
         return CipherFailure("sealing the header block of " + path, code);
     }
-    std::memcpy(file.data(), block, DataBlockSize);
-
+    std::optional<BlockFinder> finder;
+    if (reuse != nullptr) {
+        finder.emplace(*reuse);
+    }
     for (std::size_t i = 0; i < count; ++i) {
-        CopyEntry(reinterpret_cast<const char*>(&list->EntryAt(i)), record);
-        std::memset(block, 0, sizeof block);
-        std::memcpy(block, &record, sizeof record);
-        if (const std::int16_t code = crypt.Seal(block, DataBlockSize, masterPassword.data());
-            code < 0) {
+        std::uint8_t* to = file.data() + (i + 1) * DataBlockSize;
+        if (const std::uint8_t* block =
+                finder ? finder->Take(list->EntryAt(i), masterPassword) : nullptr) {
+            std::memcpy(to, block, DataBlockSize);
+        } else if (const std::int16_t code = SealEntry(crypt, masterPassword, list->EntryAt(i), to);
+                   code < 0) {
             return CipherFailure("sealing an entry block of " + path, code);
         }
-        std::memcpy(file.data() + (i + 1) * DataBlockSize, block, DataBlockSize);
     }
     DataFileResult result;
     result.Entries = count;
@@ -111,14 +215,13 @@ DataFileOutcome PutFailureOutcome(WriteMode mode, const Status& put) {
 }
 
 // The sealed file, then replaced (or created) in one step.
-DataFileResult WriteDataFile(const std::string& path,
-                             std::span<const char, MasterPasswordSize> masterPassword,
-                             const TPassList* list, WriteMode mode,
-                             std::vector<std::uint8_t>* written,
-                             const ExpectedFile* expected = nullptr) {
+DataFileResult
+WriteDataFile(const std::string& path, std::span<const char, MasterPasswordSize> masterPassword,
+              const TPassList* list, WriteMode mode, std::vector<std::uint8_t>* written,
+              const ExpectedFile* expected = nullptr, const SealedEntries* reuse = nullptr) {
     try {
         std::vector<std::uint8_t> file;
-        DataFileResult result = SealDataFile(path, masterPassword, list, file);
+        DataFileResult result = SealDataFile(path, masterPassword, list, file, reuse);
         if (!result) {
             return result;
         }
@@ -139,6 +242,44 @@ DataFileResult WriteDataFile(const std::string& path,
         }
         if (written != nullptr) {
             *written = std::move(file);
+        }
+        return result;
+    } catch (const std::bad_alloc&) {
+        return OutOfMemory(path);
+    }
+}
+
+// DecodeDataFile, and for SealedEntries which blocks are canonical.
+DataFileResult DecodeBlocks(std::span<const std::uint8_t> file, const std::string& path,
+                            std::span<const char, MasterPasswordSize> masterPassword,
+                            EntryBuffer& entries, std::vector<bool>* canonical) {
+    entries.Release();
+    try {
+        DataFileResult result;
+        const std::size_t blocks = file.size() / DataBlockSize;
+        result.IgnoredBytes = file.size() % DataBlockSize;
+        result.Entries = blocks > 0 ? blocks - 1 : 0;
+
+        EntryBuffer staged(result.Entries);
+        std::vector<bool> clean(canonical != nullptr ? result.Entries : 0, false);
+        std::uint8_t block[DataBlockSize];
+        WipeGuard blockGuard(block);
+        TCrypt crypt;
+        for (std::size_t i = 0; i < result.Entries; ++i) {
+            std::memcpy(block, file.data() + (i + 1) * DataBlockSize, DataBlockSize);
+            if (const std::int16_t code = crypt.Unseal(block, DataBlockSize, masterPassword.data());
+                code < 0) {
+                return CipherFailure("unsealing an entry block of " + path, code);
+            }
+            if (CopyEntry(reinterpret_cast<const char*>(block), staged[i])) {
+                ++result.CutEntries;
+            } else if (canonical != nullptr) {
+                clean[i] = IsCanonicalBlock(block, staged[i]);
+            }
+        }
+        entries = std::move(staged);
+        if (canonical != nullptr) {
+            *canonical = std::move(clean);
         }
         return result;
     } catch (const std::bad_alloc&) {
@@ -168,32 +309,7 @@ DataFileResult ReadDataFile(const std::string& path,
 DataFileResult DecodeDataFile(std::span<const std::uint8_t> file, const std::string& path,
                               std::span<const char, MasterPasswordSize> masterPassword,
                               EntryBuffer& entries) {
-    entries.Release();
-    try {
-        DataFileResult result;
-        const std::size_t blocks = file.size() / DataBlockSize;
-        result.IgnoredBytes = file.size() % DataBlockSize;
-        result.Entries = blocks > 0 ? blocks - 1 : 0;
-
-        EntryBuffer staged(result.Entries);
-        std::uint8_t block[DataBlockSize];
-        WipeGuard blockGuard(block);
-        TCrypt crypt;
-        for (std::size_t i = 0; i < result.Entries; ++i) {
-            std::memcpy(block, file.data() + (i + 1) * DataBlockSize, DataBlockSize);
-            if (const std::int16_t code = crypt.Unseal(block, DataBlockSize, masterPassword.data());
-                code < 0) {
-                return CipherFailure("unsealing an entry block of " + path, code);
-            }
-            if (CopyEntry(reinterpret_cast<const char*>(block), staged[i])) {
-                ++result.CutEntries;
-            }
-        }
-        entries = std::move(staged);
-        return result;
-    } catch (const std::bad_alloc&) {
-        return OutOfMemory(path);
-    }
+    return DecodeBlocks(file, path, masterPassword, entries, nullptr);
 }
 
 DataFileResult LoadData(const std::string& path,
@@ -279,4 +395,40 @@ PartialBlock ReadPartialBlock(std::span<const std::uint8_t> file,
     field(offsetof(TPassListEntry, username), TPassListEntry::UsernameWidth, partial.UsernameWhole,
           partial.Username);
     return partial;
+}
+
+DataFileResult DecodeSealedEntries(std::span<const std::uint8_t> file, const std::string& path,
+                                   std::span<const char, MasterPasswordSize> masterPassword,
+                                   SealedEntries& sealed) {
+    sealed = {};
+    DataFileResult result =
+        DecodeBlocks(file, path, masterPassword, sealed.Entries, &sealed.Reusable);
+    if (!result) {
+        return result;
+    }
+    try {
+        const auto begin = file.begin() + static_cast<std::ptrdiff_t>(DataBlockSize);
+        sealed.Blocks.assign(begin,
+                             begin + static_cast<std::ptrdiff_t>(result.Entries * DataBlockSize));
+    } catch (const std::bad_alloc&) {
+        sealed = {};
+        return OutOfMemory(path);
+    }
+    return result;
+}
+
+DataFileResult SaveDataReusing(const std::string& path,
+                               std::span<const char, MasterPasswordSize> masterPassword,
+                               const TPassList& list, const SealedEntries& from,
+                               std::vector<std::uint8_t>* written) {
+    return WriteDataFile(path, masterPassword, &list, WriteMode::Replace, written, nullptr, &from);
+}
+
+DataFileResult SaveDataReusingIfUnchanged(const std::string& path,
+                                          std::span<const char, MasterPasswordSize> masterPassword,
+                                          const TPassList& list, const SealedEntries& from,
+                                          const ExpectedFile& expected,
+                                          std::vector<std::uint8_t>* written) {
+    return WriteDataFile(path, masterPassword, &list, WriteMode::ReplaceIfUnchanged, written,
+                         &expected, &from);
 }

@@ -1,7 +1,13 @@
 #include "entry_merge.h"
 
+#include "merge_slots.h"
+#include "system_random.h"
+
 #include <algorithm>
-#include <map>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <unordered_map>
 
 bool SameEntry(const TPassListEntry& a, const TPassListEntry& b) {
     return FieldText(a.account) == FieldText(b.account) &&
@@ -10,106 +16,172 @@ bool SameEntry(const TPassListEntry& a, const TPassListEntry& b) {
            FieldText(a.notes) == FieldText(b.notes);
 }
 
+MergeBase::MergeBase()
+    : Key(std::make_unique<SecretBuffer<EntryDigestKeySize, SecretMemory::Locked>>()) {
+    if (!SystemRandomFill(Key->Data(), EntryDigestKeySize)) {
+        // Any key keeps the digests a sound comparison; only their secrecy
+        // rests on it, and without the system's source the clock must do.
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        std::memcpy(Key->Data(), &now, std::min(sizeof now, EntryDigestKeySize));
+    }
+}
+
+MergeBase::MergeBase(std::span<const TPassListEntry> entries) : MergeBase() {
+    Accounts.reserve(entries.size());
+    Rests.reserve(entries.size());
+    for (const TPassListEntry& entry : entries) {
+        Accounts.emplace_back(FieldText(entry.account));
+        Rests.push_back(RestOf(entry));
+    }
+}
+
+MergeBase::MergeBase(MergeBase&&) noexcept = default;
+MergeBase& MergeBase::operator=(MergeBase&&) noexcept = default;
+MergeBase::~MergeBase() = default;
+
+EntryDigest MergeBase::RestOf(const TPassListEntry& entry) const {
+    return RestDigest(Key->Span(), entry);
+}
+
 namespace {
 
-using Positions = std::vector<std::size_t>;
+struct SlotKey {
+    std::string_view Account;
+    EntryDigest Rest;
+    bool operator==(const SlotKey&) const = default;
+};
 
-// Marks as used the first entry of `from` not used yet that equals `entry`;
-// false when none is left.
-bool TakeEqual(std::span<const TPassListEntry> from, std::vector<bool>& used,
-               const TPassListEntry& entry) {
-    for (std::size_t i = 0; i < from.size(); ++i) {
-        if (!used[i] && SameEntry(from[i], entry)) {
-            used[i] = true;
-            return true;
-        }
+struct SlotKeyHash {
+    std::size_t operator()(const SlotKey& key) const {
+        // The digest is keyed, so its bits are as good as random.
+        return key.Rest.Low ^ (std::hash<std::string_view>{}(key.Account) * 0x9e3779b97f4a7c15ULL);
     }
-    return false;
+};
+
+// The copies of each distinct entry the merge result holds: of what the base
+// held, as many go as the side that removed more removed; of what was added,
+// as many come as the side that added more added.
+std::uint32_t ResultCount(const MergeSlot& slot) {
+    if (slot.Mine <= slot.Base && slot.Theirs <= slot.Base) {
+        return std::min(slot.Mine, slot.Theirs);
+    }
+    if (slot.Mine >= slot.Base && slot.Theirs >= slot.Base) {
+        return std::max(slot.Mine, slot.Theirs);
+    }
+    return slot.Mine + slot.Theirs - slot.Base; // one side removed, the other added
 }
 
-// `of` less `less`, as multisets: positions of `of` left over.
-Positions Difference(std::span<const TPassListEntry> of, std::span<const TPassListEntry> less) {
-    std::vector<bool> used(less.size(), false);
-    Positions left;
-    for (std::size_t i = 0; i < of.size(); ++i) {
-        if (!TakeEqual(less, used, of[i])) {
-            left.push_back(i);
+// Theirs' copies first, in their order, then mine's additions in my order.
+EntryBuffer MergedEntries(const MergeSlots& slots, std::span<const TPassListEntry> mine,
+                          std::span<const TPassListEntry> theirs) {
+    std::vector<std::uint32_t> keepTheirs(slots.Slots.size());
+    std::vector<std::uint32_t> skipMine(slots.Slots.size());
+    std::size_t total = 0;
+    for (std::size_t s = 0; s < slots.Slots.size(); ++s) {
+        const MergeSlot& slot = slots.Slots[s];
+        const std::uint32_t result = ResultCount(slot);
+        keepTheirs[s] = std::min(slot.Theirs, result);
+        skipMine[s] = slot.Mine - (result - keepTheirs[s]); // never below zero: see ResultCount
+        total += result;
+    }
+    EntryBuffer out(total);
+    std::size_t at = 0;
+    for (std::size_t t = 0; t < theirs.size(); ++t) {
+        if (std::uint32_t& keep = keepTheirs[slots.TheirsSlot[t]]; keep > 0) {
+            --keep;
+            out[at++] = theirs[t];
         }
     }
-    return left;
+    for (std::size_t m = 0; m < mine.size(); ++m) {
+        if (std::uint32_t& skip = skipMine[slots.MineSlot[m]]; skip > 0) {
+            --skip; // the earlier copies are the ones theirs already holds
+        } else {
+            out[at++] = mine[m];
+        }
+    }
+    return out;
 }
 
-std::size_t NameCount(std::span<const TPassListEntry> entries, std::string_view name) {
-    return static_cast<std::size_t>(
-        std::count_if(entries.begin(), entries.end(),
-                      [name](const TPassListEntry& e) { return FieldText(e.account) == name; }));
+// A name now held more often than either side held it, each name once, in
+// the result's order.
+std::vector<std::string> DoubledNames(std::span<const TPassListEntry> result,
+                                      std::span<const TPassListEntry> mine,
+                                      std::span<const TPassListEntry> theirs) {
+    struct Count {
+        std::size_t Result = 0, Mine = 0, Theirs = 0;
+        bool Told = false;
+    };
+    std::unordered_map<std::string_view, Count> counts;
+    counts.reserve(result.size());
+    for (const TPassListEntry& entry : result) {
+        ++counts[FieldText(entry.account)].Result;
+    }
+    const auto tally = [&counts](std::span<const TPassListEntry> side, std::size_t Count::*of) {
+        for (const TPassListEntry& entry : side) {
+            if (auto it = counts.find(FieldText(entry.account)); it != counts.end()) {
+                ++(it->second.*of);
+            }
+        }
+    };
+    tally(mine, &Count::Mine);
+    tally(theirs, &Count::Theirs);
+    std::vector<std::string> doubled;
+    for (const TPassListEntry& entry : result) {
+        Count& count = counts[FieldText(entry.account)];
+        if (!count.Told && count.Result > 1 && count.Result > count.Mine &&
+            count.Result > count.Theirs) {
+            doubled.emplace_back(FieldText(entry.account));
+        }
+        count.Told = true;
+    }
+    return doubled;
 }
 
 } // namespace
 
+MergeSlots CountSlots(const MergeBase& base, std::span<const TPassListEntry> mine,
+                      std::span<const TPassListEntry> theirs) {
+    MergeSlots out;
+    const std::size_t most = base.Size() + mine.size() + theirs.size();
+    out.Slots.reserve(most);
+    std::unordered_map<SlotKey, std::uint32_t, SlotKeyHash> index;
+    index.reserve(most);
+    const auto find = [&](std::string_view account, const EntryDigest& rest) {
+        const auto [it, fresh] =
+            index.try_emplace(SlotKey{account, rest}, static_cast<std::uint32_t>(out.Slots.size()));
+        if (fresh) {
+            out.Slots.push_back(MergeSlot{account, rest});
+        }
+        return it->second;
+    };
+    for (std::size_t i = 0; i < base.Size(); ++i) {
+        ++out.Slots[find(base.Account(i), base.Rest(i))].Base;
+    }
+    const auto side = [&](std::span<const TPassListEntry> entries, std::vector<std::uint32_t>& at,
+                          std::uint32_t MergeSlot::*count) {
+        at.resize(entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            at[i] = find(FieldText(entries[i].account), base.RestOf(entries[i]));
+            ++(out.Slots[at[i]].*count);
+        }
+    };
+    side(mine, out.MineSlot, &MergeSlot::Mine);
+    side(theirs, out.TheirsSlot, &MergeSlot::Theirs);
+    return out;
+}
+
+EntryMerge MergeEntries(const MergeBase& base, std::span<const TPassListEntry> mine,
+                        std::span<const TPassListEntry> theirs) {
+    const MergeSlots slots = CountSlots(base, mine, theirs);
+    EntryMerge merge;
+    merge.Entries = MergedEntries(slots, mine, theirs);
+    merge.Doubled = DoubledNames(merge.Entries.View(), mine, theirs);
+    merge.Report = ReportMerge(slots);
+    return merge;
+}
+
 EntryMerge MergeEntries(std::span<const TPassListEntry> base, std::span<const TPassListEntry> mine,
                         std::span<const TPassListEntry> theirs) {
-    const Positions added = Difference(mine, base);       // positions in mine
-    const Positions removed = Difference(base, mine);     // positions in base
-    const Positions theirsNew = Difference(theirs, base); // what the other side added
-
-    // Theirs, less what this side removed and the other side still has as it was.
-    std::vector<bool> dropped(theirs.size(), false);
-    for (const std::size_t r : removed) {
-        TakeEqual(theirs, dropped, base[r]);
-    }
-    // This side's additions, less those the other side made just the same.
-    std::vector<bool> sameAdded(theirs.size(), false);
-    for (const std::size_t t : theirsNew) {
-        sameAdded[t] = true; // candidates only: matched one to one below
-    }
-    std::vector<bool> matched(theirs.size(), false);
-    Positions toAdd;
-    for (const std::size_t a : added) {
-        bool twin = false;
-        for (std::size_t t = 0; t < theirs.size() && !twin; ++t) {
-            if (sameAdded[t] && !matched[t] && !dropped[t] && SameEntry(theirs[t], mine[a])) {
-                matched[t] = twin = true;
-            }
-        }
-        if (!twin) {
-            toAdd.push_back(a);
-        }
-    }
-
-    std::size_t kept = 0;
-    for (std::size_t t = 0; t < theirs.size(); ++t) {
-        kept += dropped[t] ? 0 : 1;
-    }
-    EntryMerge merge;
-    merge.Entries = EntryBuffer(kept + toAdd.size());
-    std::size_t out = 0;
-    for (std::size_t t = 0; t < theirs.size(); ++t) {
-        if (!dropped[t]) {
-            merge.Entries[out++] = theirs[t];
-        }
-    }
-    for (const std::size_t a : toAdd) {
-        merge.Entries[out++] = mine[a];
-    }
-
-    // A name now held more often than either side held it.
-    const std::span<const TPassListEntry> result = merge.Entries.View();
-    std::map<std::string_view, bool> seen;
-    for (const TPassListEntry& entry : result) {
-        const std::string_view name = FieldText(entry.account);
-        if (seen.contains(name)) {
-            continue;
-        }
-        const std::size_t now = NameCount(result, name);
-        seen[name] = now > 1 && now > NameCount(mine, name) && now > NameCount(theirs, name);
-    }
-    for (const TPassListEntry& entry : result) {
-        const std::string_view name = FieldText(entry.account);
-        if (auto it = seen.find(name); it != seen.end() && it->second) {
-            merge.Doubled.emplace_back(name);
-            it->second = false;
-        }
-    }
-    return merge;
+    return MergeEntries(MergeBase(base), mine, theirs);
 }

@@ -1,0 +1,172 @@
+#include "merge_note.h"
+
+#include <algorithm>
+#include <array>
+#include <set>
+#include <string_view>
+
+namespace {
+
+struct KindWords {
+    MergeConflictKind Kind;
+    const char* One;  // the sentence for one account, up to its colon
+    const char* Many; // the same for several
+};
+
+// clang-format off
+constexpr std::array<KindWords, 6> ConflictWords{{
+    {MergeConflictKind::RemovedHereChangedThere,
+     "This account was removed in this window but changed by the other program, and is kept as "
+     "the other program left it:",
+     "These accounts were removed in this window but changed by the other program, and are kept "
+     "as the other program left them:"},
+    {MergeConflictKind::ChangedHereRemovedThere,
+     "This account was removed by the other program but changed in this window, and is kept as "
+     "this window has it:",
+     "These accounts were removed by the other program but changed in this window, and are kept "
+     "as this window has them:"},
+    {MergeConflictKind::RenamedHereChangedThere,
+     "This account was renamed in this window and changed by the other program; both versions "
+     "are kept:",
+     "These accounts were renamed in this window and changed by the other program; both versions "
+     "of each are kept:"},
+    {MergeConflictKind::ChangedHereRenamedThere,
+     "This account was changed in this window and renamed by the other program; both versions "
+     "are kept:",
+     "These accounts were changed in this window and renamed by the other program; both versions "
+     "of each are kept:"},
+    {MergeConflictKind::RenamedOnBoth,
+     "This account was renamed both in this window and by the other program; both names are "
+     "kept:",
+     "These accounts were renamed both in this window and by the other program; both names of "
+     "each are kept:"},
+    {MergeConflictKind::ChangedOnBoth,
+     "This account was changed both in this window and by the other program; both versions are "
+     "kept:",
+     "These accounts were changed both in this window and by the other program; both versions of "
+     "each are kept:"},
+}};
+// clang-format on
+
+std::string Quoted(std::string_view name) {
+    return "\"" + std::string(name) + "\"";
+}
+
+// The names the list now holds for a conflict, and the old one where
+// neither kept it: "A", "A2" and "A", "Y" and "Z" (was "A").
+std::string ConflictNames(const MergeConflict& conflict) {
+    std::string text;
+    const auto add = [&text](const std::string& name) {
+        text += (text.empty() ? "" : " and ") + Quoted(name);
+    };
+    if (!conflict.Here.empty()) {
+        add(conflict.Here);
+    }
+    if (!conflict.There.empty() && conflict.There != conflict.Here) {
+        add(conflict.There);
+    }
+    if (conflict.Here != conflict.Account && conflict.There != conflict.Account) {
+        text += " (was " + Quoted(conflict.Account) + ")";
+    }
+    return text;
+}
+
+// "The other program added 2 accounts, changed 1 and removed 3." Nothing when it did nothing.
+std::string TheirsSentence(const MergeReport& report) {
+    const std::pair<const char*, std::size_t> parts[] = {{"added", report.TheirsAdded},
+                                                         {"changed", report.TheirsChanged},
+                                                         {"removed", report.TheirsRemoved}};
+    std::vector<std::string> said;
+    for (const auto& [verb, count] : parts) {
+        if (count == 0) {
+            continue;
+        }
+        std::string part = std::string(verb) + " " + std::to_string(count);
+        if (said.empty()) {
+            part += count == 1 ? " account" : " accounts";
+        }
+        said.push_back(std::move(part));
+    }
+    if (said.empty()) {
+        return {};
+    }
+    std::string text = " The other program " + said[0];
+    for (std::size_t i = 1; i < said.size(); ++i) {
+        text += (i + 1 == said.size() ? " and " : ", ") + said[i];
+    }
+    return text + ".";
+}
+
+// One sentence per kind of conflict, in the table's order, naming its accounts.
+std::string ConflictSentences(const MergeReport& report, std::set<std::string>& named) {
+    std::string text;
+    for (const KindWords& words : ConflictWords) {
+        std::vector<std::string> names;
+        for (const MergeConflict& conflict : report.Conflicts) {
+            if (conflict.Kind == words.Kind) {
+                names.push_back(ConflictNames(conflict));
+                named.insert(conflict.Here);
+                named.insert(conflict.There);
+            }
+        }
+        if (names.empty()) {
+            continue;
+        }
+        text += std::string(" ") + (names.size() == 1 ? words.One : words.Many);
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            text += (i == 0 ? " " : ", ") + names[i];
+        }
+        text += ".";
+    }
+    return text;
+}
+
+std::string DoubledSentence(const std::vector<std::string>& doubled,
+                            const std::set<std::string>& named) {
+    std::vector<std::string> left;
+    std::copy_if(doubled.begin(), doubled.end(), std::back_inserter(left),
+                 [&named](const std::string& name) { return !named.contains(name); });
+    if (left.empty()) {
+        return {};
+    }
+    std::string text =
+        left.size() == 1 ? " This account now appears twice:" : " These accounts now appear twice:";
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        text += (i == 0 ? " " : ", ") + Quoted(left[i]);
+    }
+    return text + ".";
+}
+
+} // namespace
+
+std::string MergeNote(std::span<const EntryMerge> merges, MergeNoteKind kind) {
+    MergeReport report;
+    std::vector<std::string> doubled;
+    std::set<std::string> doubledOnce;
+    for (const EntryMerge& merge : merges) {
+        report.TheirsAdded += merge.Report.TheirsAdded;
+        report.TheirsChanged += merge.Report.TheirsChanged;
+        report.TheirsRemoved += merge.Report.TheirsRemoved;
+        report.Conflicts.insert(report.Conflicts.end(), merge.Report.Conflicts.begin(),
+                                merge.Report.Conflicts.end());
+        for (const std::string& name : merge.Doubled) {
+            if (doubledOnce.insert(name).second) {
+                doubled.push_back(name);
+            }
+        }
+    }
+    std::string text = kind == MergeNoteKind::Saved
+                           ? "pass.dat had been changed by another program. Both sets of changes "
+                             "were kept."
+                           : "pass.dat was changed by another program; the list now shows its "
+                             "changes.";
+    text += TheirsSentence(report);
+    std::set<std::string> named;
+    text += ConflictSentences(report, named);
+    text += DoubledSentence(doubled, named);
+    return text;
+}
+
+std::string MergeNote(const EntryMerge& merge, MergeNoteKind kind) {
+    return MergeNote(std::span<const EntryMerge>(&merge, 1), kind);
+}

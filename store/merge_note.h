@@ -1,0 +1,25 @@
+#pragma once
+// The words that tell the user what a merge did: after a save that merged
+// the other program's changes in, and in the window when the list took them
+// in without saving. Plain sentences; account names quoted.
+
+#include "entry_merge.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+enum class MergeNoteKind : std::uint8_t {
+    Saved, // "pass.dat had been changed by another program. Both sets of changes were kept. …"
+    Live,  // "pass.dat was changed by another program; the list now shows its changes. …"
+};
+
+// The first sentence for the kind, then what the other program did, then
+// every conflict by kind, then the accounts the merge made appear twice that
+// no conflict sentence named already. Throws std::bad_alloc.
+std::string MergeNote(const EntryMerge& merge, MergeNoteKind kind);
+
+// The same for several merges told at once (those shown in the window since
+// the last save, and the save's own): their counts added up, their conflicts
+// in turn, each doubled name once.
+std::string MergeNote(std::span<const EntryMerge> merges, MergeNoteKind kind);
