@@ -17,6 +17,7 @@
 #include "file_watcher.h"
 #include "list_box.h"
 #include "main_window.h"
+#include "merge_note.h"
 #include "pass_list.h"
 #include "settings.h"
 #include "wipe_guard.h"
@@ -44,25 +45,6 @@ std::string DamageText(const DataFileResult& read) {
         text += std::string(text.empty() ? "" : ", and ") + std::to_string(read.CutEntries) +
                 (read.CutEntries == 1 ? " entry has" : " entries have") +
                 " a field without an end, cut short";
-    }
-    return text;
-}
-
-// The note after a save that merged another program's changes.
-std::string MergedNote(const std::vector<EntryMerge>& merges) {
-    std::string text = "pass.dat had been changed by another program. Both sets of "
-                       "changes were kept.";
-    std::vector<std::string> doubled;
-    for (const EntryMerge& merge : merges) {
-        doubled.insert(doubled.end(), merge.Doubled.begin(), merge.Doubled.end());
-    }
-    if (!doubled.empty()) {
-        text += doubled.size() == 1 ? " This account now appears twice:"
-                                    : " These accounts now appear twice:";
-        for (std::size_t i = 0; i < doubled.size(); ++i) {
-            text += (i == 0 ? " \"" : ", \"") + doubled[i] + "\"";
-        }
-        text += ".";
     }
     return text;
 }
@@ -96,6 +78,7 @@ DataFileResult TMainWindow::LoadDataFile() {
             result.Reason = Status::Failure("the account list is full");
             return result;
         }
+        Session.OpenedWith(entries.View());
     } catch (const std::bad_alloc&) {
         result.Outcome = DataFileOutcome::OutOfMemory;
         result.Reason = Status::FromErrno(ENOMEM, "no memory for the entries");
@@ -297,7 +280,7 @@ void TMainWindow::TellSaved(const DataFileResult& saved, const std::vector<Entry
         MessageBox(text.c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION);
     }
     if (!merges.empty() && DirtyFlag != 0) {
-        const std::string text = MergedNote(merges);
+        const std::string text = MergeNote(merges, MergeNoteKind::Saved);
         MessageBox(text.c_str(), nullptr, MB_OK);
     }
 }
@@ -386,7 +369,7 @@ void TMainWindow::TellLiveChange(const FileCheck& check) {
     case FileChange::None:
         return;
     case FileChange::Merged:
-        text = "pass.dat was changed by another program; the list now shows its changes.";
+        text = MergeNote(check.Merge, MergeNoteKind::Live);
         break;
     case FileChange::PasswordChanged:
         text = "pass.dat was changed by another program and no longer opens with this master "

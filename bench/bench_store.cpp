@@ -13,6 +13,7 @@
 #include "data_file.h"
 #include "entry_merge.h"
 #include "file_reading.h"
+#include "file_session.h"
 #include "pad_password.h"
 #include "pass_list.h"
 #include "password_check.h"
@@ -266,6 +267,8 @@ std::vector<TPassListEntry> BenchEntries(std::size_t count, const EntryEdit& edi
 
 struct MergeSides {
     std::unique_ptr<MergeBase> Base;
+    std::vector<TPassListEntry> BaseEntries;
+    DataFileImage BaseImage; // the base as a file, for the file session
     TPassList Mine;
     std::string TheirsPath;
     TPassList Merged; // what the merge gives, for the plain save
@@ -280,6 +283,17 @@ const MergeSides& Sides(MergeScenario scenario, std::size_t count) {
     sides = std::make_unique<MergeSides>();
     const std::vector<TPassListEntry> base = BenchEntries(count);
     sides->Base = std::make_unique<MergeBase>(base);
+    sides->BaseEntries = base;
+    {
+        TPassList baseList;
+        (void)baseList.InsertMany(base);
+        const std::string basePath = BenchDirectory() + "/base.dat";
+        if (!SaveData(basePath, Password(), baseList) ||
+            !ReadDataFileImage(basePath, sides->BaseImage)) {
+            std::fprintf(stderr, "could not write %s\n", basePath.c_str());
+            std::exit(1);
+        }
+    }
     const bool every = scenario == MergeScenario::EveryEntryChanged;
     const bool same = scenario == MergeScenario::EverySameChange;
     const std::vector<TPassListEntry> mine =
@@ -359,6 +373,33 @@ void BM_MergingSave(benchmark::State& state) {
     state.counters["entries"] = static_cast<double>(sides.Merged.Count());
 }
 
+// The same merging save through the window's own file session: lock, read
+// again, check, merge into the list, save in place of the file read.
+void BM_SessionMergingSave(benchmark::State& state) {
+    const auto scenario = static_cast<MergeScenario>(state.range(0));
+    const MergeSides& sides = Sides(scenario, static_cast<std::size_t>(state.range(1)));
+    const std::string path = BenchDirectory() + "/session.dat";
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::copy_file(sides.TheirsPath, path,
+                                   std::filesystem::copy_options::overwrite_existing);
+        DataFileSession session(path);
+        session.Open(sides.BaseImage);
+        session.OpenedWith(sides.BaseEntries);
+        TPassList list;
+        (void)list.InsertMany(ListView(sides.Mine));
+        state.ResumeTiming();
+        bool saved = session.Begin().IsOk();
+        saved = saved && session.Reconcile(list, Password()).Change == FileChange::Merged;
+        saved = saved && session.Save(Password(), list).IsOk();
+        session.End();
+        if (!saved) {
+            state.SkipWithError("merging save failed");
+            break;
+        }
+    }
+}
+
 void BM_SaveMerged(benchmark::State& state) {
     const MergeSides& sides =
         Sides(static_cast<MergeScenario>(state.range(0)), static_cast<std::size_t>(state.range(1)));
@@ -410,6 +451,7 @@ void MergeArgs(benchmark::internal::Benchmark* bench) {
 }
 BENCHMARK(BM_SaveMerged)->Apply(MergeArgs);
 BENCHMARK(BM_MergingSave)->Apply(MergeArgs);
+BENCHMARK(BM_SessionMergingSave)->Apply(MergeArgs);
 BENCHMARK(BM_MergeEntries)->Apply(MergeArgs);
 BENCHMARK(BM_MergeBase)->Arg(10000)->Unit(benchmark::kMillisecond);
 

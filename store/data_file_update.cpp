@@ -26,12 +26,15 @@ Status DataFileUpdate::Begin(const std::string& path, const std::function<void()
 }
 
 DataFileResult DataFileUpdate::Save(std::span<const char, MasterPasswordSize> masterPassword,
-                                    const TPassList& list) {
+                                    const TPassList& list, const SealedEntries* reuse) {
     DataFileImage written;
     // A sync tool takes no lock: the new file goes in only over the one read.
     const ExpectedFile expected{Current.View(), Current.Identity};
     DataFileResult saved =
-        SaveDataIfUnchanged(Path, masterPassword, list, expected, &written.Bytes);
+        reuse != nullptr
+            ? SaveDataReusingIfUnchanged(Path, masterPassword, list, *reuse, expected,
+                                         &written.Bytes)
+            : SaveDataIfUnchanged(Path, masterPassword, list, expected, &written.Bytes);
     if (saved) {
         struct stat info {};
         if (CurrentFileSystemOps().Stat(Path.c_str(), &info) == 0) {

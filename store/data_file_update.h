@@ -42,8 +42,10 @@ public:
     const DataFileImage& Image() const { return Current; }
 
     // Replaces the file, still under the lock; Image() then holds what was written.
+    // `reuse`: the sealed blocks of the file read, which entries taken over
+    // unchanged keep (SaveDataReusing).
     DataFileResult Save(std::span<const char, MasterPasswordSize> masterPassword,
-                        const TPassList& list);
+                        const TPassList& list, const SealedEntries* reuse = nullptr);
 
     // Lets the next writer in.
     void End() { Lock.Release(); }

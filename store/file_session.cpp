@@ -46,9 +46,34 @@ void DataFileSession::Open(DataFileImage image) {
     Rebase(std::move(image));
 }
 
+void DataFileSession::OpenedWith(std::span<const TPassListEntry> entries) {
+    Summary = MergeBase(entries);
+    HasSummary = true;
+}
+
 void DataFileSession::Rebase(DataFileImage image) {
     Base = std::move(image);
     Loaded = true;
+    HasSummary = false;
+}
+
+void DataFileSession::End() {
+    Update.End();
+    Merged = {};
+    HasMerged = false;
+}
+
+const MergeBase& DataFileSession::BaseSummary(std::span<const char, MasterPasswordSize> base) {
+    if (!HasSummary) {
+        // The base, opened again from the bytes it was loaded from.
+        EntryBuffer loaded;
+        if (const DataFileResult opened = DecodeDataFile(Base.View(), Path, base, loaded);
+            !opened) {
+            throw std::bad_alloc(); // it opened before: only memory can fail now
+        }
+        OpenedWith(loaded.View());
+    }
+    return Summary;
 }
 
 void DataFileSession::PasswordChanging(std::span<const char, MasterPasswordSize> current) {
@@ -103,7 +128,7 @@ FileCheck DataFileSession::ReconcileWith(const DataFileImage& image, TPassList& 
     // The check pads the password in place: a copy of the base's.
     SecretBuffer<MasterPasswordSize> password;
     password.Assign(BasePassword(current));
-    EntryBuffer theirs;
+    SealedEntries theirs;
     FileCheck check = Examine(image, password.Span(), theirs);
     if (check.Change == FileChange::Merged) {
         Merge(image, list, password.Span(), theirs, check);
@@ -113,7 +138,7 @@ FileCheck DataFileSession::ReconcileWith(const DataFileImage& image, TPassList& 
 
 FileCheck DataFileSession::Examine(const DataFileImage& image,
                                    std::span<const char, MasterPasswordSize> base,
-                                   EntryBuffer& theirs) const {
+                                   SealedEntries& theirs) const {
     SecretBuffer<MasterPasswordSize> typed;
     typed.Assign(base);
     const PasswordCheckResult checked = CheckPasswordIn(image.View(), Path, typed.Span());
@@ -130,7 +155,7 @@ FileCheck DataFileSession::Examine(const DataFileImage& image,
     case PasswordCheckOutcome::CipherFailed:
         return Unreadable(checked.Reason.ErrorText());
     }
-    const DataFileResult read = DecodeDataFile(image.View(), Path, base, theirs);
+    const DataFileResult read = DecodeSealedEntries(image.View(), Path, base, theirs);
     if (read.Outcome == DataFileOutcome::OutOfMemory) {
         throw std::bad_alloc();
     }
@@ -141,18 +166,10 @@ FileCheck DataFileSession::Examine(const DataFileImage& image,
 }
 
 void DataFileSession::Merge(const DataFileImage& image, TPassList& list,
-                            std::span<const char, MasterPasswordSize> base,
-                            const EntryBuffer& theirs, FileCheck& check) {
-    // The base, opened again from the bytes it was loaded from.
-    EntryBuffer loaded;
-    if (const DataFileResult opened = DecodeDataFile(Base.View(), Path, base, loaded); !opened) {
-        if (opened.Outcome == DataFileOutcome::OutOfMemory) {
-            throw std::bad_alloc();
-        }
-        check = Unreadable(opened.Reason.ErrorText());
-        return;
-    }
-    check.Merge = MergeEntries(loaded.View(), ListView(list), theirs.View());
+                            std::span<const char, MasterPasswordSize> base, SealedEntries& theirs,
+                            FileCheck& check) {
+    check.Merge = MergeEntries(BaseSummary(base), ListView(list), theirs.Entries.View());
+    MergeBase next(theirs.Entries.View());
     // The list comes back whole if the merged one does not fit: the slots it
     // filled are still there, so putting it back needs no memory.
     EntryBuffer mine(list.Count());
@@ -171,6 +188,12 @@ void DataFileSession::Merge(const DataFileImage& image, TPassList& list,
     }
     // The list stands on this file now, saved or not: its next merge starts here.
     Rebase(image);
+    Summary = std::move(next);
+    HasSummary = true;
+    if (Update.IsHeld() && &image == &Update.Image()) {
+        Merged = std::move(theirs); // the save writes their unchanged blocks again
+        HasMerged = true;
+    }
 }
 
 DataFileResult DataFileSession::Save(std::span<const char, MasterPasswordSize> masterPassword,
@@ -180,7 +203,7 @@ DataFileResult DataFileSession::Save(std::span<const char, MasterPasswordSize> m
     if (kind == SaveKind::New) {
         saved = SaveDataAsNew(Path, masterPassword, list, &written.Bytes);
     } else if (Update.IsHeld()) {
-        saved = Update.Save(masterPassword, list);
+        saved = Update.Save(masterPassword, list, HasMerged ? &Merged : nullptr);
         if (saved) {
             written = Update.Image();
         }
@@ -190,6 +213,7 @@ DataFileResult DataFileSession::Save(std::span<const char, MasterPasswordSize> m
     }
     if (saved) {
         Rebase(std::move(written));
+        OpenedWith(ListView(list));
         PasswordMoved = false;
         OldPassword.Wipe();
     }

@@ -55,6 +55,9 @@ public:
 
     // The read the password gate checked: the base of every merge from now on.
     void Open(DataFileImage image);
+    // The entries of that read, as the program decoded them: summed up now,
+    // so that no merge has to unseal the base again.
+    void OpenedWith(std::span<const TPassListEntry> entries);
     bool HasLoaded() const { return Loaded; }
     const DataFileImage& LoadedImage() const { return Base; }
 
@@ -77,7 +80,7 @@ public:
     Status Begin(const std::function<void()>& waiting = {},
                  std::chrono::milliseconds wait = DefaultLockWait);
     bool IsHeld() const { return Update.IsHeld(); }
-    void End() { Update.End(); }
+    void End();
     // What Begin read.
     const DataFileImage& ReadImage() const { return Update.Image(); }
 
@@ -106,10 +109,12 @@ public:
 
 private:
     FileCheck Examine(const DataFileImage& image, std::span<const char, MasterPasswordSize> base,
-                      EntryBuffer& theirs) const;
+                      SealedEntries& theirs) const;
     void Merge(const DataFileImage& image, TPassList& list,
-               std::span<const char, MasterPasswordSize> base, const EntryBuffer& theirs,
+               std::span<const char, MasterPasswordSize> base, SealedEntries& theirs,
                FileCheck& check);
+    // The summary of the base's entries; made from the base when none was given.
+    const MergeBase& BaseSummary(std::span<const char, MasterPasswordSize> base);
     void Rebase(DataFileImage image);
 
     std::string Path;
@@ -121,4 +126,10 @@ private:
     std::string DamagedName;
     std::vector<std::uint8_t> DamagedBytes; // sealed, as loaded
     DataFileUpdate Update;
+    MergeBase Summary;
+    bool HasSummary = false;
+    // The file read under the lock, unsealed for the merge: its blocks go into
+    // the save as they are. Released when the lock is.
+    SealedEntries Merged;
+    bool HasMerged = false;
 };

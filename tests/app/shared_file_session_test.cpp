@@ -64,8 +64,8 @@ TEST_F(SharedFileSessionTest, AChangeMadeWhileTheWindowWaitsIsShownAtOnce) {
         const ProgramRun added = Cli({"add", "Charlie", "-u", "c"}, "master\nc-pw\n");
         ASSERT_EQ(added.Exit, 0) << added.Err;
         main.Pause(1000);
-        EXPECT_EQ(main.Note(),
-                  "pass.dat was changed by another program; the list now shows its changes.");
+        EXPECT_EQ(main.Note(), "pass.dat was changed by another program; the list now shows its "
+                               "changes. The other program added 1 account and changed 1.");
         EXPECT_EQ(main.ListRows(IDC_ACCOUNTS),
                   (std::vector<std::string>{"Alpha", "Bravo", "Charlie"}));
         EXPECT_EQ(main.ListSelection(IDC_ACCOUNTS), 1);
@@ -339,6 +339,36 @@ TEST_F(SharedFileSessionTest, SaveWritesNowAndKeepsTheWindowOpen) {
     EXPECT_EQ(boxes[0].Text.rfind("pass.dat had been changed by another program.", 0), 0u);
     EXPECT_EQ(AccountNames(ReadDataFile("master")),
               (std::vector<std::string>{"imported", "mine", "one", "second"}));
+}
+
+// The window removes Alpha while wardlock-cli changes its password: Alpha
+// stays as the other program left it, and the note says so by name.
+TEST_F(SharedFileSessionTest, AConflictIsNamedInTheSavesNote) {
+    WriteDataFile("master", {Named("Alpha"), Named("Bravo")});
+    WriteText("pass.ini", "[settings]\nconfirmRemove=0\nautoSave=0\n");
+    std::vector<TSeenMessageBox> boxes;
+    UserDriver user;
+    EnterPassword(user, "master");
+    user.OnMainWindow([](WindowView& main) {
+        main.ClickRow(IDC_ACCOUNTS, 0);
+        main.Click(IDC_REMOVE);
+        const ProgramRun run = Cli({"edit", "Alpha", "--password"}, "master\nnew-pw\n");
+        ASSERT_EQ(run.Exit, 0) << run.Err;
+        main.Click(IDC_QUIT);
+    });
+    Answer(user, IDYES, boxes);
+    Answer(user, IDOK, boxes);
+    TMyApp app;
+    EXPECT_EQ(app.Run(), 0);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].Text,
+              "pass.dat had been changed by another program. Both sets of changes were kept. "
+              "The other program changed 1 account. This account was removed in this window but "
+              "changed by the other program, and is kept as the other program left it: "
+              "\"Alpha\".");
+    const std::vector<TestEntry> now = ReadDataFile("master");
+    ASSERT_EQ(AccountNames(now), (std::vector<std::string>{"Alpha", "Bravo"}));
+    EXPECT_EQ(now[0].Password, "new-pw");
 }
 
 } // namespace

@@ -83,7 +83,7 @@ TEST_F(SharedFileTest, AnImportWhileTheWindowIsOpenIsMergedAtItsSave) {
     TMyApp app;
     EXPECT_EQ(app.Run(), 0);
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1].Text, MergedNote);
+    EXPECT_EQ(boxes[1].Text, MergedNote + " The other program added 2 accounts.");
     EXPECT_EQ(boxes[1].Buttons, std::vector<std::string>{"OK"});
     EXPECT_EQ(AccountNames(ReadDataFile("master")),
               (std::vector<std::string>{"imported1", "imported2", "mine", "one"}));
@@ -221,7 +221,7 @@ TEST_F(SharedFileTest, ANewPasswordInTheWindowSealsTheMergedFile) {
     TMyApp app;
     EXPECT_EQ(app.Run(), 0);
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1].Text, MergedNote);
+    EXPECT_EQ(boxes[1].Text, MergedNote + " The other program added 2 accounts.");
     EXPECT_FALSE(PasswordOpens("master"));
     EXPECT_EQ(AccountNames(ReadDataFile("window-2")),
               (std::vector<std::string>{"imported1", "imported2", "one"}));
@@ -271,7 +271,9 @@ TEST_F(SharedFileTest, TwoWindowsKeepBothSetsOfChanges) {
     TMyApp app;
     EXPECT_EQ(app.Run(), 0);
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1].Text, MergedNote + " This account now appears twice: \"one\".");
+    EXPECT_EQ(boxes[1].Text, MergedNote + " The other program added 1 account and changed 1. This "
+                                          "account was changed both in this window and by the "
+                                          "other program; both versions are kept: \"one\".");
     const std::vector<TestEntry> now = ReadDataFile("master");
     EXPECT_EQ(AccountNames(now), (std::vector<std::string>{"mine", "one", "one", "theirs", "two"}));
     std::vector<std::string> passwords;
