@@ -31,16 +31,44 @@ void TMainWindow::SetPassword(const char* password) {
     MasterPassword.AssignText(password);
 }
 
+namespace {
+
+// From this many entries on, the unsealing takes long enough to be seen.
+constexpr std::size_t LargeFileEntries = 2000;
+
+} // namespace
+
 void TMainWindow::WindowReady() {
     TDialog::WindowReady();
     ReadSettings();
+    if (Session.HasLoaded() &&
+        Session.LoadedImage().View().size() / DataBlockSize > LargeFileEntries) {
+        LoadWhenShown = true;
+        RefreshList();
+        return;
+    }
+    ShowEntries();
+}
+
+void TMainWindow::WindowShown() {
+    if (!LoadWhenShown) {
+        return;
+    }
+    LoadWhenShown = false;
+    TBusyCursor busy;
+    UpdateWindow();
+    ShowEntries();
+}
+
+bool TMainWindow::ShowEntries() {
     if (!LoadData()) {
-        return; // the run is ending; the list stays empty
+        return false; // the run is ending; the list stays empty
     }
     RefreshList();
     ListBox->SetSelIndex(0);
     // Changes another program makes from now on are shown as they happen.
     WatchDataFile();
+    return true;
 }
 
 void TMainWindow::RefreshList() {
@@ -49,6 +77,9 @@ void TMainWindow::RefreshList() {
     for (std::size_t i = 0; i < count; ++i) {
         ListBox->AddString(PassList.EntryAt(i).account);
     }
+    // A row is always selected while there is one.
+    SetEnabled(CM_COPY_USERNAME, count > 0);
+    SetEnabled(CM_COPY_PASSWORD, count > 0);
     if (count == 0) {
         AddButton->EnableWindow(true);
         RemoveButton->EnableWindow(false);
@@ -98,6 +129,12 @@ void TMainWindow::SetChecked(int command, bool on) {
     }
 }
 
+void TMainWindow::SetEnabled(int command, bool on) {
+    if (TMenu* menu = MenuBar()) {
+        menu->EnableMenuItem(command, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
+    }
+}
+
 void TMainWindow::Quit() {
     if (TWindow* frame = Frame()) {
         frame->SendMessage(WM_CLOSE);
@@ -136,6 +173,8 @@ void TMainWindow::ShowAbout() {
 void TMainWindow::ListNotify(unsigned code) {
     if (code == LBN_DBLCLK) {
         EditEntry();
+    } else if (code == LBN_DELETEKEY) {
+        RemoveEntry();
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -71,8 +72,10 @@ public:
     // come from these very bytes, never from a second read.
     void SetCheckedImage(DataFileImage image);
 
-    // Settings, then the data file, then the list, then row 0.
+    // Settings, then the data file, then the list, then row 0. A large file
+    // waits for WindowShown: the window first, under a busy cursor.
     void WindowReady() override;
+    void WindowShown() override;
     // True when the frame may close: saved, nothing to save, or No. Options
     // switched in this run are then stored, saved entries or not.
     bool MayClose() override;
@@ -99,7 +102,8 @@ public:
     void RemoveEntry();
     void EditEntry();
     // The selected entry's user name or password to the clipboard, for a
-    // while (CopySecretToClipboard); nothing without a selected row.
+    // while (CopySecretToClipboard), with a note beside the list until it is
+    // cleared; nothing without a selected row.
     void CopyUserName();
     void CopyPassword();
     // File > Save: SaveData as Quit's Yes runs it, the window kept open and
@@ -160,6 +164,15 @@ private:
 
     // Escape: the main window is no dialog to end.
     void IgnoreCancel() {}
+
+    // The entries of pass.dat into the list; false when the run is ending.
+    bool ShowEntries();
+    bool LoadWhenShown = false;
+    void CopyField(bool password);
+    // The copy note's hold on the window: its clearing does nothing once
+    // the window is gone.
+    std::shared_ptr<int> CopyNoteHolder = std::make_shared<int>(0);
+    void SetEnabled(int command, bool on);
 
     // The save question and the save; true when the frame may close.
     bool MayCloseAndSave();

@@ -110,16 +110,31 @@ void TMainWindow::EditEntry() {
     DirtyFlag = 1;
 }
 
-void TMainWindow::CopyUserName() {
+void TMainWindow::CopyField(bool password) {
     const int row = SelectedEntry(*ListBox);
-    if (row >= 0) {
-        CopySecretToClipboard(FieldText(PassList.EntryAt(static_cast<std::size_t>(row)).username));
+    if (row < 0) {
+        return;
     }
+    const TPassListEntry& entry = PassList.EntryAt(static_cast<std::size_t>(row));
+    const std::string note = std::string(password ? "Password" : "User name") + " of \"" +
+                             std::string(FieldText(entry.account)) +
+                             "\" copied; the clipboard is cleared in " +
+                             std::to_string(ClipboardClearSeconds) + " seconds.";
+    // Gone with the copy: cleared, or replaced by another.
+    const std::weak_ptr<int> holder = CopyNoteHolder;
+    CopySecretToClipboard(password ? FieldText(entry.password) : FieldText(entry.username),
+                          [this, holder, note] {
+                              if (!holder.expired()) {
+                                  ListBox->HideNote(note.c_str());
+                              }
+                          });
+    ListBox->ShowNote(note.c_str(), ClipboardClearSeconds);
+}
+
+void TMainWindow::CopyUserName() {
+    CopyField(false);
 }
 
 void TMainWindow::CopyPassword() {
-    const int row = SelectedEntry(*ListBox);
-    if (row >= 0) {
-        CopySecretToClipboard(FieldText(PassList.EntryAt(static_cast<std::size_t>(row)).password));
-    }
+    CopyField(true);
 }

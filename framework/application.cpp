@@ -146,7 +146,7 @@ int TApplication::Run() {
     ModalTracker::SetEndedHook(nullptr);
     StopSignals::Uninstall();
     // A password copied in this run does not outlive it.
-    ClearSecretClipboard();
+    ClearSecretClipboard(true);
     return Status;
 }
 

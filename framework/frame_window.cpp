@@ -4,6 +4,7 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QPainter>
+#include <QShortcut>
 #include <QTimer>
 #include <cstdio>
 
@@ -34,6 +35,19 @@ protected:
         painter.fillRect(0, height() - 1, width(), 1, palette().color(QPalette::Dark));
     }
 };
+
+// F10 opens the menu bar's first menu, as on the old system and in most
+// desktops; the arrow keys go on from there.
+void OpenMenuOnF10(QMainWindow& widget) {
+    auto* key = new QShortcut(QKeySequence(Qt::Key_F10), &widget);
+    QObject::connect(key, &QShortcut::activated, &widget, [&widget] {
+        QMenuBar* bar = widget.menuBar();
+        const QList<QAction*> menus = bar->actions();
+        if (!menus.isEmpty()) {
+            bar->setActiveAction(menus.first());
+        }
+    });
+}
 
 } // namespace
 
@@ -127,6 +141,7 @@ bool TFrameWindow::Create() {
             Menu = std::make_unique<TMenu>();
             BuildMenuBar(*Menu, *menuTemplate, *widget->menuBar(),
                          [this](int command) { Command(command); });
+            OpenMenuOnF10(*widget);
         } else {
             std::fprintf(stderr, "wardlock: no menu named %s\n", MenuName.c_str());
         }
@@ -167,6 +182,9 @@ bool TFrameWindow::Create() {
     if ((style & WS_VISIBLE) && !ending) {
         widget->show();
         widget->activateWindow();
+        if (Client != nullptr) {
+            Client->WindowShown();
+        }
     }
     return true;
 }

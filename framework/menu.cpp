@@ -43,6 +43,16 @@ unsigned TMenu::CheckMenuItem(int id, unsigned check) {
     return previous;
 }
 
+unsigned TMenu::EnableMenuItem(int id, unsigned enable) {
+    QAction* action = ActionOf(*Data, id, enable);
+    if (action == nullptr) {
+        return MF_NOT_FOUND;
+    }
+    const unsigned previous = action->isEnabled() ? MF_ENABLED : MF_GRAYED;
+    action->setEnabled((enable & (MF_GRAYED | MF_DISABLED)) == 0);
+    return previous;
+}
+
 void BuildMenuBar(TMenu& menu, const TMenuTemplate& menuTemplate, QMenuBar& bar,
                   std::function<void(int)> onCommand) {
     bool rightPart = false;

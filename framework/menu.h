@@ -19,6 +19,10 @@ public:
     // check: MF_CHECKED or MF_UNCHECKED (with MF_BYCOMMAND). Returns the
     // previous check state, or MF_NOT_FOUND.
     unsigned CheckMenuItem(int id, unsigned check);
+    // enable: MF_ENABLED or MF_GRAYED (with MF_BYCOMMAND); a grey item's
+    // shortcut does nothing either. Returns the previous state of those
+    // bits, or MF_NOT_FOUND.
+    unsigned EnableMenuItem(int id, unsigned enable);
 
     // The framework's record of the items.
     struct TItems;

@@ -1,8 +1,11 @@
 #include "window.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QThread>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cstring>
 
@@ -88,6 +91,42 @@ void TWindow::ShowNote(const char* text) {
     // click nor a close request runs inside the work that is about to block.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
                                     QEventLoop::ExcludeSocketNotifiers);
+}
+
+void TWindow::ShowNote(const char* text, int seconds) {
+    ShowNote(text);
+    if (GetHandle() != nullptr) {
+        const QString note = FromWindows1252(text != nullptr ? text : "");
+        PlaceControlNoteInside(GetHandle(), note);
+        KeepControlNote(GetHandle()->window(), note, seconds * 1000);
+    }
+}
+
+void TWindow::HideNote(const char* text) {
+    if (GetHandle() != nullptr) {
+        KeepControlNote(GetHandle()->window(), FromWindows1252(text != nullptr ? text : ""), 0);
+    }
+}
+
+void TWindow::UpdateWindow() {
+    QWidget* widget = GetHandle() != nullptr ? GetHandle()->window() : nullptr;
+    if (widget == nullptr) {
+        return;
+    }
+    constexpr auto flags = QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers |
+                           QEventLoop::X11ExcludeTimers;
+    // A window system maps a new window a moment after it is shown.
+    constexpr int MapMilliseconds = 500;
+    QElapsedTimer waited;
+    waited.start();
+    QCoreApplication::processEvents(flags);
+    while (widget->windowHandle() != nullptr && !widget->windowHandle()->isExposed() &&
+           waited.elapsed() < MapMilliseconds) {
+        QThread::msleep(2);
+        QCoreApplication::processEvents(flags);
+    }
+    widget->repaint();
+    QCoreApplication::processEvents(flags);
 }
 
 void TWindow::SetFocus() {

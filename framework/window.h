@@ -37,6 +37,8 @@ public:
 
     // Run once when the window and its controls exist.
     virtual void WindowReady();
+    // Run once the client of a frame is on the screen (after WindowReady).
+    virtual void WindowShown() {}
     // The close query: true lets the window close. By default every child
     // window is asked.
     virtual bool MayClose();
@@ -63,6 +65,15 @@ public:
     // a beep. It is painted before the call returns, so that it is seen even
     // when the program is about to block.
     void ShowNote(const char* text);
+    // The same note for `seconds`, unless another note takes its place,
+    // inside the window itself (at its bottom, or its top where a list's
+    // current row is), so that it hides no menu or button meanwhile.
+    void ShowNote(const char* text, int seconds);
+    // Takes the note away now, when it still says `text`.
+    void HideNote(const char* text);
+    // Paints the window now, before work that blocks it; input and the
+    // stop-signal pipe wait.
+    void UpdateWindow();
 
     // A command or notification for this window, through its response tables;
     // false when no table handles it.

@@ -16,6 +16,8 @@ constexpr unsigned LBN_DBLCLK = 2;
 constexpr unsigned LBN_SELCANCEL = 3;
 constexpr unsigned LBN_SETFOCUS = 4;
 constexpr unsigned LBN_KILLFOCUS = 5;
+// Wardlock's own: the Delete key on a list box with LBS_NOTIFY.
+constexpr unsigned LBN_DELETEKEY = 6;
 constexpr unsigned EN_SETFOCUS = 0x0100;
 constexpr unsigned EN_KILLFOCUS = 0x0200;
 constexpr unsigned EN_CHANGE = 0x0300;

@@ -227,6 +227,14 @@ void ListWidget::SelectRow(int row) {
     Selecting = false;
 }
 
+void ListWidget::keyPressEvent(QKeyEvent* event) {
+    if (Notify && event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
+        NotifyDialog(this, LBN_DELETEKEY);
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}
+
 int ListWidget::SelectedRow() const {
     const QModelIndexList selected = selectionModel()->selectedIndexes();
     return selected.isEmpty() ? -1 : selected.first().row();

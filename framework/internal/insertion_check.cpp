@@ -1,5 +1,6 @@
 #include "internal/insertion_check.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -155,4 +156,41 @@ int BeepCount() {
 
 QString LastControlNote() {
     return LastNote;
+}
+
+void KeepControlNote(QWidget* window, const QString& note, int milliseconds) {
+    QLabel* label = NoteOf(window);
+    if (label == nullptr || !label->isVisible() || label->text() != note) {
+        return;
+    }
+    if (milliseconds <= 0) {
+        label->hide();
+        return;
+    }
+    label->findChild<QTimer*>(QStringLiteral("hide"))->start(milliseconds);
+}
+
+void PlaceControlNoteInside(QWidget* control, const QString& note) {
+    QWidget* window = control != nullptr ? control->window() : nullptr;
+    QLabel* label = NoteOf(window);
+    if (label == nullptr || label->text() != note) {
+        return;
+    }
+    constexpr int Inset = 2;
+    label->setWordWrap(true);
+    label->setFixedWidth(std::max(0, control->width() - 2 * Inset));
+    label->adjustSize();
+    const QPoint top = control->mapTo(window, QPoint(Inset, Inset));
+    const QPoint bottom =
+        control->mapTo(window, QPoint(Inset, control->height() - label->height() - Inset));
+    QPoint at = bottom;
+    if (auto* view = qobject_cast<QAbstractItemView*>(control); view != nullptr) {
+        const QRect current = view->visualRect(view->currentIndex())
+                                  .translated(view->viewport()->mapTo(window, QPoint(0, 0)));
+        if (current.isValid() && current.intersects(QRect(bottom, label->size()))) {
+            at = top;
+        }
+    }
+    label->move(at);
+    label->raise();
 }

@@ -57,3 +57,12 @@ QString LastControlNote();
 // The program's beep; counted, so that tests can hear it.
 void Beep();
 int BeepCount();
+
+// The note shown in `window`, when it says `note`: kept for `milliseconds`
+// from now, or hidden at once (0).
+void KeepControlNote(QWidget* window, const QString& note, int milliseconds);
+// Moves the note that says `note` inside `control`, at its width: at its
+// bottom, or at its top where the bottom shows a list's current row. For a
+// note that stays a while, so that it hides neither the menu bar nor a
+// button.
+void PlaceControlNoteInside(QWidget* control, const QString& note);

@@ -1,25 +1,123 @@
 #include "internal/secret_clipboard.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
+#include <memory>
 
 #include "clipboard.h"
 #include "internal/text_1252.h"
+#include "internal/x11_selection.h"
+#include "secret_buffer.h"
 #include "wipe.h"
 
 namespace {
 
 // The hint that clipboard managers honour: keep it out of the history.
 constexpr char PasswordManagerHint[] = "x-kde-passwordManagerHint";
+constexpr char PlainText[] = "text/plain";
+constexpr char Utf8Text[] = "text/plain;charset=utf-8";
+// How long the empty text stands before Wardlock gives the clipboard up:
+// time for a manager or a compositor to take its own copy of it.
+constexpr int GiveUpMilliseconds = 500;
+// At the end of the run, the most the program waits for that.
+constexpr int EndingMilliseconds = 200;
+
+bool OnWayland() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+// The secret's forms, in locked pages: a Windows-1252 byte is at most three
+// UTF-8 bytes and one Latin-1 byte.
+struct THeld {
+    SecretBuffer<3 * MaxClipboardSecretBytes, SecretMemory::Locked> Utf8;
+    SecretBuffer<MaxClipboardSecretBytes, SecretMemory::Locked> Latin1;
+    std::size_t Utf8Length = 0;
+    std::size_t Latin1Length = 0;
+
+    void Fill(std::string_view bytes);
+    void Wipe() {
+        Utf8.Wipe();
+        Latin1.Wipe();
+        Utf8Length = 0;
+        Latin1Length = 0;
+    }
+};
+
+void THeld::Fill(std::string_view bytes) {
+    Wipe();
+    for (const char byte : bytes.substr(0, MaxClipboardSecretBytes)) {
+        const char16_t code = CharOfWindows1252(static_cast<unsigned char>(byte)).unicode();
+        Latin1[Latin1Length++] = code <= 0xFF ? static_cast<char>(code) : '?';
+        if (code < 0x80) {
+            Utf8[Utf8Length++] = static_cast<char>(code);
+        } else if (code < 0x800) {
+            Utf8[Utf8Length++] = static_cast<char>(0xC0 | (code >> 6));
+            Utf8[Utf8Length++] = static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            Utf8[Utf8Length++] = static_cast<char>(0xE0 | (code >> 12));
+            Utf8[Utf8Length++] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            Utf8[Utf8Length++] = static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+}
+
+// The clipboard's data while it holds the secret: every form is made on
+// request from the locked buffer, and the bytes handed to Qt are that buffer
+// itself (no copy of Qt's own), wiped when the secret goes.
+class SecretMimeData : public QMimeData {
+public:
+    QStringList formats() const override {
+        // weston keeps a copy of every "text/plain" selection and offers it
+        // again once the selection goes, whatever replaced it meanwhile; the
+        // type that names its character set it leaves alone. X11 needs
+        // "text/plain" for Qt to offer the text forms at all.
+        if (OnWayland()) {
+            return {QLatin1String(Utf8Text), QLatin1String(PasswordManagerHint)};
+        }
+        return {QLatin1String(PlainText), QLatin1String(Utf8Text),
+                QLatin1String(PasswordManagerHint)};
+    }
+    bool hasFormat(const QString& format) const override { return formats().contains(format); }
+
+protected:
+    QVariant retrieveData(const QString& format, QMetaType type) const override;
+};
+
+// The empty text of a clearing, in both text types: a compositor that keeps
+// the last text copies only the one that names its character set.
+class EmptyTextMimeData : public QMimeData {
+public:
+    QStringList formats() const override {
+        return {QLatin1String(PlainText), QLatin1String(Utf8Text)};
+    }
+    bool hasFormat(const QString& format) const override { return formats().contains(format); }
+
+protected:
+    QVariant retrieveData(const QString& format, QMetaType type) const override {
+        if (!hasFormat(format)) {
+            return {};
+        }
+        return type.id() == QMetaType::QString ? QVariant(QString(QLatin1String("")))
+                                               : QVariant(QByteArray(""));
+    }
+};
 
 struct TSecretClip {
-    // Ours while the clipboard holds it.
+    // Ours while the clipboard holds it; the clipboard deletes it when
+    // something else is copied, so Holding says whether it was there.
     QPointer<QMimeData> Placed;
-    // The text inside it, shared with it; wiped when it goes.
-    QString Held;
+    bool Holding = false;
+    // The empty text that stands in for a cleared secret until given up.
+    QPointer<QMimeData> Emptied;
+    // On Wayland, the secret's data after its clearing, serving nothing.
+    QPointer<QMimeData> Spent;
+    std::unique_ptr<THeld> Held;
+    std::function<void()> Gone;
     std::chrono::steady_clock::time_point Deadline;
     QPointer<QTimer> Timer;
     bool Watching = false;
@@ -30,28 +128,49 @@ TSecretClip& Clip() {
     return clip;
 }
 
+QVariant SecretMimeData::retrieveData(const QString& format, QMetaType type) const {
+    const TSecretClip& clip = Clip();
+    if (clip.Placed.data() != this || clip.Held == nullptr) {
+        return {};
+    }
+    if (format == QLatin1String(PasswordManagerHint)) {
+        return QByteArray("secret");
+    }
+    if (format != QLatin1String(PlainText) && format != QLatin1String(Utf8Text)) {
+        return {};
+    }
+    const std::string_view utf8 = HeldSecretUtf8();
+    if (type.id() == QMetaType::QString) {
+        // Only a reader in this process asks for a string.
+        return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    }
+    return QByteArray::fromRawData(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
 TClipboardClock Clock = nullptr;
 
 std::chrono::steady_clock::time_point Now() {
     return Clock != nullptr ? Clock() : std::chrono::steady_clock::now();
 }
 
-bool StillOurs() {
-    const TSecretClip& clip = Clip();
-    return !clip.Placed.isNull() && QGuiApplication::clipboard()->mimeData() == clip.Placed.data();
+bool Shows(const QPointer<QMimeData>& data) {
+    return !data.isNull() && QGuiApplication::clipboard()->mimeData() == data.data();
 }
 
 // The clipboard has let go of the secret (or is about to): wipe it.
 void Forget() {
     TSecretClip& clip = Clip();
-    if (!clip.Held.isEmpty()) {
-        SecureWipe(const_cast<QChar*>(clip.Held.constData()),
-                   static_cast<std::size_t>(clip.Held.size()) * sizeof(QChar));
+    if (clip.Held != nullptr) {
+        clip.Held->Wipe();
     }
-    clip.Held = QString();
     clip.Placed = nullptr;
+    clip.Holding = false;
     if (!clip.Timer.isNull()) {
         clip.Timer->stop();
+    }
+    if (std::function<void()> gone = std::move(clip.Gone)) {
+        clip.Gone = nullptr;
+        gone();
     }
 }
 
@@ -74,41 +193,98 @@ void WatchClipboard() {
     clip.Watching = true;
     // Something else copied: the secret is no longer there to clear.
     QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, [] {
-        if (!StillOurs()) {
+        if (Clip().Holding && !SecretOnClipboard()) {
             Forget();
         }
     });
 }
 
+// Gives up the empty text, unless something else was copied since.
+void GiveUpEmptied() {
+    TSecretClip& clip = Clip();
+    if (Shows(clip.Emptied)) {
+        QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+    }
+    clip.Emptied = nullptr;
+}
+
+// The empty text in Wardlock's name, in the secret's place.
+void PlaceEmptyText() {
+    auto* empty = new EmptyTextMimeData;
+    Clip().Emptied = empty;
+    QGuiApplication::clipboard()->setMimeData(empty, QClipboard::Clipboard);
+}
+
+// The last moments of the run: let the others take the empty text.
+void HandOverEmptyText() {
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < EndingMilliseconds) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                            QEventLoop::X11ExcludeTimers,
+                                        EndingMilliseconds / 4);
+        if (!Shows(Clip().Emptied)) {
+            break;
+        }
+    }
+}
+
 } // namespace
 
-void CopySecretToClipboard(std::string_view bytes) {
+void CopySecretToClipboard(std::string_view bytes, std::function<void()> gone) {
     Forget();
     TSecretClip& clip = Clip();
-    clip.Held = FromWindows1252(bytes);
-    auto* mime = new QMimeData;
-    mime->setText(clip.Held);
-    mime->setData(QLatin1String(PasswordManagerHint), QByteArrayLiteral("secret"));
+    if (clip.Held == nullptr) {
+        clip.Held = std::make_unique<THeld>();
+    }
+    clip.Held->Fill(bytes);
+    auto* mime = new SecretMimeData;
     clip.Placed = mime;
+    clip.Holding = true;
+    clip.Emptied = nullptr;
+    clip.Spent = nullptr;
     WatchClipboard();
+    WatchX11Selection();
     QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
+    clip.Gone = std::move(gone);
     clip.Deadline = Now() + std::chrono::seconds(ClipboardClearSeconds);
     Schedule();
 }
 
-void ClearSecretClipboard() {
-    if (StillOurs()) {
-        QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
-    }
+void ClearSecretClipboard(bool ending) {
+    TSecretClip& clip = Clip();
+    const bool ours = SecretOnClipboard();
+    const QPointer<QMimeData> shown = clip.Placed;
     Forget();
+    if (ours && !ending && OnWayland()) {
+        // weston takes a new selection only with the serial of an input
+        // newer than the copy's; refused, the empty text would still take
+        // the secret's data away, and weston would offer its own copy of
+        // the secret again. The wiped data stays and serves nothing, until
+        // the end of the run, which comes after some input of the user's.
+        clip.Spent = shown;
+        return;
+    }
+    if (ours || (ending && Shows(clip.Spent))) {
+        clip.Spent = nullptr;
+        PlaceEmptyText();
+        if (!ending) {
+            QTimer::singleShot(GiveUpMilliseconds, qApp, &GiveUpEmptied);
+            return;
+        }
+        HandOverEmptyText();
+    }
+    if (ending) {
+        GiveUpEmptied();
+    }
 }
 
 void CheckClipboardExpiry() {
     const TSecretClip& clip = Clip();
-    if (clip.Placed.isNull() && clip.Held.isEmpty()) {
+    if (!clip.Holding) {
         return;
     }
-    if (!StillOurs()) {
+    if (!SecretOnClipboard()) {
         Forget();
     } else if (Now() >= clip.Deadline) {
         ClearSecretClipboard();
@@ -119,6 +295,23 @@ void CheckClipboardExpiry() {
 
 void SetClipboardClock(TClipboardClock clock) {
     Clock = clock;
+}
+
+std::string_view HeldSecretUtf8() {
+    const TSecretClip& clip = Clip();
+    return clip.Held != nullptr ? std::string_view(clip.Held->Utf8.Data(), clip.Held->Utf8Length)
+                                : std::string_view();
+}
+
+std::string_view HeldSecretLatin1() {
+    const TSecretClip& clip = Clip();
+    return clip.Held != nullptr
+               ? std::string_view(clip.Held->Latin1.Data(), clip.Held->Latin1Length)
+               : std::string_view();
+}
+
+bool SecretOnClipboard() {
+    return Shows(Clip().Placed);
 }
 
 void WipeString(QString& text) {

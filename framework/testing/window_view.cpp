@@ -570,6 +570,17 @@ bool WindowView::IsMenuChecked(int command) const {
     return (state & MF_CHECKED) != 0;
 }
 
+bool WindowView::IsMenuEnabled(int command) const {
+    TMenu* menu = MenuOf(Widget());
+    const unsigned state =
+        menu != nullptr ? menu->GetMenuState(command, MF_BYCOMMAND) : MF_NOT_FOUND;
+    if (state == MF_NOT_FOUND) {
+        ADD_FAILURE() << "the menu has no item " << command;
+        return false;
+    }
+    return (state & MF_GRAYED) == 0;
+}
+
 void WindowView::PickMenu(int command) {
     TMenu* menu = MenuOf(Widget());
     if (menu == nullptr) {

@@ -136,6 +136,7 @@ public:
     // The items of one popup: texts with their '&', "-" for a separator.
     std::vector<std::string> MenuItems(std::string_view popupTitle) const;
     bool IsMenuChecked(int command) const;
+    bool IsMenuEnabled(int command) const;
     // The title of the popup that is open now, "" when none is.
     std::string OpenMenuTitle() const;
     // The point size of the menu bar's font.

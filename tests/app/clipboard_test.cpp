@@ -96,3 +96,56 @@ TEST_F(ClipboardTest, NothingIsCopiedWithoutASelectedRow) {
     });
     EXPECT_EQ(ClipboardText(), "before");
 }
+
+// The note beside the list says what was copied and when it goes, and goes
+// with the copy: at the clearing, or when another copy replaces it.
+TEST_F(ClipboardTest, ANoteSaysWhatWasCopiedUntilTheClipboardIsCleared) {
+    TestClipboardClock clock;
+    InMainWindow(TwoEntries, [&clock](WindowView& main) {
+        main.ClickRow(IDC_ACCOUNTS, 1);
+        main.PickMenu(CM_COPY_PASSWORD);
+        EXPECT_EQ(main.Note(),
+                  "Password of \"delta\" copied; the clipboard is cleared in 30 seconds.");
+        EXPECT_TRUE(main.Screenshot("copy_note.png"));
+        // Longer than an ordinary note stays.
+        main.Pause(4500);
+        EXPECT_EQ(main.Note(),
+                  "Password of \"delta\" copied; the clipboard is cleared in 30 seconds.");
+        main.Press("Ctrl+B");
+        EXPECT_EQ(main.Note(),
+                  "User name of \"delta\" copied; the clipboard is cleared in 30 seconds.");
+        clock.Advance(seconds(30));
+        EXPECT_EQ(ClipboardText(), "");
+        EXPECT_EQ(main.Note(), "");
+        main.Press("Ctrl+C");
+        CopyToClipboard("copied elsewhere");
+        EXPECT_EQ(main.Note(), "");
+    });
+}
+
+TEST_F(ClipboardTest, TheCopyItemsAreGreyWithoutAnEntryLikeRemoveAndEdit) {
+    WriteDataFile("pw", {});
+    UserDriver user;
+    EnterPassword(user, "pw");
+    user.OnMainWindow([](WindowView& main) {
+        EXPECT_FALSE(main.IsMenuEnabled(CM_COPY_USERNAME));
+        EXPECT_FALSE(main.IsMenuEnabled(CM_COPY_PASSWORD));
+        EXPECT_FALSE(main.IsEnabled(IDC_REMOVE));
+        main.Click(IDC_ADD);
+        EXPECT_TRUE(main.IsMenuEnabled(CM_COPY_USERNAME));
+        EXPECT_TRUE(main.IsMenuEnabled(CM_COPY_PASSWORD));
+        main.Click(IDC_REMOVE);
+        EXPECT_FALSE(main.IsMenuEnabled(CM_COPY_USERNAME));
+        EXPECT_FALSE(main.IsMenuEnabled(CM_COPY_PASSWORD));
+        main.Click(IDC_QUIT);
+    });
+    user.OnDialog("DIALOG_ADDEDIT", [](WindowView& dialog) {
+        dialog.Type(201, "Bank");
+        dialog.Type(203, "pw-bank");
+        dialog.Click(IDOK);
+    });
+    user.AnswerMessageBox(IDYES); // remove "Bank"
+    user.AnswerMessageBox(IDNO);  // quit without saving
+    TMyApp app;
+    EXPECT_EQ(app.Run(), 0);
+}

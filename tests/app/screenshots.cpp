@@ -2,7 +2,7 @@
 // scripts/screenshots under a real X server with a window manager, so that
 // the pictures show the title bars; offscreen it draws the windows alone):
 //   screenshots OUTDIR
-// Writes main_window.png and add_edit_dialog.png (the README's), and
+// Writes main_window.png, copy_note.png and add_edit_dialog.png (the README's), and
 // welcome.png, enter_password.png, change_password.png, about.png,
 // refused_character.png and save_question.png, in OUTDIR. Each window that
 // reaches past the edge of the screen is named on standard error, and the
@@ -96,6 +96,8 @@ void LaterRun() {
     user.OnMainWindow([](WindowView& main) {
         main.ClickRow(IDC_ACCOUNTS, 2);
         Picture(main, "main_window.png");
+        main.PickMenu(CM_COPY_PASSWORD);
+        Picture(main, "copy_note.png");
         main.Click(IDC_EDIT);
     });
     user.OnDialog("DIALOG_ADDEDIT", [](WindowView& dialog) {

@@ -28,17 +28,20 @@
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <string_view>
 #include <vector>
 
+#include "clipboard.h"
 #include "dirty_flag.h"
 #include "main_window.h"
 #include "my_app.h"
 #include "pass_list.h"
 #include "scratch_dir.h"
+#include "served_paste.h"
 #include "test_entries.h"
 #include "user_driver.h"
 #include "window_constants.h"
@@ -421,6 +424,69 @@ const TScanCase Cases[] = {
      },
      {{Master, Held}, {OldEntry, Held}}},
 };
+
+// Another program pastes the copied password (xclip, under Xvfb: the
+// Latin-1 STRING, UTF8_STRING and TEXT). While it is on the clipboard the
+// program holds it three times: the list's entry and the clipboard's UTF-8
+// and Latin-1 forms, in locked pages; the paste leaves no copy of its own.
+// After the clearing only the entry is left, and after the removal none.
+TEST_F(MemoryScan, APasteServedToAnotherProgramLeavesNoCopy) {
+    if (OnWayland() || std::getenv("DISPLAY") == nullptr ||
+        std::string_view(std::getenv("QT_QPA_PLATFORM") != nullptr ? std::getenv("QT_QPA_PLATFORM")
+                                                                   : "") != "xcb") {
+        GTEST_SKIP() << "needs X11 (tests/support/with_desktop.sh x11)";
+    }
+    Plant(Master, 16);
+    Plant(OldEntry, 16);
+    WriteStartFile({true, true});
+    {
+        const int expected = ::open("expected", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(expected, 0);
+        ASSERT_EQ(::write(expected, Plants->Text[OldEntry], Plants->Length[OldEntry]),
+                  static_cast<ssize_t>(Plants->Length[OldEntry]));
+        ::close(expected);
+    }
+    struct TStage {
+        const char* Name;
+        int Bytes8;
+        TCopies Found;
+    };
+    TStage stages[] = {{"after the paste", Held + 2, {}},
+                       {"after the clear", Held, {}},
+                       {"after the removal", 0, {}}};
+    {
+        TestClipboardClock clock;
+        UserDriver user;
+        EnterMaster(user);
+        user.OnMainWindow([&](WindowView& main) {
+            main.PickMenu(CM_COPY_PASSWORD);
+            // Compared by cmp, so that the test itself holds no pasted copy.
+            for (const char* target : {"STRING", "UTF8_STRING", "TEXT"}) {
+                const ProgramRun paste = RunServed(
+                    {"sh", "-c", "xclip -o -selection clipboard -t \"$0\" | cmp -s - expected",
+                     target});
+                EXPECT_EQ(paste.Exit, 0) << target << ": " << paste.Err;
+            }
+            stages[0].Found = ScanMemory()[OldEntry];
+            clock.Advance(std::chrono::seconds(ClipboardClearSeconds));
+            RunLoopFor(1000); // the empty text given up
+            stages[1].Found = ScanMemory()[OldEntry];
+            main.Click(IDC_REMOVE);
+            stages[2].Found = ScanMemory()[OldEntry];
+            main.PickMenu(CM_EXIT);
+        });
+        user.AnswerMessageBox(IDYES); // remove "Mail"
+        user.AnswerMessageBox(IDNO);  // not saved
+        TMyApp app;
+        EXPECT_EQ(app.Run(), 0);
+    }
+    for (const TStage& stage : stages) {
+        std::printf("paste through xclip | %s | 8-bit %d | UTF-16 %d\n", stage.Name,
+                    stage.Found.Bytes8, stage.Found.Utf16);
+        EXPECT_EQ(stage.Found.Bytes8, stage.Bytes8) << stage.Name;
+        EXPECT_EQ(stage.Found.Utf16, 0) << stage.Name;
+    }
+}
 
 INSTANTIATE_TEST_SUITE_P(Cases, MemoryScan, testing::ValuesIn(Cases),
                          [](const testing::TestParamInfo<TScanCase>& info) {
