@@ -1,5 +1,6 @@
 #include "arguments.h"
 
+#include "clipboard.h"
 #include "shown_text.h"
 
 #include <array>
@@ -26,7 +27,7 @@ constexpr bool Has(CommandSet set, CliCommand command) {
 constexpr CommandSet WithDataFile =
     Of(CliCommand::Init, CliCommand::List, CliCommand::Show, CliCommand::Search, CliCommand::Check,
        CliCommand::Export, CliCommand::Import, CliCommand::Passwd, CliCommand::Add,
-       CliCommand::Edit, CliCommand::Remove);
+       CliCommand::Edit, CliCommand::Remove, CliCommand::Clip);
 
 // What follows an option's name.
 enum class Takes : std::uint8_t {
@@ -159,11 +160,11 @@ constexpr OptionRow Options[] = {
     {"--force", "", Of(CliCommand::Export), Takes::Nothing, "", SetFlag<&CliArguments::Force>},
     {"--url-to-notes", "", Of(CliCommand::Import), Takes::Nothing, "",
      SetFlag<&CliArguments::UrlToNotes>},
-    {"-a", "", Of(CliCommand::Show), Takes::Value, "a value", SetField},
+    {"-a", "", Of(CliCommand::Show, CliCommand::Clip), Takes::Value, "a value", SetField},
     {"--show-protected", "-s", Of(CliCommand::Show), Takes::Nothing, "",
      SetFlag<&CliArguments::ShowProtected>},
-    {"--nth", "", Of(CliCommand::Show, CliCommand::Edit, CliCommand::Remove), Takes::Value,
-     "a number", SetNth},
+    {"--nth", "", Of(CliCommand::Show, CliCommand::Edit, CliCommand::Remove, CliCommand::Clip),
+     Takes::Value, "a number", SetNth},
     {"-u", "", Of(CliCommand::Add, CliCommand::Edit), Takes::Value, "a value",
      SetText<&CliArguments::Username>},
     {"--notes", "", Of(CliCommand::Add, CliCommand::Edit), Takes::Value, "a value",
@@ -181,6 +182,7 @@ constexpr OptionRow Options[] = {
     {"--no-symbols", "", Of(CliCommand::Generate), Takes::Nothing, "",
      SetFlag<&CliArguments::NoSymbols>},
     {"--yes", "", Of(CliCommand::Remove), Takes::Nothing, "", SetFlag<&CliArguments::Yes>},
+    {"--weak", "", Of(CliCommand::Check), Takes::Nothing, "", SetFlag<&CliArguments::Weak>},
 };
 
 // A positional argument of a command, stored in `Into`.
@@ -204,6 +206,18 @@ struct CommandRow {
 };
 
 constexpr Positional OneAccount = {&CliArguments::Account, true, false, "exactly one ACCOUNT"};
+
+// clip copies what the window's Copy commands copy: the password or the user name.
+std::string ClipAgrees(const CliArguments& a) {
+    if (!a.Seconds.empty() && !NumberIn(a.Seconds, 1, MaxClipSeconds)) {
+        return "clip takes SECONDS from 1 to " + std::to_string(MaxClipSeconds);
+    }
+    if (a.Field != ShowField::All && a.Field != ShowField::Password &&
+        a.Field != ShowField::Username) {
+        return "clip copies the password or, with -a username, the user name";
+    }
+    return {};
+}
 
 std::string FormatNeeded(const CliArguments& a, std::string_view command) {
     return a.FormatGiven ? std::string() : std::string(command) + " needs --format";
@@ -240,7 +254,19 @@ constexpr CommandRow Commands[] = {
                     : "edit needs something to change (--rename, -u, --notes or --password)";
      }},
     {"rm", CliCommand::Remove, {OneAccount}, " ACCOUNT [--yes] [--nth N]", "remove an entry"},
-    {"check", CliCommand::Check, {}, "", "read the whole file and report on it"},
+    {"clip",
+     CliCommand::Clip,
+     {OneAccount, Positional{&CliArguments::Seconds, false}},
+     " ACCOUNT [SECONDS] [-a username] [--nth N]",
+     "the password (-a username: the user name) on\n"
+     "the clipboard for SECONDS ({seconds})",
+     ClipAgrees},
+    {"check",
+     CliCommand::Check,
+     {},
+     " [--weak]",
+     "read the whole file and report on it;\n"
+     "--weak: weak and shared passwords too"},
     {"export",
      CliCommand::Export,
      {},
@@ -269,6 +295,11 @@ constexpr CommandRow Commands[] = {
      {},
      " [-L LEN] [--no-symbols]",
      "a new password of LEN visible ASCII characters\n(LEN: {length})"},
+    {"estimate",
+     CliCommand::Estimate,
+     {Positional{&CliArguments::EstimatedPassword, false}},
+     " [PASSWORD]",
+     "how soon a guesser would find PASSWORD\n(asked for when left out)"},
 };
 
 const OptionRow* FindOption(std::string_view name) {
@@ -477,6 +508,12 @@ std::string WithLimits(std::string_view text) {
                     "1 to " + std::to_string(MaxGeneratedLength) + ", default " +
                         std::to_string(DefaultGeneratedLength));
     }
+    constexpr std::string_view SecondsMark = "{seconds}";
+    if (const std::size_t at = out.find(SecondsMark); at != std::string::npos) {
+        out.replace(at, SecondsMark.size(),
+                    "1 to " + std::to_string(MaxClipSeconds) + ", default " +
+                        std::to_string(DefaultClipSeconds));
+    }
     return out;
 }
 
@@ -516,6 +553,10 @@ constexpr std::string_view UsageNotes =
     "password as PROTECTED; -s (--show-protected) shows it. rm asks before it\n"
     "removes; when standard input is not a terminal it needs --yes.\n"
     "--generate=LEN and --generate LEN both give the length: {length}.\n"
+    "clip returns at once; the clipboard is cleared after SECONDS unless something\n"
+    "else was copied meanwhile. It needs an X display (DISPLAY), which Wayland\n"
+    "desktops offer too.\n"
+    "A PASSWORD on the command line is visible to other users: leave it out to type it.\n"
     "CSV columns: \"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\"; an import\n"
     "also takes \"TOTP\" (empty), \"Icon\", \"Last Modified\" and \"Created\", and with\n"
     "--url-to-notes keeps a URL as the last line of the notes.\n"

@@ -27,10 +27,12 @@ enum class CliCommand : std::uint8_t {
     Add,
     Edit,
     Remove,
-    Generate
+    Generate,
+    Clip,
+    Estimate
 };
 enum class FileFormat : std::uint8_t { Csv, Xml };
-// show -a: one field alone, or the whole entry.
+// show -a: one field alone, or the whole entry; clip -a: the password unless username.
 enum class ShowField : std::uint8_t { All, Account, Username, Password, Notes };
 
 inline constexpr std::size_t DefaultGeneratedLength = 20;
@@ -62,6 +64,9 @@ struct CliArguments {
     std::size_t Length = DefaultGeneratedLength; // generate -L, add --generate LEN
     bool NoSymbols = false;                      // generate --no-symbols
     bool Yes = false;                            // rm --yes
+    std::string Seconds;                         // clip [SECONDS], checked; empty: the default
+    std::string EstimatedPassword;               // estimate [PASSWORD]; empty: asked for
+    bool Weak = false;                           // check --weak
 
     bool ToStandardOutput() const { return Output.empty() || Output == StandardOutputName; }
 };

@@ -59,6 +59,10 @@ CommandOutcome Dispatch(const CommandContext& context) {
         return RunRemove(context);
     case CliCommand::Generate:
         return RunGenerate(context);
+    case CliCommand::Clip:
+        return RunClip(context);
+    case CliCommand::Estimate:
+        return RunEstimate(context);
     }
     return WriteOutput(context, UsageText());
 }

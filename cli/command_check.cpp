@@ -4,6 +4,7 @@
 #include "data_file_access.h"
 #include "entry_fields.h"
 #include "shown_text.h"
+#include "weak_report.h"
 #include "windows_1252.h"
 
 #include <algorithm>
@@ -110,6 +111,9 @@ CommandOutcome RunCheck(const CommandContext& context) {
               "\n";
     report += "entries out of account order: " + OrderLine(entries, escape) + "\n";
     report += "exact duplicate names: " + DuplicateLine(entries, escape) + "\n";
+    if (context.Arguments.Weak) {
+        report += WeakReport(entries.View(), {master.Data(), master.size()}, escape);
+    }
     if (CommandOutcome written = WriteOutput(context, report); !written.IsOk()) {
         return written;
     }

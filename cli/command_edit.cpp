@@ -7,6 +7,7 @@
 #include "entry_fields.h"
 #include "password_generator.h"
 #include "shown_text.h"
+#include "strength.h"
 #include "windows_1252.h"
 #include "wipe_guard.h"
 
@@ -262,5 +263,7 @@ CommandOutcome RunGenerate(const CommandContext& context) {
     if (CommandOutcome made = Generated(context.Arguments, password); !made.IsOk()) {
         return made;
     }
+    // Beside the password, not after it: a script takes standard output whole.
+    WriteWarning("estimated strength: " + StrengthText(EstimateStrength(password.Data())));
     return WritePassword(context, password);
 }

@@ -52,3 +52,5 @@ CommandOutcome RunAdd(const CommandContext& context);
 CommandOutcome RunEdit(const CommandContext& context);
 CommandOutcome RunRemove(const CommandContext& context);
 CommandOutcome RunGenerate(const CommandContext& context);
+CommandOutcome RunClip(const CommandContext& context);
+CommandOutcome RunEstimate(const CommandContext& context);

@@ -2,6 +2,7 @@
 // option sets wherever it stands, and the usage errors, each with its words.
 
 #include "arguments.h"
+#include "clipboard.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -239,6 +240,10 @@ TEST(UsageText, NamesEveryCommandAndTheLengthLimits) {
         EXPECT_THAT(usage, ::testing::HasSubstr(std::string("] ") + command)) << command;
     }
     EXPECT_THAT(usage, ::testing::HasSubstr("wardlock-cli generate [-L LEN]"));
+    EXPECT_THAT(usage, ::testing::HasSubstr("] clip ACCOUNT [SECONDS]"));
+    EXPECT_THAT(usage, ::testing::HasSubstr("wardlock-cli estimate [PASSWORD]"));
+    EXPECT_THAT(usage, ::testing::HasSubstr("1 to " + std::to_string(MaxClipSeconds) +
+                                            ", default " + std::to_string(DefaultClipSeconds)));
     EXPECT_THAT(usage, ::testing::HasSubstr("1 to " + std::to_string(MaxGeneratedLength) +
                                             ", default " + std::to_string(DefaultGeneratedLength)));
 }

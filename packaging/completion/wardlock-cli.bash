@@ -1,0 +1,64 @@
+# bash completion for wardlock-cli. Account names are not offered: listing
+# them needs the master password.
+
+_wardlock_cli() {
+    local cur prev command word i
+    cur=${COMP_WORDS[COMP_CWORD]}
+    prev=${COMP_WORDS[COMP_CWORD-1]}
+    local commands="init list show clip search add edit rm check export import passwd generate estimate"
+
+    case $prev in
+        -f|--file|-o)
+            COMPREPLY=($(compgen -f -- "$cur"))
+            return ;;
+        -a)
+            if [[ " ${COMP_WORDS[*]} " == *" clip "* ]]; then
+                COMPREPLY=($(compgen -W "password username" -- "$cur"))
+            else
+                COMPREPLY=($(compgen -W "account username password notes" -- "$cur"))
+            fi
+            return ;;
+        --format)
+            COMPREPLY=($(compgen -W "csv xml" -- "$cur"))
+            return ;;
+        -u|--notes|--rename|-L|--nth|--password-fd)
+            return ;;
+    esac
+
+    command=
+    for ((i = 1; i < COMP_CWORD; i++)); do
+        word=${COMP_WORDS[i]}
+        case $word in
+            -f|--file|-o|-a|--format|-u|--notes|--rename|-L|--nth|--password-fd) ((i++)) ;;
+            -*) ;;
+            *) command=$word; break ;;
+        esac
+    done
+
+    if [[ -z $command ]]; then
+        COMPREPLY=($(compgen -W "$commands -f --file --help --version" -- "$cur"))
+        return
+    fi
+    local options
+    case $command in
+        show) options="-a -s --show-protected --nth" ;;
+        clip) options="-a --nth" ;;
+        add) options="-u --notes --generate" ;;
+        edit) options="--rename -u --notes --password --nth" ;;
+        rm) options="--yes --nth" ;;
+        check) options="--weak" ;;
+        export) options="--format -o --force" ;;
+        import) options="--format --url-to-notes" ;;
+        generate) options="-L --no-symbols" ;;
+        *) options= ;;
+    esac
+    if [[ $command != generate && $command != estimate ]]; then
+        options="$options -f --file --password-fd"
+    fi
+    if [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W "$options --help" -- "$cur"))
+    elif [[ $command == import ]]; then
+        COMPREPLY=($(compgen -f -- "$cur"))
+    fi
+}
+complete -F _wardlock_cli wardlock-cli

@@ -1,0 +1,22 @@
+#!/bin/sh
+# Builds the Debian package of the build and holds it against lintian: no
+# error and no warning (its notes for information are left to the reader).
+# Usage: package_check.sh BUILD_DIR
+set -eu
+build=$1
+if ! command -v lintian >/dev/null || ! command -v dpkg-deb >/dev/null; then
+  echo "lintian and dpkg-deb are needed; skipped"
+  exit 0
+fi
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$out" >/dev/null
+deb=$(ls "$out"/*.deb)
+dpkg-deb --info "$deb" | grep -q '^ Maintainer: .*@[a-z0-9.-]*\.[a-z]*>$'
+# lintian says so on standard error when it runs as root; that is no finding.
+report=$(lintian --no-tag-display-limit "$deb" 2>/dev/null || true)
+echo "$report"
+if echo "$report" | grep -q '^[EW]: '; then
+  exit 1
+fi
+echo "package passes lintian"
