@@ -40,6 +40,8 @@ constexpr std::size_t LargeFileEntries = 2000;
 
 void TMainWindow::WindowReady() {
     TDialog::WindowReady();
+    // The template gives the list no label: say what it holds to a screen reader.
+    ListBox->SetAccessibleName("Accounts");
     ReadSettings();
     if (Session.HasLoaded() &&
         Session.LoadedImage().View().size() / DataBlockSize > LargeFileEntries) {

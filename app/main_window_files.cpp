@@ -13,6 +13,7 @@
 #include "dirty_flag.h"
 #include "entry_merge.h"
 #include "failure_sentence.h"
+#include "file_change_sentence.h"
 #include "file_reading.h"
 #include "file_watcher.h"
 #include "list_box.h"
@@ -141,34 +142,7 @@ Status TMainWindow::BeginSave() {
 }
 
 bool TMainWindow::MaySaveOver(const FileCheck& check) {
-    std::string text;
-    switch (check.Change) {
-    case FileChange::PasswordChanged:
-        text = "pass.dat has been changed by another program and no longer opens with the "
-               "master password it was opened with. Nothing was saved.\n\nSave this list over "
-               "it? Its entries and its master password would be lost.";
-        break;
-    case FileChange::Damaged:
-        text = "pass.dat has been changed by another program and is now damaged. Nothing was "
-               "saved.\n\nSave this list over it? Whatever it holds now would be lost.";
-        break;
-    case FileChange::Cut:
-        text = "pass.dat has been cut short by another program (an interrupted copy, or a full "
-               "disk): it holds only the beginning of the file that was opened. Nothing was "
-               "saved.\n\nSave this list over it?";
-        break;
-    case FileChange::Missing:
-        text = "pass.dat has been moved or deleted by another program. Nothing was "
-               "saved.\n\nSave this list as a new pass.dat?";
-        break;
-    case FileChange::None:
-    case FileChange::Merged:
-    case FileChange::Unreadable:
-        text = "pass.dat could not be read again before saving: " + check.Reason +
-               ". Nothing was saved.\n\nSave this list over it? Whatever it holds now would "
-               "be lost.";
-        break;
-    }
+    const std::string text = FileChangeSentence(check, ChangeMoment::BeforeSave);
     return MessageBox(text.c_str(), "Save", MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
@@ -178,9 +152,7 @@ TMainWindow::TSaveChoice TMainWindow::Decide(const FileCheck& check) {
     }
     if (check.Change == FileChange::PasswordChanged && DirtyFlag == 0) {
         // Nothing of this window's to keep: the other program's file stays.
-        MessageBox("pass.dat has been changed by another program since it was "
-                   "opened. It was left as it is.",
-                   nullptr, MB_OK);
+        MessageBox(LeftAsItIsSentence().c_str(), nullptr, MB_OK);
         return TSaveChoice::LeaveAlone;
     }
     // Gone, cut, damaged or unreadable: the window's list may be the only copy
@@ -364,30 +336,9 @@ bool TMainWindow::DataFileChanged() {
 }
 
 void TMainWindow::TellLiveChange(const FileCheck& check) {
-    std::string text;
-    switch (check.Change) {
-    case FileChange::None:
-        return;
-    case FileChange::Merged:
-        text = MergeNote(check.Merge, MergeNoteKind::Live);
-        break;
-    case FileChange::PasswordChanged:
-        text = "pass.dat was changed by another program and no longer opens with this master "
-               "password; a save will ask first.";
-        break;
-    case FileChange::Damaged:
-    case FileChange::Cut:
-        text = "pass.dat was changed by another program and is now damaged; a save will ask "
-               "first.";
-        break;
-    case FileChange::Missing:
-        text = "pass.dat was moved or deleted by another program; a save will ask first.";
-        break;
-    case FileChange::Unreadable:
-        text = "pass.dat cannot be read now: " + check.Reason + "; a save will ask first.";
-        break;
+    if (check.Change != FileChange::None) {
+        ListBox->ShowNote(FileChangeSentence(check, ChangeMoment::WhileOpen).c_str());
     }
-    ListBox->ShowNote(text.c_str());
 }
 
 void TMainWindow::ReadSettings() {

@@ -16,6 +16,12 @@ TWelcomeDialog::~TWelcomeDialog() {
     delete ConfirmEdit;
 }
 
+void TWelcomeDialog::WindowReady() {
+    TDialog::WindowReady();
+    PasswordEdit->SetAccessibleName("Master password");
+    ConfirmEdit->SetAccessibleName("Master password again");
+}
+
 bool TWelcomeDialog::MayClose() {
     if (!ReadPasswordPair(*this, *PasswordEdit, *ConfirmEdit, Password)) {
         return false;

@@ -36,4 +36,6 @@ public:
 
     // The close check of OK.
     bool MayClose() override;
+    // Names the two edits for a screen reader: no label stands beside them.
+    void WindowReady() override;
 };

@@ -44,10 +44,6 @@ void TApplication::EnableCtl3d(bool enable) {
     SetClassicLook(enable);
 }
 
-bool TApplication::Ctl3dEnabled() const {
-    return ClassicLookOn();
-}
-
 void TApplication::SetMainWindow(TFrameWindow* window) {
     if (window != MainWindow) {
         delete MainWindow;

@@ -34,7 +34,6 @@ public:
 
     // The 3-D control look: Qt's "Windows" style on a grey palette.
     void EnableCtl3d(bool enable = true);
-    bool Ctl3dEnabled() const;
 
     // Takes ownership; deletes a main window set before.
     void SetMainWindow(TFrameWindow* window);

@@ -7,12 +7,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "application.h"
 #include "control.h"
-#include "dialog_units.h"
+#include "framework_access.h"
+#include "internal/dialog_units.h"
 #include "internal/dialog_widget.h"
-#include "internal/framework_access.h"
 #include "internal/modal_tracker.h"
 #include "internal/qt_application.h"
 #include "internal/template_builder.h"
@@ -115,7 +116,9 @@ bool TDialog::CreateWindow(QWidget* parentWidget) {
             flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
         }
     }
-    auto* widget = new DialogWidget(this, parentWidget, flags);
+    TDialogEvents events{[this](int id, unsigned code) { DispatchCommand(id, code); },
+                         [this] { SendMessage(WM_CLOSE); }};
+    auto* widget = new DialogWidget(this, std::move(events), parentWidget, flags);
     BuildDialog(*widget, *Template);
     TFrameworkAccess::SetHandle(*this, widget);
     if (!child) {
@@ -234,16 +237,6 @@ void TDialog::CmCancel() {
 
 void TDialog::EvClose() {
     DispatchCommand(IDCANCEL, BN_CLICKED);
-}
-
-int TDialog::GetDlgItemText(int id, char* buffer, int size) const {
-    return CopyWidgetText1252(FindControl(GetHandle(), id), buffer, size);
-}
-
-void TDialog::SetDlgItemText(int id, const char* text) {
-    if (QWidget* control = FindControl(GetHandle(), id)) {
-        SetWidgetText1252(*control, text != nullptr ? text : "");
-    }
 }
 
 const TResponseTable TDialog::Responses{&TWindow::Responses,

@@ -32,9 +32,6 @@ public:
     void CloseWindow(int result = IDOK);
     bool IsModal() const { return Modal; }
 
-    int GetDlgItemText(int id, char* buffer, int size) const;
-    void SetDlgItemText(int id, const char* text);
-
     const TDialogTemplate& GetTemplate() const { return *Template; }
 
     static const TResponseTable Responses;

@@ -1,9 +1,6 @@
 #include "edit.h"
 
-#include <QTextCursor>
-
-#include "internal/control_widgets.h"
-#include "internal/secret_edit.h"
+#include "internal/edit_control.h"
 
 TEdit::TEdit(TWindow* parent, int resourceId, unsigned textLength)
     : TControl(parent, resourceId), TextLength(textLength) {}
@@ -15,23 +12,13 @@ void TEdit::ControlReady() {
 }
 
 void TEdit::LimitText(unsigned maxBytes) {
-    if (auto* line = dynamic_cast<LineEdit*>(GetHandle())) {
-        line->SetByteLimit(static_cast<int>(maxBytes));
-    } else if (auto* secret = dynamic_cast<SecretEdit*>(GetHandle())) {
-        secret->SetByteLimit(static_cast<int>(maxBytes));
-    } else if (auto* notes = dynamic_cast<NotesEdit*>(GetHandle())) {
-        notes->SetByteLimit(static_cast<int>(maxBytes));
+    if (EditControl* edit = EditControlOf(GetHandle())) {
+        edit->SetByteLimit(static_cast<int>(maxBytes));
     }
 }
 
 void TEdit::Clear() {
-    if (auto* line = dynamic_cast<LineEdit*>(GetHandle())) {
-        // Emptied without leaving the old text in the undo history.
-        line->setText(QString());
-    } else if (auto* secret = dynamic_cast<SecretEdit*>(GetHandle())) {
-        secret->Clear();
-    } else if (auto* notes = dynamic_cast<NotesEdit*>(GetHandle())) {
-        notes->selectAll();
-        notes->textCursor().removeSelectedText();
+    if (EditControl* edit = EditControlOf(GetHandle())) {
+        edit->ClearText();
     }
 }

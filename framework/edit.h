@@ -18,7 +18,6 @@ public:
     void Clear();
     // Limits typing to maxBytes bytes (0: the system's limit).
     void LimitText(unsigned maxBytes);
-    unsigned GetTextLength() const { return TextLength; }
 
     void ControlReady() override;
 

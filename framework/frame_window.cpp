@@ -10,12 +10,12 @@
 
 #include "application.h"
 #include "dialog.h"
+#include "framework_access.h"
 #include "internal/frame_widget.h"
-#include "internal/framework_access.h"
-#include "internal/menu_items.h"
 #include "internal/qt_application.h"
 #include "internal/text_1252.h"
 #include "menu.h"
+#include "menu_items.h"
 #include "resources.h"
 
 namespace {
@@ -106,13 +106,9 @@ TMenu* TFrameWindow::GetMenu() const {
     return Menu.get();
 }
 
-bool TFrameWindow::Create() {
-    EnsureQtApplication();
-    if (GetHandle() != nullptr) {
-        return true;
-    }
-    const std::uint32_t style = Attr.Style;
-    auto* widget = new FrameWidget(this, (style & WS_MAXIMIZEBOX) != 0);
+namespace {
+
+Qt::WindowFlags FrameFlags(std::uint32_t style) {
     Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint;
     if ((style & WS_CAPTION) == WS_CAPTION) {
         flags |= Qt::WindowTitleHint;
@@ -126,48 +122,40 @@ bool TFrameWindow::Create() {
     if (style & WS_MAXIMIZEBOX) {
         flags |= Qt::WindowMaximizeButtonHint;
     }
-    widget->setWindowFlags(flags);
+    return flags;
+}
+
+// The client's size exactly, with the menu bar above it.
+QSize ShrunkToClient(FrameWidget& widget) {
+    const QSize client = widget.centralWidget()->minimumSize();
+    int barHeight = 0;
+    if (QWidget* bar = widget.menuWidget()) {
+        barHeight = bar->heightForWidth(client.width()) > 0 ? bar->heightForWidth(client.width())
+                                                            : bar->sizeHint().height();
+    }
+    return {client.width(), client.height() + barHeight};
+}
+
+} // namespace
+
+bool TFrameWindow::Create() {
+    EnsureQtApplication();
+    if (GetHandle() != nullptr) {
+        return true;
+    }
+    const std::uint32_t style = Attr.Style;
+    auto* widget = new FrameWidget(this, (style & WS_MAXIMIZEBOX) != 0);
+    widget->setWindowFlags(FrameFlags(style));
     widget->setWindowTitle(FromWindows1252(Title));
     if (!IconName.empty()) {
         widget->setWindowIcon(IconByName(IconName.c_str()));
     }
     TFrameworkAccess::SetHandle(*this, widget);
-
-    if (!MenuName.empty()) {
-        if (const TMenuTemplate* menuTemplate = FindMenuTemplate(MenuName)) {
-            widget->setMenuBar(new FrameMenuBar(widget));
-            // The dialogs' 8-point font, whatever the desktop's menus use.
-            widget->menuBar()->setFont(DialogFont(nullptr, MenuFontPoints));
-            Menu = std::make_unique<TMenu>();
-            BuildMenuBar(*Menu, *menuTemplate, *widget->menuBar(),
-                         [this](int command) { Command(command); });
-            OpenMenuOnF10(*widget);
-        } else {
-            std::fprintf(stderr, "wardlock: no menu named %s\n", MenuName.c_str());
-        }
+    CreateMenuBar(*widget);
+    if (!CreateClient(*widget)) {
+        return false;
     }
-
-    if (auto* dialog = dynamic_cast<TDialog*>(Client)) {
-        if (!dialog->CreateWindow(widget)) {
-            return false;
-        }
-        widget->setCentralWidget(dialog->GetHandle());
-    } else {
-        widget->setCentralWidget(new QWidget(widget));
-    }
-
-    QSize size(640, 480);
-    if (ShrinkToClient) {
-        // The client's size exactly, with the menu bar above it.
-        const QSize client = widget->centralWidget()->minimumSize();
-        int barHeight = 0;
-        if (QWidget* bar = widget->menuWidget()) {
-            barHeight = bar->heightForWidth(client.width()) > 0
-                            ? bar->heightForWidth(client.width())
-                            : bar->sizeHint().height();
-        }
-        size = QSize(client.width(), client.height() + barHeight);
-    }
+    const QSize size = ShrinkToClient ? ShrunkToClient(*widget) : QSize(640, 480);
     if ((style & WS_THICKFRAME) == 0) {
         widget->setFixedSize(size);
     } else {
@@ -185,6 +173,36 @@ bool TFrameWindow::Create() {
         if (Client != nullptr) {
             Client->WindowShown();
         }
+    }
+    return true;
+}
+
+void TFrameWindow::CreateMenuBar(FrameWidget& widget) {
+    if (MenuName.empty()) {
+        return;
+    }
+    const TMenuTemplate* menuTemplate = FindMenuTemplate(MenuName);
+    if (menuTemplate == nullptr) {
+        std::fprintf(stderr, "wardlock: no menu named %s\n", MenuName.c_str());
+        return;
+    }
+    widget.setMenuBar(new FrameMenuBar(&widget));
+    // The dialogs' 8-point font, whatever the desktop's menus use.
+    widget.menuBar()->setFont(DialogFont(nullptr, MenuFontPoints));
+    Menu = std::make_unique<TMenu>();
+    BuildMenuBar(*Menu, *menuTemplate, *widget.menuBar(),
+                 [this](int command) { Command(command); });
+    OpenMenuOnF10(widget);
+}
+
+bool TFrameWindow::CreateClient(FrameWidget& widget) {
+    if (auto* dialog = dynamic_cast<TDialog*>(Client)) {
+        if (!dialog->CreateWindow(&widget)) {
+            return false;
+        }
+        widget.setCentralWidget(dialog->GetHandle());
+    } else {
+        widget.setCentralWidget(new QWidget(&widget));
     }
     return true;
 }

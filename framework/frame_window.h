@@ -11,6 +11,7 @@
 #include "window.h"
 
 class TApplication;
+class FrameWidget;
 class TMenu;
 
 class TFrameWindow : public TWindow {
@@ -24,7 +25,6 @@ public:
     // By resource name, from the program's own resources.
     bool SetIcon(TApplication* module, const char* iconName);
 
-    TWindow* GetClientWindow() const { return Client; }
     TMenu* GetMenu() const override;
 
     // Creates the window: the menu, the client (whose WindowReady runs) and
@@ -42,6 +42,10 @@ protected:
     void EvClose() override;
 
 private:
+    // The steps of Create.
+    void CreateMenuBar(FrameWidget& widget);
+    bool CreateClient(FrameWidget& widget);
+
     TWindow* Client;
     bool ShrinkToClient;
     std::string Title;

@@ -3,8 +3,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "internal/menu_items.h"
 #include "internal/text_1252.h"
+#include "menu_items.h"
 
 TMenu::TMenu() : Data(std::make_unique<TItems>()) {}
 TMenu::~TMenu() = default;

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "application.h"
-#include "internal/framework_access.h"
+#include "framework_access.h"
 #include "internal/insertion_check.h"
 #include "internal/text_1252.h"
 #include "message_box.h"
@@ -82,6 +82,12 @@ void TWindow::SetWindowText(const char* text) {
     }
 }
 
+void TWindow::SetAccessibleName(const char* text) {
+    if (GetHandle() != nullptr) {
+        GetHandle()->setAccessibleName(FromWindows1252(text != nullptr ? text : ""));
+    }
+}
+
 void TWindow::ShowNote(const char* text) {
     if (GetHandle() == nullptr) {
         return;
@@ -142,10 +148,6 @@ bool TWindow::EnableWindow(bool enable) {
     const bool wasDisabled = !GetHandle()->isEnabled();
     GetHandle()->setEnabled(enable);
     return wasDisabled;
-}
-
-bool TWindow::IsWindowEnabled() const {
-    return GetHandle() != nullptr && GetHandle()->isEnabled();
 }
 
 bool TWindow::IsWindow() const {

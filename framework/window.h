@@ -48,10 +48,13 @@ public:
     int GetWindowTextLength() const;
     void SetWindowText(const char* text);
     void SetCaption(const char* text) { SetWindowText(text); }
+    // The name a screen reader says for the window (Windows-1252). A
+    // template's edits and lists are named by the static text to their left;
+    // this names one that has none.
+    void SetAccessibleName(const char* text);
     void SetFocus();
     // Returns true when the window was disabled before the call.
     bool EnableWindow(bool enable);
-    bool IsWindowEnabled() const;
     // True while the window exists.
     bool IsWindow() const;
     // The window's menu bar; nullptr when it has none.

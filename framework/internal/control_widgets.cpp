@@ -11,6 +11,7 @@
 
 #include "internal/dialog_widget.h"
 #include "internal/insertion_check.h"
+#include "internal/secret_clipboard.h"
 #include "internal/text_1252.h"
 #include "window_constants.h"
 
@@ -59,6 +60,32 @@ void LineEdit::SetByteLimit(int maxBytes) {
     ByteLimit = maxBytes > 0 ? maxBytes : DefaultByteLimit;
 }
 
+void LineEdit::ClearText() {
+    // Emptied without leaving the old text in the undo history.
+    setText(QString());
+}
+
+int LineEdit::CopyText(char* buffer, int size) const {
+    // text() shares the edit's own string: no copy of the characters.
+    return CopyCharacters1252(text(), buffer, size);
+}
+
+int LineEdit::TextLength() const {
+    return static_cast<int>(text().size());
+}
+
+void LineEdit::SetText(std::string_view bytes) {
+    setText(FromWindows1252(bytes));
+}
+
+void LineEdit::MoveToEnd() {
+    end(false);
+}
+
+bool LineEdit::HasSelection() const {
+    return hasSelectedText();
+}
+
 bool LineEdit::MayInsert(const QString& text) {
     const int stay = static_cast<int>(this->text().size() - selectionLength());
     const TInsertionCheck check = CheckInsertion(text, stay, ByteLimit, false);
@@ -68,9 +95,11 @@ bool LineEdit::MayInsert(const QString& text) {
     return check.Accepted;
 }
 
+// A copied line ends in a line break, which is not part of what was meant.
 void LineEdit::PasteChecked(const QString& text) {
-    if (!isReadOnly() && MayInsert(text)) {
-        insert(text);
+    const QString pasted = WithoutTrailingLineBreak(text);
+    if (!isReadOnly() && !pasted.isEmpty() && MayInsert(pasted)) {
+        insert(pasted);
     }
 }
 
@@ -138,6 +167,38 @@ NotesEdit::NotesEdit(QWidget* parent, bool wantReturn)
 
 void NotesEdit::SetByteLimit(int maxBytes) {
     ByteLimit = maxBytes > 0 ? maxBytes : DefaultByteLimit;
+}
+
+void NotesEdit::ClearText() {
+    selectAll();
+    textCursor().removeSelectedText();
+}
+
+int NotesEdit::CopyText(char* buffer, int size) const {
+    // The raw text keeps no-break spaces, which toPlainText turns into spaces.
+    QString text = document()->toRawText();
+    const int count = CopyLines1252(text, buffer, size);
+    WipeString(text);
+    return count;
+}
+
+int NotesEdit::TextLength() const {
+    QString text = document()->toRawText();
+    const int length = LineBytes(text);
+    WipeString(text);
+    return length;
+}
+
+void NotesEdit::SetText(std::string_view bytes) {
+    setPlainText(FromWindows1252Lines(bytes));
+}
+
+void NotesEdit::MoveToEnd() {
+    moveCursor(QTextCursor::End);
+}
+
+bool NotesEdit::HasSelection() const {
+    return textCursor().hasSelection();
 }
 
 int NotesEdit::BytesThatStay() const {
@@ -252,4 +313,12 @@ QItemSelectionModel::SelectionFlags ListWidget::selectionCommand(const QModelInd
         return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
     }
     return flags;
+}
+
+EditControl* EditControlOf(QWidget* widget) {
+    return dynamic_cast<EditControl*>(widget);
+}
+
+const EditControl* EditControlOf(const QWidget* widget) {
+    return dynamic_cast<const EditControl*>(widget);
 }

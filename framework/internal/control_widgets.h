@@ -7,14 +7,24 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 
+#include "internal/edit_control.h"
+
 // A single-line edit. Its limit is in bytes, one per character. What it
 // cannot take whole (a character outside Windows-1252, a paste too long) it
 // refuses whole, with a beep and a note.
-class LineEdit : public QLineEdit {
+class LineEdit : public QLineEdit, public EditControl {
 public:
     explicit LineEdit(QWidget* parent);
-    void SetByteLimit(int maxBytes);
-    int ByteLimitValue() const { return ByteLimit; }
+
+    // EditControl.
+    void SetByteLimit(int maxBytes) override;
+    int ByteLimitValue() const override { return ByteLimit; }
+    void ClearText() override;
+    int CopyText(char* buffer, int size) const override;
+    int TextLength() const override;
+    void SetText(std::string_view bytes) override;
+    void MoveToEnd() override;
+    bool HasSelection() const override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -32,11 +42,19 @@ private:
 };
 
 // A multi-line edit. Its limit counts each line break as two bytes (CR LF).
-class NotesEdit : public QPlainTextEdit {
+class NotesEdit : public QPlainTextEdit, public EditControl {
 public:
     NotesEdit(QWidget* parent, bool wantReturn);
-    void SetByteLimit(int maxBytes);
-    int ByteLimitValue() const { return ByteLimit; }
+
+    // EditControl.
+    void SetByteLimit(int maxBytes) override;
+    int ByteLimitValue() const override { return ByteLimit; }
+    void ClearText() override;
+    int CopyText(char* buffer, int size) const override;
+    int TextLength() const override;
+    void SetText(std::string_view bytes) override;
+    void MoveToEnd() override;
+    bool HasSelection() const override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

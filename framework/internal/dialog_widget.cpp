@@ -4,8 +4,9 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <utility>
 
-#include "dialog.h"
+#include "internal/accessibility.h"
 #include "internal/insertion_check.h"
 #include "window_constants.h"
 
@@ -15,8 +16,10 @@ constexpr const char* ControlIdProperty = "wardlockControlId";
 
 } // namespace
 
-DialogWidget::DialogWidget(TDialog* owner, QWidget* parent, Qt::WindowFlags flags)
-    : QWidget(parent, flags), OwnerDialog(owner) {
+DialogWidget::DialogWidget(TDialog* owner, TDialogEvents events, QWidget* parent,
+                           Qt::WindowFlags flags)
+    : QWidget(parent, flags), OwnerDialog(owner), Events(std::move(events)) {
+    InstallAccessibility();
     FocusConnection = connect(qApp, &QApplication::focusChanged, this,
                               [this](QWidget*, QWidget*) { UpdateDefaultLook(); });
 }
@@ -45,8 +48,8 @@ void DialogWidget::UpdateDefaultLook() {
 }
 
 void DialogWidget::Notify(int id, unsigned code) {
-    if (OwnerDialog != nullptr) {
-        OwnerDialog->DispatchCommand(id, code);
+    if (Events.Command) {
+        Events.Command(id, code);
     }
 }
 
@@ -76,8 +79,8 @@ void DialogWidget::keyPressEvent(QKeyEvent* event) {
 void DialogWidget::closeEvent(QCloseEvent* event) {
     // The dialog decides; the widget never closes on its own.
     event->ignore();
-    if (OwnerDialog != nullptr) {
-        OwnerDialog->SendMessage(WM_CLOSE);
+    if (Events.Close) {
+        Events.Close();
     }
 }
 

@@ -5,17 +5,30 @@
 // title bar's close button is WM_CLOSE.
 
 #include <QWidget>
+#include <functional>
 
 class QPushButton;
 class TDialog;
 
+// What the widget tells the dialog that owns it; it knows the dialog by these
+// alone, so that it stands below the public classes.
+struct TDialogEvents {
+    // A command or notification (WM_COMMAND).
+    std::function<void(int id, unsigned code)> Command;
+    // The title bar's close button (WM_CLOSE).
+    std::function<void()> Close;
+};
+
 class DialogWidget : public QWidget {
 public:
-    DialogWidget(TDialog* owner, QWidget* parent, Qt::WindowFlags flags);
+    DialogWidget(TDialog* owner, TDialogEvents events, QWidget* parent, Qt::WindowFlags flags);
     ~DialogWidget() override;
 
     TDialog* Owner() const { return OwnerDialog; }
-    void Detach() { OwnerDialog = nullptr; }
+    void Detach() {
+        OwnerDialog = nullptr;
+        Events = {};
+    }
     // The template's default push button, if it has one.
     void SetTemplateDefault(QPushButton* button) { TemplateDefault = button; }
     // The button that Enter would press now, or nullptr.
@@ -31,6 +44,7 @@ protected:
 
 private:
     TDialog* OwnerDialog;
+    TDialogEvents Events;
     QPushButton* TemplateDefault = nullptr;
     QMetaObject::Connection FocusConnection;
 };

@@ -4,17 +4,20 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
+#include <optional>
+#include <vector>
 
+#include "internal/dialog_widget.h"
 #include "internal/text_1252.h"
 
 namespace {
 
 // Long enough to read two short sentences, short enough not to linger.
 constexpr int NoteMilliseconds = 4000;
-const char* const NoteName = "wardlock-control-note";
 
 int Beeps = 0;
 QString LastNote;
@@ -26,6 +29,37 @@ bool IsLineBreak(QChar character) {
 
 // The first character (one or two UTF-16 units) that has no Windows-1252
 // byte; empty when every character has one. Line breaks are judged apart.
+// The scripts a refused character is most likely from, by name; others are
+// named by their kind alone.
+QString ScriptName(QChar::Script script) {
+    struct TScript {
+        QChar::Script Script;
+        const char* Name;
+    };
+    static constexpr TScript Names[] = {
+        {QChar::Script_Latin, "Latin"},
+        {QChar::Script_Greek, "Greek"},
+        {QChar::Script_Cyrillic, "Cyrillic"},
+        {QChar::Script_Armenian, "Armenian"},
+        {QChar::Script_Hebrew, "Hebrew"},
+        {QChar::Script_Arabic, "Arabic"},
+        {QChar::Script_Devanagari, "Devanagari"},
+        {QChar::Script_Bengali, "Bengali"},
+        {QChar::Script_Thai, "Thai"},
+        {QChar::Script_Georgian, "Georgian"},
+        {QChar::Script_Hangul, "Korean"},
+        {QChar::Script_Hiragana, "Japanese"},
+        {QChar::Script_Katakana, "Japanese"},
+        {QChar::Script_Han, "Chinese"},
+    };
+    for (const TScript& entry : Names) {
+        if (entry.Script == script) {
+            return QLatin1String(entry.Name);
+        }
+    }
+    return QString();
+}
+
 QString FirstUnstorable(const QString& text) {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar character = text[i];
@@ -40,13 +74,223 @@ QString FirstUnstorable(const QString& text) {
     return QString();
 }
 
+const char* const FocusBoundProperty = "wardlock-until-focus-moves";
+const char* const ControlProperty = "wardlock-note-control";
+
 QLabel* NoteOf(const QWidget* window) {
-    return window == nullptr
-               ? nullptr
-               : window->findChild<QLabel*>(QLatin1String(NoteName), Qt::FindDirectChildrenOnly);
+    return window == nullptr ? nullptr
+                             : window->findChild<QLabel*>(QLatin1String(ControlNoteName),
+                                                          Qt::FindDirectChildrenOnly);
+}
+
+// A refusal's note goes when the focus leaves its control: the user has
+// moved on, and the note must not hide where they went.
+void HideNotesOnFocusMove() {
+    static const bool connected = [] {
+        QObject::connect(qApp, &QApplication::focusChanged, qApp, [](QWidget*, QWidget* now) {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                QLabel* label = NoteOf(window);
+                if (label == nullptr || !label->isVisible() ||
+                    !label->property(FocusBoundProperty).toBool()) {
+                    continue;
+                }
+                if (label->property(ControlProperty).value<QObject*>() != now) {
+                    label->hide();
+                }
+            }
+        });
+        return true;
+    }();
+    static_cast<void>(connected);
+}
+
+QLabel* MakeNote(QWidget* window) {
+    HideNotesOnFocusMove();
+    // A child of the window, so that it moves, shows and goes with it.
+    auto* label = new QLabel(window);
+    label->setObjectName(QLatin1String(ControlNoteName));
+    label->setTextFormat(Qt::PlainText);
+    label->setFrameShape(QFrame::Box);
+    label->setAutoFillBackground(true);
+    label->setBackgroundRole(QPalette::ToolTipBase);
+    label->setForegroundRole(QPalette::ToolTipText);
+    label->setMargin(2);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* timer = new QTimer(label);
+    timer->setObjectName(QStringLiteral("hide"));
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, label, &QLabel::hide);
+    return label;
+}
+
+QRect RectIn(const QWidget& window, const QWidget& widget) {
+    return {widget.mapTo(&window, QPoint(0, 0)), widget.size()};
+}
+
+// The control Tab goes to from this one, or nullptr.
+QWidget* NextTabStop(QWidget& control) {
+    for (QWidget* next = control.nextInFocusChain(); next != nullptr && next != &control;
+         next = next->nextInFocusChain()) {
+        if ((next->focusPolicy() & Qt::TabFocus) && next->isVisible() && next->isEnabled() &&
+            DialogOf(next) == DialogOf(&control)) {
+            return next;
+        }
+    }
+    return nullptr;
+}
+
+// What a note must not cover at all: the control itself, the one Tab goes
+// to next and the label that stands to its left (and the menu bar).
+std::vector<QRect> KeptClear(const QWidget& window, QWidget& control) {
+    std::vector<QRect> rects{RectIn(window, control)};
+    if (QWidget* next = NextTabStop(control)) {
+        const QRect nextRect = RectIn(window, *next);
+        rects.push_back(nextRect);
+        for (QLabel* label :
+             next->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+            const QRect rect = RectIn(window, *label);
+            if (label->isVisible() && rect.right() < nextRect.left() &&
+                rect.top() <= nextRect.bottom() && nextRect.top() <= rect.bottom()) {
+                rects.push_back(rect);
+            }
+        }
+    }
+    for (QMenuBar* bar : window.findChildren<QMenuBar*>()) {
+        rects.push_back(RectIn(window, *bar));
+    }
+    return rects;
+}
+
+// The other controls: a note covers them only where the window has no room.
+std::vector<QRect> OtherControls(const QWidget& window, const QWidget& note) {
+    std::vector<QRect> rects;
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+        const DialogWidget* dialog = DialogOf(widget);
+        if (widget != &note && widget->isVisible() && dialog != nullptr &&
+            widget->parentWidget() == dialog) {
+            rects.push_back(RectIn(window, *widget));
+        }
+    }
+    return rects;
+}
+
+int CoveredArea(const QRect& place, const std::vector<QRect>& rects) {
+    int area = 0;
+    for (const QRect& rect : rects) {
+        const QRect common = rect.intersected(place);
+        area += common.isEmpty() ? 0 : common.width() * common.height();
+    }
+    return area;
+}
+
+struct TNotePlace {
+    QPoint At;
+    // Covered pixels of other controls and the distance to the control.
+    long long Cost = -1;
+};
+
+// The best place of this size: one that keeps the control, the next one and
+// its label clear, covers as little of the rest as can be, and stands near
+// the control (to its right first).
+TNotePlace BestPlace(QSize size, const QRect& control, const QRect& inside,
+                     const std::vector<QRect>& clear, const std::vector<QRect>& others) {
+    TNotePlace best;
+    const auto consider = [&](QPoint at, int distance) {
+        const QRect place(at, size);
+        if (!inside.contains(place) || CoveredArea(place, clear) > 0) {
+            return;
+        }
+        // A pixel of distance weighs as much as a short column of covered ones:
+        // near the control first, then as little covered as can be.
+        const long long cost = CoveredArea(place, others) + 40LL * distance;
+        if (best.Cost < 0 || cost < best.Cost) {
+            best = {at, cost};
+        }
+    };
+    consider(QPoint(control.right() + 4, control.top() + (control.height() - size.height()) / 2),
+             0);
+    const QPoint near(control.left(), control.bottom() + 1);
+    for (int y = inside.top(); y + size.height() <= inside.bottom() + 1; y += 2) {
+        for (int x = inside.left(); x + size.width() <= inside.right() + 1; x += 2) {
+            consider(QPoint(x, y), (QPoint(x, y) - near).manhattanLength() + 1);
+        }
+    }
+    return best;
+}
+
+// Sizes the note: one line, or wrapped to this width.
+void FitNote(QLabel& label, int width) {
+    label.setWordWrap(false);
+    label.setMinimumWidth(0);
+    label.setMaximumWidth(QWIDGETSIZE_MAX);
+    label.adjustSize();
+    if (label.width() > width) {
+        label.setWordWrap(true);
+        label.setFixedWidth(width);
+        label.adjustSize();
+    }
+}
+
+void PlaceNote(QLabel& label, QWidget& control) {
+    QWidget* window = label.parentWidget();
+    const QRect inside = window->rect().adjusted(1, 1, -1, -1);
+    const QRect at = RectIn(*window, control);
+    const std::vector<QRect> clear = KeptClear(*window, control);
+    const std::vector<QRect> others = OtherControls(*window, label);
+    TNotePlace best;
+    int bestWidth = inside.width();
+    for (const int parts : {4, 3, 2}) {
+        const int width = inside.width() * parts / 4;
+        FitNote(label, width);
+        const TNotePlace place = BestPlace(label.size(), at, inside, clear, others);
+        if (place.Cost >= 0 && (best.Cost < 0 || place.Cost < best.Cost)) {
+            best = place;
+            bestWidth = width;
+        }
+    }
+    FitNote(label, bestWidth);
+    if (best.Cost >= 0) {
+        label.move(best.At);
+        return;
+    }
+    // No room that keeps them clear: below the control, or above it where the
+    // window ends first (a refusal's note goes as soon as the focus moves).
+    int y = at.bottom() + 2;
+    if (y + label.height() > window->height()) {
+        y = at.top() - label.height() - 1;
+    }
+    const int x = std::clamp(at.left(), 0, std::max(0, window->width() - label.width()));
+    label.move(x, std::max(0, y));
 }
 
 } // namespace
+
+QString DescribeCharacter(char32_t codePoint) {
+    const QString code =
+        QStringLiteral("U+%1").arg(static_cast<uint>(codePoint), 4, 16, QLatin1Char('0')).toUpper();
+    QString kind = QStringLiteral("character");
+    if (QChar::isLetter(codePoint)) {
+        kind = QStringLiteral("letter");
+    } else if (QChar::isDigit(codePoint)) {
+        kind = QStringLiteral("digit");
+    } else if (QChar::isPunct(codePoint)) {
+        kind = QStringLiteral("punctuation mark");
+    } else if (QChar::isSymbol(codePoint)) {
+        kind = QStringLiteral("symbol");
+    } else if (QChar::isSpace(codePoint)) {
+        kind = QStringLiteral("space");
+    } else if (QChar::isMark(codePoint)) {
+        kind = QStringLiteral("mark");
+    }
+    // An ideograph is a character, not a letter.
+    if (QChar::script(codePoint) == QChar::Script_Han) {
+        kind = QStringLiteral("character");
+    }
+    const QString script = ScriptName(QChar::script(codePoint));
+    const QString words = script.isEmpty() ? kind : script + QLatin1Char(' ') + kind;
+    const bool vowel = QStringLiteral("AEIOUaeiou").contains(words.at(0));
+    return QStringLiteral("%1, %2 %3").arg(code, QLatin1String(vowel ? "an" : "a"), words);
+}
 
 bool IsTypedText(const QKeyEvent* event) {
     const QString text = event->text();
@@ -72,13 +316,26 @@ int LineBytes(const QString& text) {
     return bytes;
 }
 
+QString WithoutTrailingLineBreak(const QString& text) {
+    if (text.endsWith(QLatin1String("\r\n"))) {
+        return text.left(text.size() - 2);
+    }
+    if (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r'))) {
+        return text.left(text.size() - 1);
+    }
+    return text;
+}
+
 TInsertionCheck CheckInsertion(const QString& text, int bytesThatStay, int byteLimit,
-                               bool lineBreaks) {
+                               bool lineBreaks, bool hidden) {
     const QString plain = WithPlainLineBreaks(text);
     const QString unstorable = FirstUnstorable(plain);
     if (!unstorable.isEmpty()) {
-        return {false,
-                QStringLiteral("Wardlock cannot store the character \"%1\".").arg(unstorable)};
+        if (hidden) {
+            return {false, QStringLiteral("This character cannot be stored in pass.dat.")};
+        }
+        return {false, QStringLiteral("Wardlock cannot store the character \"%1\" (%2).")
+                           .arg(unstorable, DescribeCharacter(unstorable.toUcs4().value(0)))};
     }
     if (!lineBreaks && std::any_of(plain.begin(), plain.end(), IsLineBreak)) {
         return {false, QStringLiteral("Only one line fits here.")};
@@ -91,58 +348,26 @@ TInsertionCheck CheckInsertion(const QString& text, int bytesThatStay, int byteL
 
 void RefuseInsertion(QWidget* control, const TInsertionCheck& check) {
     Beep();
-    ShowControlNote(control, check.Note);
+    ShowControlNote(control, check.Note, true);
 }
 
-void ShowControlNote(QWidget* control, const QString& note) {
+void ShowControlNote(QWidget* control, const QString& note, bool untilFocusMoves) {
     if (control == nullptr) {
         return;
     }
     QWidget* window = control->window();
     QLabel* label = NoteOf(window);
     if (label == nullptr) {
-        // A child of the window, so that it moves, shows and goes with it.
-        label = new QLabel(window);
-        label->setObjectName(QLatin1String(NoteName));
-        label->setTextFormat(Qt::PlainText);
-        label->setFrameShape(QFrame::Box);
-        label->setAutoFillBackground(true);
-        label->setBackgroundRole(QPalette::ToolTipBase);
-        label->setForegroundRole(QPalette::ToolTipText);
-        label->setMargin(2);
-        label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto* timer = new QTimer(label);
-        timer->setObjectName(QStringLiteral("hide"));
-        timer->setSingleShot(true);
-        QObject::connect(timer, &QTimer::timeout, label, &QLabel::hide);
+        label = MakeNote(window);
     }
     LastNote = note;
     label->setText(note);
-    label->setWordWrap(false);
-    label->setMinimumWidth(0);
-    label->setMaximumWidth(QWIDGETSIZE_MAX);
-    label->adjustSize();
-    if (label->width() > window->width() - 4) {
-        label->setWordWrap(true);
-        label->setFixedWidth(window->width() - 4);
-        label->adjustSize();
-    }
-    // Below the control, or above it where the window ends first.
-    const QPoint below = control->mapTo(window, QPoint(0, control->height() + 1));
-    int y = below.y();
-    if (y + label->height() > window->height()) {
-        y = control->mapTo(window, QPoint(0, 0)).y() - label->height() - 1;
-    }
-    const int x = std::clamp(below.x(), 0, std::max(0, window->width() - label->width()));
-    label->move(x, std::max(0, y));
+    label->setProperty(FocusBoundProperty, untilFocusMoves);
+    label->setProperty(ControlProperty, QVariant::fromValue(static_cast<QObject*>(control)));
+    PlaceNote(*label, *control);
     label->raise();
     label->show();
     label->findChild<QTimer*>(QStringLiteral("hide"))->start(NoteMilliseconds);
-}
-
-QString ShownControlNote(const QWidget* window) {
-    const QLabel* label = NoteOf(window);
-    return label != nullptr && label->isVisible() ? label->text() : QString();
 }
 
 void Beep() {

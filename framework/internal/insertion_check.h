@@ -31,8 +31,16 @@ struct TInsertionCheck {
 // byteLimit: the most bytes the edit holds; 0 or less for no limit.
 // lineBreaks: true for a multi-line edit, where a line break is CR LF and
 // counts two bytes; a single-line edit refuses line breaks.
+// hidden: a password edit, whose note never shows the refused character.
 TInsertionCheck CheckInsertion(const QString& text, int bytesThatStay, int byteLimit,
-                               bool lineBreaks);
+                               bool lineBreaks, bool hidden = false);
+
+// A paste into a single-line edit without the one line break ("\n", "\r\n"
+// or "\r") that a copied line ends in; a line break inside stays.
+QString WithoutTrailingLineBreak(const QString& text);
+
+// The character a note names: "U+0430, a Cyrillic letter".
+QString DescribeCharacter(char32_t codePoint);
 
 // True when the key types a character into an edit (no Ctrl or Alt, no Tab).
 bool IsTypedText(const QKeyEvent* event);
@@ -47,10 +55,13 @@ int LineBytes(const QString& text);
 void RefuseInsertion(QWidget* control, const TInsertionCheck& check);
 
 // The note shown beside a control, a few seconds long; any control can have
-// one. A new note replaces the one shown in the same window.
-void ShowControlNote(QWidget* control, const QString& note);
-// The note that the control's window shows now, or "" when none.
-QString ShownControlNote(const QWidget* window);
+// one. A new note replaces the one shown in the same window. It stands where
+// it hides no other control (to the right of the control, else in the free
+// space nearest to it); with untilFocusMoves it also goes when the focus
+// leaves the control.
+void ShowControlNote(QWidget* control, const QString& note, bool untilFocusMoves = false);
+// The object name of a window's note (a QLabel, a direct child of the window).
+inline constexpr const char* ControlNoteName = "wardlock-control-note";
 // The note shown last in any window, even one that has gone since; for tests.
 QString LastControlNote();
 

@@ -164,10 +164,6 @@ void SetClassicLook(bool on) {
     }
 }
 
-bool ClassicLookOn() {
-    return ClassicLook;
-}
-
 QFont DialogFont(const char* /*templateFontName*/, int points) {
     // "MS Sans Serif" and "Helv" were the old system's sans-serif faces.
     QFont font(QStringLiteral("Sans Serif"));

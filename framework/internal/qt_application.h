@@ -15,7 +15,6 @@ void SetQtArguments(int argc, char** argv);
 // The raised grey 3-D controls: Qt's "Windows" style on a grey palette,
 // password characters shown as asterisks. Off: the desktop's own style.
 void SetClassicLook(bool on);
-bool ClassicLookOn();
 
 // The font that stands for a template's font at that point size: the
 // desktop's sans-serif face.

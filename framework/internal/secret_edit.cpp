@@ -1,37 +1,23 @@
 #include "internal/secret_edit.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QStyle>
+#include <QStyleHints>
 #include <QStyleOptionFrame>
 #include <algorithm>
-#include <cstring>
 
 #include "clipboard.h"
+#include "internal/accessibility.h"
 #include "internal/insertion_check.h"
 #include "internal/secret_clipboard.h"
 #include "internal/text_1252.h"
 #include "secret_buffer.h"
-#include "wipe.h"
-
-// The text as bytes, and as the characters shown (asterisks in password
-// style), each in locked pages of its own: never written to swap, wiped when
-// they go.
-struct SecretEdit::TStorage {
-    SecretBuffer<Capacity + 1, SecretMemory::Locked> Bytes;
-    SecretBuffer<Capacity * sizeof(char16_t), SecretMemory::Locked> ShownBytes;
-
-    char* Text() { return Bytes.Data(); }
-    const char* Text() const { return Bytes.Data(); }
-    // Page-aligned, so it holds UTF-16 units as well as bytes.
-    char16_t* Shown() { return reinterpret_cast<char16_t*>(ShownBytes.Data()); }
-    const char16_t* Shown() const { return reinterpret_cast<const char16_t*>(ShownBytes.Data()); }
-};
 
 namespace {
 
@@ -39,53 +25,55 @@ namespace {
 constexpr int HorizontalMargin = 2;
 constexpr int VerticalMargin = 1;
 
-constexpr char16_t PasswordCharacter = u'*';
-
-bool IsWordCharacter(char16_t character) {
-    return QChar(character).isLetterOrNumber() || character == u'_';
-}
-
-// What an assistive technology may know of the edit: its kind, and the
-// characters as shown.
-class SecretEditAccessible : public QAccessibleWidget {
-public:
-    explicit SecretEditAccessible(SecretEdit* edit)
-        : QAccessibleWidget(edit, QAccessible::EditableText), Edit(edit) {}
-
-    QAccessible::State state() const override {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.editable = true;
-        state.selectableText = true;
-        state.passwordEdit = Edit->IsPasswordStyle();
-        return state;
-    }
-    QString text(QAccessible::Text kind) const override {
-        if (kind == QAccessible::Value) {
-            return Edit->ShownView(0, Edit->Length());
-        }
-        return QAccessibleWidget::text(kind);
-    }
-
-private:
-    SecretEdit* Edit;
+struct TKeyCommand {
+    QKeySequence::StandardKey Key;
+    TEditCommand Command;
 };
 
-QAccessibleInterface* SecretEditAccessibleFactory(const QString&, QObject* object) {
-    if (auto* edit = dynamic_cast<SecretEdit*>(object)) {
-        return new SecretEditAccessible(edit);
-    }
-    return nullptr;
-}
+// The one key table: the shortcut override and the key press both read it.
+// clang-format off
+constexpr TKeyCommand KeyTable[] = {
+    {QKeySequence::SelectAll,          TEditCommand::SelectAll},
+    {QKeySequence::Copy,               TEditCommand::Copy},
+    {QKeySequence::Cut,                TEditCommand::Cut},
+    {QKeySequence::Paste,              TEditCommand::Paste},
+    {QKeySequence::MoveToStartOfLine,  TEditCommand::MoveToStart},
+    {QKeySequence::MoveToEndOfLine,    TEditCommand::MoveToEnd},
+    {QKeySequence::SelectStartOfLine,  TEditCommand::SelectToStart},
+    {QKeySequence::SelectEndOfLine,    TEditCommand::SelectToEnd},
+    {QKeySequence::MoveToPreviousChar, TEditCommand::PreviousChar},
+    {QKeySequence::MoveToNextChar,     TEditCommand::NextChar},
+    {QKeySequence::SelectPreviousChar, TEditCommand::SelectPreviousChar},
+    {QKeySequence::SelectNextChar,     TEditCommand::SelectNextChar},
+    {QKeySequence::MoveToPreviousWord, TEditCommand::PreviousWord},
+    {QKeySequence::MoveToNextWord,     TEditCommand::NextWord},
+    {QKeySequence::SelectPreviousWord, TEditCommand::SelectPreviousWord},
+    {QKeySequence::SelectNextWord,     TEditCommand::SelectNextWord},
+    {QKeySequence::DeleteStartOfWord,  TEditCommand::DeleteStartOfWord},
+    {QKeySequence::DeleteEndOfWord,    TEditCommand::DeleteEndOfWord},
+    {QKeySequence::Delete,             TEditCommand::DeleteForward},
+    {QKeySequence::Backspace,          TEditCommand::DeleteBack},
+};
+// clang-format on
 
 } // namespace
 
-SecretEdit::SecretEdit(QWidget* parent, bool passwordStyle)
-    : QWidget(parent), Storage(std::make_unique<TStorage>()), PasswordStyle(passwordStyle) {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(SecretEditAccessibleFactory);
-        return true;
-    }();
-    (void)factoryInstalled;
+std::optional<TEditCommand> EditCommandOf(const QKeyEvent* event) {
+    // Shift+Backspace deletes too, as in Qt's line edit.
+    if (event->key() == Qt::Key_Backspace &&
+        !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))) {
+        return TEditCommand::DeleteBack;
+    }
+    for (const TKeyCommand& entry : KeyTable) {
+        if (event->matches(entry.Key)) {
+            return entry.Command;
+        }
+    }
+    return std::nullopt;
+}
+
+SecretEdit::SecretEdit(QWidget* parent, bool passwordStyle) : QWidget(parent), Line(passwordStyle) {
+    InstallAccessibility();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     setAttribute(Qt::WA_KeyCompression, false);
@@ -100,199 +88,116 @@ void SecretEdit::SetByteLimit(int maxBytes) {
     Limit = maxBytes > 0 ? std::min(maxBytes, Capacity) : Capacity;
 }
 
-int SecretEdit::CopyText(char* buffer, int size) const {
-    if (buffer == nullptr || size <= 0) {
-        return 0;
-    }
-    const int count = std::min(Count, size - 1);
-    std::memcpy(buffer, Storage->Text(), static_cast<std::size_t>(count));
-    buffer[count] = '\0';
-    return count;
+QString SecretEdit::ShownView(int from, int count) const {
+    from = std::clamp(from, 0, Line.Length());
+    count = std::clamp(count, 0, Line.Length() - from);
+    // Raw data: the string refers to the locked buffer and copies nothing.
+    return QString::fromRawData(reinterpret_cast<const QChar*>(Line.Shown() + from), count);
+}
+
+void SecretEdit::Change(const std::function<void()>& change) {
+    const TAccessibleWatch watch(*this);
+    change();
+    KeepCaretVisible();
+    update();
 }
 
 void SecretEdit::SetText(std::string_view bytes) {
-    Storage->Bytes.Wipe();
-    Count = static_cast<int>(std::min<std::size_t>(bytes.size(), Capacity));
-    std::memcpy(Storage->Text(), bytes.data(), static_cast<std::size_t>(Count));
-    Caret = Anchor = Count;
-    ScrollX = 0;
-    TextChanged();
+    Change([&] {
+        Line.SetText(bytes);
+        ScrollX = 0;
+    });
 }
 
-void SecretEdit::Clear() {
-    SelectAll();
-    DeleteRange(0, Count);
+void SecretEdit::ClearText() {
+    Change([this] {
+        Line.SelectAll();
+        Line.DeleteSelection();
+    });
 }
 
 void SecretEdit::SelectAll() {
-    Anchor = 0;
-    Caret = Count;
-    KeepCaretVisible();
-    update();
+    Change([this] { Line.SelectAll(); });
 }
 
 void SecretEdit::MoveToEnd() {
-    MoveCaret(Count, false);
+    Change([this] { Line.MoveTo(Line.Length(), false); });
 }
 
-QString SecretEdit::ShownView(int from, int count) const {
-    from = std::clamp(from, 0, Count);
-    count = std::clamp(count, 0, Count - from);
-    // Raw data: the string refers to the locked buffer and copies nothing.
-    return QString::fromRawData(reinterpret_cast<const QChar*>(Storage->Shown() + from), count);
-}
-
-void SecretEdit::TextChanged() {
-    // The shown characters are rebuilt in place; nothing of the old text
-    // stays behind the new end.
-    Storage->ShownBytes.Wipe();
-    for (int i = 0; i < Count; ++i) {
-        Storage->Shown()[i] =
-            PasswordStyle
-                ? PasswordCharacter
-                : CharOfWindows1252(static_cast<unsigned char>(Storage->Text()[i])).unicode();
-    }
-    KeepCaretVisible();
-    update();
+void SecretEdit::SetSelection(int anchor, int caret) {
+    Change([&] {
+        Line.MoveTo(anchor, false);
+        Line.MoveTo(caret, true);
+    });
 }
 
 // Editing.
 
 bool SecretEdit::InsertChecked(const QString& text) {
-    const int stay = Count - std::abs(Caret - Anchor);
-    const TInsertionCheck check = CheckInsertion(text, stay, Limit, false);
+    const int stay = Line.Length() - (Line.SelectionEnd() - Line.SelectionStart());
+    const TInsertionCheck check = CheckInsertion(text, stay, Limit, false, IsPasswordStyle());
     if (!check.Accepted) {
         RefuseInsertion(this, check);
         return false;
     }
-    ReplaceSelection(text);
+    // Every character has its byte now; the bytes go through a wiped buffer.
+    SecretBuffer<Capacity> bytes;
+    const int count = std::min(static_cast<int>(text.size()), Capacity);
+    for (int i = 0; i < count; ++i) {
+        bytes[static_cast<std::size_t>(i)] = Windows1252ByteOf(text[i]).value_or('?');
+    }
+    Change([&] { Line.Insert(std::string_view(bytes.Data(), static_cast<std::size_t>(count))); });
     return true;
-}
-
-void SecretEdit::ReplaceSelection(const QString& text) {
-    DeleteRange(std::min(Caret, Anchor), std::max(Caret, Anchor));
-    const int room = Capacity - Count;
-    const int adding = std::min(static_cast<int>(text.size()), room);
-    char* at = Storage->Text() + Caret;
-    std::memmove(at + adding, at, static_cast<std::size_t>(Count - Caret));
-    for (int i = 0; i < adding; ++i) {
-        at[i] = Windows1252ByteOf(text[i]).value_or('?');
-    }
-    Count += adding;
-    Caret = Anchor = Caret + adding;
-    TextChanged();
-}
-
-void SecretEdit::DeleteRange(int from, int to) {
-    from = std::clamp(from, 0, Count);
-    to = std::clamp(to, from, Count);
-    if (from < to) {
-        char* text = Storage->Text();
-        std::memmove(text + from, text + to, static_cast<std::size_t>(Count - to));
-        Count -= to - from;
-        // Wipes what the move left behind the new end.
-        SecureWipe(text + Count, Storage->Bytes.size() - static_cast<std::size_t>(Count));
-    }
-    Caret = Anchor = from;
-    TextChanged();
 }
 
 void SecretEdit::Paste() {
     QString text = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
-    if (!text.isEmpty()) {
-        InsertChecked(text);
+    const QString pasted = WithoutTrailingLineBreak(text);
+    if (!pasted.isEmpty()) {
+        InsertChecked(pasted);
     }
     WipeString(text);
 }
 
 void SecretEdit::CopySelection() const {
-    if (PasswordStyle || !HasSelection()) {
+    if (IsPasswordStyle() || !HasSelection()) {
         return;
     }
-    const int from = std::min(Caret, Anchor);
-    CopySecretToClipboard(std::string_view(Storage->Text() + from,
-                                           static_cast<std::size_t>(std::abs(Caret - Anchor))));
+    CopySecretToClipboard(Line.SelectedText());
 }
 
-void SecretEdit::MoveCaret(int position, bool select) {
-    Caret = std::clamp(position, 0, Count);
-    if (!select) {
-        Anchor = Caret;
+void SecretEdit::Cut() {
+    if (IsPasswordStyle() || !HasSelection()) {
+        return;
     }
-    CaretShown = true;
-    KeepCaretVisible();
-    update();
+    CopySelection();
+    Change([this] { Line.DeleteSelection(); });
 }
 
-// A password shows no words: word moves go to its ends.
-int SecretEdit::WordEnd(int from) const {
-    if (PasswordStyle) {
-        return Count;
+void SecretEdit::Run(TEditCommand command) {
+    switch (command) {
+    case TEditCommand::Copy:
+        CopySelection();
+        break;
+    case TEditCommand::Cut:
+        Cut();
+        break;
+    case TEditCommand::Paste:
+        Paste();
+        break;
+    default:
+        Change([&] { Line.Apply(command); });
+        break;
     }
-    const char16_t* shown = Storage->Shown();
-    int i = from;
-    while (i < Count && !IsWordCharacter(shown[i])) {
-        ++i;
-    }
-    while (i < Count && IsWordCharacter(shown[i])) {
-        ++i;
-    }
-    return i;
-}
-
-int SecretEdit::WordStart(int from) const {
-    if (PasswordStyle) {
-        return 0;
-    }
-    const char16_t* shown = Storage->Shown();
-    int i = from;
-    while (i > 0 && !IsWordCharacter(shown[i - 1])) {
-        --i;
-    }
-    while (i > 0 && IsWordCharacter(shown[i - 1])) {
-        --i;
-    }
-    return i;
 }
 
 // Keys.
-
-bool SecretEdit::HandlesShortcut(QKeyEvent* event) const {
-    static const QKeySequence::StandardKey Keys[] = {
-        QKeySequence::SelectAll,
-        QKeySequence::Copy,
-        QKeySequence::Cut,
-        QKeySequence::Paste,
-        QKeySequence::MoveToStartOfLine,
-        QKeySequence::MoveToEndOfLine,
-        QKeySequence::SelectStartOfLine,
-        QKeySequence::SelectEndOfLine,
-        QKeySequence::MoveToPreviousChar,
-        QKeySequence::MoveToNextChar,
-        QKeySequence::SelectPreviousChar,
-        QKeySequence::SelectNextChar,
-        QKeySequence::MoveToPreviousWord,
-        QKeySequence::MoveToNextWord,
-        QKeySequence::SelectPreviousWord,
-        QKeySequence::SelectNextWord,
-        QKeySequence::Delete,
-        QKeySequence::Backspace,
-        QKeySequence::DeleteStartOfWord,
-        QKeySequence::DeleteEndOfWord,
-    };
-    for (QKeySequence::StandardKey key : Keys) {
-        if (event->matches(key)) {
-            return true;
-        }
-    }
-    return IsTypedText(event);
-}
 
 bool SecretEdit::event(QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride) {
         // Editing keys are the edit's, not a shortcut's.
         auto* key = static_cast<QKeyEvent*>(event);
-        if (HandlesShortcut(key)) {
+        if (EditCommandOf(key) || IsTypedText(key)) {
             key->accept();
             return true;
         }
@@ -301,53 +206,8 @@ bool SecretEdit::event(QEvent* event) {
 }
 
 void SecretEdit::keyPressEvent(QKeyEvent* event) {
-    const int selectionStart = std::min(Caret, Anchor);
-    const int selectionEnd = std::max(Caret, Anchor);
-    if (event->matches(QKeySequence::SelectAll)) {
-        SelectAll();
-    } else if (event->matches(QKeySequence::Copy)) {
-        CopySelection();
-    } else if (event->matches(QKeySequence::Cut)) {
-        if (!PasswordStyle && HasSelection()) {
-            CopySelection();
-            DeleteRange(selectionStart, selectionEnd);
-        }
-    } else if (event->matches(QKeySequence::Paste)) {
-        Paste();
-    } else if (event->matches(QKeySequence::MoveToStartOfLine) ||
-               event->matches(QKeySequence::SelectStartOfLine)) {
-        MoveCaret(0, event->matches(QKeySequence::SelectStartOfLine));
-    } else if (event->matches(QKeySequence::MoveToEndOfLine) ||
-               event->matches(QKeySequence::SelectEndOfLine)) {
-        MoveCaret(Count, event->matches(QKeySequence::SelectEndOfLine));
-    } else if (event->matches(QKeySequence::MoveToPreviousChar)) {
-        // Left with a selection lands at its start, as in any edit.
-        MoveCaret(HasSelection() ? selectionStart : Caret - 1, false);
-    } else if (event->matches(QKeySequence::MoveToNextChar)) {
-        MoveCaret(HasSelection() ? selectionEnd : Caret + 1, false);
-    } else if (event->matches(QKeySequence::SelectPreviousChar)) {
-        MoveCaret(Caret - 1, true);
-    } else if (event->matches(QKeySequence::SelectNextChar)) {
-        MoveCaret(Caret + 1, true);
-    } else if (event->matches(QKeySequence::MoveToPreviousWord) ||
-               event->matches(QKeySequence::SelectPreviousWord)) {
-        MoveCaret(WordStart(Caret), event->matches(QKeySequence::SelectPreviousWord));
-    } else if (event->matches(QKeySequence::MoveToNextWord) ||
-               event->matches(QKeySequence::SelectNextWord)) {
-        MoveCaret(WordEnd(Caret), event->matches(QKeySequence::SelectNextWord));
-    } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
-        DeleteRange(HasSelection() ? selectionStart : WordStart(Caret),
-                    HasSelection() ? selectionEnd : Caret);
-    } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
-        DeleteRange(HasSelection() ? selectionStart : Caret,
-                    HasSelection() ? selectionEnd : WordEnd(Caret));
-    } else if (event->key() == Qt::Key_Backspace &&
-               !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))) {
-        DeleteRange(HasSelection() ? selectionStart : Caret - 1,
-                    HasSelection() ? selectionEnd : Caret);
-    } else if (event->matches(QKeySequence::Delete)) {
-        DeleteRange(HasSelection() ? selectionStart : Caret,
-                    HasSelection() ? selectionEnd : Caret + 1);
+    if (const std::optional<TEditCommand> command = EditCommandOf(event)) {
+        Run(*command);
     } else if (IsTypedText(event)) {
         InsertChecked(event->text());
     } else {
@@ -355,6 +215,8 @@ void SecretEdit::keyPressEvent(QKeyEvent* event) {
         event->ignore();
         return;
     }
+    // The caret stays in sight while keys come, as in Qt's line edit.
+    RestartBlink();
     event->accept();
 }
 
@@ -376,7 +238,8 @@ QVariant SecretEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
                                 Qt::ImhNoAutoUppercase);
     case Qt::ImCursorRectangle: {
         const QRect rect = TextRect();
-        return QRect(rect.left() + Advance(0, Caret) - ScrollX, rect.top(), 1, rect.height());
+        return QRect(rect.left() + Advance(0, Line.Caret()) - ScrollX, rect.top(), 1,
+                     rect.height());
     }
     case Qt::ImMaximumTextLength:
         return Limit;
@@ -399,56 +262,80 @@ QVariant SecretEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
 // The mouse.
 
 void SecretEdit::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
-        MoveCaret(PositionAt(event->position().toPoint().x()),
-                  (event->modifiers() & Qt::ShiftModifier) != 0);
+    const QPoint at = event->position().toPoint();
+    if (event->button() != Qt::LeftButton) {
+        // Any button focuses, as in Qt's line edit; the middle one pastes
+        // nothing, as the edit has nothing to do with PRIMARY.
+        if (event->button() == Qt::MiddleButton) {
+            setFocus(Qt::MouseFocusReason);
+        }
         event->accept();
         return;
     }
-    // No middle-button paste: the edit has nothing to do with PRIMARY.
+    const bool tripleClick =
+        SinceDoubleClick.isValid() &&
+        SinceDoubleClick.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval() &&
+        (at - DoubleClickAt).manhattanLength() < QApplication::startDragDistance();
+    SinceDoubleClick.invalidate();
+    if (tripleClick) {
+        SelectAll();
+    } else {
+        const bool select = (event->modifiers() & Qt::ShiftModifier) != 0;
+        Change([&] { Line.MoveTo(PositionAt(at.x()), select); });
+    }
+    RestartBlink();
     event->accept();
 }
 
 void SecretEdit::mouseMoveEvent(QMouseEvent* event) {
     if (event->buttons() & Qt::LeftButton) {
-        MoveCaret(PositionAt(event->position().toPoint().x()), true);
+        Change([&] { Line.MoveTo(PositionAt(event->position().toPoint().x()), true); });
     }
     event->accept();
 }
 
 void SecretEdit::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) {
-        event->accept();
-        return;
+    if (event->button() == Qt::LeftButton) {
+        const QPoint at = event->position().toPoint();
+        Change([&] { Line.SelectWordAt(PositionAt(at.x())); });
+        SinceDoubleClick.start();
+        DoubleClickAt = at;
     }
-    const int at = PositionAt(event->position().toPoint().x());
-    Anchor = PasswordStyle ? 0 : WordStart(at);
-    Caret = PasswordStyle ? Count : WordEnd(Anchor);
-    KeepCaretVisible();
-    update();
     event->accept();
 }
+
+namespace {
+
+// A menu item with its key shown after it, as Qt's line edit shows them.
+QAction* AddItem(QMenu& menu, const char* text, QKeySequence::StandardKey key, bool enabled,
+                 const std::function<void()>& run) {
+    QString label = QString::fromLatin1(text);
+    const QString keys = QKeySequence(key).toString(QKeySequence::NativeText);
+    if (!keys.isEmpty()) {
+        label += QLatin1Char('\t') + keys;
+    }
+    QAction* action = menu.addAction(label, &menu, run);
+    action->setEnabled(enabled);
+    return action;
+}
+
+} // namespace
 
 void SecretEdit::contextMenuEvent(QContextMenuEvent* event) {
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    const bool canCopy = !PasswordStyle && HasSelection();
-    QAction* cut = menu->addAction(QStringLiteral("Cu&t"), this, [this] {
-        const int from = std::min(Caret, Anchor);
-        const int to = std::max(Caret, Anchor);
-        CopySelection();
-        DeleteRange(from, to);
-    });
-    cut->setEnabled(canCopy);
-    menu->addAction(QStringLiteral("&Copy"), this, [this] { CopySelection(); })
-        ->setEnabled(canCopy);
-    menu->addAction(QStringLiteral("&Paste"), this, [this] { Paste(); });
-    menu->addAction(QStringLiteral("&Delete"), this,
-                    [this] { DeleteRange(std::min(Caret, Anchor), std::max(Caret, Anchor)); })
-        ->setEnabled(HasSelection());
+    const bool canCopy = !IsPasswordStyle() && HasSelection();
+    // Looks at the formats only: the clipboard's text is not read for this.
+    const QMimeData* offered = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    const bool canPaste = offered != nullptr && offered->hasText();
+    AddItem(*menu, "Cu&t", QKeySequence::Cut, canCopy, [this] { Cut(); });
+    AddItem(*menu, "&Copy", QKeySequence::Copy, canCopy, [this] { CopySelection(); });
+    AddItem(*menu, "&Paste", QKeySequence::Paste, canPaste, [this] { Paste(); });
+    AddItem(*menu, "&Delete", QKeySequence::UnknownKey, HasSelection(),
+            [this] { Change([this] { Line.DeleteSelection(); }); });
     menu->addSeparator();
-    menu->addAction(QStringLiteral("Select &All"), this, [this] { SelectAll(); })
-        ->setEnabled(Count > 0);
+    AddItem(*menu, "Select &All", QKeySequence::SelectAll, Line.Length() > 0 && !Line.AllSelected(),
+            [this] { SelectAll(); });
     menu->popup(event->globalPos());
 }
 
@@ -459,23 +346,27 @@ void SecretEdit::focusInEvent(QFocusEvent* event) {
         event->reason() == Qt::ShortcutFocusReason) {
         SelectAll();
     }
-    CaretShown = true;
-    const int flash = QApplication::cursorFlashTime();
-    if (flash > 0) {
-        Blink.start(flash / 2, this);
-    }
-    update();
+    RestartBlink();
     QWidget::focusInEvent(event);
 }
 
 void SecretEdit::focusOutEvent(QFocusEvent* event) {
     if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason) {
-        Anchor = Caret;
+        Change([this] { Line.MoveTo(Line.Caret(), false); });
     }
     Blink.stop();
     CaretShown = false;
     update();
     QWidget::focusOutEvent(event);
+}
+
+void SecretEdit::RestartBlink() {
+    CaretShown = true;
+    const int flash = QApplication::cursorFlashTime();
+    if (flash > 0 && hasFocus()) {
+        Blink.start(flash / 2, this);
+    }
+    update();
 }
 
 void SecretEdit::timerEvent(QTimerEvent* event) {
@@ -489,11 +380,20 @@ void SecretEdit::timerEvent(QTimerEvent* event) {
 
 // Drawing.
 
-QRect SecretEdit::TextRect() const {
+// The one frame option: drawing, the text's place and the size all read it.
+QStyleOptionFrame SecretEdit::FrameOption() const {
     QStyleOptionFrame option;
     option.initFrom(this);
     option.rect = contentsRect();
     option.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    option.features = QStyleOptionFrame::None;
+    return option;
+}
+
+QRect SecretEdit::TextRect() const {
+    const QStyleOptionFrame option = FrameOption();
     const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
     return contents.adjusted(HorizontalMargin, VerticalMargin, -HorizontalMargin, -VerticalMargin);
 }
@@ -502,62 +402,64 @@ int SecretEdit::Advance(int from, int to) const {
     const QFontMetrics metrics = fontMetrics();
     int width = 0;
     for (int i = from; i < to; ++i) {
-        width += metrics.horizontalAdvance(QChar(Storage->Shown()[i]));
+        width += metrics.horizontalAdvance(QChar(Line.Shown()[i]));
     }
     return width;
+}
+
+QRect SecretEdit::CharacterRect(int index) const {
+    if (index < 0 || index >= Line.Length()) {
+        return {};
+    }
+    const QRect rect = TextRect();
+    const int left = rect.left() + Advance(0, index) - ScrollX;
+    return {left, rect.top(), Advance(index, index + 1), rect.height()};
 }
 
 int SecretEdit::PositionAt(int x) const {
     const int target = x - TextRect().left() + ScrollX;
     const QFontMetrics metrics = fontMetrics();
     int left = 0;
-    for (int i = 0; i < Count; ++i) {
-        const int width = metrics.horizontalAdvance(QChar(Storage->Shown()[i]));
+    for (int i = 0; i < Line.Length(); ++i) {
+        const int width = metrics.horizontalAdvance(QChar(Line.Shown()[i]));
         if (target < left + width / 2) {
             return i;
         }
         left += width;
     }
-    return Count;
+    return Line.Length();
 }
 
 void SecretEdit::KeepCaretVisible() {
     const int width = std::max(1, TextRect().width());
-    const int caretX = Advance(0, Caret);
+    const int caretX = Advance(0, Line.Caret());
     if (caretX - ScrollX > width - 1) {
         ScrollX = caretX - width + 1;
     } else if (caretX < ScrollX) {
         ScrollX = caretX;
     }
     // No empty room at the right while text is hidden at the left.
-    ScrollX = std::max(0, std::min(ScrollX, Advance(0, Count) - width + 1));
+    ScrollX = std::max(0, std::min(ScrollX, Advance(0, Line.Length()) - width + 1));
 }
 
 void SecretEdit::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    QStyleOptionFrame option;
-    option.initFrom(this);
-    option.rect = contentsRect();
-    option.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
-    option.midLineWidth = 0;
-    option.state |= QStyle::State_Sunken;
-    option.features = QStyleOptionFrame::None;
+    const QStyleOptionFrame option = FrameOption();
     style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
 
     const QRect rect = TextRect();
     painter.setClipRect(rect);
     const QFontMetrics metrics = fontMetrics();
     const int baseline = rect.top() + (rect.height() - metrics.height() + 1) / 2 + metrics.ascent();
-    const int selectionStart = std::min(Caret, Anchor);
-    const int selectionEnd = std::max(Caret, Anchor);
     const QPalette& colours = palette();
     int x = rect.left() - ScrollX;
     // One character at a time, from the locked buffer: no string of the
     // whole text is ever made.
-    for (int i = 0; i < Count && x < rect.right(); ++i) {
-        const int width = metrics.horizontalAdvance(QChar(Storage->Shown()[i]));
+    for (int i = 0; i < Line.Length() && x < rect.right(); ++i) {
+        const int width = metrics.horizontalAdvance(QChar(Line.Shown()[i]));
         if (x + width >= rect.left()) {
-            const bool selected = hasFocus() && i >= selectionStart && i < selectionEnd;
+            const bool selected =
+                hasFocus() && i >= Line.SelectionStart() && i < Line.SelectionEnd();
             if (selected) {
                 painter.fillRect(QRect(x, rect.top(), width, rect.height()),
                                  colours.color(QPalette::Highlight));
@@ -568,7 +470,7 @@ void SecretEdit::paintEvent(QPaintEvent*) {
         x += width;
     }
     if (hasFocus() && CaretShown && isEnabled()) {
-        const int caretX = rect.left() + Advance(0, Caret) - ScrollX;
+        const int caretX = rect.left() + Advance(0, Line.Caret()) - ScrollX;
         painter.fillRect(QRect(caretX, rect.top(), 1, rect.height()),
                          colours.color(QPalette::Text));
     }
@@ -576,9 +478,7 @@ void SecretEdit::paintEvent(QPaintEvent*) {
 
 QSize SecretEdit::sizeHint() const {
     const QFontMetrics metrics = fontMetrics();
-    QStyleOptionFrame option;
-    option.initFrom(this);
-    option.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
+    const QStyleOptionFrame option = FrameOption();
     const QSize text(metrics.horizontalAdvance(QLatin1Char('x')) * 17 + 2 * HorizontalMargin,
                      metrics.height() + 2 * VerticalMargin);
     return style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, this);

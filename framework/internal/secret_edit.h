@@ -1,50 +1,64 @@
 #pragma once
-// The edit for a password. Its text lives only in a buffer of its own, in
-// memory locked against swapping, as Windows-1252 bytes; it is wiped when the
-// text changes and when the edit goes. The edit draws its text (or asterisks)
-// itself, so no Qt string ever holds the whole text in memory that Qt frees:
-// the one string it hands to Qt (for drawing, and to an assistive
-// technology) points into its own buffer. An input method is told nothing of
-// the text. It takes no part in the window system's PRIMARY selection, keeps
-// no undo history, and in password style gives nothing to the clipboard.
+// The edit for a password: the widget around a SecretLine (secret_line.h),
+// which holds the text in locked memory as Windows-1252 bytes. The widget
+// turns keys and the mouse into the line's commands and draws the text (or
+// asterisks) itself, one character at a time, so no Qt string ever holds the
+// whole text in memory that Qt frees. An input method is told nothing of the
+// text. It takes no part in the window system's PRIMARY selection, keeps no
+// undo history, and in password style gives nothing to the clipboard. An
+// assistive technology reads what is shown: asterisks in password style.
 
 #include <QBasicTimer>
+#include <QElapsedTimer>
+#include <QPoint>
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 
-class SecretEdit : public QWidget {
+#include "internal/edit_control.h"
+#include "secret_line.h"
+
+class QKeyEvent;
+class QStyleOptionFrame;
+
+class SecretEdit : public QWidget, public EditControl {
 public:
     // The most bytes an edit can hold; a longer limit is cut to it.
-    static constexpr int Capacity = 255;
+    static constexpr int Capacity = SecretLine::Capacity;
 
     SecretEdit(QWidget* parent, bool passwordStyle);
     ~SecretEdit() override;
 
-    bool IsPasswordStyle() const { return PasswordStyle; }
-    // The most bytes the user can type or paste (0: Capacity).
-    void SetByteLimit(int maxBytes);
-    int ByteLimitValue() const { return Limit; }
+    bool IsPasswordStyle() const { return Line.IsPasswordStyle(); }
+    const SecretLine& Content() const { return Line; }
 
-    int Length() const { return Count; }
-    // At most size - 1 bytes and a terminator; returns the bytes copied.
-    int CopyText(char* buffer, int size) const;
-    // Text set by the program: kept up to Capacity bytes, whatever the limit.
-    void SetText(std::string_view bytes);
-    // Selects all and deletes it.
-    void Clear();
+    // EditControl.
+    void SetByteLimit(int maxBytes) override;
+    int ByteLimitValue() const override { return Limit; }
+    void ClearText() override;
+    int CopyText(char* buffer, int size) const override { return Line.CopyText(buffer, size); }
+    int TextLength() const override { return Line.Length(); }
+    // Kept up to Capacity bytes, whatever the limit.
+    void SetText(std::string_view bytes) override;
+    void MoveToEnd() override;
+    bool HasSelection() const override { return Line.HasSelection(); }
+
     void SelectAll();
-    // Moves the caret to the end without a selection.
-    void MoveToEnd();
-    bool HasSelection() const { return Anchor != Caret; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
-    // Draws the text and answers an assistive technology from here; valid
-    // until the text next changes.
+    // The shown characters, for drawing and for an assistive technology; the
+    // string refers to the locked buffer and is valid until the text changes.
     QString ShownView(int from, int count) const;
+    // Where a character's cell is drawn, in the edit's coordinates.
+    QRect CharacterRect(int index) const;
+    int PositionAt(int x) const;
+    // Moves the caret (and the selection's other end), as the user would.
+    void SetSelection(int anchor, int caret);
 
 protected:
     bool event(QEvent* event) override;
@@ -60,33 +74,34 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
-    struct TStorage;
-
+    // Runs a command of the key table.
+    void Run(TEditCommand command);
     // True when it went in; else the user has heard and read why not.
     bool InsertChecked(const QString& text);
-    void ReplaceSelection(const QString& text);
-    void DeleteRange(int from, int to);
     void Paste();
     void CopySelection() const;
-    void MoveCaret(int position, bool select);
-    int WordEnd(int from) const;
-    int WordStart(int from) const;
-    bool HandlesShortcut(QKeyEvent* event) const;
-    void TextChanged();
+    void Cut();
+    // Every change of the text, the caret or the selection runs through here,
+    // so that the drawing and an assistive technology follow it.
+    void Change(const std::function<void()>& change);
+    void RestartBlink();
 
     // Geometry of the drawn text.
+    QStyleOptionFrame FrameOption() const;
     QRect TextRect() const;
     int Advance(int from, int to) const;
-    int PositionAt(int x) const;
     void KeepCaretVisible();
 
-    std::unique_ptr<TStorage> Storage;
-    bool PasswordStyle;
+    SecretLine Line;
     int Limit = Capacity;
-    int Count = 0;
-    int Caret = 0;
-    int Anchor = 0;
     int ScrollX = 0;
     bool CaretShown = false;
     QBasicTimer Blink;
+    // A press soon after a double-click, near it, selects all.
+    QElapsedTimer SinceDoubleClick;
+    QPoint DoubleClickAt;
 };
+
+// The command a key asks of a single-line edit; nullopt for a key that is
+// not an editing key (Enter, Escape, Tab and the rest are the dialog's).
+std::optional<TEditCommand> EditCommandOf(const QKeyEvent* event);

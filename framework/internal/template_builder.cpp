@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <algorithm>
+#include <vector>
 
 #include "internal/control_widgets.h"
 #include "internal/dialog_widget.h"
@@ -111,6 +112,51 @@ QWidget* MakeControl(DialogWidget& dialog, const TControlTemplate& control) {
     return nullptr;
 }
 
+bool IsLabel(const TControlTemplate& control) {
+    return control.Class == TControlClass::Static && (control.Style & 0x0F) != SS_ICON &&
+           control.Text != nullptr && control.Text[0] != '\0';
+}
+
+bool IsNamedByLabel(const TControlTemplate& control) {
+    return control.Class == TControlClass::Edit || control.Class == TControlClass::SecretEdit ||
+           control.Class == TControlClass::ListBox;
+}
+
+// The static text that stands before a control on its row, or nullptr.
+const TControlTemplate* LabelOf(const TDialogTemplate& dialogTemplate,
+                                const TControlTemplate& control) {
+    const TControlTemplate* label = nullptr;
+    for (const TControlTemplate& candidate : dialogTemplate.Controls) {
+        const bool sameRow =
+            candidate.Y < control.Y + control.Cy && control.Y < candidate.Y + candidate.Cy;
+        const bool before = candidate.X + candidate.Cx <= control.X + 1;
+        if (IsLabel(candidate) && sameRow && before &&
+            (label == nullptr || candidate.X > label->X)) {
+            label = &candidate;
+        }
+    }
+    return label;
+}
+
+// Edits and lists are named for a screen reader by their labels, as the
+// user reads them; a list without one by the window that holds it.
+void NameByLabels(DialogWidget& dialog, const TDialogTemplate& dialogTemplate,
+                  const std::vector<QWidget*>& widgets) {
+    for (std::size_t i = 0; i < widgets.size(); ++i) {
+        const TControlTemplate& control = dialogTemplate.Controls[i];
+        if (widgets[i] == nullptr || !IsNamedByLabel(control)) {
+            continue;
+        }
+        if (const TControlTemplate* label = LabelOf(dialogTemplate, control)) {
+            QString name = FromWindows1252(label->Text);
+            name.remove(QLatin1Char('&'));
+            widgets[i]->setAccessibleName(name);
+        } else if (control.Class == TControlClass::ListBox && !dialog.isWindow()) {
+            widgets[i]->setAccessibleName(dialog.window()->windowTitle());
+        }
+    }
+}
+
 } // namespace
 
 TDialogBaseUnits BaseUnitsOf(const QFont& font) {
@@ -132,8 +178,10 @@ void BuildDialog(DialogWidget& dialog, const TDialogTemplate& dialogTemplate) {
     }
 
     QWidget* previousTabStop = nullptr;
+    std::vector<QWidget*> widgets;
     for (const TControlTemplate& control : dialogTemplate.Controls) {
         QWidget* widget = MakeControl(dialog, control);
+        widgets.push_back(widget);
         if (widget == nullptr) {
             continue;
         }
@@ -163,4 +211,5 @@ void BuildDialog(DialogWidget& dialog, const TDialogTemplate& dialogTemplate) {
             widget->setFocusPolicy(Qt::ClickFocus);
         }
     }
+    NameByLabels(dialog, dialogTemplate, widgets);
 }

@@ -2,7 +2,7 @@
 // Builds a dialog's controls from its template, turning dialog units into
 // pixels from the metrics of the dialog's font.
 
-#include "dialog_units.h"
+#include "internal/dialog_units.h"
 #include "resource_types.h"
 
 class DialogWidget;

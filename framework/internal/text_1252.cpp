@@ -2,14 +2,11 @@
 
 #include <QAbstractButton>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextDocument>
 #include <QWidget>
 #include <algorithm>
 #include <cstring>
 
-#include "internal/secret_edit.h"
+#include "internal/edit_control.h"
 #include "windows_1252_table.h"
 #include "wipe.h"
 
@@ -86,61 +83,83 @@ QString FromWindows1252Lines(std::string_view bytes) {
     return text;
 }
 
-std::string ToWindows1252Lines(const QString& text) {
-    std::string bytes;
-    // Room for every line break as CR LF: no reallocation leaves a copy behind.
-    bytes.reserve(2 * static_cast<std::size_t>(text.size()));
-    for (QChar character : text) {
-        if (character == QLatin1Char('\n') || character == QChar::ParagraphSeparator ||
-            character == QChar::LineSeparator) {
-            bytes += "\r\n";
-        } else if (character == QChar(LoneCarriageReturn)) {
-            bytes.push_back('\r');
-        } else if (character == QChar(LoneLineFeed)) {
-            bytes.push_back('\n');
-        } else {
-            // Edits refuse what has no byte, so this fallback is never shown.
-            bytes.push_back(Windows1252ByteOf(character).value_or('?'));
-        }
+namespace {
+
+// The Windows-1252 bytes of one character of a multi-line text, 1 or 2.
+int LineCharacterBytes(QChar character, char* bytes) {
+    if (character == QLatin1Char('\n') || character == QChar::ParagraphSeparator ||
+        character == QChar::LineSeparator) {
+        bytes[0] = '\r';
+        bytes[1] = '\n';
+        return 2;
     }
-    return bytes;
+    if (character == QChar(LoneCarriageReturn)) {
+        bytes[0] = '\r';
+    } else if (character == QChar(LoneLineFeed)) {
+        bytes[0] = '\n';
+    } else {
+        // Edits refuse what has no byte, so this fallback is never shown.
+        bytes[0] = Windows1252ByteOf(character).value_or('?');
+    }
+    return 1;
 }
 
-std::string WidgetText1252(const QWidget& widget) {
-    QString text;
-    if (const auto* secret = dynamic_cast<const SecretEdit*>(&widget)) {
-        // Only tests ask for a secret edit's text this way.
-        std::string bytes(static_cast<std::size_t>(secret->Length()), '\0');
-        secret->CopyText(bytes.data(), static_cast<int>(bytes.size()) + 1);
-        return bytes;
+} // namespace
+
+int CopyCharacters1252(const QString& text, char* buffer, int size) {
+    if (buffer == nullptr || size <= 0) {
+        return 0;
     }
-    if (widget.isWindow()) {
-        text = widget.windowTitle();
-    } else if (const auto* line = dynamic_cast<const QLineEdit*>(&widget)) {
-        text = line->text();
-    } else if (const auto* notes = dynamic_cast<const QPlainTextEdit*>(&widget)) {
-        // The raw text keeps no-break spaces, which toPlainText turns into spaces.
-        return ToWindows1252Lines(notes->document()->toRawText());
-    } else if (const auto* button = dynamic_cast<const QAbstractButton*>(&widget)) {
-        text = button->text();
-    } else if (const auto* label = dynamic_cast<const QLabel*>(&widget)) {
-        text = label->text();
-    } else {
-        // A child dialog keeps its caption even though nothing shows it.
-        text = widget.windowTitle();
+    const int count = std::min(static_cast<int>(text.size()), size - 1);
+    for (int i = 0; i < count; ++i) {
+        buffer[i] = Windows1252ByteOf(text[i]).value_or('?');
     }
-    return ToWindows1252(text).value_or(std::string());
+    buffer[count] = '\0';
+    return count;
 }
+
+int CopyLines1252(const QString& text, char* buffer, int size) {
+    if (buffer == nullptr || size <= 0) {
+        return 0;
+    }
+    int count = 0;
+    for (QChar character : text) {
+        char pair[2];
+        const int length = LineCharacterBytes(character, pair);
+        if (count + length > size - 1) {
+            break;
+        }
+        std::memcpy(buffer + count, pair, static_cast<std::size_t>(length));
+        count += length;
+    }
+    buffer[count] = '\0';
+    return count;
+}
+
+namespace {
+
+// The text of a window or a control that is no edit.
+QString CaptionOf(const QWidget& widget) {
+    if (widget.isWindow()) {
+        return widget.windowTitle();
+    }
+    if (const auto* button = dynamic_cast<const QAbstractButton*>(&widget)) {
+        return button->text();
+    }
+    if (const auto* label = dynamic_cast<const QLabel*>(&widget)) {
+        return label->text();
+    }
+    // A child dialog keeps its caption even though nothing shows it.
+    return widget.windowTitle();
+}
+
+} // namespace
 
 void SetWidgetText1252(QWidget& widget, std::string_view bytes) {
-    if (auto* secret = dynamic_cast<SecretEdit*>(&widget)) {
-        secret->SetText(bytes);
+    if (EditControl* edit = EditControlOf(&widget)) {
+        edit->SetText(bytes);
     } else if (widget.isWindow()) {
         widget.setWindowTitle(FromWindows1252(bytes));
-    } else if (auto* line = dynamic_cast<QLineEdit*>(&widget)) {
-        line->setText(FromWindows1252(bytes));
-    } else if (auto* notes = dynamic_cast<QPlainTextEdit*>(&widget)) {
-        notes->setPlainText(FromWindows1252Lines(bytes));
     } else if (auto* button = dynamic_cast<QAbstractButton*>(&widget)) {
         button->setText(FromWindows1252(bytes));
     } else if (auto* label = dynamic_cast<QLabel*>(&widget)) {
@@ -154,27 +173,22 @@ int CopyWidgetText1252(const QWidget* widget, char* buffer, int size) {
     if (buffer == nullptr || size <= 0) {
         return 0;
     }
-    if (const auto* secret = dynamic_cast<const SecretEdit*>(widget)) {
-        return secret->CopyText(buffer, size);
+    if (widget == nullptr) {
+        buffer[0] = '\0';
+        return 0;
     }
-    // The text may be a password: the copy is wiped before it is released.
-    std::string text = widget != nullptr ? WidgetText1252(*widget) : std::string();
-    const int count = std::min<int>(static_cast<int>(text.size()), size - 1);
-    std::memcpy(buffer, text.data(), static_cast<std::size_t>(count));
-    buffer[count] = '\0';
-    SecureWipe(text.data(), text.size());
-    return count;
+    if (const EditControl* edit = EditControlOf(widget)) {
+        return edit->CopyText(buffer, size);
+    }
+    return CopyCharacters1252(CaptionOf(*widget), buffer, size);
 }
 
 int WidgetTextLength1252(const QWidget* widget) {
     if (widget == nullptr) {
         return 0;
     }
-    if (const auto* secret = dynamic_cast<const SecretEdit*>(widget)) {
-        return secret->Length();
+    if (const EditControl* edit = EditControlOf(widget)) {
+        return edit->TextLength();
     }
-    std::string text = WidgetText1252(*widget);
-    const int length = static_cast<int>(text.size());
-    SecureWipe(text.data(), text.size());
-    return length;
+    return static_cast<int>(CaptionOf(*widget).size());
 }

@@ -23,13 +23,16 @@ bool IsWindows1252(const QString& text);
 // The multi-line edit's form: "\n" in Qt, CR LF in bytes. Lone CR or LF
 // bytes also start a new line.
 QString FromWindows1252Lines(std::string_view bytes);
-std::string ToWindows1252Lines(const QString& text);
 
-// A widget's text as GetWindowText sees it: the caption of a window, the
-// content of an edit (line breaks as CR LF), the label of a button or static.
-std::string WidgetText1252(const QWidget& widget);
-// GetWindowText for any control: at most size - 1 bytes and a terminator,
-// the intermediate copy wiped. Returns the bytes copied.
+// Writes a text's bytes to a buffer, one character at a time: at most
+// size - 1 bytes and a terminator; returns the bytes written. The Lines form
+// writes line breaks as CR LF, as the multi-line edit hands them out.
+int CopyCharacters1252(const QString& text, char* buffer, int size);
+int CopyLines1252(const QString& text, char* buffer, int size);
+
+// GetWindowText for any window or control: the caption of a window, the
+// content of an edit (line breaks as CR LF), the label of a button or static;
+// at most size - 1 bytes and a terminator. Returns the bytes copied.
 int CopyWidgetText1252(const QWidget* widget, char* buffer, int size);
 int WidgetTextLength1252(const QWidget* widget);
 void SetWidgetText1252(QWidget& widget, std::string_view bytes);

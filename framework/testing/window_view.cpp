@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeySequence>
@@ -23,15 +24,16 @@
 #include "frame_window.h"
 #include "internal/control_widgets.h"
 #include "internal/dialog_widget.h"
+#include "internal/edit_control.h"
 #include "internal/frame_widget.h"
 #include "internal/insertion_check.h"
-#include "internal/menu_items.h"
 #include "internal/message_box_widget.h"
 #include "internal/qt_application.h"
 #include "internal/secret_clipboard.h"
 #include "internal/secret_edit.h"
 #include "internal/text_1252.h"
 #include "menu.h"
+#include "menu_items.h"
 #include "window.h"
 
 struct WindowView::TState {
@@ -229,17 +231,33 @@ QWidget* RequireControl(const WindowView& view, int id) {
 
 } // namespace
 
-std::string WindowView::Text(int id) const {
-    QWidget* control = RequireControl(*this, id);
-    return control != nullptr ? WidgetText1252(*control) : std::string();
+void PrintTo(const TControlText& text, std::ostream* out) {
+    *out << ::testing::PrintToString(std::string(text.View()));
 }
 
-std::string WindowView::ShownText(int id) const {
-    QWidget* control = RequireControl(*this, id);
-    if (auto* secret = dynamic_cast<SecretEdit*>(control)) {
-        return Bytes(secret->ShownView(0, secret->Length()));
+TControlText WindowView::Text(int id) const {
+    TControlText text;
+    if (QWidget* control = RequireControl(*this, id)) {
+        const int length = WidgetTextLength1252(control);
+        text.Bytes.resize(static_cast<std::size_t>(length) + 1);
+        text.Bytes.resize(
+            static_cast<std::size_t>(CopyWidgetText1252(control, text.Bytes.data(), length + 1)));
     }
-    return control != nullptr ? WidgetText1252(*control) : std::string();
+    return text;
+}
+
+TControlText WindowView::ShownText(int id) const {
+    QWidget* control = RequireControl(*this, id);
+    auto* secret = dynamic_cast<SecretEdit*>(control);
+    if (secret == nullptr) {
+        return Text(id);
+    }
+    TControlText text;
+    const QString shown = secret->ShownView(0, secret->TextLength());
+    text.Bytes.resize(static_cast<std::size_t>(shown.size()) + 1);
+    text.Bytes.resize(static_cast<std::size_t>(
+        CopyCharacters1252(shown, text.Bytes.data(), static_cast<int>(text.Bytes.size()))));
+    return text;
 }
 
 bool WindowView::IsPasswordEdit(int id) const {
@@ -254,6 +272,13 @@ bool WindowView::IsSecretEdit(int id) const {
 bool WindowView::IsEnabled(int id) const {
     QWidget* control = RequireControl(*this, id);
     return control != nullptr && control->isEnabled();
+}
+
+std::string WindowView::AccessibleName(int id) const {
+    QWidget* control = RequireControl(*this, id);
+    QAccessibleInterface* face =
+        control != nullptr ? QAccessible::queryAccessibleInterface(control) : nullptr;
+    return face != nullptr ? face->text(QAccessible::Name).toStdString() : std::string();
 }
 
 bool WindowView::IsControlVisible(int id) const {
@@ -283,6 +308,22 @@ TViewRect WindowView::ControlRect(int id) const {
     }
     const QRect rect = control->geometry();
     return {rect.x(), rect.y(), rect.width(), rect.height()};
+}
+
+std::vector<TViewRect> WindowView::ControlRects() const {
+    std::vector<TViewRect> rects;
+    QWidget* window = Widget();
+    DialogWidget* dialog = DialogIn(window);
+    if (dialog == nullptr) {
+        return rects;
+    }
+    for (QWidget* control : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (control->isVisible() && ControlIdOf(control) != 0) {
+            const QPoint at = control->mapTo(window, QPoint(0, 0));
+            rects.push_back({at.x(), at.y(), control->width(), control->height()});
+        }
+    }
+    return rects;
 }
 
 std::vector<int> WindowView::TabOrder() const {
@@ -345,18 +386,27 @@ QWidget* KeyTarget(QWidget* window) {
 
 } // namespace
 
+namespace {
+
+// The note a window shows now beside one of its controls, or nullptr.
+const QLabel* ShownNote(const QWidget* window) {
+    const QLabel* note =
+        window != nullptr
+            ? window->findChild<QLabel*>(QLatin1String(ControlNoteName), Qt::FindDirectChildrenOnly)
+            : nullptr;
+    return note != nullptr && note->isVisible() ? note : nullptr;
+}
+
+} // namespace
+
 void WindowView::Type(int id, std::string_view utf8) {
     QWidget* control = RequireControl(*this, id);
     if (control == nullptr) {
         return;
     }
     Focus(control);
-    if (auto* line = dynamic_cast<QLineEdit*>(control)) {
-        line->end(false);
-    } else if (auto* secret = dynamic_cast<SecretEdit*>(control)) {
-        secret->MoveToEnd();
-    } else if (auto* notes = dynamic_cast<QPlainTextEdit*>(control)) {
-        notes->moveCursor(QTextCursor::End);
+    if (EditControl* edit = EditControlOf(control)) {
+        edit->MoveToEnd();
     }
     // A keyboard keeps nothing of what it typed: neither does the driver.
     QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
@@ -383,15 +433,8 @@ void WindowView::Paste(int id, std::string_view utf8) {
         return;
     }
     Focus(control);
-    if (auto* line = dynamic_cast<QLineEdit*>(control);
-        line != nullptr && !line->hasSelectedText()) {
-        line->end(false);
-    } else if (auto* secret = dynamic_cast<SecretEdit*>(control);
-               secret != nullptr && !secret->HasSelection()) {
-        secret->MoveToEnd();
-    } else if (auto* notes = dynamic_cast<QPlainTextEdit*>(control);
-               notes != nullptr && !notes->textCursor().hasSelection()) {
-        notes->moveCursor(QTextCursor::End);
+    if (EditControl* edit = EditControlOf(control); edit != nullptr && !edit->HasSelection()) {
+        edit->MoveToEnd();
     }
     CopyToClipboard(utf8);
     QTest::keyClick(KeyTarget(Widget()), Qt::Key_V, Qt::ControlModifier);
@@ -399,7 +442,14 @@ void WindowView::Paste(int id, std::string_view utf8) {
 }
 
 std::string WindowView::Note() const {
-    return ShownControlNote(Widget()).toStdString();
+    const QLabel* note = ShownNote(Widget());
+    return note != nullptr ? note->text().toStdString() : std::string();
+}
+
+TViewRect WindowView::NoteRect() const {
+    const QLabel* note = ShownNote(Widget());
+    const QRect rect = note != nullptr ? note->geometry() : QRect();
+    return {rect.x(), rect.y(), rect.width(), rect.height()};
 }
 
 int BeepsHeard() {

@@ -5,10 +5,13 @@
 // texts typed are UTF-8 characters, as a keyboard would send them.
 
 #include <chrono>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "secret_text.h"
 
 class QWidget;
 class TWindow;
@@ -31,6 +34,22 @@ struct TViewPicture {
     double Ratio = 1;
     std::vector<unsigned> Pixels; // 0xRRGGBB, row by row
     unsigned At(int x, int y) const { return Pixels[static_cast<std::size_t>(y * Width + x)]; }
+};
+
+// A control's text as read back, in Windows-1252 bytes: it may be a
+// password, so it lives in a buffer that is wiped when it goes. Compared in
+// place with the text a test expects.
+class TControlText {
+public:
+    std::string_view View() const { return ::View(Bytes); }
+    bool operator==(std::string_view expected) const { return View() == expected; }
+    bool empty() const { return Bytes.empty(); }
+    std::size_t size() const { return Bytes.size(); }
+    friend void PrintTo(const TControlText& text, std::ostream* out);
+
+private:
+    friend class WindowView;
+    SecretText Bytes;
 };
 
 class WindowView {
@@ -67,13 +86,15 @@ public:
 
     // Controls.
     bool HasControl(int id) const;
-    std::string Text(int id) const;
+    TControlText Text(int id) const;
     // The characters the control shows (asterisks for a password edit).
-    std::string ShownText(int id) const;
+    TControlText ShownText(int id) const;
     bool IsPasswordEdit(int id) const;
     // An edit that keeps its text out of the toolkit's strings.
     bool IsSecretEdit(int id) const;
     bool IsEnabled(int id) const;
+    // The name a screen reader hears for the control.
+    std::string AccessibleName(int id) const;
     bool IsControlVisible(int id) const;
     bool HasFocus(int id) const;
     // The ID of the control with the focus; 0 when none has it.
@@ -81,6 +102,8 @@ public:
     // The push button that Enter would press now, 0 when none.
     int DefaultButtonId() const;
     TViewRect ControlRect(int id) const;
+    // Where every control of the window stands, statics included.
+    std::vector<TViewRect> ControlRects() const;
     // IDs in tab order, starting at the first tab stop.
     std::vector<int> TabOrder() const;
 
@@ -105,6 +128,8 @@ public:
     // The note that the window shows beside a control now (why a typed or
     // pasted text was refused), UTF-8; "" when none is shown.
     std::string Note() const;
+    // Where that note stands; empty when none is shown.
+    TViewRect NoteRect() const;
     // Selects all of the control's text and deletes it, by the keyboard.
     void ClearText(int id);
     // Clicks a control with the mouse (a push button is pressed).

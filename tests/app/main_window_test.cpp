@@ -306,4 +306,17 @@ TEST_F(MainWindowTest, AboutBoxOpensAndCloses) {
     EXPECT_TRUE(user.MessageBoxes().empty());
 }
 
+// The list has no label in the template; a screen reader hears what it holds.
+TEST_F(MainWindowTest, TheListIsNamedForAScreenReader) {
+    WriteDataFile("master", {});
+    UserDriver user;
+    EnterPassword(user, "master");
+    user.OnMainWindow([](WindowView& main) {
+        EXPECT_EQ(main.AccessibleName(IDC_ACCOUNTS), "Accounts");
+        main.Click(IDC_QUIT);
+    });
+    TMyApp app;
+    EXPECT_EQ(app.Run(), 0);
+}
+
 } // namespace

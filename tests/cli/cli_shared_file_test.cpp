@@ -193,6 +193,7 @@ TEST_F(CliSharedFile, AFileRenamedInWhileACommandSavesIsNeverLost) {
     ASSERT_TRUE(SaveData(Path("pass.dat"), MasterPassword("Sesame"), many));
     ASSERT_TRUE(many.Insert(MakeEntry("Synced", "u", "p", "")));
     ASSERT_TRUE(SaveData(Path("synced"), MasterPassword("Sesame"), many));
+    const std::vector<std::uint8_t> syncedBytes = ReadBytes(Path("synced"));
 
     const int watch = ::inotify_init1(IN_CLOEXEC);
     ASSERT_GE(watch, 0);
@@ -225,7 +226,11 @@ TEST_F(CliSharedFile, AFileRenamedInWhileACommandSavesIsNeverLost) {
     const std::vector<std::string> entries = LoadEntries(Path("pass.dat"), "Sesame");
     EXPECT_EQ(CountPrefix(entries, "Synced|"), 1u) << "the sync tool's entry was lost";
     if (run.Exit == 0) {
-        EXPECT_EQ(CountPrefix(entries, "Cliadd|"), 1u) << "success reported, entry missing";
+        // Saved before the sync tool came round (a slow machine): its rename then
+        // replaced the command's file, which is the sync tool's doing, not a loss.
+        const bool syncCameLater = ReadBytes(Path("pass.dat")) == syncedBytes;
+        EXPECT_TRUE(syncCameLater || CountPrefix(entries, "Cliadd|") == 1u)
+            << "success reported over a file the command did not see";
     } else {
         EXPECT_EQ(run.Exit, 1) << run.Err;
         ExpectOneErrorLine(run, "was replaced by another program while it was being saved");

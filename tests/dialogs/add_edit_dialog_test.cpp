@@ -44,7 +44,8 @@ Fields FieldsOf(const TPassListEntry& entry) {
 }
 
 Fields FieldsOf(const WindowView& view) {
-    return {view.Text(201), view.Text(202), view.Text(203), view.Text(204)};
+    return {std::string(view.Text(201).View()), std::string(view.Text(202).View()),
+            std::string(view.Text(203).View()), std::string(view.Text(204).View())};
 }
 
 bool operator==(const Fields& a, const Fields& b) {

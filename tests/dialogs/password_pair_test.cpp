@@ -191,7 +191,7 @@ TYPED_TEST(PasswordPairTest, FieldsArePasswordEditsOf31Characters) {
             EXPECT_TRUE(view.IsPasswordEdit(id));
             view.Type(id, std::string(40, 'x'));
             EXPECT_EQ(view.Text(id), std::string(31, 'x'));
-            EXPECT_EQ(view.ShownText(id).find('x'), std::string::npos);
+            EXPECT_EQ(view.ShownText(id).View().find('x'), std::string::npos);
         }
         EXPECT_EQ(view.DefaultButtonId(), IDOK);
         view.Click(IDCANCEL);

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "dialog.h"
-#include "dialog_units.h"
+#include "internal/dialog_units.h"
 #include "internal/qt_application.h"
 #include "internal/template_builder.h"
 #include "test_templates.h"

@@ -176,15 +176,20 @@ TEST(Edit, RefusedInsertionsKeepTheTextBeepAndSayWhy) {
     const std::string longPaste(58, 'p');
     const TCase cases[] = {
         {"Cyrillic typed in a line edit", 101, TWay::Type, "\xD0\x9B", // Л
-         "Wardlock cannot store the character \"\xD0\x9B\"."},
+         "Wardlock cannot store the character \"\xD0\x9B\" (U+041B, a Cyrillic letter)."},
+        // A password's note never shows what was typed.
         {"Cyrillic typed in a password", 102, TWay::Type, "\xD0\xBF", // п
-         "Wardlock cannot store the character \"\xD0\xBF\"."},
+         "This character cannot be stored in pass.dat."},
         {"emoji typed in the notes", 103, TWay::Type, "\xF0\x9F\x94\x91",
-         "Wardlock cannot store the character \"\xF0\x9F\x94\x91\"."},
+         "Wardlock cannot store the character \"\xF0\x9F\x94\x91\" (U+1F511, a symbol)."},
+        {"Chinese typed in a line edit", 101, TWay::Type, "\xE4\xB8\xAD",
+         "Wardlock cannot store the character \"\xE4\xB8\xAD\" (U+4E2D, a Chinese character)."},
+        {"Arabic typed in a line edit", 101, TWay::Type, "\xD8\xB3",
+         "Wardlock cannot store the character \"\xD8\xB3\" (U+0633, an Arabic letter)."},
         {"Polish name pasted in a line edit", 101, TWay::Paste,
          "\xC5\x81\xC3\xB3"
          "d\xC5\xBA",
-         "Wardlock cannot store the character \"\xC5\x81\"."},
+         "Wardlock cannot store the character \"\xC5\x81\" (U+0141, a Latin letter)."},
         {"58-character password pasted", 102, TWay::Paste, longPaste.c_str(),
          "Only 31 characters fit here."},
         {"paste one past the limit of a line edit", 101, TWay::Paste,
@@ -193,10 +198,14 @@ TEST(Edit, RefusedInsertionsKeepTheTextBeepAndSayWhy) {
          "Only 10 characters fit here."},
         {"two lines pasted in a line edit", 101, TWay::Paste, "one\ntwo",
          "Only one line fits here."},
+        {"two lines and a trailing break pasted in a password", 102, TWay::Paste, "one\r\ntwo\r\n",
+         "Only one line fits here."},
+        {"two trailing breaks pasted in a line edit", 101, TWay::Paste, "one\n\n",
+         "Only one line fits here."},
         {"password with a character that has no byte", 102, TWay::Paste,
          "\xD0\xBF\xD0\xB0\xD1\x80\xD0\xBE\xD0\xBB\xD1\x8C"
          "123",
-         "Wardlock cannot store the character \"\xD0\xBF\"."},
+         "This character cannot be stored in pass.dat."},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -266,6 +275,39 @@ TEST(Edit, APasteThatFitsGoesInWholeWithoutANote) {
         view.Click(IDCANCEL);
     });
     dialog.Execute();
+}
+
+// A line copied from a terminal or a file ends in a line break: a
+// single-line edit takes the line without it; the notes keep it.
+TEST(Edit, APastedLineLosesItsOneTrailingLineBreak) {
+    struct TCase {
+        const char* Name;
+        int Id;
+        const char* Pasted;
+        const char* Kept;
+    };
+    const TCase cases[] = {
+        {"LF into a line edit", 101, "user\n", "abuser"},
+        {"CR LF into a password", 102, "secret\r\n", "absecret"},
+        {"CR into a password", 102, "secret\r", "absecret"},
+        {"a line break alone", 101, "\r\n", "ab"},
+        {"the notes keep it", 103, "x\r\n", "abx\r\n"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        UserDriver user;
+        TEditDialog dialog(32, 0);
+        user.OnDialog("TEST_EDIT", [&](WindowView& view) {
+            view.Type(c.Id, "ab");
+            const int beeps = BeepsHeard();
+            view.Paste(c.Id, c.Pasted);
+            EXPECT_EQ(view.Text(c.Id), c.Kept);
+            EXPECT_EQ(view.Note(), "");
+            EXPECT_EQ(BeepsHeard(), beeps);
+            view.Click(IDCANCEL);
+        });
+        dialog.Execute();
+    }
 }
 
 TEST(Edit, ThePasteReplacesTheSelectionWhenThatMakesRoom) {

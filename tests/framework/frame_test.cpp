@@ -3,6 +3,7 @@
 // marks, commands routed to the client first, close requests that ask the
 // client, Enter with no default button, stop signals.
 
+#include <QAccessible>
 #include <QWidget>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -94,6 +95,20 @@ protected:
 };
 
 } // namespace
+
+// The main window's list has no label: a screen reader names it by the window.
+TEST(Frame, ItsListIsNamedByTheWindow) {
+    UserDriver user;
+    TTestApp app;
+    user.OnMainWindow([&](WindowView& frame) {
+        QAccessibleInterface* list =
+            QAccessible::queryAccessibleInterface(app.Client->List->GetHandle());
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->text(QAccessible::Name).toStdString(), "Wardlock");
+        frame.PickMenu(901);
+    });
+    EXPECT_EQ(app.Run(), 0);
+}
 
 TEST(Frame, FitsItsClientAndCannotBeResizedOrMaximized) {
     UserDriver user;

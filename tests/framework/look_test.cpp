@@ -148,7 +148,7 @@ TEST(Look, TheNotesScrollWithTheCaretWithoutABar) {
     user.OnDialog("DIALOG_ADDEDIT", [](WindowView& view) {
         view.Type(204, "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14 the last line");
         EXPECT_EQ(view.ScrollBarsShown(204), (WindowView::TScrollBars{false, false}));
-        EXPECT_EQ(view.Text(204).substr(0, 6), "1\r\n2\r\n");
+        EXPECT_EQ(view.Text(204).View().substr(0, 6), "1\r\n2\r\n");
         view.Click(IDCANCEL);
     });
     dialog.Execute();

@@ -5,6 +5,9 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <string>
@@ -134,7 +137,9 @@ TEST(SecretEdit, TheLimitAndTheRefusedCharactersOfEveryEdit) {
          "abcdefghijklmnopqrstuvwxyz01234", "Only 31 characters fit here."},
         {"Windows-1252 letters are one byte each", ClearId, "\xC3\xA9\xE2\x82\xAC", "\xE9\x80", ""},
         {"a character Windows-1252 cannot hold", ClearId, "a\xC4\x81z", "az",
-         "Wardlock cannot store the character \"\xC4\x81\"."},
+         "Wardlock cannot store the character \"\xC4\x81\" (U+0101, a Latin letter)."},
+        {"a password's note hides the character", PasswordId, "a\xC4\x81z", "az",
+         "This character cannot be stored in pass.dat."},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -280,7 +285,7 @@ TEST(SecretEdit, KeepsItsTextInLockedPagesLeftOutOfCoreDumps) {
         SecretEdit* edit = EditIn(view, ClearId);
         ASSERT_NE(edit, nullptr);
         // The characters drawn live beside the bytes, in a buffer of the same kind.
-        const std::string flags = MappingFlags(edit->ShownView(0, edit->Length()).constData());
+        const std::string flags = MappingFlags(edit->ShownView(0, edit->TextLength()).constData());
         ASSERT_FALSE(flags.empty());
         EXPECT_NE(flags.find(" dd "), std::string::npos) << flags;
         rlimit limit{};
@@ -288,5 +293,171 @@ TEST(SecretEdit, KeepsItsTextInLockedPagesLeftOutOfCoreDumps) {
             GTEST_SKIP() << "the memory lock limit is too small to lock an edit's pages";
         }
         EXPECT_NE(flags.find(" lo "), std::string::npos) << flags;
+    });
+}
+
+namespace {
+
+void PressOn(QWidget* widget, const char* keys) {
+    const QKeyCombination key = QKeySequence::fromString(QLatin1String(keys))[0];
+    QTest::keyClick(widget, key.key(), key.keyboardModifiers());
+}
+
+} // namespace
+
+// Word moves and word deletes land where Qt's own line edit beside it lands.
+TEST(SecretEdit, MovesByWordsAsThePlainLineEditDoes) {
+    const char* const texts[] = {"ab cd",       "one  two.three",   "a-b,c d",
+                                 "x = (y + z)", "user@example.com", "  lead and trail  "};
+    const std::vector<std::vector<const char*>> presses = {
+        {"Home", "Ctrl+Right", "Q"},
+        {"Home", "Ctrl+Right", "Ctrl+Right", "Q"},
+        {"Ctrl+Left", "Q"},
+        {"Ctrl+Left", "Ctrl+Left", "Ctrl+Left", "Q"},
+        {"Home", "Ctrl+Delete"},
+        {"Home", "Right", "Right", "Ctrl+Delete", "Ctrl+Delete"},
+        {"Ctrl+Backspace"},
+        {"Left", "Left", "Ctrl+Backspace", "Ctrl+Backspace"},
+        {"Home", "Ctrl+Shift+Right", "Ctrl+Shift+Right", "Q"},
+        {"Ctrl+Shift+Left", "Q"},
+    };
+    for (const char* text : texts) {
+        for (const std::vector<const char*>& keys : presses) {
+            SCOPED_TRACE(std::string(text) + " with " + keys.front() + " ... " + keys.back());
+            InSecretDialog([&](WindowView& view, TSecretDialog&) {
+                QLineEdit plain;
+                plain.setText(QLatin1String(text));
+                view.Type(ClearId, text);
+                SecretEdit* edit = EditIn(view, ClearId);
+                ASSERT_NE(edit, nullptr);
+                for (const char* key : keys) {
+                    PressOn(&plain, key);
+                    PressOn(edit, key);
+                }
+                EXPECT_EQ(view.Text(ClearId), plain.text().toStdString());
+            });
+        }
+    }
+}
+
+TEST(SecretEdit, ATripleClickSelectsAll) {
+    InSecretDialog([](WindowView& view, TSecretDialog&) {
+        view.Type(ClearId, "one two three");
+        SecretEdit* edit = EditIn(view, ClearId);
+        ASSERT_NE(edit, nullptr);
+        const QPoint at(edit->width() / 3, edit->height() / 2);
+        QTest::mouseDClick(edit, Qt::LeftButton, Qt::NoModifier, at);
+        EXPECT_TRUE(edit->HasSelection());
+        EXPECT_FALSE(edit->Content().AllSelected()) << "a double click selects one word";
+        QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, at);
+        EXPECT_TRUE(edit->Content().AllSelected());
+        view.Press("Q");
+        EXPECT_EQ(view.Text(ClearId), "q");
+    });
+}
+
+TEST(SecretEdit, AMiddleClickFocusesItAndPastesNothing) {
+    InSecretDialog([](WindowView& view, TSecretDialog&) {
+        view.Type(PasswordId, "secret");
+        view.Type(ClearId, "shown");
+        ASSERT_TRUE(view.HasFocus(ClearId));
+        SecretEdit* edit = EditIn(view, PasswordId);
+        QTest::mouseClick(edit, Qt::MiddleButton, Qt::NoModifier,
+                          QPoint(edit->width() / 2, edit->height() / 2));
+        EXPECT_TRUE(view.HasFocus(PasswordId));
+        EXPECT_EQ(view.Text(PasswordId), "secret");
+    });
+}
+
+namespace {
+
+// The caret's column is drawn in the text colour when the caret shows.
+bool CaretShows(SecretEdit* edit) {
+    const QImage image = edit->grab().toImage();
+    const QRect cell = edit->CharacterRect(edit->Content().Caret() - 1);
+    const int x = static_cast<int>((cell.right() + 1) * image.devicePixelRatio());
+    const int y = static_cast<int>((cell.top() + cell.height() / 2) * image.devicePixelRatio());
+    return image.pixelColor(x, y) == edit->palette().color(QPalette::Text);
+}
+
+} // namespace
+
+// Every key shows the caret again at once, so that it never goes missing while
+// the user types.
+TEST(SecretEdit, AKeyRestartsTheCaretsBlink) {
+    InSecretDialog([](WindowView& view, TSecretDialog&) {
+        view.Type(ClearId, "abc");
+        SecretEdit* edit = EditIn(view, ClearId);
+        ASSERT_NE(edit, nullptr);
+        ASSERT_TRUE(CaretShows(edit));
+        for (int round = 0; round < 4; ++round) {
+            bool hidden = false;
+            for (int waited = 0; waited < 3000 && !hidden; waited += 20) {
+                QTest::qWait(20);
+                hidden = !CaretShows(edit);
+            }
+            ASSERT_TRUE(hidden) << "the caret blinks";
+            view.Press("X");
+            EXPECT_TRUE(CaretShows(edit)) << "after key " << round + 1;
+        }
+    });
+}
+
+namespace {
+
+struct TMenuItem {
+    std::string Text;
+    bool Enabled;
+};
+
+std::vector<TMenuItem> ContextMenuOf(SecretEdit* edit) {
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(2, 2),
+                            edit->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(edit, &event);
+    std::vector<TMenuItem> items;
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) {
+        ADD_FAILURE() << "no context menu";
+        return items;
+    }
+    for (QAction* action : menu->actions()) {
+        if (!action->isSeparator()) {
+            items.push_back({action->text().toStdString(), action->isEnabled()});
+        }
+    }
+    menu->close();
+    QApplication::processEvents();
+    return items;
+}
+
+} // namespace
+
+TEST(SecretEdit, ItsContextMenuShowsKeysAndGreysWhatCannotBeDone) {
+    InSecretDialog([](WindowView& view, TSecretDialog&) {
+        QGuiApplication::clipboard()->clear();
+        view.Type(PasswordId, "secret");
+        view.Press("Ctrl+A");
+        std::vector<TMenuItem> items = ContextMenuOf(EditIn(view, PasswordId));
+        ASSERT_EQ(items.size(), 5U);
+        EXPECT_EQ(items[0].Text, "Cu&t\tCtrl+X");
+        EXPECT_EQ(items[1].Text, "&Copy\tCtrl+C");
+        EXPECT_EQ(items[2].Text, "&Paste\tCtrl+V");
+        EXPECT_EQ(items[3].Text, "&Delete");
+        EXPECT_EQ(items[4].Text, "Select &All\tCtrl+A");
+        // A password gives nothing to copy; the clipboard is empty; all is selected.
+        EXPECT_FALSE(items[0].Enabled);
+        EXPECT_FALSE(items[1].Enabled);
+        EXPECT_FALSE(items[2].Enabled);
+        EXPECT_TRUE(items[3].Enabled);
+        EXPECT_FALSE(items[4].Enabled);
+
+        CopyToClipboard("pasted");
+        view.Type(ClearId, "shown");
+        items = ContextMenuOf(EditIn(view, ClearId));
+        ASSERT_EQ(items.size(), 5U);
+        EXPECT_FALSE(items[0].Enabled) << "no selection to cut";
+        EXPECT_TRUE(items[2].Enabled) << "text to paste";
+        EXPECT_FALSE(items[3].Enabled);
+        EXPECT_TRUE(items[4].Enabled);
     });
 }

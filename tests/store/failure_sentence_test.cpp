@@ -2,6 +2,7 @@
 // password check: every outcome, in a message box and on an error line.
 
 #include "failure_sentence.h"
+#include "file_change_sentence.h"
 
 #include <gtest/gtest.h>
 
@@ -135,3 +136,35 @@ TEST(FailureSentence, AFailureWithoutErrnoIsToldByItsOwnText) {
 }
 
 } // namespace
+
+// The window's note while it waits, and its question before a save, for each
+// change another program can make.
+TEST(FileChangeSentenceTest, EveryChangeHasItsWords) {
+    const struct {
+        FileChange Change;
+        ChangeMoment Moment;
+        const char* Text;
+    } cases[] = {
+        {FileChange::PasswordChanged, ChangeMoment::WhileOpen,
+         "pass.dat was changed by another program and no longer opens with this master "
+         "password; a save will ask first."},
+        {FileChange::Damaged, ChangeMoment::WhileOpen,
+         "pass.dat was changed by another program and is now damaged; a save will ask first."},
+        {FileChange::Cut, ChangeMoment::WhileOpen,
+         "pass.dat was changed by another program and is now damaged; a save will ask first."},
+        {FileChange::Missing, ChangeMoment::WhileOpen,
+         "pass.dat was moved or deleted by another program; a save will ask first."},
+        {FileChange::Unreadable, ChangeMoment::WhileOpen,
+         "pass.dat cannot be read now: Permission denied; a save will ask first."},
+        {FileChange::Unreadable, ChangeMoment::BeforeSave,
+         "pass.dat could not be read again before saving: Permission denied. Nothing was "
+         "saved.\n\nSave this list over it? Whatever it holds now would be lost."},
+    };
+    for (const auto& c : cases) {
+        FileCheck check;
+        check.Change = c.Change;
+        check.Reason = "Permission denied";
+        EXPECT_EQ(FileChangeSentence(check, c.Moment), c.Text);
+    }
+    EXPECT_EQ(FileChangeSentence(FileCheck{}, ChangeMoment::WhileOpen), "");
+}

@@ -10,7 +10,6 @@ class QWidget;
 struct TFrameworkAccess {
     static void SetHandle(TWindow& window, QWidget* widget);
     static const std::vector<TWindow*>& Children(const TWindow& window) { return window.Children; }
-    static void Close(TWindow& window) { window.EvClose(); }
     // Makes child a child of parent, as a frame takes its client.
     static void Adopt(TWindow& parent, TWindow& child);
 };

@@ -1,4 +1,4 @@
-#include "dialog_units.h"
+#include "internal/dialog_units.h"
 
 #include <cstdint>
 #include <cstdlib>

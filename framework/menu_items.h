@@ -1,4 +1,6 @@
 #pragma once
+// The inside of a TMenu (its items by command) and the building of a menu
+// bar from a template: part of TMenu, kept apart from its public header.
 
 #include <QAction>
 #include <QPointer>
