@@ -160,6 +160,7 @@ constexpr OptionRow Options[] = {
     {"--force", "", Of(CliCommand::Export), Takes::Nothing, "", SetFlag<&CliArguments::Force>},
     {"--url-to-notes", "", Of(CliCommand::Import), Takes::Nothing, "",
      SetFlag<&CliArguments::UrlToNotes>},
+    {"--dry-run", "", Of(CliCommand::Import), Takes::Nothing, "", SetFlag<&CliArguments::DryRun>},
     {"-a", "", Of(CliCommand::Show, CliCommand::Clip), Takes::Value, "a value", SetField},
     {"--show-protected", "-s", Of(CliCommand::Show), Takes::Nothing, "",
      SetFlag<&CliArguments::ShowProtected>},
@@ -281,8 +282,8 @@ constexpr CommandRow Commands[] = {
     {"import",
      CliCommand::Import,
      {Positional{&CliArguments::Input, true, false, "the CSV file to read"}},
-     " --format csv [--url-to-notes] IN",
-     "add the rows of a CSV file",
+     " --format csv [--url-to-notes] [--dry-run] IN",
+     "add the rows of a CSV file, or only check them",
      [](const CliArguments& a) {
          if (!a.FormatGiven) {
              return FormatNeeded(a, "import");
@@ -558,9 +559,13 @@ constexpr std::string_view UsageNotes =
     "desktops offer too.\n"
     "A PASSWORD on the command line is visible to other users: leave it out to type it.\n"
     "CSV columns: \"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\"; an import\n"
-    "also takes \"TOTP\" (empty), \"Icon\", \"Last Modified\" and \"Created\", and with\n"
-    "--url-to-notes keeps a URL as the last line of the notes.\n"
-    "XML: the interchange layout that desktop password managers import.\n"
+    "needs only \"Title\", also takes \"TOTP\" (empty), \"Icon\", \"Last Modified\" and\n"
+    "\"Created\", and with --url-to-notes keeps a URL as the last line of the notes.\n"
+    "It names every row it refuses and then writes all rows or none; rows of\n"
+    "KeePassXC's Recycle Bin are skipped, and a sub-group is kept as the last line\n"
+    "of the notes (\"Group: Work/Sub\").\n"
+    "XML: the interchange layout that KeePassXC imports (keepassxc-cli import -p);\n"
+    "an entry keeps its UUID from one export to the next.\n"
     "OUT is created with mode 0600; an existing OUT is replaced only with --force;\n"
     "pass.dat and pass.ini, here or beside the data file, are refused as OUT.\n"
     "list, search, check and show give control characters in names and notes as\n"

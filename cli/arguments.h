@@ -56,6 +56,7 @@ struct CliArguments {
     bool Force = false;                          // export --force
     std::string Input;                           // import
     bool UrlToNotes = false;                     // import --url-to-notes
+    bool DryRun = false;                         // import --dry-run
     std::optional<std::string> Username;         // add, edit -u
     std::optional<std::string> Notes;            // add, edit --notes
     std::optional<std::string> Rename;           // edit --rename

@@ -6,6 +6,7 @@
 #include "shown_text.h"
 #include "weak_report.h"
 #include "windows_1252.h"
+#include "xml_export.h"
 
 #include <algorithm>
 #include <cstring>
@@ -77,6 +78,16 @@ std::string PartialBlockLine(const PartialBlock& partial, bool escape) {
            field(partial.UsernameWhole, partial.Username) + "\n";
 }
 
+// Every field an XML export would refuse, so that one run finds them all.
+std::string XmlLine(const EntryBuffer& entries, bool escape) {
+    std::string line;
+    for (const XmlRefusal& refusal : FindXmlRefusals(entries.View())) {
+        line += (line.empty() ? "" : "; ") +
+                XmlRefusalText(refusal, QuotedName(entries[refusal.Entry], escape));
+    }
+    return line.empty() ? "none" : line;
+}
+
 } // namespace
 
 CommandOutcome RunCheck(const CommandContext& context) {
@@ -111,6 +122,7 @@ CommandOutcome RunCheck(const CommandContext& context) {
               "\n";
     report += "entries out of account order: " + OrderLine(entries, escape) + "\n";
     report += "exact duplicate names: " + DuplicateLine(entries, escape) + "\n";
+    report += "fields an XML export refuses: " + XmlLine(entries, escape) + "\n";
     if (context.Arguments.Weak) {
         report += WeakReport(entries.View(), {master.Data(), master.size()}, escape);
     }

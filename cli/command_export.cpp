@@ -7,7 +7,42 @@
 #include "shown_text.h"
 #include "xml_export.h"
 
+#include "file_system_ops.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <vector>
+
+namespace {
+
+// The data file's modification time, which the XML gives every entry.
+CommandOutcome ModifiedTime(const std::string& path, std::time_t& modified) {
+    struct stat info {};
+    if (CurrentFileSystemOps().Stat(path.c_str(), &info) != 0) {
+        const int error = errno;
+        return CommandOutcome::Failed(
+            Status::FromErrno(error, path + " could not be examined").Reason);
+    }
+    modified = info.st_mtime;
+    return {};
+}
+
+CommandOutcome MakeXml(const std::string& path, std::span<const TPassListEntry> entries,
+                       SecretText& text) {
+    std::time_t modified = 0;
+    if (CommandOutcome known = ModifiedTime(path, modified); !known.IsOk()) {
+        return known;
+    }
+    XmlExport xml = ExportXml(entries, modified);
+    if (!xml.Ok) {
+        return CommandOutcome::Failed(xml.Reason + "; nothing was exported");
+    }
+    text = std::move(xml.Xml);
+    return {};
+}
+
+} // namespace
 
 CommandOutcome RunExport(const CommandContext& context) {
     const CliArguments& arguments = context.Arguments;
@@ -22,12 +57,8 @@ CommandOutcome RunExport(const CommandContext& context) {
     SecretText text;
     if (arguments.Format == FileFormat::Csv) {
         text = ExportCsv(entries);
-    } else {
-        XmlExport xml = ExportXml(entries);
-        if (!xml.Ok) {
-            return CommandOutcome::Failed(xml.Reason + "; nothing was exported");
-        }
-        text = std::move(xml.Xml);
+    } else if (CommandOutcome made = MakeXml(arguments.File, entries, text); !made.IsOk()) {
+        return made;
     }
 
     if (arguments.ToStandardOutput()) {

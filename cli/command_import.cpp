@@ -6,27 +6,98 @@
 #include "entry_fields.h"
 #include "file_reading.h"
 
+#include <cerrno>
+
+namespace {
+
+// More than any real export: a larger file is refused before it is read, and
+// the import's memory stays a few times the file's size.
+constexpr std::size_t MaxImportMiB = 64;
+constexpr std::size_t MaxImportBytes = MaxImportMiB << 20;
+
+CommandOutcome ReadCsv(const std::string& path, SecretText& csv) {
+    // Wiped as it grows and when it goes.
+    const Status read = ReadWholeFile(path, csv, FileKind::Any, nullptr, MaxImportBytes);
+    if (read.Error == EFBIG) {
+        return CommandOutcome::Failed(path + " is larger than " + std::to_string(MaxImportMiB) +
+                                      " MiB, more than any real export; nothing was imported");
+    }
+    if (!read) {
+        return CommandOutcome::Failed(read.Reason);
+    }
+    return {};
+}
+
+std::string RowCount(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " row" : " rows");
+}
+
+// Every refusal on a line of its own; one alone is the command's error line.
+CommandOutcome Refused(const std::string& input, const CsvImport& rows) {
+    if (rows.Refusals.size() == 1 && rows.UnlistedRefusals == 0) {
+        return CommandOutcome::Failed(input + ", " + rows.Refusals.front().Reason +
+                                      "; nothing was imported");
+    }
+    for (const ImportRefusal& refusal : rows.Refusals) {
+        WriteWarning(input + ", " + refusal.Reason);
+    }
+    std::string summary = input + ": " + RowCount(rows.RefusedRows) + " refused";
+    if (rows.UnlistedRefusals > 0) {
+        summary += " (" + std::to_string(rows.UnlistedRefusals) + " more reasons not listed)";
+    }
+    return CommandOutcome::Failed(summary + "; nothing was imported");
+}
+
+// "3 entries added to pass.dat; 1 row of the Recycle Bin skipped; ..."
+std::string Summary(const CsvImport& rows, const std::string& path, bool dryRun) {
+    std::string done =
+        EntryCount(rows.Entries.size()) + (dryRun ? " would be added to " : " added to ") + path;
+    if (rows.RecycleBinRows > 0) {
+        done += "; " + RowCount(rows.RecycleBinRows) + " of the Recycle Bin skipped";
+    }
+    if (rows.GroupLines > 0) {
+        done +=
+            "; " +
+            (rows.GroupLines == 1 ? std::string("1 entry keeps its group")
+                                  : std::to_string(rows.GroupLines) + " entries keep their group") +
+            " as the last line of the notes";
+    }
+    return done + (dryRun ? "; nothing was written (--dry-run)\n" : "\n");
+}
+
+// A dry run reads the file as the import would, without the writers' lock.
+CommandOutcome OpenForImport(const CommandContext& context, bool dryRun, OpenedDataFile& file) {
+    if (!dryRun) {
+        return OpenDataFileToChange(context, "nothing was imported", file);
+    }
+    if (CommandOutcome opened = OpenDataFile(context, file); !opened.IsOk()) {
+        return opened;
+    }
+    return RefuseIfDamaged(context.Arguments.File, file.Read, "nothing was imported");
+}
+
+} // namespace
+
 CommandOutcome RunImport(const CommandContext& context) {
     const CliArguments& arguments = context.Arguments;
     const std::string& path = arguments.File;
+    const bool dryRun = arguments.DryRun;
 
-    SecretText csv; // wiped as it grows and when it goes
-    if (Status readCsv = ReadWholeFile(arguments.Input, csv); !readCsv) {
-        return CommandOutcome::Failed(readCsv.Reason);
+    SecretText csv;
+    if (CommandOutcome read = ReadCsv(arguments.Input, csv); !read.IsOk()) {
+        return read;
     }
     OpenedDataFile file;
-    if (CommandOutcome opened = OpenDataFileToChange(context, "nothing was imported", file);
-        !opened.IsOk()) {
+    if (CommandOutcome opened = OpenForImport(context, dryRun, file); !opened.IsOk()) {
         return opened;
     }
     TPassList& list = file.List;
 
     const CsvImport rows = ParseImportCsv(View(csv), list, {arguments.UrlToNotes});
     if (!rows.Ok) {
-        return CommandOutcome::Failed(arguments.Input + ", " + rows.Reason +
-                                      "; nothing was imported");
+        return Refused(arguments.Input, rows);
     }
-    if (!rows.Entries.empty()) {
+    if (!rows.Entries.empty() && !dryRun) {
         if (!list.InsertMany(rows.Entries)) {
             return CommandOutcome::Failed("the entries do not fit in the list; nothing was "
                                           "imported");
@@ -36,7 +107,6 @@ CommandOutcome RunImport(const CommandContext& context) {
             return saved;
         }
     }
-    const std::string done = EntryCount(rows.Entries.size()) + " added to " + path + "\n";
-    WriteNote(context, done);
+    WriteNote(context, Summary(rows, path, dryRun));
     return {};
 }

@@ -26,7 +26,7 @@ CsvReader::Step CsvReader::Fail(std::size_t line, std::string why) {
 }
 
 // Past the opening quote up to and including the closing one.
-bool CsvReader::ReadQuoted(SecretText& field) {
+bool CsvReader::ReadQuoted(SecretText* field) {
     const std::size_t startLine = CurrentLine;
     ++Pos;
     for (;;) {
@@ -37,7 +37,9 @@ bool CsvReader::ReadQuoted(SecretText& field) {
         const char c = Text[Pos];
         if (c == '"') {
             if (Pos + 1 < Text.size() && Text[Pos + 1] == '"') {
-                field.push_back('"');
+                if (field != nullptr) {
+                    field->push_back('"');
+                }
                 Pos += 2;
                 continue;
             }
@@ -48,10 +50,14 @@ bool CsvReader::ReadQuoted(SecretText& field) {
             // Kept as it stands; only the line count needs the pair as one.
             const std::size_t from = Pos;
             SkipLineBreak();
-            Append(field, Text.substr(from, Pos - from));
+            if (field != nullptr) {
+                Append(*field, Text.substr(from, Pos - from));
+            }
             continue;
         }
-        field.push_back(c);
+        if (field != nullptr) {
+            field->push_back(c);
+        }
         ++Pos;
     }
     if (Pos < Text.size() && Text[Pos] != ',' && !AtLineBreak()) {
@@ -61,20 +67,24 @@ bool CsvReader::ReadQuoted(SecretText& field) {
     return true;
 }
 
-bool CsvReader::ReadPlain(SecretText& field) {
+bool CsvReader::ReadPlain(SecretText* field) {
+    const std::size_t from = Pos;
     while (Pos < Text.size() && Text[Pos] != ',' && !AtLineBreak()) {
         if (Text[Pos] == '"') {
             Fail(CurrentLine, "a quote inside a field that does not start with one");
             return false;
         }
-        field.push_back(Text[Pos]);
         ++Pos;
+    }
+    if (field != nullptr) {
+        Append(*field, Text.substr(from, Pos - from));
     }
     return true;
 }
 
-CsvReader::Step CsvReader::Next(std::vector<SecretText>& fields) {
+CsvReader::Step CsvReader::Next(std::vector<SecretText>& fields, std::size_t keep) {
     fields.clear();
+    RecordFields = 0;
     if (!Error.empty()) {
         return Step::Error;
     }
@@ -86,11 +96,15 @@ CsvReader::Step CsvReader::Next(std::vector<SecretText>& fields) {
     }
     RecordLine = CurrentLine;
     for (;;) {
-        fields.emplace_back();
-        const bool read = Pos < Text.size() && Text[Pos] == '"' ? ReadQuoted(fields.back())
-                                                                : ReadPlain(fields.back());
+        SecretText* field = nullptr;
+        if (RecordFields++ < keep) {
+            field = &fields.emplace_back();
+        }
+        const bool read =
+            Pos < Text.size() && Text[Pos] == '"' ? ReadQuoted(field) : ReadPlain(field);
         if (!read) {
             fields.clear();
+            RecordFields = 0;
             return Step::Error;
         }
         if (Pos < Text.size() && Text[Pos] == ',') {

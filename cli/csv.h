@@ -19,25 +19,31 @@ public:
     // `text` must outlive the reader. A UTF-8 byte order mark at its start is skipped.
     explicit CsvReader(std::string_view text);
 
-    // The next record, its fields in `fields`. Empty lines between records are skipped.
-    // After Error, ErrorText() says why and Line() where; later calls return Error again.
-    Step Next(std::vector<SecretText>& fields);
+    // The next record, its first `keep` fields in `fields` (the others are
+    // read past but not kept, so a line of commas costs no memory). Empty lines
+    // between records are skipped. After Error, ErrorText() says why and Line()
+    // where; later calls return Error again.
+    Step Next(std::vector<SecretText>& fields, std::size_t keep = SIZE_MAX);
 
     // The line (from 1) on which the last record, or the fault, begins.
     std::size_t Line() const { return RecordLine; }
+    // How many fields the last record has, kept or not.
+    std::size_t FieldCount() const { return RecordFields; }
     const std::string& ErrorText() const { return Error; }
 
 private:
     bool AtLineBreak() const;
     void SkipLineBreak(); // past CR LF, LF or CR, counting the line
     Step Fail(std::size_t line, std::string why);
-    bool ReadQuoted(SecretText& field);
-    bool ReadPlain(SecretText& field);
+    // Into `field`, or past the field when it is null.
+    bool ReadQuoted(SecretText* field);
+    bool ReadPlain(SecretText* field);
 
     std::string_view Text;
     std::size_t Pos = 0;
     std::size_t CurrentLine = 1;
     std::size_t RecordLine = 1;
+    std::size_t RecordFields = 0;
     std::string Error;
 };
 

@@ -4,18 +4,18 @@
 #include "ascii.h"
 #include "csv.h"
 #include "entry_fields.h"
+#include "shown_text.h"
 #include "windows_1252.h"
 #include "wipe_guard.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <set>
-#include <vector>
+#include <map>
 
 namespace {
 
-// The export's columns, then those that another manager's export adds: its
+// The export's columns, then those that KeePassXC's export adds: its
 // one-time-password secret, which Wardlock cannot keep, and three it can do
 // without.
 enum Column : std::size_t {
@@ -31,15 +31,14 @@ enum Column : std::size_t {
     Created,
     ColumnCount
 };
-constexpr std::size_t RequiredColumns = Totp; // Group to Notes
+constexpr std::size_t Absent = ColumnCount; // the position of a column the header does not name
 
 constexpr std::array<std::string_view, ColumnCount> ColumnNames = {
     "Group", "Title", "Username", "Password",      "URL",
     "Notes", "TOTP",  "Icon",     "Last Modified", "Created"};
 
-std::string Quoted(std::string_view columnName) {
-    return "\"" + std::string(columnName) + "\"";
-}
+// The group KeePassXC moves deleted entries and groups into.
+constexpr std::string_view RecycleBinName = "Recycle Bin";
 
 // "Group, Title, ... and Created"
 std::string ColumnList() {
@@ -50,47 +49,18 @@ std::string ColumnList() {
     return list;
 }
 
-// The field of `column` in Windows-1252, checked against what the entry can
-// hold. An empty result is success; otherwise the reason.
-std::string ConvertField(Column column, const SecretText& utf8, SecretText& out) {
-    constexpr EntryField fields[] = {EntryField::Account,  EntryField::Account,
-                                     EntryField::Username, EntryField::Password,
-                                     EntryField::Url,      EntryField::Notes};
-    return ConvertEntryField(fields[column], {ColumnNames[column], column == Notes}, View(utf8),
-                             out);
-}
+// Where each column stands in a row, and how many fields a row has.
+struct Header {
+    std::array<std::size_t, ColumnCount> Position{};
+    std::size_t Size = 0;
+};
 
-void CopyText(char* field, std::size_t width, const SecretText& text) {
-    std::memset(field, 0, width);
-    std::copy(text.begin(), text.end(), field); // checked to fit with its terminator
-}
-
-} // namespace
-
-CsvImport ParseImportCsv(std::string_view csv, const TPassList& existing, ImportOptions options) {
-    CsvImport result;
-    const auto fail = [&result](std::size_t line, const std::string& why) {
-        result.Ok = false;
-        result.Line = line;
-        result.Reason = "line " + std::to_string(line) + ": " + why;
-        result.Entries.clear();
-        return std::move(result);
-    };
-
-    CsvReader reader(csv);
-    std::vector<SecretText> fields;
-    switch (reader.Next(fields)) {
-    case CsvReader::Step::End:
-        return fail(1, "there is no header row");
-    case CsvReader::Step::Error:
-        return fail(reader.Line(), reader.ErrorText());
-    case CsvReader::Step::Record:
-        break;
-    }
-
-    // Where each column stands in a row.
-    std::array<std::size_t, ColumnCount> position;
-    position.fill(ColumnCount);
+// The columns of the header row. An empty result is success; otherwise the reason.
+std::string ReadHeader(const std::vector<SecretText>& fields, std::size_t size, Header& header) {
+    header.Position.fill(Absent);
+    header.Size = size;
+    // The reader kept one field more than there are columns: with more fields
+    // than columns, one of those kept is unknown or named twice.
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const std::string_view cell = View(fields[i]);
         std::size_t column = 0;
@@ -99,91 +69,235 @@ CsvImport ParseImportCsv(std::string_view csv, const TPassList& existing, Import
         }
         if (column == ColumnCount) {
             // Not quoted back: a file without a header row would show its first row here.
-            return fail(reader.Line(), "column " + std::to_string(i + 1) +
-                                           " of the header row is none of " + ColumnList());
+            return "column " + std::to_string(i + 1) + " of the header row is none of " +
+                   ColumnList();
         }
-        if (position[column] != ColumnCount) {
-            return fail(reader.Line(), "the header row names the column " +
-                                           Quoted(ColumnNames[column]) + " twice");
+        if (header.Position[column] != Absent) {
+            return "the header row names the column " + Quoted(ColumnNames[column]) + " twice";
         }
-        position[column] = i;
+        header.Position[column] = i;
     }
-    for (std::size_t column = 0; column < RequiredColumns; ++column) {
-        if (position[column] == ColumnCount) {
-            return fail(reader.Line(),
-                        "the header row lacks the column " + Quoted(ColumnNames[column]));
+    if (header.Position[Title] == Absent) {
+        return "the header row lacks the column " + Quoted(ColumnNames[Title]);
+    }
+    return {};
+}
+
+std::string ReadHeaderRow(CsvReader& reader, std::vector<SecretText>& fields, Header& header) {
+    switch (reader.Next(fields, ColumnCount + 1)) {
+    case CsvReader::Step::End:
+        return "there is no header row";
+    case CsvReader::Step::Error:
+        return reader.ErrorText();
+    case CsvReader::Step::Record:
+        break;
+    }
+    return ReadHeader(fields, reader.FieldCount(), header);
+}
+
+// The group path below KeePassXC's root group, whose name the path starts
+// with: empty for an entry of the root (and for Wardlock's own export).
+std::string_view BelowRoot(std::string_view path) {
+    const std::size_t slash = path.find('/');
+    return slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+}
+
+bool InRecycleBin(std::string_view belowRoot) {
+    return belowRoot.starts_with(RecycleBinName) &&
+           (belowRoot.size() == RecycleBinName.size() || belowRoot[RecycleBinName.size()] == '/');
+}
+
+void CopyText(char* field, std::size_t width, const SecretText& text) {
+    std::memset(field, 0, width);
+    std::copy(text.begin(), text.end(), field); // checked to fit with its terminator
+}
+
+// Checks the rows one by one, keeping every refusal and the entries of the
+// rows without one.
+class RowChecker {
+public:
+    RowChecker(const TPassList& existing, ImportOptions options, const Header& header,
+               CsvImport& result)
+        : Existing(existing), Options(options), Head(header), Result(result) {}
+
+    void Take(std::size_t line, const std::vector<SecretText>& fields, std::size_t size);
+    void Refuse(std::size_t line, const std::string& why, bool alwaysListed = false);
+
+private:
+    const SecretText& Cell(Column column) const;
+    bool Convert(Column column);
+    void CheckName();
+    void AddNotesLines(std::string_view group);
+    void Keep(bool groupLine);
+
+    const TPassList& Existing;
+    const ImportOptions Options;
+    const Header& Head;
+    CsvImport& Result;
+    std::map<std::string, std::size_t> Lines; // the first line of every name, in Windows-1252
+    std::size_t LastRefusedLine = 0;
+
+    // The row being checked.
+    std::size_t Line = 0;
+    const std::vector<SecretText>* Fields = nullptr;
+    bool Refused = false;
+    std::array<SecretText, ColumnCount> Text; // converted to Windows-1252
+};
+
+// `alwaysListed`: the reason that stops the reading, listed beyond the cap.
+void RowChecker::Refuse(std::size_t line, const std::string& why, bool alwaysListed) {
+    Refused = true;
+    if (line != LastRefusedLine) {
+        ++Result.RefusedRows;
+        LastRefusedLine = line;
+    }
+    if (Result.Refusals.size() < MaxListedRefusals || alwaysListed) {
+        Result.Refusals.push_back({line, "line " + std::to_string(line) + ": " + why});
+    } else {
+        ++Result.UnlistedRefusals;
+    }
+}
+
+const SecretText& RowChecker::Cell(Column column) const {
+    static const SecretText none;
+    const std::size_t position = Head.Position[column];
+    return position == Absent ? none : (*Fields)[position];
+}
+
+// The field of `column` in Windows-1252, checked against what the entry can hold.
+bool RowChecker::Convert(Column column) {
+    constexpr EntryField fields[] = {EntryField::Group,    EntryField::Account,
+                                     EntryField::Username, EntryField::Password,
+                                     EntryField::Url,      EntryField::Notes};
+    Text[column].clear();
+    const std::string why = ConvertEntryField(
+        fields[column], {ColumnNames[column], column == Notes}, View(Cell(column)), Text[column]);
+    if (!why.empty()) {
+        Refuse(Line, why);
+    }
+    return why.empty();
+}
+
+// The name's rules, the names already in the file and those of earlier rows.
+void RowChecker::CheckName() {
+    const std::string_view name = View(Text[Title]);
+    const NameProblem problem =
+        AccountNameProblem(name, "account name (Title)", Existing, "in the file");
+    if (problem.Rule != AccountNameRule::Met) {
+        Refuse(Line, problem.Reason);
+        return;
+    }
+    if (const auto [earlier, added] = Lines.emplace(name, Line); !added) {
+        Refuse(Line, "the account name " + Quoted(ToUtf8(name)) + " is already on line " +
+                         std::to_string(earlier->second));
+    }
+}
+
+// What Wardlock keeps only in the notes: the URL (with --url-to-notes), then the group.
+void RowChecker::AddNotesLines(std::string_view group) {
+    if (!Cell(Url).empty()) {
+        if (!Options.UrlToNotes) {
+            Refuse(Line, "the URL is not empty, and Wardlock entries have no URL "
+                         "(--url-to-notes keeps it in the notes)");
+        } else if (Convert(Url) && !AppendNotesLine(Text[Notes], "URL: ", View(Text[Url]))) {
+            Refuse(Line, "the Notes with the URL as their last line would be longer than 255 "
+                         "characters in Windows-1252");
         }
     }
+    if (group.empty()) {
+        return;
+    }
+    SecretText converted;
+    if (std::string why =
+            ConvertEntryField(EntryField::Group, {ColumnNames[Group]}, group, converted);
+        !why.empty()) {
+        Refuse(Line, why);
+    } else if (!AppendNotesLine(Text[Notes], "Group: ", View(converted))) {
+        Refuse(Line, "the Notes with the group as their last line would be longer than 255 "
+                     "characters in Windows-1252");
+    }
+}
 
-    const std::size_t headerSize = fields.size();
+void RowChecker::Keep(bool groupLine) {
+    TPassListEntry entry;
+    WipeGuard entryGuard(entry);
+    CopyText(entry.account, sizeof entry.account, Text[Title]);
+    CopyText(entry.username, sizeof entry.username, Text[Username]);
+    CopyText(entry.password, sizeof entry.password, Text[Password]);
+    CopyText(entry.notes, sizeof entry.notes, Text[Notes]);
+    Result.Entries.push_back(entry);
+    if (groupLine) {
+        ++Result.GroupLines;
+    }
+}
 
-    // The imported entries by exact name, and the line each came from.
-    std::vector<std::size_t> lines;
-    const auto byName = [&result](std::size_t a, std::size_t b) {
-        return FieldText(result.Entries[a].account) < FieldText(result.Entries[b].account);
-    };
-    std::set<std::size_t, decltype(byName)> names(byName);
-    SecretText text[ColumnCount];
+void RowChecker::Take(std::size_t line, const std::vector<SecretText>& fields, std::size_t size) {
+    Line = line;
+    Fields = &fields;
+    Refused = false;
+    if (size != Head.Size) {
+        Refuse(line, "the row has " + std::to_string(size) + " fields, the header row " +
+                         std::to_string(Head.Size));
+        return;
+    }
+    // Deleted in KeePassXC, whatever the row holds.
+    const std::string_view group = BelowRoot(View(Cell(Group)));
+    if (InRecycleBin(group)) {
+        ++Result.RecycleBinRows;
+        return;
+    }
+    // The icon and the dates are left behind; so is the root group's name.
+    if (Convert(Title)) {
+        CheckName();
+    }
+    Convert(Username);
+    Convert(Password);
+    const bool notesRead = Convert(Notes);
+    if (!Cell(Totp).empty()) {
+        Refuse(line, "the TOTP is not empty, and Wardlock entries have no TOTP");
+    }
+    if (notesRead) {
+        AddNotesLines(group);
+    }
+    if (!Refused) {
+        Keep(!group.empty());
+    }
+}
+
+} // namespace
+
+CsvImport ParseImportCsv(std::string_view csv, const TPassList& existing, ImportOptions options) {
+    CsvImport result;
+    CsvReader reader(csv);
+    std::vector<SecretText> fields;
+    Header header;
+    RowChecker rows(existing, options, header, result);
+    if (std::string why = ReadHeaderRow(reader, fields, header); !why.empty()) {
+        rows.Refuse(reader.Line(), why);
+        return result;
+    }
+    std::size_t count = 0;
     for (;;) {
-        const CsvReader::Step step = reader.Next(fields);
+        const CsvReader::Step step = reader.Next(fields, header.Size);
         if (step == CsvReader::Step::End) {
             break;
         }
-        const std::size_t line = reader.Line();
         if (step == CsvReader::Step::Error) {
-            return fail(line, reader.ErrorText());
+            rows.Refuse(reader.Line(), reader.ErrorText(), true); // what follows cannot be read
+            break;
         }
-        if (fields.size() != headerSize) {
-            return fail(line, "the row has " + std::to_string(fields.size()) +
-                                  " fields, the header row " + std::to_string(headerSize));
+        if (++count > MaxImportRows) {
+            rows.Refuse(reader.Line(),
+                        "the file has more than " + std::to_string(MaxImportRows) +
+                            " rows, more than any real export",
+                        true);
+            break;
         }
-        // The group is left behind: Wardlock has no groups; so are the icon and the dates.
-        for (const Column column : {Title, Username, Password, Notes}) {
-            if (std::string why = ConvertField(column, fields[position[column]], text[column]);
-                !why.empty()) {
-                return fail(line, why);
-            }
-        }
-        TPassListEntry entry;
-        WipeGuard entryGuard(entry);
-        CopyText(entry.account, sizeof entry.account, text[Title]);
-        const NameProblem name =
-            AccountNameProblem(View(text[Title]), "account name (Title)", existing, "in the file");
-        if (name.Rule == AccountNameRule::Empty || name.Rule == AccountNameRule::FirstCharacter) {
-            return fail(line, name.Reason);
-        }
-        // Before a clash with the file, as it always was.
-        if (position[Totp] != ColumnCount && !fields[position[Totp]].empty()) {
-            return fail(line, "the TOTP is not empty, and Wardlock entries have no TOTP");
-        }
-        if (!fields[position[Url]].empty()) {
-            if (!options.UrlToNotes) {
-                return fail(line, "the URL is not empty, and Wardlock entries have no URL "
-                                  "(--url-to-notes keeps it in the notes)");
-            }
-            if (std::string why = ConvertField(Url, fields[position[Url]], text[Url]);
-                !why.empty()) {
-                return fail(line, why);
-            }
-            if (!AppendUrlLine(text[Notes], View(text[Url]))) {
-                return fail(line, "the Notes with the URL as their last line would be longer "
-                                  "than 255 characters in Windows-1252");
-            }
-        }
-        const std::string shownName = "\"" + ToUtf8(FieldText(entry.account)) + "\"";
-        if (name.Rule == AccountNameRule::InUse) {
-            return fail(line, name.Reason);
-        }
-        CopyText(entry.username, sizeof entry.username, text[Username]);
-        CopyText(entry.password, sizeof entry.password, text[Password]);
-        CopyText(entry.notes, sizeof entry.notes, text[Notes]);
-        result.Entries.push_back(entry);
-        lines.push_back(line);
-        if (const auto [earlier, added] = names.insert(result.Entries.size() - 1); !added) {
-            return fail(line, "the account name " + shownName + " is already on line " +
-                                  std::to_string(lines[*earlier]));
-        }
+        rows.Take(reader.Line(), fields, reader.FieldCount());
     }
-    result.Ok = true;
+    result.Ok = result.RefusedRows == 0;
+    if (!result.Ok) {
+        result.Entries.clear();
+    }
     return result;
 }

@@ -63,9 +63,9 @@ std::string ConvertEntryField(EntryField field, FieldLabel label, std::string_vi
         return "the " + name + holds + "a NUL character";
     }
     const bool notes = field == EntryField::Notes;
-    // A URL is kept only as a line of the notes.
-    std::size_t width = field == EntryField::Url ? TPassListEntry::NotesWidth - 1
-                                                 : TPassListEntry::AccountWidth - 1;
+    const bool notesLine = field == EntryField::Url || field == EntryField::Group;
+    std::size_t width =
+        notesLine ? TPassListEntry::NotesWidth - 1 : TPassListEntry::AccountWidth - 1;
     if (notes) {
         converted = StoredLineBreaks(converted);
         width = TPassListEntry::NotesWidth - 1;
@@ -113,13 +113,13 @@ NameProblem AccountNameProblem(std::string_view name, std::string_view label, co
     return {};
 }
 
-bool AppendUrlLine(SecretText& notes, std::string_view url) {
+bool AppendNotesLine(SecretText& notes, std::string_view label, std::string_view text) {
     SecretText line;
     if (!notes.empty() && !View(notes).ends_with("\r\n")) {
         Append(line, "\r\n");
     }
-    Append(line, "URL: ");
-    Append(line, url);
+    Append(line, label);
+    Append(line, text);
     if (notes.size() + line.size() > TPassListEntry::NotesWidth - 1) {
         return false;
     }

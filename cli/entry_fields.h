@@ -14,7 +14,8 @@
 #include <string>
 #include <string_view>
 
-enum class EntryField : std::uint8_t { Account, Username, Password, Notes, Url };
+// A URL and a group are kept only as a line of the notes.
+enum class EntryField : std::uint8_t { Account, Username, Password, Notes, Url, Group };
 
 // The name of a field in the reasons, and whether it takes a plural verb
 // ("the Notes are").
@@ -42,9 +43,9 @@ NameProblem AccountNameProblem(std::string_view name, std::string_view label, co
                                std::string_view where,
                                std::optional<std::string_view> keeping = std::nullopt);
 
-// Appends "URL: ..." as the last line of `notes` (both stored forms). False
-// when the notes would then not fit.
-bool AppendUrlLine(SecretText& notes, std::string_view url);
+// Appends `label` and `text` ("URL: ...", "Group: ...") as the last line of
+// `notes` (both stored forms). False when the notes would then not fit.
+bool AppendNotesLine(SecretText& notes, std::string_view label, std::string_view text);
 
 // "1 entry", "2 entries".
 std::string EntryCount(std::size_t count);

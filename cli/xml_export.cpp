@@ -1,11 +1,26 @@
 #include "xml_export.h"
 
 #include "csv_export.h"
+#include "name_uuid.h"
+#include "shown_text.h"
 #include "windows_1252.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <map>
 
 namespace {
+
+// Wardlock's own namespace for the UUIDs of its exports.
+constexpr Uuid ExportNamespace = {0xfb, 0xcf, 0xec, 0x6e, 0x0e, 0x09, 0x43, 0xbd,
+                                  0xbb, 0x32, 0xbb, 0x35, 0x64, 0x0a, 0xb3, 0xef};
+// The name of the group's UUID: an account name holds no NUL, so no entry's
+// name (below) is this one.
+constexpr std::string_view GroupUuidName = "group";
+
+bool XmlCannotCarry(unsigned char c) {
+    return c < 0x20 && c != '\t' && c != '\n' && c != '\r';
+}
 
 void AppendBase64(SecretText& out, const std::uint8_t* data, std::size_t size) {
     static constexpr char digits[] =
@@ -22,22 +37,60 @@ void AppendBase64(SecretText& out, const std::uint8_t* data, std::size_t size) {
     }
 }
 
-bool AppendUuid(SecretText& out, RandomFill random) {
-    std::uint8_t uuid[16];
-    if (!random(uuid, sizeof uuid)) {
-        return false;
-    }
-    uuid[6] = static_cast<std::uint8_t>((uuid[6] & 0x0F) | 0x40); // version 4
-    uuid[8] = static_cast<std::uint8_t>((uuid[8] & 0x3F) | 0x80); // RFC 4122 variant
-    AppendBase64(out, uuid, sizeof uuid);
-    return true;
+void AppendUuid(SecretText& out, std::string_view name) {
+    const Uuid uuid = NameUuid(ExportNamespace, name);
+    AppendBase64(out, uuid.data(), uuid.size());
 }
 
-// False when the text holds a character XML 1.0 cannot carry at all.
-bool AppendEscaped(SecretText& out, std::string_view windows1252) {
+// The same account name, the same UUID: the name in UTF-8, a NUL and the
+// entry's place among those of its name (1 for the first), so that entries
+// sharing a name keep apart and a new entry of another name moves none.
+void AppendEntryUuid(SecretText& out, std::string_view account, std::size_t place) {
+    std::string name = ToUtf8(account);
+    name.push_back('\0');
+    name += std::to_string(place);
+    AppendUuid(out, name);
+}
+
+std::string XmlTime(std::time_t time) {
+    std::tm utc{};
+    char text[32] = "1970-01-01T00:00:00Z";
+    if (::gmtime_r(&time, &utc) != nullptr) {
+        std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    }
+    return text;
+}
+
+// The times KeePassXC keeps; it draws new ones for those missing, which a
+// merge would take for a change.
+void AppendTimes(SecretText& out, std::string_view indent, const std::string& time) {
+    const auto element = [&](std::string_view name, std::string_view value) {
+        Append(out, indent);
+        Append(out, "\t<");
+        Append(out, name);
+        Append(out, ">");
+        Append(out, value);
+        Append(out, "</");
+        Append(out, name);
+        Append(out, ">\n");
+    };
+    Append(out, indent);
+    Append(out, "<Times>\n");
+    for (const std::string_view name :
+         {"LastModificationTime", "CreationTime", "LastAccessTime", "ExpiryTime"}) {
+        element(name, time);
+    }
+    element("Expires", "False");
+    element("UsageCount", "0");
+    element("LocationChanged", time);
+    Append(out, indent);
+    Append(out, "</Times>\n");
+}
+
+// The text of a field that FindXmlRefusals passed.
+void AppendEscaped(SecretText& out, std::string_view windows1252) {
     for (const char b : windows1252) {
-        const auto c = static_cast<unsigned char>(b);
-        switch (c) {
+        switch (b) {
         case '&':
             Append(out, "&amp;");
             break;
@@ -53,42 +106,83 @@ bool AppendEscaped(SecretText& out, std::string_view windows1252) {
         case '\r':
             Append(out, "&#13;"); // a bare CR would be read back as LF
             break;
-        case '\t':
-        case '\n':
-            out.push_back(b);
-            break;
         default:
-            if (c < 0x20) {
-                return false;
-            }
             AppendUtf8(out, std::string_view(&b, 1));
         }
     }
-    return true;
 }
 
-bool AppendString(SecretText& out, std::string_view key, std::string_view value,
+void AppendString(SecretText& out, std::string_view key, std::string_view value,
                   bool isProtected = false) {
     Append(out, "\t\t\t\t<String>\n\t\t\t\t\t<Key>");
     Append(out, key);
     Append(out, isProtected ? "</Key>\n\t\t\t\t\t<Value ProtectInMemory=\"True\">"
                             : "</Key>\n\t\t\t\t\t<Value>");
-    const bool ok = AppendEscaped(out, value);
+    AppendEscaped(out, value);
     Append(out, "</Value>\n\t\t\t\t</String>\n");
-    return ok;
+}
+
+void AppendEntry(SecretText& out, const TPassListEntry& entry, std::size_t place,
+                 const std::string& time) {
+    Append(out, "\t\t\t<Entry>\n\t\t\t\t<UUID>");
+    AppendEntryUuid(out, FieldText(entry.account), place);
+    Append(out, "</UUID>\n");
+    AppendTimes(out, "\t\t\t\t", time);
+    AppendString(out, "Title", FieldText(entry.account));
+    AppendString(out, "UserName", FieldText(entry.username));
+    AppendString(out, "Password", FieldText(entry.password), true);
+    AppendString(out, "URL", "");
+    AppendString(out, "Notes", FieldText(entry.notes));
+    Append(out, "\t\t\t</Entry>\n");
 }
 
 } // namespace
 
-XmlExport ExportXml(std::span<const TPassListEntry> entries, RandomFill random) {
+std::vector<XmlRefusal> FindXmlRefusals(std::span<const TPassListEntry> entries) {
+    std::vector<XmlRefusal> refusals;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const TPassListEntry& entry = entries[i];
+        const std::pair<std::string_view, std::string_view> fields[] = {
+            {"account name", FieldText(entry.account)},
+            {"user name", FieldText(entry.username)},
+            {"password", FieldText(entry.password)},
+            {"notes", FieldText(entry.notes)},
+        };
+        for (const auto& [name, text] : fields) {
+            const auto bad = std::find_if(text.begin(), text.end(), [](char c) {
+                return XmlCannotCarry(static_cast<unsigned char>(c));
+            });
+            if (bad != text.end()) {
+                refusals.push_back({i, name, static_cast<unsigned char>(*bad)});
+            }
+        }
+    }
+    return refusals;
+}
+
+std::string XmlRefusalText(const XmlRefusal& refusal, std::string_view shownName) {
+    const std::string character =
+        refusal.Field == "password" ? "a control character" : CodePointName(refusal.Character);
+    const std::string holds = refusal.Field == "notes" ? " hold " : " holds ";
+    return "the " + std::string(refusal.Field) + " of " + std::string(shownName) + holds +
+           character;
+}
+
+XmlExport ExportXml(std::span<const TPassListEntry> entries, std::time_t modified) {
     XmlExport result;
+    if (const std::vector<XmlRefusal> refused = FindXmlRefusals(entries); !refused.empty()) {
+        const XmlRefusal& first = refused.front();
+        result.Reason =
+            XmlRefusalText(first, Quoted(ToUtf8(FieldText(entries[first.Entry].account)))) +
+            ", which XML cannot carry";
+        if (refused.size() > 1) {
+            result.Reason += " (and " + std::to_string(refused.size() - 1) +
+                             " more fields; wardlock-cli check lists them)";
+        }
+        return result;
+    }
+    const std::string time = XmlTime(modified);
     SecretText& out = result.Xml;
-    const auto fail = [&result](std::string why) {
-        result.Ok = false;
-        result.Reason = std::move(why);
-        result.Xml.clear();
-        return std::move(result);
-    };
     // The element names, the root's included, are the layout's own: importers look for them.
     Append(out, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
                 "<KeePassFile>\n"
@@ -99,37 +193,14 @@ XmlExport ExportXml(std::span<const TPassListEntry> entries, RandomFill random) 
                 "\t<Root>\n"
                 "\t\t<Group>\n"
                 "\t\t\t<UUID>");
-    if (!AppendUuid(out, random)) {
-        return fail("no random bytes could be had for the entries' UUIDs");
-    }
+    AppendUuid(out, GroupUuidName);
     Append(out, "</UUID>\n\t\t\t<Name>");
     Append(out, ExportGroupName);
     Append(out, "</Name>\n");
+    AppendTimes(out, "\t\t\t", time);
+    std::map<std::string_view, std::size_t> places; // entries so far of each name
     for (const TPassListEntry& entry : entries) {
-        Append(out, "\t\t\t<Entry>\n\t\t\t\t<UUID>");
-        if (!AppendUuid(out, random)) {
-            return fail("no random bytes could be had for the entries' UUIDs");
-        }
-        Append(out, "</UUID>\n");
-        struct Field {
-            const char* Key;
-            std::string_view Text;
-            bool Protected;
-        };
-        const Field fields[] = {
-            {"Title", FieldText(entry.account), false},
-            {"UserName", FieldText(entry.username), false},
-            {"Password", FieldText(entry.password), true},
-            {"URL", "", false},
-            {"Notes", FieldText(entry.notes), false},
-        };
-        for (const Field& field : fields) {
-            if (!AppendString(out, field.Key, field.Text, field.Protected)) {
-                return fail("the entry \"" + ToUtf8(FieldText(entry.account)) +
-                            "\" holds a control character that XML cannot carry");
-            }
-        }
-        Append(out, "\t\t\t</Entry>\n");
+        AppendEntry(out, entry, ++places[FieldText(entry.account)], time);
     }
     Append(out, "\t\t</Group>\n\t</Root>\n</KeePassFile>\n");
     result.Ok = true;

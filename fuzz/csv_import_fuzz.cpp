@@ -1,5 +1,6 @@
 // wardlock-cli's CSV import on arbitrary text: it either takes every row or
-// none, says which line stopped it, and every entry it takes is one the Add
+// none, names the lines it refused (in order, within the listing cap), and
+// every entry it takes is one the Add
 // dialog would accept (a name that starts with a letter or digit, not yet in
 // the file or earlier in the import, every field within its width, line breaks
 // only in the notes and only as CR LF). What it takes exports and imports back
@@ -69,12 +70,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const CsvImport imported = ParseImportCsv(csv, Existing());
     if (!imported.Ok) {
         FUZZ_CHECK(imported.Entries.empty());
-        FUZZ_CHECK(imported.Line >= 1);
-        const std::string prefix = "line " + std::to_string(imported.Line) + ": ";
-        FUZZ_CHECK(imported.Reason.size() > prefix.size() &&
-                   imported.Reason.compare(0, prefix.size(), prefix) == 0);
+        FUZZ_CHECK(!imported.Refusals.empty() && imported.RefusedRows >= 1);
+        FUZZ_CHECK(imported.Refusals.size() <= MaxListedRefusals + 1);
+        std::size_t lastLine = 1;
+        for (const ImportRefusal& refusal : imported.Refusals) {
+            FUZZ_CHECK(refusal.Line >= lastLine);
+            lastLine = refusal.Line;
+            const std::string prefix = "line " + std::to_string(refusal.Line) + ": ";
+            FUZZ_CHECK(refusal.Reason.size() > prefix.size() &&
+                       refusal.Reason.compare(0, prefix.size(), prefix) == 0);
+        }
         return 0;
     }
+    FUZZ_CHECK(imported.Refusals.empty() && imported.RefusedRows == 0);
+    FUZZ_CHECK(imported.GroupLines <= imported.Entries.size());
 
     std::set<std::string_view> names;
     for (const TPassListEntry& entry : imported.Entries) {

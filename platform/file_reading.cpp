@@ -132,17 +132,13 @@ bool IsNotRegularFile(const Status& status) {
     return status.Error == Status::NoErrno && status.Reason.ends_with(NotRegularEnd);
 }
 
-Status FileTooLarge(const std::string& path, std::size_t maxSize) {
-    return Status::Failure(EFBIG, path + " is larger than " + std::to_string(maxSize) + " bytes");
-}
-
 bool IsFileTooLarge(const Status& status) {
     return status.Error == EFBIG;
 }
 
 Status ReadWholeFileInto(const std::string& path, const std::function<char*(std::size_t)>& resize,
                          std::size_t& used, FileKind kind, FileIdentity* identity,
-                         std::size_t maxSize) {
+                         std::size_t limit) {
     used = 0;
     ReadDescriptor fd;
     struct stat info {};
@@ -152,14 +148,17 @@ Status ReadWholeFileInto(const std::string& path, const std::function<char*(std:
     if (identity != nullptr) {
         *identity = {info.st_dev, info.st_ino};
     }
-    if (S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) > maxSize) {
-        return FileTooLarge(path, maxSize);
-    }
 
     // Room for the whole file and one byte more, so one pass sees its end.
     constexpr std::size_t chunk = 1 << 16;
-    std::size_t room = chunk;
+    const auto more = [limit](std::size_t from) { // at most limit + 1 in all
+        return from + (limit - from < chunk ? limit - from + 1 : chunk);
+    };
+    std::size_t room = more(0);
     if (S_ISREG(info.st_mode) && info.st_size > 0) {
+        if (static_cast<std::uintmax_t>(info.st_size) > limit) {
+            return Status::FromErrno(EFBIG, path + " could not be read");
+        }
         room = static_cast<std::size_t>(info.st_size) + 1;
     }
     for (;;) {
@@ -171,13 +170,13 @@ Status ReadWholeFileInto(const std::string& path, const std::function<char*(std:
         }
         used += got;
         if (used < room) {
-            return used > maxSize ? FileTooLarge(path, maxSize) : Status::Ok();
+            return Status::Ok(); // a short read is the end of the file
         }
-        if (used > maxSize) { // the file grew, or has no size, past the bound
+        if (used > limit) {
             used = 0;
-            return FileTooLarge(path, maxSize);
+            return Status::FromErrno(EFBIG, path + " could not be read");
         }
-        room += chunk; // the file grew, or has no size
+        room = more(used); // the file grew, or has no size
     }
 }
 

@@ -18,9 +18,6 @@
 // rule of file_links.h (LinkRefused otherwise).
 enum class FileKind : std::uint8_t { Any, RegularOnly };
 
-// No bound on the size of what is read.
-inline constexpr std::size_t NoSizeLimit = static_cast<std::size_t>(-1);
-
 // Which file was read: the same device and inode mean the same file.
 struct FileIdentity {
     dev_t Device = 0;
@@ -33,19 +30,21 @@ struct FileIdentity {
 Status NotRegularFile(const std::string& path);
 bool IsNotRegularFile(const Status& status);
 
-// The reason given for a file larger than a reader takes (EFBIG, which no
-// read of the system gives), and the test for it.
-Status FileTooLarge(const std::string& path, std::size_t maxSize);
+// No bound on the size of a file read whole.
+inline constexpr std::size_t NoReadLimit = SIZE_MAX;
+
+// A file larger than its reader takes: EFBIG, which no read of the system gives.
 bool IsFileTooLarge(const Status& status);
 
 // The work of ReadWholeFile: `resize(size)` makes the caller's buffer `size`
 // bytes long and returns where it starts; `used` tells how many hold the file.
 // `identity`, when given, receives which file the bytes came from. A file of
-// more than `maxSize` bytes is refused (FileTooLarge) before room is made for
-// more than that.
+// more than `limit` bytes fails with EFBIG: a regular one before anything is
+// read, any other once limit + 1 bytes have come (the buffer never grows
+// beyond that).
 Status ReadWholeFileInto(const std::string& path, const std::function<char*(std::size_t)>& resize,
                          std::size_t& used, FileKind kind = FileKind::Any,
-                         FileIdentity* identity = nullptr, std::size_t maxSize = NoSizeLimit);
+                         FileIdentity* identity = nullptr, std::size_t limit = NoReadLimit);
 
 // The whole content of `path` in `content`: a string or a vector of bytes,
 // one that wipes what it releases included. Room for the whole file is made
@@ -53,7 +52,7 @@ Status ReadWholeFileInto(const std::string& path, const std::function<char*(std:
 // std::bad_alloc when it does not fit. On failure `content` is empty.
 template <typename Bytes>
 Status ReadWholeFile(const std::string& path, Bytes& content, FileKind kind = FileKind::Any,
-                     FileIdentity* identity = nullptr, std::size_t maxSize = NoSizeLimit) {
+                     FileIdentity* identity = nullptr, std::size_t limit = NoReadLimit) {
     content.clear();
     std::size_t used = 0;
     const Status read = ReadWholeFileInto(
@@ -62,7 +61,7 @@ Status ReadWholeFile(const std::string& path, Bytes& content, FileKind kind = Fi
             content.resize(size);
             return reinterpret_cast<char*>(content.data());
         },
-        used, kind, identity, maxSize);
+        used, kind, identity, limit);
     content.resize(read ? used : 0);
     return read;
 }

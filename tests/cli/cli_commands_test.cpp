@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <sstream>
 
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
@@ -39,6 +40,7 @@ struct ReadCase {
     std::string Err; // a part of the one error line; empty when none
 };
 
+const std::string NoXmlRefusals = "fields an XML export refuses: none\n";
 const std::string CleanReportEnd = "partial block at the end: none\n"
                                    "fields without terminator: none\n";
 
@@ -117,7 +119,8 @@ TEST_F(CliCommands, ReadingCommandsOnIndependentFixtures) {
          0,
          "header: present, master password right\nentries: 10\n" + CleanReportEnd +
              "entries out of account order: 5 (first: entry 2, \"Mail\")\n"
-             "exact duplicate names: none\n",
+             "exact duplicate names: none\n" +
+             NoXmlRefusals,
          ""},
         {"check of 250 entries in reverse order",
          "many.dat",
@@ -126,7 +129,8 @@ TEST_F(CliCommands, ReadingCommandsOnIndependentFixtures) {
          0,
          "header: present, master password right\nentries: 250\n" + CleanReportEnd +
              "entries out of account order: 249 (first: entry 2, \"Entry 248\")\n"
-             "exact duplicate names: none\n",
+             "exact duplicate names: none\n" +
+             NoXmlRefusals,
          ""},
         {"check finds a partial block",
          "partial_block.dat",
@@ -137,7 +141,8 @@ TEST_F(CliCommands, ReadingCommandsOnIndependentFixtures) {
          "partial block at the end: 100 bytes, ignored\n"
          "partial block readable fields: account name \"third\", user name \"three\"\n"
          "fields without terminator: none\n"
-         "entries out of account order: none\nexact duplicate names: none\n",
+         "entries out of account order: none\nexact duplicate names: none\n" +
+             NoXmlRefusals,
          "partial_block.dat is damaged: a partial block at the end"},
         {"check finds fields without terminator",
          "unterminated.dat",
@@ -146,7 +151,8 @@ TEST_F(CliCommands, ReadingCommandsOnIndependentFixtures) {
          1,
          "header: present, master password right\nentries: 2\n"
          "partial block at the end: none\nfields without terminator: 1 entry, cut at the "
-         "field width\nentries out of account order: none\nexact duplicate names: none\n",
+         "field width\nentries out of account order: none\nexact duplicate names: none\n" +
+             NoXmlRefusals,
          "is damaged: fields without terminator"},
         {"a file shorter than one block is damaged",
          "short.dat",
@@ -359,12 +365,21 @@ TEST_F(CliCommands, XmlExportHoldsEveryEntry) {
     EXPECT_THAT(run.Out, HasSubstr("<Value>Mail</Value>"));
     EXPECT_THAT(run.Out, HasSubstr("</KeePassFile>\n"));
 
-    // A control character that XML cannot carry stops the export; nothing is written.
-    SaveEntries(Dir.Path("pass.dat"), "Sesame", {MakeEntry("Bell", "", "", "ring\x07")});
+    // A control character that XML cannot carry stops the export; nothing is
+    // written. The field is named, and check names every such field.
+    SaveEntries(Dir.Path("pass.dat"), "Sesame",
+                {MakeEntry("Bell", "", "", "ring\x07"), MakeEntry("Back", "sp\x08", "\x01")});
     const CliRun refused = Run({"export", "--format", "xml", "-o", "out.xml"}, "Sesame\n");
     EXPECT_EQ(refused.Exit, 1);
-    ExpectOneErrorLine(refused, "the entry \"Bell\" holds a control character");
+    ExpectOneErrorLine(refused, "the user name of \"Back\" holds U+0008, which XML cannot carry "
+                                "(and 2 more fields; wardlock-cli check lists them); nothing was "
+                                "exported");
     EXPECT_EQ(Listing(Dir.Dir()), std::vector<std::string>{"pass.dat"});
+    const CliRun check = Run({"check"}, "Sesame\n");
+    EXPECT_EQ(check.Exit, 0) << check.Err; // the file is sound
+    EXPECT_THAT(check.Out, HasSubstr("fields an XML export refuses: the user name of \"Back\" "
+                                     "holds U+0008; the password of \"Back\" holds a control "
+                                     "character; the notes of \"Bell\" hold U+0007\n"));
 }
 
 TEST_F(CliCommands, CsvExportImportsBackToTheSameEntries) {
@@ -402,11 +417,16 @@ TEST_F(CliCommands, CsvExportImportsBackToTheSameEntries) {
     EXPECT_EQ(LoadEntries(Dir.Path("new.dat"), "other"),
               LoadEntries(Dir.Path("pass.dat"), "Sesame"));
 
-    // And the same CSV once more: every name is now taken.
+    // And the same CSV once more: every name is now taken, and each is named.
     const CliRun again = Run({"-f", "new.dat", "import", "--format", "csv", "out.csv"}, "other\n");
     EXPECT_EQ(again.Exit, 1);
-    ExpectOneErrorLine(again,
-                       "out.csv, line 2: an account named \"9 lives\" is already in the file");
+    EXPECT_THAT(again.Err, StartsWith("wardlock-cli: out.csv, line 2: an account named \"9 lives\" "
+                                      "is already in the file\n"));
+    EXPECT_THAT(again.Err, HasSubstr("\nwardlock-cli: out.csv, line 3: an account named \"Mail\" "
+                                     "is already in the file\n"));
+    EXPECT_THAT(again.Err, EndsWith("\nwardlock-cli: out.csv: 5 rows refused; nothing was "
+                                    "imported\n"));
+    EXPECT_EQ(std::count(again.Err.begin(), again.Err.end(), '\n'), 6) << again.Err;
 }
 
 TEST_F(CliCommands, ExportFileIsPrivateAndNeverOverwrittenUnasked) {
@@ -443,20 +463,22 @@ TEST_F(CliCommands, ExportFileIsPrivateAndNeverOverwrittenUnasked) {
     EXPECT_FALSE(std::filesystem::exists(Dir.Path("elsewhere.csv")));
 }
 
-TEST_F(CliCommands, ImportRefusesTheFirstBadRowAndWritesNothing) {
+TEST_F(CliCommands, ImportRefusesBadRowsAndWritesNothing) {
     const std::string file = Copy("out_of_order.dat");
     const std::string before = ReadText(file);
     const std::string header = "Group,Title,Username,Password,URL,Notes\r\n";
     struct Case {
         std::string Rows;
         std::string Err;
+        std::string Then = {}; // a second refused row, when there is one
     };
     const Case cases[] = {
         {"G,ok,,,,\r\nG,_bad,,,,\r\n",
          "line 3: the account name (Title) must start with a letter A-Z, a-z or a digit 0-9"},
         {"G,beta,,,,\r\n", "line 2: an account named \"beta\" is already in the file"},
         {"G,new,,,,\r\n\"G\",\"two\nlines\",,,,\r\nG,new,,,,\r\n",
-         "line 3: the Title holds a line break"},
+         "line 3: the Title holds a line break",
+         "line 5: the account name \"new\" is already on line 2"},
         {"G,new,,,,\r\nG,\"x\",\"multi\nline\",,,\r\n", "line 3: the Username holds a line break"},
         {"G,new,,,,\r\nG,other,,,,\"a\r\nb\"\r\nG,new,,,,\r\n",
          "line 5: the account name \"new\" is already on line 2"},
@@ -475,11 +497,58 @@ TEST_F(CliCommands, ImportRefusesTheFirstBadRowAndWritesNothing) {
         WriteText(Dir.Path("rows.csv"), header + c.Rows);
         const CliRun run = Run({"import", "--format", "csv", "rows.csv"}, "Sesame\n");
         EXPECT_EQ(run.Exit, 1);
-        ExpectOneErrorLine(run, "rows.csv, " + c.Err);
-        EXPECT_THAT(run.Err, HasSubstr("nothing was imported"));
+        if (c.Then.empty()) {
+            ExpectOneErrorLine(run, "rows.csv, " + c.Err);
+            EXPECT_THAT(run.Err, HasSubstr("nothing was imported"));
+        } else {
+            EXPECT_EQ(run.Err, "wardlock-cli: rows.csv, " + c.Err + "\nwardlock-cli: rows.csv, " +
+                                   c.Then +
+                                   "\nwardlock-cli: rows.csv: 2 rows refused; nothing was "
+                                   "imported\n");
+        }
         EXPECT_EQ(ReadText(file), before);
         EXPECT_EQ(Listing(Dir.Dir()), (std::vector<std::string>{"pass.dat", "rows.csv"}));
     }
+}
+
+// --dry-run reads and checks as the import does, says what it would add, and
+// writes nothing; every refused row is named, beyond the listed ones counted.
+TEST_F(CliCommands, ImportDryRunChecksAndWritesNothing) {
+    const std::string file = Copy("header_only.dat");
+    const std::string before = ReadText(file);
+    WriteText(Dir.Path("rows.csv"), "Group,Title,Notes\r\n"
+                                    "Passwords/Work,Bank,pin\r\n"
+                                    "Passwords/Recycle Bin,Old,\r\n"
+                                    "Passwords,Mail,\r\n");
+    const CliRun dry = Run({"import", "--format", "csv", "--dry-run", "rows.csv"}, "Sesame\n");
+    ASSERT_EQ(dry.Exit, 0) << dry.Err;
+    EXPECT_EQ(dry.Out, "2 entries would be added to pass.dat; 1 row of the Recycle Bin skipped; 1 "
+                       "entry keeps its group as the last line of the notes; nothing was written "
+                       "(--dry-run)\n");
+    EXPECT_EQ(ReadText(file), before);
+    const CliRun real = Run({"import", "--format", "csv", "rows.csv"}, "Sesame\n");
+    ASSERT_EQ(real.Exit, 0) << real.Err;
+    EXPECT_EQ(real.Out, "2 entries added to pass.dat; 1 row of the Recycle Bin skipped; 1 entry "
+                        "keeps its group as the last line of the notes\n");
+    EXPECT_EQ(LoadEntries(file, "Sesame"),
+              (std::vector<std::string>{"Bank|||pin\r\nGroup: Work", "Mail|||"}));
+
+    std::string bad = "Title\n";
+    for (int i = 0; i < 120; ++i) {
+        bad += "_" + std::to_string(i) + "\n";
+    }
+    WriteText(Dir.Path("rows.csv"), bad);
+    WriteText(file, before);
+    const CliRun refused = Run({"import", "--format", "csv", "--dry-run", "rows.csv"}, "Sesame\n");
+    EXPECT_EQ(refused.Exit, 1);
+    EXPECT_THAT(refused.Err, StartsWith("wardlock-cli: rows.csv, line 2: the account name (Title) "
+                                        "must start with a letter"));
+    EXPECT_THAT(refused.Err, EndsWith("\nwardlock-cli: rows.csv: 120 rows refused (20 more "
+                                      "reasons not listed); nothing was imported\n"));
+    EXPECT_EQ(std::count(refused.Err.begin(), refused.Err.end(), '\n'), 101);
+    EXPECT_EQ(ReadText(file), before);
+    // Only import takes it.
+    EXPECT_EQ(Run({"export", "--format", "csv", "--dry-run"}, "Sesame\n").Exit, 2);
 }
 
 TEST_F(CliCommands, ImportAddsRowsInAccountOrder) {
@@ -637,11 +706,12 @@ TEST_F(CliCommands, ImportTakesTheOtherManagersExport) {
     const CliRun imported =
         Run({"import", "--format", "csv", "--url-to-notes", "other.csv"}, "Sesame\n");
     ASSERT_EQ(imported.Exit, 0) << imported.Err;
-    EXPECT_EQ(imported.Out, "3 entries added to pass.dat\n");
+    EXPECT_EQ(imported.Out, "3 entries added to pass.dat; 1 entry keeps its group as the last "
+                            "line of the notes\n");
     EXPECT_EQ(LoadEntries(file, "Sesame"),
-              (std::vector<std::string>{"Bank|jo|s3cret|PIN 1234",
-                                        "Forum|jo_f||URL: https://forum.example.org/login",
-                                        "Mail|jo@example.org|m@il pass|two\r\nlines"}));
+              (std::vector<std::string>{
+                  "Bank|jo|s3cret|PIN 1234", "Forum|jo_f||URL: https://forum.example.org/login",
+                  "Mail|jo@example.org|m@il pass|two\r\nlines\r\nGroup: Mail"}));
 }
 
 TEST_F(CliCommands, UrlToNotesKeepsTheUrlAsTheLastLine) {

@@ -1,13 +1,35 @@
-// The CSV import parser: the rows a user may bring, and the first bad one.
+// The CSV import parser: the rows a user may bring, every bad one named, and
+// what it makes of KeePassXC's groups.
 
 #include "csv_import.h"
 #include "test_entries.h"
 
 #include <gmock/gmock.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+
+// The reasons, one a line.
+std::string Reasons(const CsvImport& result) {
+    std::string text;
+    for (const ImportRefusal& refusal : result.Refusals) {
+        text += (text.empty() ? "" : "\n") + refusal.Reason;
+    }
+    return text;
+}
+
+std::vector<std::size_t> RefusedLines(const CsvImport& result) {
+    std::vector<std::size_t> lines;
+    for (const ImportRefusal& refusal : result.Refusals) {
+        lines.push_back(refusal.Line);
+    }
+    return lines;
+}
 
 const std::string Header = "Group,Title,Username,Password,URL,Notes\r\n";
 
@@ -22,7 +44,7 @@ TEST_F(CliCsvImport, RowsBecomeEntries) {
         ParseImportCsv(Header + "Any,mail,me,pw,,\"one\ntwo\rthree\r\nfour\"\r\n"
                                 "\xFF not UTF-8 but ignored,9 lives,,,,\r\n",
                        Existing);
-    ASSERT_TRUE(result.Ok) << result.Reason;
+    ASSERT_TRUE(result.Ok) << Reasons(result);
     ASSERT_EQ(result.Entries.size(), 2u);
     const TPassListEntry& first = result.Entries[0];
     EXPECT_EQ(FieldText(first.account), "mail"); // another letter case than Mail: a new name
@@ -43,8 +65,10 @@ TEST_F(CliCsvImport, HeaderRow) {
         {"notes,url,PASSWORD,username,title,group\n", true, ""},
         {"", false, "line 1: there is no header row"},
         {"\r\n\r\n", false, "line 1: there is no header row"},
-        {"Group,Title,Username,Password,URL\r\n", false,
-         "line 1: the header row lacks the column \"Notes\""},
+        {"Group,Title,Username,Password,URL\r\n", true, ""}, // only the Title must be there
+        {"Title\r\n", true, ""},
+        {"Group,Username,Password,URL,Notes\r\n", false,
+         "line 1: the header row lacks the column \"Title\""},
         {"Group,Title,Username,Password,URL,Notes,Tags\r\n", false,
          "line 1: column 7 of the header row is none of Group, Title, Username, Password, URL, "
          "Notes, TOTP, Icon, Last Modified and Created"},
@@ -57,8 +81,10 @@ TEST_F(CliCsvImport, HeaderRow) {
         {"created,icon,TOTP,notes,url,PASSWORD,username,title,group\n", true, ""},
         {"Group,Title,Username,Password,URL,Notes,TOTP,totp\r\n", false,
          "line 1: the header row names the column \"TOTP\" twice"},
-        {"Group,Title,Username,Password,Notes,TOTP,Icon,Last Modified,Created\r\n", false,
-         "line 1: the header row lacks the column \"URL\""},
+        {"Group,Title,Username,Password,Notes,TOTP,Icon,Last Modified,Created\r\n", true, ""},
+        {"Title,Group,Username,Password,URL,Notes,TOTP,Icon,Last Modified,Created,Extra\r\n", false,
+         "line 1: column 11 of the header row is none of Group, Title, Username, Password, URL, "
+         "Notes, TOTP, Icon, Last Modified and Created"},
         {"Group,Title,title,Password,URL,Notes\r\n", false,
          "line 1: the header row names the column \"Title\" twice"},
     };
@@ -66,7 +92,7 @@ TEST_F(CliCsvImport, HeaderRow) {
         SCOPED_TRACE(c.Text);
         const CsvImport result = ParseImportCsv(c.Text, Existing);
         EXPECT_EQ(result.Ok, c.Ok);
-        EXPECT_EQ(result.Reason, c.Reason);
+        EXPECT_EQ(Reasons(result), c.Reason);
         EXPECT_TRUE(result.Entries.empty());
     }
 }
@@ -105,11 +131,11 @@ TEST_F(CliCsvImport, FieldWidthsCountWindows1252Bytes) {
         SCOPED_TRACE(c.Name);
         const CsvImport result = ParseImportCsv(Header + c.Row + "\r\n", Existing);
         EXPECT_EQ(result.Ok, c.Reason.empty());
-        EXPECT_THAT(result.Reason, HasSubstr(c.Reason));
+        EXPECT_THAT(Reasons(result), HasSubstr(c.Reason));
     }
 }
 
-TEST_F(CliCsvImport, FirstBadRowIsNamedByItsLine) {
+TEST_F(CliCsvImport, ABadRowIsNamedByItsLine) {
     struct Case {
         std::string Rows;
         std::string Reason;
@@ -134,9 +160,137 @@ TEST_F(CliCsvImport, FirstBadRowIsNamedByItsLine) {
         SCOPED_TRACE(c.Reason);
         const CsvImport result = ParseImportCsv(Header + c.Rows, Existing);
         EXPECT_FALSE(result.Ok);
-        EXPECT_THAT(result.Reason, HasSubstr(c.Reason));
+        ASSERT_EQ(result.Refusals.size(), 1u) << Reasons(result);
+        EXPECT_THAT(result.Refusals[0].Reason, HasSubstr(c.Reason));
+        EXPECT_EQ(result.RefusedRows, 1u);
         EXPECT_TRUE(result.Entries.empty());
     }
+}
+
+// One run names every refused field of every row; the good rows are not taken.
+TEST_F(CliCsvImport, EveryRefusedRowIsNamedAtOnce) {
+    const CsvImport result = ParseImportCsv(Header + "G,ok,,,,\r\n"
+                                                     "G,_bad,\"two\nlines\",,,\r\n"
+                                                     "G,fine,,,,\r\n"
+                                                     "G,Mail,,,http://x,\r\n"
+                                                     "G,ok,,,,\r\n"
+                                                     "G,short\r\n"
+                                                     "G,last,,\u0100,,\"unclosed\r\n",
+                                            Existing);
+    EXPECT_FALSE(result.Ok);
+    EXPECT_TRUE(result.Entries.empty());
+    EXPECT_EQ(Reasons(result),
+              "line 3: the account name (Title) must start with a letter A-Z, a-z or a digit 0-9\n"
+              "line 3: the Username holds a line break\n"
+              "line 6: an account named \"Mail\" is already in the file\n"
+              "line 6: the URL is not empty, and Wardlock entries have no URL (--url-to-notes "
+              "keeps it in the notes)\n"
+              "line 7: the account name \"ok\" is already on line 2\n"
+              "line 8: the row has 2 fields, the header row 6\n"
+              "line 9: a quoted field is not closed");
+    EXPECT_THAT(RefusedLines(result), ElementsAre(3, 3, 6, 6, 7, 8, 9));
+    EXPECT_EQ(result.RefusedRows, 5u);
+    EXPECT_EQ(result.UnlistedRefusals, 0u);
+}
+
+TEST_F(CliCsvImport, OnlyTheTitleIsNeeded) {
+    const CsvImport result = ParseImportCsv("Password,title\ns3cret,Bank\n,Forum\n", Existing);
+    ASSERT_TRUE(result.Ok) << Reasons(result);
+    ASSERT_EQ(result.Entries.size(), 2u);
+    EXPECT_EQ(FieldText(result.Entries[0].account), "Bank");
+    EXPECT_EQ(FieldText(result.Entries[0].password), "s3cret");
+    EXPECT_EQ(FieldText(result.Entries[0].username), "");
+    EXPECT_EQ(FieldText(result.Entries[1].account), "Forum");
+    EXPECT_EQ(FieldText(result.Entries[1].notes), "");
+}
+
+// KeePassXC's Group column holds the path from its root group, whose name
+// comes first (keepassxc-cli db-create calls it "Passwords").
+TEST_F(CliCsvImport, GroupsOfKeePassXC) {
+    struct Case {
+        const char* Name;
+        std::string Row;   // after the header "Group,Title,URL,Notes"
+        std::string Notes; // of the one entry; "-" when the row is skipped
+        std::string Reason = {};
+    };
+    const std::string notes253(253, 'n');
+    const Case cases[] = {
+        {"the root group", "Passwords,a,,n", "n"},
+        {"Wardlock's own export", "Wardlock,a,,", ""},
+        {"no group at all", ",a,,n", "n"},
+        {"a sub-group", "Passwords/Work,a,,", "Group: Work"},
+        {"below a sub-group, after the notes", "Passwords/Work/Sub,a,,\"one\ntwo\"",
+         "one\r\ntwo\r\nGroup: Work/Sub"},
+        {"after the URL line", "Root/Work,a,http://w,x", "x\r\nURL: http://w\r\nGroup: Work"},
+        {"the Recycle Bin", "Passwords/Recycle Bin,a,,", "-"},
+        {"a group deleted into it, bad fields and all", "Passwords/Recycle Bin/Old,_,http://x,",
+         "-"},
+        {"a group whose name only starts like it", "Passwords/Recycle Binder,a,,",
+         "Group: Recycle Binder"},
+        {"a group line that does not fit", "Passwords/Work,a,," + notes253, "",
+         "line 2: the Notes with the group as their last line would be longer than 255 "
+         "characters in Windows-1252"},
+        {"a group Windows-1252 cannot hold", "Passwords/\u4e2d,a,,", "",
+         "line 2: the Group holds a character that Windows-1252 cannot hold"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const CsvImport result =
+            ParseImportCsv("Group,Title,URL,Notes\n" + c.Row + "\n", Existing, {true});
+        EXPECT_EQ(Reasons(result), c.Reason);
+        if (!c.Reason.empty()) {
+            EXPECT_FALSE(result.Ok);
+            continue;
+        }
+        ASSERT_TRUE(result.Ok);
+        const bool skipped = c.Notes == "-";
+        EXPECT_EQ(result.RecycleBinRows, skipped ? 1u : 0u);
+        ASSERT_EQ(result.Entries.size(), skipped ? 0u : 1u);
+        if (!skipped) {
+            EXPECT_EQ(FieldText(result.Entries[0].notes), c.Notes);
+            EXPECT_EQ(result.GroupLines, c.Notes.find("Group: ") != std::string::npos ? 1u : 0u);
+        }
+    }
+}
+
+// A file of bad rows costs memory for the listed reasons only, and a file of
+// more rows than any real export is refused whole.
+TEST_F(CliCsvImport, RefusalsAndRowsAreBounded) {
+    std::string rows = "Title\n";
+    for (std::size_t i = 0; i < MaxListedRefusals + 50; ++i) {
+        rows += "_\n";
+    }
+    const CsvImport bad = ParseImportCsv(rows + "\"open\n", Existing);
+    EXPECT_EQ(bad.Refusals.size(), MaxListedRefusals + 1); // the CSV fault that stopped it too
+    EXPECT_EQ(bad.UnlistedRefusals, 50u);
+    EXPECT_EQ(bad.RefusedRows, MaxListedRefusals + 51);
+    EXPECT_EQ(bad.Refusals.back().Reason,
+              "line " + std::to_string(MaxListedRefusals + 52) + ": a quoted field is not closed");
+
+    std::string many = "Title\n";
+    for (std::size_t i = 0; i <= MaxImportRows; ++i) {
+        many += "e" + std::to_string(i) + "\n";
+    }
+    const CsvImport tooMany = ParseImportCsv(many, Existing);
+    EXPECT_FALSE(tooMany.Ok);
+    EXPECT_TRUE(tooMany.Entries.empty());
+    EXPECT_EQ(Reasons(tooMany), "line 100002: the file has more than 100000 rows, more than any "
+                                "real export");
+    many.resize(many.rfind("e100000"));
+    const CsvImport all = ParseImportCsv(many, Existing);
+    EXPECT_TRUE(all.Ok);
+    EXPECT_EQ(all.Entries.size(), MaxImportRows);
+}
+
+// Fields beyond the header's are counted, not kept: a line of commas is a
+// short refusal.
+TEST_F(CliCsvImport, ALineOfCommasIsCountedNotKept) {
+    const CsvImport header = ParseImportCsv("Title" + std::string(100000, ',') + "\n", Existing);
+    EXPECT_EQ(Reasons(header), "line 1: column 2 of the header row is none of Group, Title, "
+                               "Username, Password, URL, Notes, TOTP, Icon, Last Modified and "
+                               "Created");
+    const CsvImport row = ParseImportCsv("Title\na" + std::string(100000, ',') + "\n", Existing);
+    EXPECT_EQ(Reasons(row), "line 2: the row has 100001 fields, the header row 1");
 }
 
 } // namespace

@@ -81,6 +81,19 @@ TEST(CliCsv, ReadsRecordsAndCountsLines) {
     }
 }
 
+TEST(CliCsv, FieldsBeyondTheKeptOnesAreCountedOnly) {
+    CsvReader reader("a,\"b\",c,\"d\nd\",e\r\nf\r\n");
+    std::vector<SecretText> fields;
+    ASSERT_EQ(reader.Next(fields, 2), CsvReader::Step::Record);
+    ASSERT_EQ(fields.size(), 2u);
+    EXPECT_EQ(View(fields[1]), "b");
+    EXPECT_EQ(reader.FieldCount(), 5u);
+    ASSERT_EQ(reader.Next(fields, 2), CsvReader::Step::Record);
+    EXPECT_EQ(reader.Line(), 3u); // the line break inside the skipped field counted
+    EXPECT_EQ(reader.FieldCount(), 1u);
+    EXPECT_EQ(View(fields[0]), "f");
+}
+
 TEST(CliCsv, WrittenRecordsReadBack) {
     SecretText out;
     AppendCsvRecord(out, {"plain", "", "a,b", "\"q\"", "x\r\ny"});

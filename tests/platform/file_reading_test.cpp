@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -64,6 +65,63 @@ TEST(FileReadingTest, FileWithoutASizeIsReadToItsEnd) {
     ::close(ends[0]);
     ASSERT_TRUE(read) << read.Reason;
     EXPECT_EQ(text, sent);
+}
+
+// A limit refuses a larger regular file before any room is made for it, and
+// a pipe once one byte too many has come; a file of the limit's size is read.
+TEST(FileReadingTest, ALimitRefusesALargerFileEarly) {
+    ScratchDir dir;
+    const std::string path = dir.Path("file");
+    constexpr std::size_t limit = 100000;
+    std::size_t largest = 0;
+    const auto read = [&](const std::string& from, std::string& text) {
+        std::size_t used = 0;
+        largest = 0;
+        const Status status = ReadWholeFileInto(
+            from,
+            [&](std::size_t size) {
+                largest = std::max(largest, size);
+                text.resize(size);
+                return text.data();
+            },
+            used, FileKind::Any, nullptr, limit);
+        text.resize(status ? used : 0);
+        return status;
+    };
+    std::string text;
+    WriteText(path, Pattern(limit));
+    ASSERT_TRUE(read(path, text));
+    EXPECT_EQ(text, Pattern(limit));
+    WriteText(path, Pattern(limit + 1));
+    const Status tooLarge = read(path, text);
+    EXPECT_EQ(tooLarge.Error, EFBIG);
+    EXPECT_EQ(tooLarge.Reason, path + " could not be read: File too large");
+    EXPECT_EQ(largest, 0u);
+
+    const auto oldPipeSignal = ::signal(SIGPIPE, SIG_IGN); // the writer may outlast the read
+    for (const std::size_t size : {limit, limit + 1, 3 * limit}) {
+        SCOPED_TRACE(size);
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        const std::string sent = Pattern(size);
+        std::thread writer([&] {
+            std::size_t done = 0;
+            while (done < sent.size()) {
+                const ssize_t n = ::write(ends[1], sent.data() + done, sent.size() - done);
+                if (n <= 0) {
+                    break;
+                }
+                done += static_cast<std::size_t>(n);
+            }
+            ::close(ends[1]);
+        });
+        const Status piped = read("/proc/self/fd/" + std::to_string(ends[0]), text);
+        ::close(ends[0]); // a writer still blocked gets EPIPE
+        writer.join();
+        EXPECT_EQ(piped.Error, size > limit ? EFBIG : 0) << piped.Reason;
+        EXPECT_LE(largest, limit + 1);
+    }
+    ::signal(SIGPIPE, oldPipeSignal);
 }
 
 TEST(FileReadingTest, FailuresCarryTheErrorAndLeaveNothing) {
