@@ -343,12 +343,10 @@ void TMainWindow::TellLiveChange(const FileCheck& check) {
 
 void TMainWindow::ReadSettings() {
     const OptionsRead read = ReadOptions(SettingsFileName);
-    if (IsNotRegularFile(read.File)) {
+    if (const std::string leftAlone = LeftAloneSentence(read); !leftAlone.empty()) {
         // Never waited on, never replaced by a plain file: the user should know why
         // the options will not stick.
-        MessageBox("pass.ini is not a regular file. Wardlock leaves it alone: the options take "
-                   "their defaults and are not saved.",
-                   nullptr, MB_OK);
+        MessageBox(leftAlone.c_str(), nullptr, MB_OK);
     }
     StoredOptions = read.Value;
     SetChecked(CM_CONFIRM_REMOVE, read.Value.ConfirmRemove);

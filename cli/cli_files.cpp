@@ -45,28 +45,12 @@ Status WriteNewFile(const std::string& path, std::string_view content) {
     return status;
 }
 
+// The old file is never changed (its mode and owner are its owner's): a new,
+// private file of ours takes its name.
 Status ReplaceExportFile(const std::string& path, std::string_view content) {
-    const FileSystemOps& ops = CurrentFileSystemOps();
-    // The replacement keeps the old file's mode, so the old file gets 0600 first:
-    // plaintext never lands in a file others may read.
-    struct stat info {};
-    mode_t oldMode = 0;
-    bool restoreMode = false;
-    if (ops.Stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-        (info.st_mode & 07777) != 0600) {
-        oldMode = info.st_mode & 07777;
-        if (ops.ChangeMode(path.c_str(), 0600) != 0) {
-            return Status::FromErrno(errno, path + " could not be given mode 0600");
-        }
-        restoreMode = true;
-    }
     const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(content.data()),
                                               content.size());
-    Status replaced = ReplaceFile(path, bytes);
-    if (!replaced && restoreMode) {
-        ops.ChangeMode(path.c_str(), oldMode); // the old file stays as it was
-    }
-    return replaced;
+    return ReplaceWithNewFile(path, bytes);
 }
 
 // The folder part of `path`: "." for a bare name.

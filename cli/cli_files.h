@@ -9,8 +9,10 @@
 // Writes an export to `path` with mode 0600 whatever the umask. Without
 // `replace` an existing `path`, even a dangling symbolic link, is refused and
 // left alone; a new file that cannot be written in full is removed again.
-// With `replace` an existing file is swapped through the safe replace, and
-// ends with mode 0600 too.
+// With `replace` an existing file is swapped through the safe replace for a
+// new file of the running user with mode 0600; the old file's mode and owner
+// are never changed. A symbolic link is followed only under the rule of
+// file_links.h, and never to a file that does not exist yet.
 Status WriteExportFile(const std::string& path, std::string_view content, bool replace);
 
 // Refuses an export to the data file it reads or to a pass.ini (the one of

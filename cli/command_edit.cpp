@@ -56,13 +56,14 @@ CommandOutcome ConvertGiven(const CliArguments& arguments, const std::string& ac
 
 // The entry's password: typed twice without echo on a terminal, else the
 // next line of standard input (the one after the master password).
-CommandOutcome ReadEntryPassword(const CommandContext& context, SecretBuffer<32>& password) {
+CommandOutcome ReadEntryPassword(const CommandContext& context,
+                                 SecretBuffer<MasterPasswordSize>& password) {
     PasswordInput& input = context.Passwords;
     if (Status typed = input.Read("Password of the entry: ", password.Span()); !typed) {
         return CommandOutcome::Failed(typed.Reason);
     }
     if (input.FromTerminal()) {
-        SecretBuffer<32> again;
+        SecretBuffer<MasterPasswordSize> again;
         if (Status typed = input.Read("Password of the entry again: ", again.Span()); !typed) {
             return CommandOutcome::Failed(typed.Reason);
         }
@@ -94,7 +95,8 @@ CommandOutcome OpenNamedEntry(const CommandContext& context, const std::string& 
     return FindOneAccount(file.List, arguments.Account, arguments.File, arguments.Nth, position);
 }
 
-CommandOutcome Generated(const CliArguments& arguments, SecretBuffer<32>& password) {
+CommandOutcome Generated(const CliArguments& arguments,
+                         SecretBuffer<MasterPasswordSize>& password) {
     if (!GeneratePassword(password.Span(), arguments.Length, !arguments.NoSymbols)) {
         return CommandOutcome::Failed("no random bytes could be had for the password");
     }
@@ -102,7 +104,8 @@ CommandOutcome Generated(const CliArguments& arguments, SecretBuffer<32>& passwo
 }
 
 // The password alone on a line of standard output, for a script to take.
-CommandOutcome WritePassword(const CommandContext& context, const SecretBuffer<32>& password) {
+CommandOutcome WritePassword(const CommandContext& context,
+                             const SecretBuffer<MasterPasswordSize>& password) {
     SecretText out;
     Append(out, password.Data());
     out.push_back('\n');
@@ -132,7 +135,7 @@ CommandOutcome RunAdd(const CommandContext& context) {
         name.Rule != AccountNameRule::Met) {
         return CommandOutcome::Failed(name.Reason + "; nothing was added");
     }
-    SecretBuffer<32> password;
+    SecretBuffer<MasterPasswordSize> password;
     if (CommandOutcome got = arguments.Generate ? Generated(arguments, password)
                                                 : ReadEntryPassword(context, password);
         !got.IsOk()) {
@@ -186,7 +189,7 @@ CommandOutcome RunEdit(const CommandContext& context) {
             return CommandOutcome::Failed(name.Reason + "; nothing was changed");
         }
     }
-    SecretBuffer<32> password;
+    SecretBuffer<MasterPasswordSize> password;
     if (arguments.AskPassword) {
         if (CommandOutcome got = ReadEntryPassword(context, password); !got.IsOk()) {
             return got;
@@ -256,7 +259,7 @@ CommandOutcome RunRemove(const CommandContext& context) {
 }
 
 CommandOutcome RunGenerate(const CommandContext& context) {
-    SecretBuffer<32> password;
+    SecretBuffer<MasterPasswordSize> password;
     if (CommandOutcome made = Generated(context.Arguments, password); !made.IsOk()) {
         return made;
     }

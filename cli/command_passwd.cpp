@@ -1,5 +1,6 @@
 // passwd: re-seals every block of the file under a new master password.
 
+#include "block_format.h"
 #include "data_file_access.h"
 #include "pad_password.h"
 
@@ -29,7 +30,7 @@ CommandOutcome RunPasswd(const CommandContext& context) {
         return CommandOutcome::Failed("the new passwords do not match");
     }
     PadPassword(fresh.Data()); // as the dialogs do: the key is its first seven bytes
-    const bool sameKey = std::memcmp(fresh.Data(), file.Master.Data(), 7) == 0;
+    const bool sameKey = std::memcmp(fresh.Data(), file.Master.Data(), CipherKeyLength) == 0;
 
     if (CommandOutcome saved = SaveDataFile(path, file, fresh.Span(), file.List); !saved.IsOk()) {
         return saved;

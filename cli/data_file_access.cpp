@@ -26,18 +26,18 @@ CommandOutcome ReadFailure(const std::string& path, const Status& status) {
         FailureSentence(path, FileAction::Read, status, ShownIn::ErrorLine));
 }
 
-CommandOutcome ReadOnce(const std::string& path, DataFileRead& file, DataFileLock lock) {
+// The whole read the entries come from, once the header has matched.
+Status ReadOnce(const std::string& path, DataFileRead& file, DataFileLock lock,
+                DataFileImage& image) {
     file.Session.SetFilePath(path);
     if (lock == DataFileLock::HeldFromRead) {
         if (Status begun = file.Session.Begin(WaitingNote(path)); !begun) {
-            return ReadFailure(path, begun);
+            return begun;
         }
-        file.Image = file.Session.ReadImage();
-    } else if (Status read = ReadDataFileImage(path, file.Image); !read) {
-        return ReadFailure(path, read);
+        image = file.Session.ReadImage();
+        return Status::Ok();
     }
-    file.Session.Open(file.Image);
-    return {};
+    return ReadDataFileImage(path, image);
 }
 
 } // namespace
@@ -75,13 +75,19 @@ CommandOutcome UnlockDataFile(const std::string& path, PasswordInput& passwords,
     if (Status typed = passwords.Read("Master password: ", master.Span()); !typed) {
         return CommandOutcome::Failed(typed.Reason);
     }
-    // Taken after the password is typed, so a slow typist holds up no one.
-    if (CommandOutcome read = ReadOnce(path, file, lock); !read.IsOk()) {
-        return read;
-    }
-    const PasswordCheckResult check = CheckPasswordIn(file.Image.View(), path, master.Span());
+    // The lock is taken after the password is typed, so a slow typist holds up
+    // no one; a wrong password costs one block read.
+    const PasswordCheckResult check =
+        CheckPasswordThenRead(path, master.Span(), file.Image, [&](DataFileImage& image) {
+            return ReadOnce(path, file, lock, image);
+        });
     if (check.IsMatch()) {
+        file.Session.Open(file.Image);
         return {};
+    }
+    if (check.Outcome == PasswordCheckOutcome::Missing ||
+        check.Outcome == PasswordCheckOutcome::Unreadable) {
+        return ReadFailure(path, check.Reason);
     }
     return CommandOutcome::Failed(FailureSentence(path, check, ShownIn::ErrorLine));
 }

@@ -1,5 +1,6 @@
 #include "tcrypt.h"
 
+#include "block_format.h"
 #include "cipher_context.h"
 #include "secret_buffer.h"
 
@@ -10,9 +11,9 @@ namespace {
 
 constexpr std::int16_t TripleDes = 3;
 constexpr std::int16_t Cbc = 3;
-constexpr int PrefixSize = 4;
+constexpr int PrefixSize = IvPrefixSize;
 constexpr int CipherSize = TCrypt::BlockSize - PrefixSize; // 368: 46 DES blocks
-constexpr int KeySize = 7;
+constexpr int KeySize = CipherKeyLength;
 
 // The layer is started and a "3DES-CBC" context made for one call, and both
 // are taken down again on every way out, so no key schedule outlives it.

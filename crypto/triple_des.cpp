@@ -1,5 +1,6 @@
 #include "triple_des.h"
 
+#include "block_format.h"
 #include "wipe.h"
 
 #include <openssl/des.h>
@@ -134,7 +135,8 @@ std::int16_t TripleDesFreeState(CipherContext* context) {
     return CipherOk;
 }
 
-// Two overlapping windows of the key field: bytes 0..7 and 7..14. Key checking
+// Two overlapping windows of the key field: bytes 0..7 and 7..14, the second
+// starting where the password's key bytes end. Key checking
 // is off, so every key is taken, weak keys and any parity included.
 std::int16_t TripleDesSetupKey(CipherContext* context) {
     if (context->State == nullptr) {
@@ -142,7 +144,8 @@ std::int16_t TripleDesSetupKey(CipherContext* context) {
     }
     DES_key_schedule* ks = Schedules(context);
     DES_set_key_unchecked(reinterpret_cast<const_DES_cblock*>(context->Key), &ks[0]);
-    DES_set_key_unchecked(reinterpret_cast<const_DES_cblock*>(context->Key + 7), &ks[1]);
+    DES_set_key_unchecked(reinterpret_cast<const_DES_cblock*>(context->Key + CipherKeyLength),
+                          &ks[1]);
     return CipherOk;
 }
 

@@ -19,18 +19,9 @@ TEnterPasswordDialog::~TEnterPasswordDialog() {
 
 bool TEnterPasswordDialog::MayClose() {
     PasswordEdit->GetWindowText(Password.Data(), Password.size());
-    // One read serves the check and the load: the entries shown are those of
-    // the file whose header matched.
-    const Status read = ReadDataFileImage(DataFile, Image);
-    PasswordCheckResult checked;
-    if (!read) {
-        checked.Outcome =
-            read.Error == ENOENT ? PasswordCheckOutcome::Missing : PasswordCheckOutcome::Unreadable;
-        checked.Reason = read;
-    } else {
-        // Pads Password in place before it keys the header block.
-        checked = CheckPasswordIn(Image.View(), DataFile, Password.Span());
-    }
+    // A wrong password costs one block read; the entries shown come from the
+    // read whose header matched. Pads Password in place before it keys the header.
+    const PasswordCheckResult checked = CheckPasswordThenRead(DataFile, Password.Span(), Image);
     switch (checked.Outcome) {
     case PasswordCheckOutcome::Match:
         return true;

@@ -1,7 +1,6 @@
 #include "file_lock.h"
 
 #include "file_system_ops.h"
-#include "safe_replace.h"
 
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -87,7 +86,6 @@ Status FileLock::Acquire(const std::string& path, std::chrono::milliseconds wait
             named.st_ino == opened.st_ino) {
             Fd = fd;
             Identity = {opened.st_dev, opened.st_ino};
-            RemoveStaleTemporaries(path);
             return Status::Ok();
         }
         ops.Lock(fd, LOCK_UN);

@@ -30,8 +30,8 @@ public:
     // called once and the lock is tried again for up to `wait`. Fails with
     // ENOENT when there is no file, EWOULDBLOCK when it stayed locked,
     // NotRegularFile for a FIFO or a device. On a file system that has no
-    // locks it succeeds without one. Once locked, temporary files
-    // that killed saves of the file left behind are removed.
+    // locks it succeeds without one. The writer then removes what killed
+    // saves left behind (RemoveStaleTemporaries, temporary_files.h).
     Status Acquire(const std::string& path, std::chrono::milliseconds wait = DefaultLockWait,
                    const std::function<void()>& waiting = {});
     bool IsHeld() const { return Fd >= 0; }

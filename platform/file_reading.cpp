@@ -1,12 +1,13 @@
 #include "file_reading.h"
 
+#include "file_links.h"
 #include "file_system_ops.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -24,8 +25,29 @@ public:
     ReadDescriptor& operator=(const ReadDescriptor&) = delete;
 
     // The open never blocks; a FIFO is refused or, when any file will do,
-    // read as usual (blocking) from here on.
+    // read as usual (blocking) from here on. The files Wardlock keeps are
+    // reached through links only under the rule of file_links.h.
     Status Open(const std::string& path, FileKind kind, struct stat& info) {
+        for (int attempt = 1;; ++attempt) {
+            if (Status opened = OpenOnce(path, kind, info); !opened) {
+                return opened;
+            }
+            if (kind == FileKind::Any) {
+                return Status::Ok();
+            }
+            Status links = CheckLinks(path, info);
+            if (links.Error != EAGAIN || attempt == MaxLinkChecks) {
+                return links;
+            }
+            Close(); // a save renamed a new file in between: look again
+        }
+    }
+    int Get() const { return Fd; }
+
+private:
+    static constexpr int MaxLinkChecks = 3;
+
+    Status OpenOnce(const std::string& path, FileKind kind, struct stat& info) {
         Fd = CurrentFileSystemOps().OpenRead(path.c_str());
         if (Fd < 0) {
             const int error = errno;
@@ -44,16 +66,36 @@ public:
                            ? Status::FromErrno(EISDIR, path + " could not be read")
                            : NotRegularFile(path);
             }
-            const int flags = ::fcntl(Fd, F_GETFL);
-            if (flags >= 0) {
-                ::fcntl(Fd, F_SETFL, flags & ~O_NONBLOCK);
-            }
+            // Should it stay non-blocking, a read that finds no data fails
+            // with EAGAIN and says so.
+            static_cast<void>(CurrentFileSystemOps().SetBlocking(Fd));
         }
         return Status::Ok();
     }
-    int Get() const { return Fd; }
 
-private:
+    // The links at `path` follow the rule, and lead to the file opened
+    // (`opened`; no identity when its status could not be had). EAGAIN when
+    // they lead elsewhere now.
+    static Status CheckLinks(const std::string& path, const struct stat& opened) {
+        LinkTarget target;
+        if (Status followed = FollowLinks(path, target); !followed || !target.ThroughLink) {
+            return followed;
+        }
+        const bool known = opened.st_ino != 0;
+        if (known && (!target.Exists || target.Info.st_dev != opened.st_dev ||
+                      target.Info.st_ino != opened.st_ino)) {
+            return Status::FromErrno(EAGAIN, path + " changed while it was being opened");
+        }
+        return Status::Ok();
+    }
+
+    void Close() {
+        if (Fd >= 0) {
+            CurrentFileSystemOps().CloseRead(Fd);
+            Fd = -1;
+        }
+    }
+
     int Fd = -1;
 };
 
@@ -88,6 +130,10 @@ Status NotRegularFile(const std::string& path) {
 
 bool IsNotRegularFile(const Status& status) {
     return status.Error == Status::NoErrno && status.Reason.ends_with(NotRegularEnd);
+}
+
+bool IsFileTooLarge(const Status& status) {
+    return status.Error == EFBIG;
 }
 
 Status ReadWholeFileInto(const std::string& path, const std::function<char*(std::size_t)>& resize,

@@ -12,8 +12,10 @@
 #include <functional>
 #include <string>
 
-// Which files a reader takes. A data file or a settings file that is a FIFO
-// or a device is refused at once, never waited on.
+// Which files a reader takes. RegularOnly is for the files Wardlock keeps (a
+// data file, a settings file): one that is a FIFO or a device is refused at
+// once, never waited on, and a symbolic link to it is followed only under the
+// rule of file_links.h (LinkRefused otherwise).
 enum class FileKind : std::uint8_t { Any, RegularOnly };
 
 // Which file was read: the same device and inode mean the same file.
@@ -30,6 +32,9 @@ bool IsNotRegularFile(const Status& status);
 
 // No bound on the size of a file read whole.
 inline constexpr std::size_t NoReadLimit = SIZE_MAX;
+
+// A file larger than its reader takes: EFBIG, which no read of the system gives.
+bool IsFileTooLarge(const Status& status);
 
 // The work of ReadWholeFile: `resize(size)` makes the caller's buffer `size`
 // bytes long and returns where it starts; `used` tells how many hold the file.

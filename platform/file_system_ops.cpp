@@ -2,6 +2,7 @@
 
 #include "testing/file_system_seam.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string_view>
 
 namespace {
 
@@ -48,30 +50,56 @@ int ExchangeNames(const char* first, const char* second) {
     return ::renameat2(AT_FDCWD, first, AT_FDCWD, second, RENAME_EXCHANGE);
 }
 
+int ListNames(const char* path, void (*each)(const char* name, void* context), void* context) {
+    DIR* listing = ::opendir(path);
+    if (listing == nullptr) {
+        return -1;
+    }
+    errno = 0;
+    while (const dirent* item = ::readdir(listing)) {
+        const std::string_view name = item->d_name;
+        if (name != "." && name != "..") {
+            each(item->d_name, context);
+        }
+        errno = 0;
+    }
+    const int error = errno;
+    ::closedir(listing);
+    errno = error;
+    return error == 0 ? 0 : -1;
+}
+
+int ClearNonBlocking(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags < 0 ? -1 : ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+}
+
 const FileSystemOps SystemOps = {
-    OpenReadOnly,
-    ::read,
-    ::close,
-    CreateNew,
-    ::fchmod,
-    ::write,
-    ::fsync,
-    ::close,
-    ::rename,
-    ::unlink,
-    OpenDirectoryForSync,
-    ::fsync,
-    ::close,
-    ::stat,
-    ::lstat,
-    ::fstat,
-    ::readlink,
-    EffectiveUserMayWrite,
-    ::chmod,
-    ::flock,
-    RenameWithoutReplacing,
-    ::fchown,
-    ExchangeNames,
+    .OpenRead = OpenReadOnly,
+    .Read = ::read,
+    .CloseRead = ::close,
+    .CreateTemporary = CreateNew,
+    .SetMode = ::fchmod,
+    .Write = ::write,
+    .SyncFile = ::fsync,
+    .CloseFile = ::close,
+    .Rename = ::rename,
+    .RemoveFile = ::unlink,
+    .OpenDirectory = OpenDirectoryForSync,
+    .SyncDirectory = ::fsync,
+    .CloseDirectory = ::close,
+    .Stat = ::stat,
+    .LinkStat = ::lstat,
+    .StatOpen = ::fstat,
+    .ReadLink = ::readlink,
+    .MayWrite = EffectiveUserMayWrite,
+    .ChangeMode = ::chmod,
+    .Lock = ::flock,
+    .RenameNoReplace = RenameWithoutReplacing,
+    .SetOwner = ::fchown,
+    .Exchange = ExchangeNames,
+    .ListDirectory = ListNames,
+    .SetBlocking = ClearNonBlocking,
 };
 
 const FileSystemOps* Current = &SystemOps;

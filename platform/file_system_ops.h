@@ -35,6 +35,10 @@ struct FileSystemOps {
     // Swaps the two names atomically (renameat2's RENAME_EXCHANGE); EINVAL or
     // ENOSYS where the file system or kernel cannot.
     int (*Exchange)(const char* first, const char* second);
+    // Calls `each(name, context)` for every name in the directory but "." and "..".
+    int (*ListDirectory)(const char* path, void (*each)(const char* name, void* context),
+                         void* context);
+    int (*SetBlocking)(int fd); // clears O_NONBLOCK, so reads wait for data again
 };
 
 // The operations of the running system.

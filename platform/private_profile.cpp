@@ -13,11 +13,13 @@
 
 namespace {
 
-// Missing and unreadable files read alike: as empty, so every default applies.
+// Missing, unreadable and oversized files read alike: as empty, so every
+// default applies.
 std::string ReadProfile(const char* fileName) {
     std::string text;
     if (fileName != nullptr) {
-        static_cast<void>(ReadWholeFile(fileName, text, FileKind::RegularOnly));
+        static_cast<void>(
+            ReadWholeFile(fileName, text, FileKind::RegularOnly, nullptr, MaxProfileSize));
     }
     return text;
 }
@@ -84,7 +86,8 @@ Status WriteProfileString(const std::string& fileName, std::string_view section,
                           std::optional<std::string_view> key,
                           std::optional<std::string_view> value) {
     std::string text;
-    const Status read = ReadWholeFile(fileName, text, FileKind::RegularOnly);
+    const Status read =
+        ReadWholeFile(fileName, text, FileKind::RegularOnly, nullptr, MaxProfileSize);
     const bool exists = read.IsOk();
     if (!exists && read.Error != ENOENT) {
         return read;

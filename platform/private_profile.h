@@ -9,6 +9,10 @@
 #include <string>
 #include <string_view>
 
+// A settings file larger than this is no settings file: it is read as
+// missing and never written (1 MiB; Wardlock's own holds two short lines).
+inline constexpr std::size_t MaxProfileSize = std::size_t{1} << 20;
+
 // Copies the value of `key` in `section`, or `defaultValue` (nullptr: "", trailing
 // blanks dropped) when the key, the section or the file is missing or unreadable,
 // into `buffer`: at most size - 1 bytes and a terminating zero. Returns the number
@@ -26,7 +30,8 @@ bool WritePrivateProfileString(const char* section, const char* key, const char*
                                const char* fileName);
 
 // The same write, with the reason when it fails. A file that exists but cannot
-// be read is never written: its contents would be lost.
+// be read (one larger than MaxProfileSize included) is never written: its
+// contents would be lost.
 Status WriteProfileString(const std::string& fileName, std::string_view section,
                           std::optional<std::string_view> key,
                           std::optional<std::string_view> value);

@@ -97,6 +97,92 @@ bool CanWriteKey(std::string_view name) {
            (name.empty() || (name.front() != '[' && name.front() != ';'));
 }
 
+// What a write does to the lines of the file.
+struct ProfileEdit {
+    std::vector<bool> Dropped;              // lines that go
+    std::optional<std::size_t> Replaced;    // the key line that takes the new value
+    std::optional<std::size_t> InsertAfter; // where a new key goes in its section
+    bool AddsKey = false;                   // a value to set, on no line yet
+};
+
+// Marks what goes and where the key lands; only the first of several
+// sections of the name takes a new key.
+ProfileEdit PlanEdit(const std::vector<ProfileLine>& lines, std::string_view section,
+                     std::optional<std::string_view> key, std::optional<std::string_view> value) {
+    ProfileEdit edit;
+    edit.Dropped.assign(lines.size(), false);
+    bool inside = false;
+    bool firstSectionDone = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const ProfileLine& line = lines[i];
+        if (line.Type == ProfileLine::Kind::Section) {
+            firstSectionDone = firstSectionDone || inside;
+            inside = SameIgnoringAsciiCase(line.Name, section);
+            if (inside && !firstSectionDone && !edit.InsertAfter) {
+                edit.InsertAfter = i;
+            }
+        }
+        if (!inside) {
+            continue;
+        }
+        if (!key) {
+            edit.Dropped[i] = true;
+        } else if (line.Type == ProfileLine::Kind::Key) {
+            if (!firstSectionDone) {
+                edit.InsertAfter = i;
+            }
+            if (SameIgnoringAsciiCase(line.Name, *key)) {
+                if (!value) {
+                    edit.Dropped[i] = true;
+                } else if (!edit.Replaced) {
+                    edit.Replaced = i;
+                }
+            }
+        }
+    }
+    edit.AddsKey = key && value && !edit.Replaced;
+    return edit;
+}
+
+// Every line kept, the replaced one with the new key line, and the new key
+// line after its place when it is added.
+void WriteEdited(const std::vector<ProfileLine>& lines, const ProfileEdit& edit,
+                 std::string_view newKeyLine, std::string& out) {
+    const std::string_view lineEnd = LineEndOf(lines);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (edit.Dropped[i]) {
+            continue;
+        }
+        const ProfileLine& line = lines[i];
+        const bool addAfter = edit.AddsKey && edit.InsertAfter == i;
+        out += edit.Replaced == i ? newKeyLine : line.Text;
+        // A line that gains a follower needs a line end of its own.
+        out += line.End.empty() && addAfter ? lineEnd : line.End;
+        if (addAfter) {
+            out += newKeyLine;
+            // A lone CR before an empty LF line would read back as one CR LF,
+            // and that empty line would be lost.
+            const bool emptyLfNext =
+                i + 1 < lines.size() && lines[i + 1].Text.empty() && lines[i + 1].End == "\n";
+            out += lineEnd == "\r" && emptyLfNext ? std::string_view("\r\n") : lineEnd;
+        }
+    }
+}
+
+// A new section at the end of the file, holding the new key.
+void AppendSection(std::string_view section, std::string_view newKeyLine, std::string_view lineEnd,
+                   std::string& out) {
+    if (!out.empty() && out.back() != '\n' && out.back() != '\r') {
+        out += lineEnd;
+    }
+    out += "[";
+    out += section;
+    out += "]";
+    out += lineEnd;
+    out += newKeyLine;
+    out += lineEnd;
+}
+
 } // namespace
 
 std::vector<ProfileLine> SplitProfile(std::string_view text) {
@@ -157,77 +243,15 @@ std::optional<std::string> EditProfile(std::string_view text, std::string_view s
         (value && HasLineBreak(*value))) {
         return std::nullopt;
     }
-
     const std::vector<ProfileLine> lines = SplitProfile(text);
-    const std::string_view lineEnd = LineEndOf(lines);
-    std::vector<bool> dropped(lines.size(), false);
-    std::optional<std::size_t> replaced;    // the key line that takes the new value
-    std::optional<std::size_t> insertAfter; // where a new key goes in its section
-
-    bool inside = false;
-    bool firstSectionDone = false;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const ProfileLine& line = lines[i];
-        if (line.Type == ProfileLine::Kind::Section) {
-            if (inside) {
-                firstSectionDone = true;
-            }
-            inside = SameIgnoringAsciiCase(line.Name, section);
-            if (inside && !firstSectionDone && !insertAfter) {
-                insertAfter = i;
-            }
-        }
-        if (!inside) {
-            continue;
-        }
-        if (!key) {
-            dropped[i] = true;
-        } else if (line.Type == ProfileLine::Kind::Key) {
-            if (!firstSectionDone) {
-                insertAfter = i;
-            }
-            if (SameIgnoringAsciiCase(line.Name, *key)) {
-                if (!value) {
-                    dropped[i] = true;
-                } else if (!replaced) {
-                    replaced = i;
-                }
-            }
-        }
-    }
-
+    const ProfileEdit edit = PlanEdit(lines, section, key, value);
     const std::string newKeyLine =
         key && value ? std::string(*key) + "=" + std::string(*value) : std::string();
     std::string out;
     out.reserve(text.size() + newKeyLine.size() + section.size() + 8);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (dropped[i]) {
-            continue;
-        }
-        const ProfileLine& line = lines[i];
-        const bool addAfter = key && value && !replaced && insertAfter == i;
-        out += replaced == i ? std::string_view(newKeyLine) : line.Text;
-        // A line that gains a follower needs a line end of its own.
-        out += line.End.empty() && addAfter ? lineEnd : line.End;
-        if (addAfter) {
-            out += newKeyLine;
-            // A lone CR before an empty LF line would read back as one CR LF,
-            // and that empty line would be lost.
-            const bool emptyLfNext =
-                i + 1 < lines.size() && lines[i + 1].Text.empty() && lines[i + 1].End == "\n";
-            out += lineEnd == "\r" && emptyLfNext ? std::string_view("\r\n") : lineEnd;
-        }
-    }
-    if (key && value && !replaced && !insertAfter) {
-        if (!out.empty() && out.back() != '\n' && out.back() != '\r') {
-            out += lineEnd;
-        }
-        out += "[";
-        out += section;
-        out += "]";
-        out += lineEnd;
-        out += newKeyLine;
-        out += lineEnd;
+    WriteEdited(lines, edit, newKeyLine, out);
+    if (key && value && !edit.Replaced && !edit.InsertAfter) {
+        AppendSection(section, newKeyLine, LineEndOf(lines), out);
     }
     return out;
 }

@@ -1,30 +1,21 @@
 #include "safe_replace.h"
 
+#include "file_links.h"
 #include "file_system_ops.h"
+#include "path_parts.h"
+#include "temporary_files.h"
 #include "write_all.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
-
 #include <algorithm>
-#include <atomic>
-#include <cctype>
 #include <cerrno>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <limits>
 #include <vector>
 
 namespace {
 
-constexpr int MaxLinkHops = 40;          // as the kernel allows
-constexpr int MaxNameAttempts = 100;     // temporary names tried before giving up
-constexpr std::size_t MaxNameStem = 100; // keeps the temporary name below NAME_MAX
+constexpr int MaxNameAttempts = 100; // temporary names tried before giving up
 
 struct Target {
     std::string Path;
@@ -32,143 +23,42 @@ struct Target {
     mode_t Mode = 0600;
     uid_t Owner = 0;
     gid_t Group = 0;
+    bool ThroughLink = false;
 };
 
-std::string DirectoryOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    if (slash == 0) {
-        return "/";
-    }
-    return path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-Status ReadLink(const std::string& path, std::string& text) {
-    std::vector<char> buffer(256);
-    for (;;) {
-        const ssize_t length =
-            CurrentFileSystemOps().ReadLink(path.c_str(), buffer.data(), buffer.size());
-        if (length < 0) {
-            const int error = errno;
-            return Status::FromErrno(error, "reading the link " + path);
-        }
-        if (static_cast<std::size_t>(length) < buffer.size()) {
-            text.assign(buffer.data(), static_cast<std::size_t>(length));
-            return Status::Ok();
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-}
-
-// Follows symbolic links at `path` to the file they name, so that the link
-// survives and its target is what gets replaced.
+// The file a replace of `path` puts new content in: the end of its links,
+// each followed under the rule of file_links.h. The kernel must reach the same
+// file through `path`, so that its own link rule is not stepped around.
 Status ResolveTarget(const std::string& path, Target& target) {
-    std::string current = path;
-    for (int hop = 0;; ++hop) {
-        struct stat info {};
-        if (CurrentFileSystemOps().LinkStat(current.c_str(), &info) != 0) {
-            const int error = errno;
-            if (error != ENOENT) {
-                return Status::FromErrno(error, "examining " + current);
-            }
-            target = {current, false, 0600, 0, 0};
-            return Status::Ok();
-        }
-        if (S_ISDIR(info.st_mode)) {
-            return Status::FromErrno(EISDIR, "replacing " + current);
-        }
-        if (S_ISREG(info.st_mode)) {
-            target = {current, true, static_cast<mode_t>(info.st_mode & 07777), info.st_uid,
-                      info.st_gid};
-            return Status::Ok();
-        }
-        if (!S_ISLNK(info.st_mode)) { // a device or a pipe is never swapped for a plain file
-            return Status::FromErrno(EINVAL, "replacing " + current + ", not a regular file");
-        }
-        if (hop == MaxLinkHops) {
-            return Status::FromErrno(ELOOP, "following the links from " + path);
-        }
-        std::string link;
-        if (Status read = ReadLink(current, link); !read) {
-            return read;
-        }
-        if (link.empty()) {
-            return Status::FromErrno(ENOENT, "following the link " + current);
-        }
-        current = link.front() == '/' ? link : DirectoryOf(current) + "/" + link;
+    LinkTarget end;
+    if (Status followed = FollowLinks(path, end); !followed) {
+        return followed;
     }
+    target = {end.Path, end.Exists, 0600, 0, 0, end.ThroughLink};
+    if (!end.Exists) {
+        return Status::Ok();
+    }
+    const struct stat& info = end.Info;
+    if (S_ISDIR(info.st_mode)) {
+        return Status::FromErrno(EISDIR, "replacing " + end.Path);
+    }
+    if (!S_ISREG(info.st_mode)) { // a device or a pipe is never swapped for a plain file
+        return Status::FromErrno(EINVAL, "replacing " + end.Path + ", not a regular file");
+    }
+    target.Mode = static_cast<mode_t>(info.st_mode & 07777);
+    target.Owner = info.st_uid;
+    target.Group = info.st_gid;
+    struct stat reached {};
+    if (end.ThroughLink && CurrentFileSystemOps().Stat(path.c_str(), &reached) != 0) {
+        const int error = errno;
+        return Status::FromErrno(error, "following the link " + path);
+    }
+    if (end.ThroughLink && (reached.st_dev != info.st_dev || reached.st_ino != info.st_ino)) {
+        return Status::FromErrno(EAGAIN,
+                                 "following the link " + path + ", which changed meanwhile");
+    }
+    return Status::Ok();
 }
-
-// ".NAME.tmp-": what every temporary name of a replace of NAME starts with.
-std::string TemporaryPrefix(const std::string& name) {
-    return "." + name.substr(0, MaxNameStem) + ".tmp-";
-}
-
-std::string TemporaryName(const std::string& directory, const std::string& name) {
-    static std::atomic<unsigned> counter{0};
-    const auto now = static_cast<unsigned long long>(
-        std::chrono::steady_clock::now().time_since_epoch().count());
-    char suffix[64];
-    std::snprintf(suffix, sizeof suffix, "%d-%u-%llx", static_cast<int>(::getpid()),
-                  counter.fetch_add(1), now & 0xffffffULL);
-    return directory + "/" + TemporaryPrefix(name) + suffix;
-}
-
-// The process that made a temporary name of the pattern "PID-COUNT-HEX"
-// behind the prefix; 0 when the name is not of that pattern.
-pid_t CreatorOf(const std::string& rest) {
-    std::size_t at = 0;
-    const auto digits = [&](bool hex) {
-        const std::size_t from = at;
-        while (at < rest.size() &&
-               (std::isdigit(static_cast<unsigned char>(rest[at])) != 0 ||
-                (hex && std::isxdigit(static_cast<unsigned char>(rest[at])) != 0))) {
-            ++at;
-        }
-        return at > from && at - from <= 20;
-    };
-    if (!digits(false)) {
-        return 0;
-    }
-    const long long pid = std::atoll(rest.substr(0, at).c_str());
-    if (at >= rest.size() || rest[at++] != '-' || !digits(false) || at >= rest.size() ||
-        rest[at++] != '-' || !digits(true) || at != rest.size()) {
-        return 0;
-    }
-    return pid > 0 && pid <= std::numeric_limits<pid_t>::max() ? static_cast<pid_t>(pid) : 0;
-}
-
-// A file-size limit (ulimit -f) would kill the process in the middle of the write,
-// leaving the temporary file behind. Ignored for the replace, the write fails with
-// EFBIG instead and is cleaned up. A handler the program set stays in place.
-class FileSizeSignalIgnored {
-public:
-    FileSizeSignalIgnored() {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        Changed = ::sigaction(SIGXFSZ, nullptr, &Previous) == 0 && Previous.sa_handler == SIG_DFL &&
-                  ::sigaction(SIGXFSZ, &ignore, nullptr) == 0;
-    }
-    ~FileSizeSignalIgnored() {
-        if (Changed) {
-            ::sigaction(SIGXFSZ, &Previous, nullptr);
-        }
-    }
-    FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
-    FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
-
-private:
-    struct sigaction Previous {};
-    bool Changed = false;
-};
 
 // The new content in a flushed and closed temporary file beside the target,
 // with the target's mode (and, as root, its owner). On failure nothing is left.
@@ -187,7 +77,8 @@ Status WriteTemporary(const FileSystemOps& ops, const Target& target, const std:
         return Status::FromErrno(EEXIST, "creating a temporary file in " + directory);
     }
 
-    const FileSizeSignalIgnored fileSizeSignalIgnored;
+    // A file-size limit (ulimit -f) fails the write with EFBIG rather than
+    // killing the process here: both programs ignore SIGXFSZ (HardenProcess).
     // `error` is taken before the clean-up can change errno.
     auto fail = [&](int error, const std::string& what) {
         if (fd >= 0) {
@@ -198,7 +89,8 @@ Status WriteTemporary(const FileSystemOps& ops, const Target& target, const std:
     };
 
     // Root replacing another user's file must not hand it to root. Others
-    // cannot give a file away; their replacement is theirs, as any rename makes it.
+    // cannot give a file away (chown is root's alone): their replacement is
+    // their own.
     if (target.Exists && ::geteuid() == 0 &&
         (target.Owner != ::geteuid() || target.Group != ::getegid()) &&
         ops.SetOwner(fd, target.Owner, target.Group) != 0) {
@@ -228,7 +120,12 @@ Status WriteTemporary(const FileSystemOps& ops, const Target& target, const std:
     return Status::Ok();
 }
 
-enum class PutMode : std::uint8_t { Replace, CreateOnly, ReplaceIfUnchanged };
+enum class PutMode : std::uint8_t {
+    Replace,            // the new file keeps the old one's mode (and, as root, owner)
+    ReplaceAsNew,       // the new file is the running user's, mode 0600, whatever the old one was
+    CreateOnly,         // only where no file is
+    ReplaceIfUnchanged, // only over the file the caller read
+};
 
 // Whether the file now at `path` is the one the caller read.
 bool IsExpected(const std::string& path, const ExpectedFile& expected) {
@@ -312,7 +209,9 @@ Status PutInPlace(const FileSystemOps& ops, const std::string& temporary, const 
     return Status::Ok();
 }
 
-// Checks that `path` may be replaced as `mode` says and finds the file behind it.
+// Checks that `path` may be replaced as `mode` says and finds the file behind
+// it: a name, a target under the link rule, and one that may be written (or,
+// creating, one that is not there yet).
 Status PrepareTarget(const std::string& path, PutMode mode, Target& target) {
     if (path.empty() || NameOf(path).empty()) {
         return Status::FromErrno(EINVAL, "replacing \"" + path + "\", not a file name");
@@ -326,8 +225,21 @@ Status PrepareTarget(const std::string& path, PutMode mode, Target& target) {
     if (mode == PutMode::ReplaceIfUnchanged && !target.Exists) {
         return ChangedMeanwhile(target.Path);
     }
+    // A link that leads nowhere yet may have been put there to choose where a
+    // new file goes: a first data file or an export is never made through one.
+    if ((mode == PutMode::CreateOnly || mode == PutMode::ReplaceAsNew) && target.ThroughLink &&
+        !target.Exists) {
+        return Status::Failure(path + " is a symbolic link to " + target.Path +
+                               ", which does not exist; a new file is not made through a link");
+    }
+    if (mode == PutMode::ReplaceAsNew) {
+        target.Mode = 0600;
+        target.Owner = ::geteuid();
+        target.Group = ::getegid();
+    }
     // A file its owner made read-only stays as it is: the rename below would
-    // otherwise get round its mode. (Root may write anything: the kernel lets it.)
+    // otherwise get round its mode. (Root may write anything: the check lets
+    // root through, as the system does.)
     if (target.Exists && CurrentFileSystemOps().MayWrite(target.Path.c_str()) != 0) {
         const int error = errno;
         return Status::FromErrno(error, "replacing " + target.Path);
@@ -391,6 +303,12 @@ Status ReplaceFile(const std::string& path, std::span<const std::uint8_t> conten
     return PutFile(path, content, PutMode::Replace, directoryFlush);
 }
 
+Status ReplaceWithNewFile(const std::string& path, std::span<const std::uint8_t> content) {
+    Status directoryFlush;
+    Status replaced = PutFile(path, content, PutMode::ReplaceAsNew, directoryFlush);
+    return replaced ? std::move(directoryFlush) : std::move(replaced);
+}
+
 Status ReplaceFileIfUnchanged(const std::string& path, std::span<const std::uint8_t> content,
                               const ExpectedFile& expected, Status& directoryFlush) {
     return PutFile(path, content, PutMode::ReplaceIfUnchanged, directoryFlush, &expected);
@@ -399,37 +317,4 @@ Status ReplaceFileIfUnchanged(const std::string& path, std::span<const std::uint
 Status CreateFileOnce(const std::string& path, std::span<const std::uint8_t> content,
                       Status& directoryFlush) {
     return PutFile(path, content, PutMode::CreateOnly, directoryFlush);
-}
-
-void RemoveStaleTemporaries(const std::string& path) {
-    Target target;
-    if (!ResolveTarget(path, target)) {
-        return;
-    }
-    const std::string directory = DirectoryOf(target.Path);
-    const std::string prefix = TemporaryPrefix(NameOf(target.Path));
-    DIR* listing = ::opendir(directory.c_str());
-    if (listing == nullptr) {
-        return;
-    }
-    std::vector<std::string> stale;
-    while (const dirent* item = ::readdir(listing)) {
-        const std::string entry = item->d_name;
-        if (entry.compare(0, prefix.size(), prefix) != 0) {
-            continue;
-        }
-        const pid_t creator = CreatorOf(entry.substr(prefix.size()));
-        // A live creator may be writing it still (a first run that takes no lock).
-        if (creator != 0 && creator != ::getpid() && ::kill(creator, 0) != 0 && errno == ESRCH) {
-            stale.push_back(directory + "/" + entry);
-        }
-    }
-    ::closedir(listing);
-    const FileSystemOps& ops = CurrentFileSystemOps();
-    for (const std::string& file : stale) {
-        struct stat info {};
-        if (ops.LinkStat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-            ops.RemoveFile(file.c_str());
-        }
-    }
 }

@@ -14,7 +14,8 @@
 
 // Replaces (or creates) `path` with `content`. A new file gets mode 0600, an
 // existing one keeps its mode. A symbolic link keeps pointing at its target,
-// which is the file replaced.
+// which is the file replaced; a link the rule of file_links.h does not follow
+// is refused (LinkRefused) and nothing is made.
 // Run as root, the replacement keeps the old file's owner and group too.
 Status ReplaceFile(const std::string& path, std::span<const std::uint8_t> content);
 
@@ -25,6 +26,13 @@ Status ReplaceFile(const std::string& path, std::span<const std::uint8_t> conten
 // The replace above counts it as a failure.
 Status ReplaceFile(const std::string& path, std::span<const std::uint8_t> content,
                    Status& directoryFlush);
+
+// The same replace for a file that is handed over, not kept (an export): the
+// replacement is a new file of the running user with mode 0600, whatever the
+// mode and owner of the old one were, and the old one is never changed. A
+// symbolic link whose target does not exist is refused, as below. A failed
+// flush of the directory counts as a failure.
+Status ReplaceWithNewFile(const std::string& path, std::span<const std::uint8_t> content);
 
 // The file a replace expects to put its new one in place of: the bytes its
 // caller read, and which file they came from (both zero: not known).
@@ -45,13 +53,10 @@ Status ReplaceFileIfUnchanged(const std::string& path, std::span<const std::uint
 
 // Creates `path` with `content` (mode 0600) the same safe way, but only if
 // no file of that name exists when it is put in place: one that appeared in
-// the meantime is left exactly as it is, and the result is EEXIST. Once the
+// the meantime is left exactly as it is, and the result is EEXIST. A
+// symbolic link whose target does not exist is refused: a first file is
+// never made where a link chose. Once the
 // file is in place the result is Ok: a failed flush of the directory comes
 // back in `directoryFlush`.
 Status CreateFileOnce(const std::string& path, std::span<const std::uint8_t> content,
                       Status& directoryFlush);
-
-// Removes the temporary files that killed replaces of `path` left in its
-// directory: only names of the replace's own pattern whose process is gone.
-// For a writer that holds the lock on `path` (file_lock.h).
-void RemoveStaleTemporaries(const std::string& path);

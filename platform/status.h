@@ -13,8 +13,11 @@ struct [[nodiscard]] Status {
     // Error of a replace that found another file in place of the one its
     // caller read (a sync tool renamed one in): nothing was replaced.
     static constexpr int ChangedMeanwhile = -2;
+    // Error of a step refused at a symbolic link the link rule does not follow
+    // (file_links.h): nothing was read or written through it.
+    static constexpr int LinkRefused = -3;
 
-    int Error = 0;      // errno of the failing step, 0 on success, NoErrno
+    int Error = 0;      // errno of the failing step, 0 on success, or one of the codes above
     std::string Reason; // the system's text for Error, with what was being done
 
     static Status Ok() { return {}; }

@@ -1,5 +1,6 @@
 #include "data_file.h"
 
+#include "block_format.h"
 #include "file_reading.h"
 #include "safe_replace.h"
 #include "tcrypt.h"
@@ -15,7 +16,7 @@
 #include <vector>
 
 static_assert(DataBlockSize == static_cast<std::size_t>(TCrypt::BlockSize));
-static_assert(sizeof(TPassListEntry) <= DataBlockSize - 4);
+static_assert(sizeof(TPassListEntry) <= DataBlockSize - IvPrefixSize);
 
 namespace {
 
@@ -364,8 +365,8 @@ PartialBlock ReadPartialBlock(std::span<const std::uint8_t> file,
     partial.Present = true;
     partial.Offset = file.size() - rest;
     partial.Size = rest;
-    constexpr std::size_t prefix = 4; // the IV bytes in front of the ciphertext
-    constexpr std::size_t step = 8;   // one cipher block
+    constexpr std::size_t prefix = IvPrefixSize;
+    constexpr std::size_t step = 8; // one cipher block
     if (rest < prefix + step) {
         return partial;
     }

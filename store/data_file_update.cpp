@@ -1,6 +1,7 @@
 #include "data_file_update.h"
 
 #include "file_system_ops.h"
+#include "temporary_files.h"
 
 #include <sys/stat.h>
 
@@ -16,6 +17,7 @@ Status DataFileUpdate::Begin(const std::string& path, const std::function<void()
     if (Status locked = Lock.Acquire(path, wait, waiting); !locked) {
         return locked;
     }
+    RemoveStaleTemporaries(path);
     if (Status read = ReadDataFileImage(path, Current); !read) {
         Lock.Release();
         return read;

@@ -1,11 +1,13 @@
 #include "pad_password.h"
 
+#include "block_format.h"
+
 #include <cstdint>
 #include <cstring>
 
 void PadPassword(char* password) {
-    constexpr std::size_t threshold = 6; // six characters are not padded
-    constexpr std::size_t paddedLength = 7;
+    constexpr std::size_t threshold = 6;                  // six characters are not padded
+    constexpr std::size_t paddedLength = CipherKeyLength; // the bytes that key the cipher
     const std::size_t length = std::strlen(password);
     if (length >= threshold) {
         return;

@@ -37,6 +37,14 @@ void TerminateAndPad(std::span<char, MasterPasswordSize> password) {
     PadPassword(password.data());
 }
 
+// A read that failed, as the check's outcome.
+PasswordCheckResult ReadFailed(Status read, std::span<char, MasterPasswordSize> password) {
+    TerminateAndPad(password);
+    return Outcome(read.Error == ENOENT ? PasswordCheckOutcome::Missing
+                                        : PasswordCheckOutcome::Unreadable,
+                   std::move(read));
+}
+
 } // namespace
 
 PasswordCheckResult CheckPassword(const std::string& path,
@@ -46,12 +54,45 @@ PasswordCheckResult CheckPassword(const std::string& path,
     std::size_t got = 0;
     if (Status read = ReadFilePrefix(path, block, sizeof block, got, FileKind::RegularOnly);
         !read) {
-        TerminateAndPad(password);
-        return Outcome(read.Error == ENOENT ? PasswordCheckOutcome::Missing
-                                            : PasswordCheckOutcome::Unreadable,
-                       std::move(read));
+        return ReadFailed(std::move(read), password);
     }
     return CheckPasswordIn(std::span<const std::uint8_t>(block, got), path, password);
+}
+
+PasswordCheckResult CheckPasswordThenRead(const std::string& path,
+                                          std::span<char, MasterPasswordSize> password,
+                                          DataFileImage& image,
+                                          const std::function<Status(DataFileImage&)>& readWhole) {
+    image = {};
+    std::uint8_t header[DataBlockSize];
+    WipeGuard headerGuard(header);
+    std::size_t got = 0;
+    if (Status read = ReadFilePrefix(path, header, sizeof header, got, FileKind::RegularOnly);
+        !read) {
+        return ReadFailed(std::move(read), password);
+    }
+    PasswordCheckResult checked =
+        CheckPasswordIn(std::span<const std::uint8_t>(header, got), path, password);
+    if (!checked.IsMatch()) {
+        return checked;
+    }
+    if (Status read = readWhole(image); !read) {
+        image = {};
+        return ReadFailed(std::move(read), password);
+    }
+    if (image.Bytes.size() >= got && std::memcmp(image.Bytes.data(), header, got) == 0) {
+        return checked;
+    }
+    // The file was replaced between the two reads: the read that is loaded decides.
+    return CheckPasswordIn(image.View(), path, password);
+}
+
+PasswordCheckResult CheckPasswordThenRead(const std::string& path,
+                                          std::span<char, MasterPasswordSize> password,
+                                          DataFileImage& image) {
+    return CheckPasswordThenRead(path, password, image, [&path](DataFileImage& whole) {
+        return ReadDataFileImage(path, whole);
+    });
 }
 
 PasswordCheckResult CheckPasswordIn(std::span<const std::uint8_t> file, const std::string& path,
@@ -68,11 +109,9 @@ PasswordCheckResult CheckPasswordIn(std::span<const std::uint8_t> file, const st
         return Outcome(PasswordCheckOutcome::Damaged,
                        Status::Failure(EINVAL, path + " is shorter than one block"));
     }
-    // The 32-byte password field and four bytes more: files written elsewhere are checked the same
-    // way, for compatibility.
-    constexpr std::uint16_t headerLength = 36;
     TCrypt crypt;
-    if (const std::int16_t code = crypt.Unseal(block, headerLength, password.data()); code < 0) {
+    if (const std::int16_t code = crypt.Unseal(block, HeaderCheckLength, password.data());
+        code < 0) {
         return Outcome(PasswordCheckOutcome::CipherFailed,
                        Status::Failure("unsealing the header block of " + path +
                                        " failed (cipher layer code " + std::to_string(code) + ")"));

@@ -2,12 +2,20 @@
 // The check of a typed master password against the header block of
 // pass.dat, shared by the enter-password dialog and wardlock-cli.
 
+#include "data_file_update.h"
 #include "master_password.h"
 #include "status.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
+
+// The bytes of the header block a check unseals: the 32-byte password field
+// and the four after it, the length existing data files were checked with.
+// Only the field is compared.
+inline constexpr std::uint16_t HeaderCheckLength = 36;
+static_assert(HeaderCheckLength >= MasterPasswordSize);
 
 enum class PasswordCheckOutcome : std::uint8_t {
     Match,
@@ -38,3 +46,20 @@ PasswordCheckResult CheckPassword(const std::string& path,
 // in reasons.
 PasswordCheckResult CheckPasswordIn(std::span<const std::uint8_t> file, const std::string& path,
                                     std::span<char, MasterPasswordSize> password);
+
+// The check as the programs make it for a typed password: the header block
+// alone is read and checked first, so that a wrong password costs one block
+// read, not a read of the whole file. After a match `readWhole` reads the file
+// into `image` (ReadDataFileImage, or a lock and then the read), and the
+// result stands for that read, so the entries loaded come from the very file
+// whose header matched: when its first block is the header checked, the match
+// holds; when a save came in between, the password is checked again against
+// it. A failed read of either kind comes back as Missing (ENOENT) or
+// Unreadable, with its Status; `image` is then empty.
+PasswordCheckResult CheckPasswordThenRead(const std::string& path,
+                                          std::span<char, MasterPasswordSize> password,
+                                          DataFileImage& image,
+                                          const std::function<Status(DataFileImage&)>& readWhole);
+PasswordCheckResult CheckPasswordThenRead(const std::string& path,
+                                          std::span<char, MasterPasswordSize> password,
+                                          DataFileImage& image);

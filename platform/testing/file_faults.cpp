@@ -129,11 +129,40 @@ int Exchange(const char* first, const char* second) {
     return Inject<FileStep::Exchange>() ? -1 : Real().Exchange(first, second);
 }
 
+int ListDirectory(const char* path, void (*each)(const char* name, void* context), void* context) {
+    return Inject<FileStep::ListDirectory>() ? -1 : Real().ListDirectory(path, each, context);
+}
+
+int SetBlocking(int fd) {
+    return Inject<FileStep::SetBlocking>() ? -1 : Real().SetBlocking(fd);
+}
+
 const FileSystemOps PlanOps = {
-    OpenRead,       Read,      CloseRead,       CreateTemporary, SetMode,       Write,
-    SyncFile,       CloseFile, Rename,          RemoveFile,      OpenDirectory, SyncDirectory,
-    CloseDirectory, Stat,      LinkStat,        StatOpen,        ReadLink,      MayWrite,
-    ChangeMode,     Lock,      RenameNoReplace, SetOwner,        Exchange,
+    .OpenRead = OpenRead,
+    .Read = Read,
+    .CloseRead = CloseRead,
+    .CreateTemporary = CreateTemporary,
+    .SetMode = SetMode,
+    .Write = Write,
+    .SyncFile = SyncFile,
+    .CloseFile = CloseFile,
+    .Rename = Rename,
+    .RemoveFile = RemoveFile,
+    .OpenDirectory = OpenDirectory,
+    .SyncDirectory = SyncDirectory,
+    .CloseDirectory = CloseDirectory,
+    .Stat = Stat,
+    .LinkStat = LinkStat,
+    .StatOpen = StatOpen,
+    .ReadLink = ReadLink,
+    .MayWrite = MayWrite,
+    .ChangeMode = ChangeMode,
+    .Lock = Lock,
+    .RenameNoReplace = RenameNoReplace,
+    .SetOwner = SetOwner,
+    .Exchange = Exchange,
+    .ListDirectory = ListDirectory,
+    .SetBlocking = SetBlocking,
 };
 
 } // namespace
@@ -186,6 +215,10 @@ const char* FileStepName(FileStep step) {
         return "SetOwner";
     case FileStep::Exchange:
         return "Exchange";
+    case FileStep::ListDirectory:
+        return "ListDirectory";
+    case FileStep::SetBlocking:
+        return "SetBlocking";
     }
     return "?";
 }

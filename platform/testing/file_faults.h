@@ -38,8 +38,10 @@ enum class FileStep {
     RenameNoReplace,
     SetOwner,
     Exchange,
+    ListDirectory,
+    SetBlocking,
 };
-inline constexpr std::size_t FileStepCount = 23;
+inline constexpr std::size_t FileStepCount = 25;
 
 // The steps of a file replace that can fail, in the order they run.
 inline constexpr std::array<FileStep, 7> ReplaceSteps = {

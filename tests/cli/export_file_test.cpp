@@ -51,7 +51,8 @@ TEST(CliExportFile, EveryFailingStepOfANewFileLeavesNone) {
 }
 
 TEST(CliExportFile, AFailedReplaceLeavesTheOldFileAndItsMode) {
-    for (const FileStep step : {FileStep::ChangeMode, FileStep::Write, FileStep::Rename}) {
+    // The mode step is the new file's (SetMode): the old file is never changed.
+    for (const FileStep step : {FileStep::SetMode, FileStep::Write, FileStep::Rename}) {
         SCOPED_TRACE(FileStepName(step));
         ScratchDir dir;
         const std::string path = dir.Path("out.csv");
@@ -62,6 +63,7 @@ TEST(CliExportFile, AFailedReplaceLeavesTheOldFileAndItsMode) {
             FileFaultPlan plan;
             plan.Fail(step, EIO);
             written = WriteExportFile(path, "new\n", true);
+            EXPECT_EQ(plan.Calls(FileStep::ChangeMode), 0);
         }
         EXPECT_EQ(written.Error, EIO) << written.Reason;
         EXPECT_EQ(ReadText(path), "old\n");

@@ -5,6 +5,7 @@
 #include "file_lock.h"
 #include "safe_replace.h"
 #include "scratch_dir.h"
+#include "temporary_files.h"
 #include "test_files.h"
 #include "testing/file_faults.h"
 
@@ -165,7 +166,8 @@ TEST_F(FileLockTest, AFileSystemWithoutLocksIsNoFailure) {
     }
 }
 
-// Only the replace's own pattern, only of processes that are gone.
+// Only the replace's own pattern, only of processes that are gone: the
+// clean-up a writer runs once it holds the lock.
 TEST_F(FileLockTest, LeftoversOfKilledSavesGoOnceLocked) {
     // A process number no process has: the highest free one (one just ended
     // could be taken again by a test running beside this one).
@@ -184,6 +186,7 @@ TEST_F(FileLockTest, LeftoversOfKilledSavesGoOnceLocked) {
     }
     FileLock lock;
     ASSERT_TRUE(lock.Acquire(PathIn("pass.dat")).IsOk());
+    RemoveStaleTemporaries(PathIn("pass.dat"));
     std::vector<std::string> expected{
         ".pass.dat.tmp-" + alive + "-0-1a2b", ".pass.dat.tmp-" + dead + "-x",
         ".pass.ini.tmp-" + dead + "-0-1a2b", "pass.dat", "pass.dat.tmp-" + dead + "-0-1"};

@@ -277,8 +277,14 @@ TEST(ReplaceFileTest, FailedDirectoryFlushIsReportedWithTheNewFileInPlace) {
 }
 
 // A file-size limit (ulimit -f) must end in a reported failure, not in a killed
-// process with a temporary file left behind.
+// process with a temporary file left behind. SIGXFSZ is ignored as both
+// programs ignore it (HardenProcess), and the replace leaves that as it is.
 TEST(ReplaceFileTest, FileSizeLimitIsReportedAndCleanedUp) {
+    struct IgnoredFileSizeSignal {
+        IgnoredFileSizeSignal() { Previous = std::signal(SIGXFSZ, SIG_IGN); }
+        ~IgnoredFileSizeSignal() { std::signal(SIGXFSZ, Previous); }
+        void (*Previous)(int) = SIG_DFL;
+    } ignored;
     ScratchDir dir;
     const std::string path = dir.Path("pass.dat");
     WriteText(path, "old");
@@ -295,12 +301,15 @@ TEST(ReplaceFileTest, FileSizeLimitIsReportedAndCleanedUp) {
     EXPECT_EQ(Listing(dir.Dir()), std::vector<std::string>{"pass.dat"});
     struct sigaction action {};
     ASSERT_EQ(::sigaction(SIGXFSZ, nullptr, &action), 0);
-    EXPECT_EQ(action.sa_handler, SIG_DFL); // the program's own disposition is back
+    EXPECT_EQ(action.sa_handler, SIG_IGN); // the program's own disposition, untouched
 }
 
 // The look at the target before anything is made: a failure there changes nothing.
+// Stat is the kernel's own walk through the link (where fs.protected_symlinks
+// may refuse it): the replace goes on only when it reaches the same file.
 TEST(ReplaceFileTest, FailedLookAtTheTargetChangesNothing) {
-    for (const FileStep step : {FileStep::LinkStat, FileStep::ReadLink, FileStep::MayWrite}) {
+    for (const FileStep step :
+         {FileStep::LinkStat, FileStep::ReadLink, FileStep::Stat, FileStep::MayWrite}) {
         SCOPED_TRACE(FileStepName(step));
         ScratchDir dir;
         WriteText(dir.Path("pass.dat"), "old");

@@ -10,6 +10,7 @@
 #include "main_window.h"
 #include "my_app.h"
 #include "pass_list.h"
+#include "process_hardening.h"
 #include "user_driver.h"
 #include "window_constants.h"
 
@@ -85,6 +86,7 @@ TEST_P(GuiRealConditions, FailedSaveIsToldAndKeepsTheOldFileAndTheWindow) {
             ::setresuid(Nobody, Nobody, Nobody) != 0 || ::chdir(dir.Dir().c_str()) != 0) {
             ::_exit(125);
         }
+        static_cast<void>(HardenProcess()); // as the program's main does first
         ::setenv("HOME", home.Dir().c_str(), 1);
         ::setenv("XDG_RUNTIME_DIR", home.Dir().c_str(), 1);
         if (condition.FileSizeLimit != RLIM_INFINITY) {
@@ -138,5 +140,144 @@ INSTANTIATE_TEST_SUITE_P(
                     Condition{"ReadOnlyFile", ReadOnlyFile, RLIM_INFINITY, "Permission denied"},
                     Condition{"FileSizeLimit", Nothing, 1024, "File too large"}),
     [](const testing::TestParamInfo<Condition>& info) { return std::string(info.param.Name); });
+
+// A pass.ini that is no settings file (past 1 MiB) or that another user's
+// link stands for is left alone: the window says so once, names the link,
+// starts with the default options, and the file keeps every byte.
+struct SettingsCase {
+    const char* Name;
+    std::function<void(const ScratchDir&)> Arrange;
+    std::string Says;
+};
+
+void PrintTo(const SettingsCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class GuiSettingsLeftAlone : public testing::TestWithParam<SettingsCase> {};
+
+TEST_P(GuiSettingsLeftAlone, IsToldOnceAndKeepsItsBytes) {
+    const SettingsCase& c = GetParam();
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root, to plant another user's link";
+    }
+    ScratchDir dir("/tmp");
+    ASSERT_EQ(::chmod(dir.Dir().c_str(), 01777), 0);
+    TPassList list;
+    ASSERT_TRUE(list.Insert(MakeEntry("one")));
+    ASSERT_TRUE(SaveData(dir.Path("pass.dat"), MasterPassword(Master), list));
+    c.Arrange(dir);
+    const std::string before = ReadText(dir.Path("pass.ini"));
+    const std::vector<std::string> listing = Listing(dir.Dir());
+
+    WorkingDirectory inside(dir.Dir());
+    std::vector<TSeenMessageBox> boxes;
+    {
+        UserDriver user;
+        user.OnDialog("DIALOG_ENTER_PASSWORD", [](WindowView& dialog) {
+            dialog.Type(304, Master);
+            dialog.Click(IDOK);
+        });
+        user.OnMessageBox([&c](WindowView& box) {
+            if (const char* shots = std::getenv("WARDLOCK_SHOTS")) {
+                box.Screenshot(std::string(shots) + "/settings-" + c.Name + ".png");
+            }
+            box.Answer(IDOK);
+        });
+        user.OnMainWindow([](WindowView& main) {
+            EXPECT_TRUE(main.IsMenuChecked(CM_CONFIRM_REMOVE));
+            EXPECT_FALSE(main.IsMenuChecked(CM_AUTO_SAVE));
+            main.Click(IDC_QUIT);
+        });
+        TMyApp app;
+        EXPECT_EQ(app.Run(), 0);
+        boxes = user.MessageBoxes();
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text, c.Says);
+    EXPECT_EQ(ReadText(dir.Path("pass.ini")), before);
+    EXPECT_EQ(Listing(dir.Dir()), listing);
+}
+
+void OversizedSettings(const ScratchDir& dir) {
+    std::string text = "[settings]\nconfirmRemove=0\nautoSave=1\n";
+    text.resize((std::size_t{1} << 20) + 1, '\n');
+    WriteText(dir.Path("pass.ini"), text);
+}
+
+void AnotherUsersLink(const ScratchDir& dir) {
+    WriteText(dir.Path("theirs.ini"), "[settings]\nconfirmRemove=0\nautoSave=1\n");
+    ASSERT_EQ(::chown(dir.Path("theirs.ini").c_str(), Nobody, Nobody), 0);
+    ASSERT_EQ(::symlink("theirs.ini", dir.Path("pass.ini").c_str()), 0);
+    ASSERT_EQ(::lchown(dir.Path("pass.ini").c_str(), Nobody, Nobody), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, GuiSettingsLeftAlone,
+    testing::Values(
+        SettingsCase{"Oversized", OversizedSettings,
+                     "pass.ini is larger than 1 MiB, too large for a settings file. Wardlock "
+                     "leaves it alone: the options take their defaults and are not saved."},
+        SettingsCase{"AnotherUsersLink", AnotherUsersLink,
+                     "./pass.ini is a symbolic link of another user; Wardlock does not follow "
+                     "it. The options take their defaults and are not saved."}),
+    [](const testing::TestParamInfo<SettingsCase>& info) { return std::string(info.param.Name); });
+
+// pass.dat behind another user's link is not read, and no first pass.dat is
+// made through a link that leads to no file: the window says why, naming the
+// link, and writes nothing.
+TEST(GuiDataFileLinks, AnotherUsersLinkIsNotReadAndADanglingOneMakesNoFile) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root, to plant another user's link";
+    }
+    ScratchDir dir("/tmp");
+    ASSERT_EQ(::chmod(dir.Dir().c_str(), 01777), 0);
+    TPassList list;
+    ASSERT_TRUE(list.Insert(MakeEntry("theirs")));
+    ASSERT_TRUE(SaveData(dir.Path("theirs.dat"), MasterPassword(Master), list));
+    ASSERT_EQ(::chown(dir.Path("theirs.dat").c_str(), Nobody, Nobody), 0);
+    const std::string theirs = ReadText(dir.Path("theirs.dat"));
+    ASSERT_EQ(::symlink("theirs.dat", dir.Path("pass.dat").c_str()), 0);
+    ASSERT_EQ(::lchown(dir.Path("pass.dat").c_str(), Nobody, Nobody), 0);
+    WorkingDirectory inside(dir.Dir());
+    {
+        UserDriver user;
+        user.OnDialog("DIALOG_ENTER_PASSWORD", [](WindowView& dialog) {
+            dialog.Type(304, Master);
+            dialog.Click(IDOK);
+        });
+        user.AnswerMessageBox(IDOK);
+        TMyApp app;
+        static_cast<void>(app.Run()); // ends at the password, as for any unreadable file
+        EXPECT_EQ(app.GetMainWindow(), nullptr);
+        ASSERT_EQ(user.MessageBoxes().size(), 1u);
+        EXPECT_EQ(user.MessageBoxes()[0].Text,
+                  "pass.dat could not be read: pass.dat is a symbolic link of another user; "
+                  "Wardlock does not follow it");
+    }
+    EXPECT_EQ(ReadText(dir.Path("theirs.dat")), theirs);
+
+    ASSERT_EQ(::unlink(dir.Path("pass.dat").c_str()), 0);
+    ASSERT_EQ(::symlink("elsewhere.dat", dir.Path("pass.dat").c_str()), 0); // root's own
+    const std::vector<std::string> listing = Listing(dir.Dir());
+    {
+        UserDriver user;
+        user.OnDialog("DIALOG_WELCOME", [](WindowView& dialog) {
+            dialog.Type(101, "abc");
+            dialog.Type(102, "abc");
+            dialog.Click(IDOK);
+        });
+        user.AnswerMessageBox(IDOK);
+        user.OnDialog("DIALOG_WELCOME", [](WindowView& dialog) { dialog.Click(IDCANCEL); });
+        TMyApp app;
+        static_cast<void>(app.Run());
+        ASSERT_EQ(user.MessageBoxes().size(), 1u);
+        EXPECT_EQ(user.MessageBoxes()[0].Text,
+                  "pass.dat could not be created: pass.dat is a symbolic link to "
+                  "./elsewhere.dat, which does not exist; a new file is not made through a "
+                  "link");
+    }
+    EXPECT_EQ(Listing(dir.Dir()), listing);
+}
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "data_file.h"
 #include "pad_password.h"
 #include "pass_list.h"
+#include "process_hardening.h"
 
 #include <array>
 #include <cstdio>
@@ -49,6 +50,7 @@ void PrintHex(std::string_view text) {
 } // namespace
 
 int main(int argc, char** argv) {
+    static_cast<void>(HardenProcess()); // as both programs do first: a size limit fails a write
     if (argc < 4) {
         std::fprintf(stderr, "usage: reliability_probe seed|save|dump FILE PASSWORD [COUNT]\n");
         return 2;

@@ -1,0 +1,22 @@
+#pragma once
+// The temporary files a replace (safe_replace.h) writes beside the file it
+// replaces: their names, which process made one, and the clean-up of those
+// that killed replaces left behind. The one place that knows their pattern,
+// ".NAME.tmp-PID-COUNT-HEX".
+
+#include <sys/types.h>
+
+#include <string>
+
+// A fresh name in `directory` for a replace of the file `name`.
+std::string TemporaryName(const std::string& directory, const std::string& name);
+
+// The process that made `entry`, a name in the directory of the file `name`;
+// 0 when `entry` is no temporary name of a replace of `name`.
+pid_t TemporaryCreator(const std::string& entry, const std::string& name);
+
+// Removes the temporary files that killed replaces of `path` left in the
+// directory of the file its links lead to (followed under the rule of
+// file_links.h): only regular files of the pattern whose process is gone.
+// For a writer that holds the lock on `path` (file_lock.h), once it has it.
+void RemoveStaleTemporaries(const std::string& path);

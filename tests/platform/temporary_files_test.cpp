@@ -1,0 +1,81 @@
+// The temporary files of the replace: a name tells which process made it, and
+// the clean-up removes only those of processes that are gone, in the
+// directory of the file the links lead to, and gives up quietly when the
+// directory cannot be listed.
+
+#include "temporary_files.h"
+
+#include "scratch_dir.h"
+#include "test_files.h"
+#include "testing/file_faults.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A process number no process has: the highest free one.
+std::string GonePid() {
+    pid_t gone = 4194304; // the largest pid_max there is
+    while (gone > 1 && (::kill(gone, 0) == 0 || errno != ESRCH)) {
+        --gone;
+    }
+    return std::to_string(gone);
+}
+
+TEST(TemporaryFilesTest, ANameTellsItsCreatorAndNothingElseDoes) {
+    const std::string made = TemporaryName("/some/dir", "pass.dat");
+    ASSERT_EQ(made.rfind("/some/dir/.pass.dat.tmp-", 0), 0u) << made;
+    const std::string entry = made.substr(std::string("/some/dir/").size());
+    EXPECT_EQ(TemporaryCreator(entry, "pass.dat"), ::getpid());
+    EXPECT_NE(TemporaryName("/some/dir", "pass.dat"), made); // never the same twice
+
+    const std::string pid = std::to_string(::getpid());
+    for (const std::string& other :
+         {std::string(".pass.ini.tmp-") + pid + "-0-1a", ".pass.dat.tmp-" + pid + "-x",
+          ".pass.dat.tmp-" + pid + "-0-", "pass.dat.tmp-" + pid + "-0-1a", std::string("pass.dat"),
+          std::string(".pass.dat.tmp-0-0-1")}) {
+        SCOPED_TRACE(other);
+        EXPECT_EQ(TemporaryCreator(other, "pass.dat"), 0);
+    }
+}
+
+// Through a link, the leftovers are those beside the target, not the link.
+TEST(TemporaryFilesTest, TheCleanUpLooksBesideTheFileTheLinkLeadsTo) {
+    ScratchDir dir;
+    std::filesystem::create_directory(dir.Path("real"));
+    WriteText(dir.Path("real/pass.dat"), "data");
+    ASSERT_EQ(::symlink("real/pass.dat", dir.Path("pass.dat").c_str()), 0);
+    const std::string left = ".pass.dat.tmp-" + GonePid() + "-0-1a2b";
+    WriteText(dir.Path(left), "beside the link");
+    WriteText(dir.Path("real/" + left), "beside the target");
+
+    RemoveStaleTemporaries(dir.Path("pass.dat"));
+
+    EXPECT_EQ(Listing(dir.Path("real")), std::vector<std::string>{"pass.dat"});
+    EXPECT_EQ(Listing(dir.Dir()), (std::vector<std::string>{left, "pass.dat", "real"}));
+}
+
+TEST(TemporaryFilesTest, ADirectoryThatCannotBeListedIsLeftAsItIs) {
+    ScratchDir dir;
+    WriteText(dir.Path("pass.dat"), "data");
+    const std::string left = ".pass.dat.tmp-" + GonePid() + "-0-1a2b";
+    WriteText(dir.Path(left), "left");
+    {
+        FileFaultPlan plan;
+        plan.Fail(FileStep::ListDirectory, EIO);
+        RemoveStaleTemporaries(dir.Path("pass.dat"));
+        EXPECT_EQ(plan.Failures(FileStep::ListDirectory), 1);
+        EXPECT_EQ(plan.Calls(FileStep::RemoveFile), 0);
+    }
+    EXPECT_EQ(Listing(dir.Dir()), (std::vector<std::string>{left, "pass.dat"}));
+}
+
+} // namespace

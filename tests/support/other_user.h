@@ -1,0 +1,18 @@
+#pragma once
+// Another user for tests of what one user may do to another's files: a child
+// process that takes a uid (no account is needed) and reports back in text.
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+
+// Two uids that no real account on a test machine holds.
+inline constexpr uid_t OtherUid = 4242;
+inline constexpr uid_t ThirdUid = 4343;
+
+// Runs `body` in a child process whose real, effective and saved user and
+// group ids are `uid` (root's when `uid` is 0), without supplementary groups,
+// and returns what it returned; "child failed: ..." when the ids could not be
+// taken or the child died. Taking another uid needs root.
+std::string RunAsUser(uid_t uid, const std::function<std::string()>& body);
