@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -150,6 +151,8 @@ private:
     void TellSaved(const DataFileResult& saved, const std::vector<EntryMerge>& merges);
     // The list after a merge, the selection on the same entry where it still is.
     void ShowMergedList(const TPassListEntry* selected);
+    // Runs `reconcile` and shows the list it merged, if it did, keeping the selection.
+    FileCheck ReconcileShown(const std::function<FileCheck()>& reconcile);
     // A change of pass.dat seen while the window waits for its user; false
     // when it has to wait (a dialog is open, a save is under way).
     bool DataFileChanged();

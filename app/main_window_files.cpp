@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <new>
 #include <optional>
 #include <span>
@@ -204,6 +205,14 @@ FileCheck TMainWindow::CheckBeforeSave(const Status& begun, std::vector<EntryMer
         check.Reason = begun.ErrorText();
         return check;
     }
+    check = ReconcileShown([this] { return Session.Reconcile(PassList, MasterPassword.Span()); });
+    if (check.Change == FileChange::Merged) {
+        merges.push_back(std::move(check.Merge));
+    }
+    return check;
+}
+
+FileCheck TMainWindow::ReconcileShown(const std::function<FileCheck()>& reconcile) {
     const int row = ListBox->GetSelIndex();
     TPassListEntry selected{};
     WipeGuard selectedGuard(selected);
@@ -211,10 +220,9 @@ FileCheck TMainWindow::CheckBeforeSave(const Status& begun, std::vector<EntryMer
     if (hasSelection) {
         selected = PassList.EntryAt(static_cast<std::size_t>(row));
     }
-    check = Session.Reconcile(PassList, MasterPassword.Span());
+    FileCheck check = reconcile();
     if (check.Change == FileChange::Merged) {
         ShowMergedList(hasSelection ? &selected : nullptr);
-        merges.push_back(std::move(check.Merge));
     }
     return check;
 }
@@ -315,20 +323,11 @@ bool TMainWindow::DataFileChanged() {
         check.Change = read.Error == ENOENT ? FileChange::Missing : FileChange::Unreadable;
         check.Reason = read.ErrorText();
     } else {
-        const int row = ListBox->GetSelIndex();
-        TPassListEntry selected{};
-        WipeGuard selectedGuard(selected);
-        const bool hasSelection = row >= 0 && static_cast<std::size_t>(row) < PassList.Count();
-        if (hasSelection) {
-            selected = PassList.EntryAt(static_cast<std::size_t>(row));
-        }
         try {
-            check = Session.ReconcileWith(image, PassList, MasterPassword.Span());
+            check = ReconcileShown(
+                [&] { return Session.ReconcileWith(image, PassList, MasterPassword.Span()); });
         } catch (const std::bad_alloc&) {
             return true; // the list is as it was; the save will look again
-        }
-        if (check.Change == FileChange::Merged) {
-            ShowMergedList(hasSelection ? &selected : nullptr);
         }
     }
     TellLiveChange(check);
