@@ -336,7 +336,10 @@ bool TMainWindow::DataFileChanged() {
 
 void TMainWindow::TellLiveChange(const FileCheck& check) {
     if (check.Change != FileChange::None) {
-        ListBox->ShowNote(FileChangeSentence(check, ChangeMoment::WhileOpen).c_str());
+        // Inside the list, long enough to read a merge's details; it hides no menu.
+        constexpr int liveNoteSeconds = 10;
+        ListBox->ShowNote(FileChangeSentence(check, ChangeMoment::WhileOpen).c_str(),
+                          liveNoteSeconds);
     }
 }
 

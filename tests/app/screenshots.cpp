@@ -2,7 +2,8 @@
 // scripts/screenshots under a real X server with a window manager, so that
 // the pictures show the title bars; offscreen it draws the windows alone):
 //   screenshots OUTDIR
-// Writes main_window.png, copy_note.png and add_edit_dialog.png (the README's), and
+// Writes main_window.png, copy_note.png, live_change.png and add_edit_dialog.png (the
+// README's), and
 // welcome.png, enter_password.png, change_password.png, about.png,
 // refused_character.png and save_question.png, in OUTDIR. Each window that
 // reaches past the edge of the screen is named on standard error, and the
@@ -43,7 +44,7 @@ constexpr TSample Samples[] = {
     {"Wi-Fi", "home", "battery staple", "Router in the hall"},
 };
 
-bool WriteSamples() {
+bool WriteSamples(const char* extra = nullptr) {
     char key[MasterPasswordSize] = {};
     std::strcpy(key, Password);
     PadPassword(key);
@@ -54,6 +55,11 @@ bool WriteSamples() {
         std::snprintf(entry.username, sizeof entry.username, "%s", sample.Username);
         std::snprintf(entry.password, sizeof entry.password, "%s", sample.Password);
         std::snprintf(entry.notes, sizeof entry.notes, "%s", sample.Notes);
+        list.Insert(entry);
+    }
+    if (extra != nullptr) { // another program's addition
+        TPassListEntry entry;
+        std::snprintf(entry.account, sizeof entry.account, "%s", extra);
         list.Insert(entry);
     }
     return static_cast<bool>(SaveData("pass.dat", key, list));
@@ -98,6 +104,10 @@ void LaterRun() {
         Picture(main, "main_window.png");
         main.PickMenu(CM_COPY_PASSWORD);
         Picture(main, "copy_note.png");
+        WriteSamples("Insurance"); // as wardlock-cli add would, while the window waits
+        main.Pause(1000);
+        Picture(main, "live_change.png");
+        main.ClickRow(IDC_ACCOUNTS, 3);
         main.Click(IDC_EDIT);
     });
     user.OnDialog("DIALOG_ADDEDIT", [](WindowView& dialog) {
