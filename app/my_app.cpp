@@ -37,7 +37,7 @@ TDataFileState ProbeDataFile(::Status& failure) {
         return TDataFileState::Unreadable;
     }
     if (examined && !S_ISREG(info.st_mode)) {
-        failure = ::Status::Failure("not a regular file");
+        failure = ::Status::Failure(::Status::NotRegularFile, "not a regular file");
         return TDataFileState::Unreadable;
     }
     return TDataFileState::Present;

@@ -1,6 +1,7 @@
 #include "data_file_access.h"
 
 #include "failure_sentence.h"
+#include "file_reading.h"
 #include "file_system_ops.h"
 #include "password_check.h"
 
@@ -62,7 +63,7 @@ CommandOutcome UnlockDataFile(const std::string& path, PasswordInput& passwords,
         return CommandOutcome::Failed(path + " is a directory, not a data file");
     }
     if (!S_ISREG(info.st_mode)) { // a FIFO would hold the command up for good
-        return CommandOutcome::Failed(path + " is not a regular file, not a data file");
+        return CommandOutcome::Failed(NotRegularFile(path).Reason + ", not a data file");
     }
     const auto shortFile = [&path](long long size) {
         return CommandOutcome::Failed(path + " is damaged: it is shorter than one block (" +

@@ -120,16 +120,14 @@ Status ReadUpTo(int fd, const std::string& path, char* buffer, std::size_t size,
     return Status::Ok();
 }
 
-constexpr std::string_view NotRegularEnd = " is not a regular file";
-
 } // namespace
 
 Status NotRegularFile(const std::string& path) {
-    return Status::Failure(path + std::string(NotRegularEnd));
+    return Status::Failure(Status::NotRegularFile, path + " is not a regular file");
 }
 
 bool IsNotRegularFile(const Status& status) {
-    return status.Error == Status::NoErrno && status.Reason.ends_with(NotRegularEnd);
+    return status.Error == Status::NotRegularFile;
 }
 
 bool IsFileTooLarge(const Status& status) {

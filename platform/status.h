@@ -16,6 +16,9 @@ struct [[nodiscard]] Status {
     // Error of a step refused at a symbolic link the link rule does not follow
     // (file_links.h): nothing was read or written through it.
     static constexpr int LinkRefused = -3;
+    // Error of a file that is there but is not a regular file (a FIFO, a
+    // device): refused at once, never waited on or replaced.
+    static constexpr int NotRegularFile = -4;
 
     int Error = 0;      // errno of the failing step, 0 on success, or one of the codes above
     std::string Reason; // the system's text for Error, with what was being done

@@ -147,7 +147,7 @@ TEST_F(FileLockTest, MissingAndFifoFilesAreRefusedAtOnce) {
     EXPECT_EQ(lock.Acquire(PathIn("pass.dat"), 0ms).Error, ENOENT);
     ASSERT_EQ(::mkfifo(PathIn("fifo").c_str(), 0600), 0);
     const Status fifo = lock.Acquire(PathIn("fifo"), 5000ms);
-    EXPECT_EQ(fifo.Error, Status::NoErrno);
+    EXPECT_EQ(fifo.Error, Status::NotRegularFile);
     EXPECT_EQ(fifo.Reason, PathIn("fifo") + " is not a regular file");
 }
 
