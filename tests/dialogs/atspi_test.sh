@@ -12,14 +12,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
-display=:$((500 + RANDOM % 400))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# Xvfb picks a display number nobody holds and says which once it is ready.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb=$!
-export DISPLAY=$display
-for _ in $(seq 100); do
-  xdotool getdisplaygeometry >/dev/null 2>&1 && break
+for _ in $(seq 300); do
+  [ -s "$work/display" ] && break
   sleep 0.1
 done
+export DISPLAY=:$(head -n 1 "$work/display")
 
 # In the sanitizer build: libxkbcommon-x11 hands strndup a name that is not
 # NUL-terminated, which strndup allows and strict string checks do not.

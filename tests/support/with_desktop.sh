@@ -34,18 +34,15 @@ trap cleanup EXIT
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
 
-# A display number nobody holds.
-display=""
-for _ in $(seq 50); do
-  n=$((200 + RANDOM % 700))
-  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=:$n; break; }
-done
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# Xvfb picks a display number nobody holds and says which once it is ready
+# (two tests never race for one number).
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do
-  DISPLAY=$display xdotool getdisplaygeometry >/dev/null 2>&1 && break
+for _ in $(seq 300); do
+  [ -s "$work/display" ] && break
   sleep 0.1
 done
+display=:$(head -n 1 "$work/display")
 
 if [ "$mode" = x11 ]; then
   DISPLAY=$display openbox --sm-disable >"$work/openbox.log" 2>&1 &
