@@ -26,6 +26,10 @@
 
 namespace {
 
+std::span<const TPassListEntry> ListView(const TPassList& list) {
+    return {list.Count() > 0 ? &list.EntryAt(0) : nullptr, list.Count()};
+}
+
 // "pass.dat.damaged-YYYYMMDD-HHMMSS", by the local clock.
 std::string DamagedCopyNameNow() {
     const std::time_t now = std::time(nullptr);
@@ -68,23 +72,16 @@ DataFileResult TMainWindow::LoadDataFile() {
         }
         Session.Open(std::move(image));
     }
-    EntryBuffer entries;
-    DataFileResult result =
-        DecodeDataFile(Session.LoadedImage().View(), DataFileName, MasterPassword.Span(), entries);
+    DataFileResult result = OpenImageIntoList(Session.LoadedImage().View(), DataFileName,
+                                              MasterPassword.Span(), PassList);
     if (!result) {
         return result;
     }
     try {
-        if (!PassList.InsertMany(entries.View())) {
-            result.Outcome = DataFileOutcome::ListFull;
-            result.Reason = Status::Failure("the account list is full");
-            return result;
-        }
-        Session.OpenedWith(entries.View());
+        Session.OpenedWith(ListView(PassList));
     } catch (const std::bad_alloc&) {
         result.Outcome = DataFileOutcome::OutOfMemory;
         result.Reason = Status::FromErrno(ENOMEM, "no memory for the entries");
-        return result;
     }
     return result;
 }

@@ -111,13 +111,10 @@ CommandOutcome OpenDataFile(const CommandContext& context, OpenedDataFile& file,
         !unlocked.IsOk()) {
         return unlocked;
     }
-    EntryBuffer entries;
-    if (CommandOutcome got = ReadEntries(path, file.Master, file.File, entries, file.Read);
-        !got.IsOk()) {
-        return got;
-    }
-    if (!file.List.InsertMany(entries.View())) { // out of memory passes out as bad_alloc
-        return CommandOutcome::Failed("the entries of " + path + " do not fit in the list");
+    file.Read = OpenImageIntoList(file.File.Image.View(), path, file.Master.Span(), file.List);
+    if (!file.Read) {
+        return CommandOutcome::Failed(
+            FailureSentence(path, FileAction::Read, file.Read, ShownIn::ErrorLine));
     }
     return {};
 }

@@ -80,6 +80,14 @@ struct PartialBlock {
 PartialBlock ReadPartialBlock(std::span<const std::uint8_t> file,
                               std::span<const char, MasterPasswordSize> masterPassword);
 
+// The one way from a data file's bytes to a list: every entry block of
+// `file` (read and checked before), decoded under `masterPassword` and
+// inserted into `list` as Insert one by one would. Nothing is inserted unless
+// all of it fits (ListFull, OutOfMemory). `path` names the file in reasons.
+DataFileResult OpenImageIntoList(std::span<const std::uint8_t> file, const std::string& path,
+                                 std::span<const char, MasterPasswordSize> masterPassword,
+                                 TPassList& list);
+
 // Reads the file and inserts every entry into `list` (as Insert one by one
 // would). Nothing is inserted unless the whole file could be read.
 DataFileResult LoadData(const std::string& path,
