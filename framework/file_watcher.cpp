@@ -2,6 +2,7 @@
 
 #include "internal/modal_tracker.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QObject>
@@ -17,12 +18,32 @@ constexpr int RetryMilliseconds = 300;
 
 } // namespace
 
+// What a look at the file's entry shows without reading it: a directory event
+// that leaves it as it was is about another file there.
+struct TFileSignature {
+    bool Exists = false;
+    qint64 Size = 0;
+    qint64 Modified = 0;
+    qint64 MetadataChanged = 0; // a rename over the file changes it
+    bool operator==(const TFileSignature&) const = default;
+};
+
+TFileSignature SignatureOf(const QString& file) {
+    const QFileInfo info(file);
+    if (!info.exists()) {
+        return {};
+    }
+    return {true, info.size(), info.lastModified().toMSecsSinceEpoch(),
+            info.metadataChangeTime().toMSecsSinceEpoch()};
+}
+
 struct TFileWatcher::Watch {
     QFileSystemWatcher Watcher;
     QTimer Timer;
     QString File;
     QString Directory;
     std::function<bool()> Changed;
+    TFileSignature Seen;
 
     // A rename over the file drops it from the watch: it is watched again.
     void Rewatch() {
@@ -47,10 +68,20 @@ TFileWatcher::TFileWatcher(const std::string& path, std::function<bool()> change
     Impl->Timer.setSingleShot(true);
     Watch* watch = Impl.get();
     QObject::connect(&Impl->Timer, &QTimer::timeout, [watch] { watch->Offer(); });
-    const auto soon = [watch] { watch->Timer.start(SettleMilliseconds); };
+    const auto soon = [watch] {
+        watch->Seen = SignatureOf(watch->File);
+        watch->Timer.start(SettleMilliseconds);
+    };
     QObject::connect(&Impl->Watcher, &QFileSystemWatcher::fileChanged, soon);
-    // The directory tells of a file deleted, renamed in or made again.
-    QObject::connect(&Impl->Watcher, &QFileSystemWatcher::directoryChanged, soon);
+    // The directory tells of a file deleted, renamed in or made again, and of
+    // every other file there (the home directory, often): only a change to
+    // this file's entry is worth a read of it.
+    QObject::connect(&Impl->Watcher, &QFileSystemWatcher::directoryChanged, [watch, soon] {
+        if (SignatureOf(watch->File) != watch->Seen) {
+            soon();
+        }
+    });
+    Impl->Seen = SignatureOf(Impl->File);
     Impl->Watcher.addPath(Impl->Directory);
     Impl->Rewatch();
 }

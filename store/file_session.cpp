@@ -108,7 +108,7 @@ Status DataFileSession::KeepDamagedCopy() {
 
 Status DataFileSession::Begin(const std::function<void()>& waiting,
                               std::chrono::milliseconds wait) {
-    Update.End();
+    End(); // the blocks of an earlier read never go into this save
     return Update.Begin(Path, waiting, wait);
 }
 
@@ -137,11 +137,10 @@ FileCheck DataFileSession::ReconcileWith(const DataFileImage& image, TPassList& 
 }
 
 FileCheck DataFileSession::Examine(const DataFileImage& image,
-                                   std::span<const char, MasterPasswordSize> base,
+                                   std::span<char, MasterPasswordSize> base,
                                    SealedEntries& theirs) const {
-    SecretBuffer<MasterPasswordSize> typed;
-    typed.Assign(base);
-    const PasswordCheckResult checked = CheckPasswordIn(image.View(), Path, typed.Span());
+    // `base` is a copy already padded; the check pads it again, changing nothing.
+    const PasswordCheckResult checked = CheckPasswordIn(image.View(), Path, base);
     switch (checked.Outcome) {
     case PasswordCheckOutcome::Match:
         break;

@@ -108,7 +108,7 @@ public:
                         const TPassList& list, SaveKind kind = SaveKind::OverRead);
 
 private:
-    FileCheck Examine(const DataFileImage& image, std::span<const char, MasterPasswordSize> base,
+    FileCheck Examine(const DataFileImage& image, std::span<char, MasterPasswordSize> base,
                       SealedEntries& theirs) const;
     void Merge(const DataFileImage& image, TPassList& list,
                std::span<const char, MasterPasswordSize> base, SealedEntries& theirs,
