@@ -8,6 +8,7 @@
 #include "arguments.h"
 #include "commands.h"
 #include "data_file.h"
+#include "data_file_at_path.h"
 #include "pad_password.h"
 #include "pass_list.h"
 

@@ -11,6 +11,7 @@
 #include <openssl/des.h>
 
 #include "data_file.h"
+#include "data_file_at_path.h"
 #include "entry_merge.h"
 #include "file_reading.h"
 #include "file_session.h"

@@ -28,6 +28,7 @@
 #include <unistd.h>
 
 #include "data_file.h"
+#include "data_file_at_path.h"
 #include "dirty_flag.h"
 #include "main_window.h"
 #include "my_app.h"

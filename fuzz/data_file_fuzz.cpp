@@ -5,6 +5,7 @@
 
 #include "account_order.h"
 #include "data_file.h"
+#include "data_file_at_path.h"
 #include "entry_buffer.h"
 #include "fuzz_passwords.h"
 #include "fuzz_support.h"

@@ -3,6 +3,7 @@
 // stays a text of at most 31 characters, and nothing is written.
 
 #include "data_file.h"
+#include "data_file_at_path.h"
 #include "fuzz_passwords.h"
 #include "fuzz_support.h"
 #include "password_check.h"

@@ -1,7 +1,6 @@
 #include "data_file.h"
 
 #include "block_format.h"
-#include "file_reading.h"
 #include "safe_replace.h"
 #include "tcrypt.h"
 #include "wipe_guard.h"
@@ -289,35 +288,6 @@ DataFileResult DecodeBlocks(std::span<const std::uint8_t> file, const std::strin
 
 } // namespace
 
-namespace {
-
-// The whole file at `path`, its read failure told as an outcome.
-DataFileResult ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& file) {
-    if (Status read = ReadWholeFile(path, file, FileKind::RegularOnly); !read) {
-        const auto outcome =
-            read.Error == ENOENT ? DataFileOutcome::Missing : DataFileOutcome::IoFailed;
-        return Failure(outcome, std::move(read));
-    }
-    return {};
-}
-
-} // namespace
-
-DataFileResult ReadDataFile(const std::string& path,
-                            std::span<const char, MasterPasswordSize> masterPassword,
-                            EntryBuffer& entries) {
-    entries.Release();
-    try {
-        std::vector<std::uint8_t> file;
-        if (DataFileResult read = ReadFileBytes(path, file); !read) {
-            return read;
-        }
-        return DecodeDataFile(file, path, masterPassword, entries);
-    } catch (const std::bad_alloc&) {
-        return OutOfMemory(path);
-    }
-}
-
 DataFileResult DecodeDataFile(std::span<const std::uint8_t> file, const std::string& path,
                               std::span<const char, MasterPasswordSize> masterPassword,
                               EntryBuffer& entries) {
@@ -340,19 +310,6 @@ DataFileResult OpenImageIntoList(std::span<const std::uint8_t> file, const std::
         return OutOfMemory(path);
     }
     return result;
-}
-
-DataFileResult LoadData(const std::string& path,
-                        std::span<const char, MasterPasswordSize> masterPassword, TPassList& list) {
-    try {
-        std::vector<std::uint8_t> file;
-        if (DataFileResult read = ReadFileBytes(path, file); !read) {
-            return read;
-        }
-        return OpenImageIntoList(file, path, masterPassword, list);
-    } catch (const std::bad_alloc&) {
-        return OutOfMemory(path);
-    }
 }
 
 DataFileResult SaveData(const std::string& path,

@@ -54,13 +54,9 @@ inline bool IsDamaged(const DataFileResult& read) {
     return read.IgnoredBytes > 0 || read.CutEntries > 0;
 }
 
-// Every whole entry block of the file, in file order, each field cut at its
-// width. The header block is not read. On failure `entries` is left empty.
-DataFileResult ReadDataFile(const std::string& path,
-                            std::span<const char, MasterPasswordSize> masterPassword,
-                            EntryBuffer& entries);
-
-// The same from the bytes of a file read before (`path` names it in reasons).
+// Every whole entry block of `file` (the bytes of a data file read before),
+// in file order, each field cut at its width. The header block is not read.
+// `path` names the file in reasons. On failure `entries` is left empty.
 DataFileResult DecodeDataFile(std::span<const std::uint8_t> file, const std::string& path,
                               std::span<const char, MasterPasswordSize> masterPassword,
                               EntryBuffer& entries);
@@ -87,11 +83,6 @@ PartialBlock ReadPartialBlock(std::span<const std::uint8_t> file,
 DataFileResult OpenImageIntoList(std::span<const std::uint8_t> file, const std::string& path,
                                  std::span<const char, MasterPasswordSize> masterPassword,
                                  TPassList& list);
-
-// Reads the file and inserts every entry into `list` (as Insert one by one
-// would). Nothing is inserted unless the whole file could be read.
-DataFileResult LoadData(const std::string& path,
-                        std::span<const char, MasterPasswordSize> masterPassword, TPassList& list);
 
 // Writes the header block and one block per entry of `list`, in list order,
 // replacing the file only once all of it is built; on failure the old file

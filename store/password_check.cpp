@@ -47,18 +47,6 @@ PasswordCheckResult ReadFailed(Status read, std::span<char, MasterPasswordSize> 
 
 } // namespace
 
-PasswordCheckResult CheckPassword(const std::string& path,
-                                  std::span<char, MasterPasswordSize> password) {
-    std::uint8_t block[DataBlockSize];
-    WipeGuard blockGuard(block);
-    std::size_t got = 0;
-    if (Status read = ReadFilePrefix(path, block, sizeof block, got, FileKind::RegularOnly);
-        !read) {
-        return ReadFailed(std::move(read), password);
-    }
-    return CheckPasswordIn(std::span<const std::uint8_t>(block, got), path, password);
-}
-
 PasswordCheckResult CheckPasswordThenRead(const std::string& path,
                                           std::span<char, MasterPasswordSize> password,
                                           DataFileImage& image,

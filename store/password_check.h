@@ -35,15 +35,11 @@ struct [[nodiscard]] PasswordCheckResult {
 
 // `password`: the typed text (at most 31 characters, NUL-terminated). It is
 // padded in place by PadPassword first, so after a match it holds the master
-// password exactly as the header block stores it. The header is unsealed
-// with its first seven bytes and the stored text must equal it in full,
-// byte for byte.
-PasswordCheckResult CheckPassword(const std::string& path,
-                                  std::span<char, MasterPasswordSize> password);
-
-// The same check against the bytes of a file read before, so that the entries
-// that follow come from the very file whose header matched. `path` names it
-// in reasons.
+// password exactly as the header block stores it. The header of `file` (the
+// bytes of a data file read before, so that the entries that follow come from
+// the very file whose header matched) is unsealed with its first seven bytes
+// and the stored text must equal it in full, byte for byte. `path` names the
+// file in reasons.
 PasswordCheckResult CheckPasswordIn(std::span<const std::uint8_t> file, const std::string& path,
                                     std::span<char, MasterPasswordSize> password);
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "data_file.h"
+#include "data_file_at_path.h"
 #include "dirty_flag.h"
 #include "pass_list.h"
 #include "password_check.h"

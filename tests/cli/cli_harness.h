@@ -3,6 +3,7 @@
 // standard input given as text and both outputs caught.
 
 #include "data_file.h"
+#include "data_file_at_path.h"
 #include "pass_list.h"
 #include "program_run.h"
 #include "scratch_dir.h"

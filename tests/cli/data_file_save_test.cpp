@@ -3,6 +3,7 @@
 
 #include "data_file_access.h"
 
+#include "data_file_at_path.h"
 #include "scratch_dir.h"
 #include "test_entries.h"
 #include "test_files.h"

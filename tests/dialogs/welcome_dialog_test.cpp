@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "data_file_at_path.h"
 #include "dialog_test_support.h"
 #include "openssl_unseal.h"
 #include "password_check.h"

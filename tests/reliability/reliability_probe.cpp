@@ -9,6 +9,7 @@
 // without its terminator) fails `dump`.
 
 #include "data_file.h"
+#include "data_file_at_path.h"
 #include "pad_password.h"
 #include "pass_list.h"
 #include "process_hardening.h"

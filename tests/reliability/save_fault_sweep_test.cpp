@@ -5,6 +5,7 @@
 // and the caller's list still holds its unsaved entries.
 
 #include "data_file.h"
+#include "data_file_at_path.h"
 #include "pass_list.h"
 #include "testing/file_faults.h"
 

@@ -1,5 +1,6 @@
 #include "data_file.h"
 
+#include "data_file_at_path.h"
 #include "list_contents.h"
 #include "openssl_unseal.h"
 #include "password_check.h"

@@ -6,6 +6,7 @@
 #include "file_session.h"
 #include "testing/file_faults.h"
 
+#include "data_file_at_path.h"
 #include "scratch_dir.h"
 #include "test_entries.h"
 #include "test_files.h"

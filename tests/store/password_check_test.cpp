@@ -1,5 +1,6 @@
 #include "password_check.h"
 
+#include "data_file_at_path.h"
 #include "scratch_dir.h"
 #include "test_files.h"
 

@@ -1,0 +1,59 @@
+#include "data_file_at_path.h"
+
+#include "data_file_update.h"
+
+#include <cerrno>
+#include <new>
+
+namespace {
+
+DataFileResult Failure(DataFileOutcome outcome, Status reason) {
+    DataFileResult result;
+    result.Outcome = outcome;
+    result.Reason = std::move(reason);
+    return result;
+}
+
+// The whole file, its read failure told as a load's outcome.
+DataFileResult ReadImage(const std::string& path, DataFileImage& image) {
+    try {
+        if (Status read = ReadDataFileImage(path, image); !read) {
+            return Failure(read.Error == ENOENT ? DataFileOutcome::Missing
+                                                : DataFileOutcome::IoFailed,
+                           std::move(read));
+        }
+    } catch (const std::bad_alloc&) {
+        image = {};
+        return Failure(DataFileOutcome::OutOfMemory,
+                       Status::FromErrno(ENOMEM, "no memory for the blocks of " + path));
+    }
+    return {};
+}
+
+} // namespace
+
+DataFileResult ReadDataFile(const std::string& path,
+                            std::span<const char, MasterPasswordSize> masterPassword,
+                            EntryBuffer& entries) {
+    entries.Release();
+    DataFileImage image;
+    if (DataFileResult read = ReadImage(path, image); !read) {
+        return read;
+    }
+    return DecodeDataFile(image.View(), path, masterPassword, entries);
+}
+
+DataFileResult LoadData(const std::string& path,
+                        std::span<const char, MasterPasswordSize> masterPassword, TPassList& list) {
+    DataFileImage image;
+    if (DataFileResult read = ReadImage(path, image); !read) {
+        return read;
+    }
+    return OpenImageIntoList(image.View(), path, masterPassword, list);
+}
+
+PasswordCheckResult CheckPassword(const std::string& path,
+                                  std::span<char, MasterPasswordSize> password) {
+    DataFileImage image;
+    return CheckPasswordThenRead(path, password, image);
+}
