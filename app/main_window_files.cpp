@@ -11,6 +11,7 @@
 #include <string>
 
 #include "application.h"
+#include "data_file_open.h"
 #include "dirty_flag.h"
 #include "entry_merge.h"
 #include "failure_sentence.h"
@@ -65,10 +66,7 @@ DataFileResult TMainWindow::LoadDataFile() {
     if (!Session.HasLoaded()) {
         DataFileImage image;
         if (Status read = ReadDataFileImage(DataFileName, image); !read) {
-            DataFileResult result;
-            result.Outcome = DataFileOutcome::IoFailed; // gone or not: nothing to show
-            result.Reason = std::move(read);
-            return result;
+            return FailedRead(std::move(read));
         }
         Session.Open(std::move(image));
     }
@@ -196,13 +194,11 @@ void TMainWindow::ShowMergedList(const TPassListEntry* selected) {
 // Reads the file again under the lock and compares it with the base; a
 // merge is shown at once, the selection kept on the same entry.
 FileCheck TMainWindow::CheckBeforeSave(const Status& begun, std::vector<EntryMerge>& merges) {
-    FileCheck check;
     if (!begun) {
-        check.Change = begun.Error == ENOENT ? FileChange::Missing : FileChange::Unreadable;
-        check.Reason = begun.ErrorText();
-        return check;
+        return FailedReadCheck(begun);
     }
-    check = ReconcileShown([this] { return Session.Reconcile(PassList, MasterPassword.Span()); });
+    FileCheck check =
+        ReconcileShown([this] { return Session.Reconcile(PassList, MasterPassword.Span()); });
     if (check.Change == FileChange::Merged) {
         merges.push_back(std::move(check.Merge));
     }
@@ -317,8 +313,7 @@ bool TMainWindow::DataFileChanged() {
     DataFileImage image;
     FileCheck check;
     if (Status read = ReadDataFileImage(DataFileName, image); !read) {
-        check.Change = read.Error == ENOENT ? FileChange::Missing : FileChange::Unreadable;
-        check.Reason = read.ErrorText();
+        check = FailedReadCheck(read);
     } else {
         try {
             check = ReconcileShown(

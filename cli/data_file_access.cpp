@@ -1,9 +1,9 @@
 #include "data_file_access.h"
 
+#include "data_file_open.h"
 #include "failure_sentence.h"
 #include "file_reading.h"
 #include "file_system_ops.h"
-#include "password_check.h"
 
 #include <sys/stat.h>
 
@@ -41,17 +41,9 @@ Status ReadOnce(const std::string& path, DataFileRead& file, DataFileLock lock,
     return ReadDataFileImage(path, image);
 }
 
-} // namespace
-
-CommandOutcome MissingDataFile(const std::string& path) {
-    const std::string init =
-        path == DataFileName ? "wardlock-cli init" : "wardlock-cli -f " + path + " init";
-    return CommandOutcome::Failed(MissingFileSentence(path) + "; " + init + " creates one");
-}
-
-CommandOutcome UnlockDataFile(const std::string& path, PasswordInput& passwords,
-                              SecretBuffer<MasterPasswordSize>& master, DataFileRead& file,
-                              DataFileLock lock) {
+// A file that cannot be one: missing, not a regular file, or shorter than a
+// block. Told before the password is asked for.
+CommandOutcome RefuseBeforePassword(const std::string& path) {
     struct stat info {};
     if (CurrentFileSystemOps().Stat(path.c_str(), &info) != 0) {
         if (errno == ENOENT) {
@@ -65,32 +57,68 @@ CommandOutcome UnlockDataFile(const std::string& path, PasswordInput& passwords,
     if (!S_ISREG(info.st_mode)) { // a FIFO would hold the command up for good
         return CommandOutcome::Failed(NotRegularFile(path).Reason + ", not a data file");
     }
-    const auto shortFile = [&path](long long size) {
-        return CommandOutcome::Failed(path + " is damaged: it is shorter than one block (" +
-                                      std::to_string(size) + " bytes)");
-    };
     if (static_cast<std::size_t>(info.st_size) < DataBlockSize) {
-        return shortFile(static_cast<long long>(info.st_size));
+        return CommandOutcome::Failed(path + " is damaged: it is shorter than one block (" +
+                                      std::to_string(static_cast<long long>(info.st_size)) +
+                                      " bytes)");
     }
+    return {};
+}
 
+// Why the file was not opened, as an error line: a failed read says whether
+// the file is missing or locked by another writer.
+CommandOutcome RefusedOpening(const std::string& path, const DataFileOpening& opening) {
+    const PasswordCheckResult& check = opening.Check;
+    if (check.Outcome == PasswordCheckOutcome::Missing ||
+        check.Outcome == PasswordCheckOutcome::Unreadable) {
+        return ReadFailure(path, check.Reason);
+    }
+    if (!check.IsMatch()) {
+        return CommandOutcome::Failed(FailureSentence(path, check, ShownIn::ErrorLine));
+    }
+    return CommandOutcome::Failed(
+        FailureSentence(path, FileAction::Read, opening.Opened, ShownIn::ErrorLine));
+}
+
+// Asks for the password, then opens the file with it: checked, read once and,
+// with `list`, its entries put in account order (`opened` tells what was found).
+CommandOutcome Unlock(const std::string& path, PasswordInput& passwords,
+                      SecretBuffer<MasterPasswordSize>& master, DataFileRead& file,
+                      DataFileLock lock, TPassList* list, DataFileResult& opened) {
+    if (CommandOutcome refused = RefuseBeforePassword(path); !refused.IsOk()) {
+        return refused;
+    }
     if (Status typed = passwords.Read("Master password: ", master.Span()); !typed) {
         return CommandOutcome::Failed(typed.Reason);
     }
     // The lock is taken after the password is typed, so a slow typist holds up
     // no one; a wrong password costs one block read.
-    const PasswordCheckResult check =
-        CheckPasswordThenRead(path, master.Span(), file.Image, [&](DataFileImage& image) {
-            return ReadOnce(path, file, lock, image);
-        });
-    if (check.IsMatch()) {
+    const DataFileOpening opening =
+        OpenWithPassword(path, master.Span(), file.Image, list,
+                         [&](DataFileImage& image) { return ReadOnce(path, file, lock, image); });
+    if (opening.Check.IsMatch()) {
         file.Session.Open(file.Image);
+    }
+    opened = opening.Opened;
+    if (opening.IsOpen()) {
         return {};
     }
-    if (check.Outcome == PasswordCheckOutcome::Missing ||
-        check.Outcome == PasswordCheckOutcome::Unreadable) {
-        return ReadFailure(path, check.Reason);
-    }
-    return CommandOutcome::Failed(FailureSentence(path, check, ShownIn::ErrorLine));
+    return RefusedOpening(path, opening);
+}
+
+} // namespace
+
+CommandOutcome MissingDataFile(const std::string& path) {
+    const std::string init =
+        path == DataFileName ? "wardlock-cli init" : "wardlock-cli -f " + path + " init";
+    return CommandOutcome::Failed(MissingFileSentence(path) + "; " + init + " creates one");
+}
+
+CommandOutcome UnlockDataFile(const std::string& path, PasswordInput& passwords,
+                              SecretBuffer<MasterPasswordSize>& master, DataFileRead& file,
+                              DataFileLock lock) {
+    DataFileResult unopened;
+    return Unlock(path, passwords, master, file, lock, nullptr, unopened);
 }
 
 CommandOutcome ReadEntries(const std::string& path, const SecretBuffer<MasterPasswordSize>& master,
@@ -105,18 +133,8 @@ CommandOutcome ReadEntries(const std::string& path, const SecretBuffer<MasterPas
 
 CommandOutcome OpenDataFile(const CommandContext& context, OpenedDataFile& file,
                             DataFileLock lock) {
-    const std::string& path = context.Arguments.File;
-    if (CommandOutcome unlocked =
-            UnlockDataFile(path, context.Passwords, file.Master, file.File, lock);
-        !unlocked.IsOk()) {
-        return unlocked;
-    }
-    file.Read = OpenImageIntoList(file.File.Image.View(), path, file.Master.Span(), file.List);
-    if (!file.Read) {
-        return CommandOutcome::Failed(
-            FailureSentence(path, FileAction::Read, file.Read, ShownIn::ErrorLine));
-    }
-    return {};
+    return Unlock(context.Arguments.File, context.Passwords, file.Master, file.File, lock,
+                  &file.List, file.Read);
 }
 
 CommandOutcome RefuseIfDamaged(const std::string& path, const DataFileResult& read,

@@ -4,9 +4,9 @@
 #include <span>
 #include <utility>
 
+#include "data_file_open.h"
 #include "edit.h"
 #include "failure_sentence.h"
-#include "password_check.h"
 
 TEnterPasswordDialog::TEnterPasswordDialog(TWindow* parent, const char* templateName,
                                            std::string dataFile)
@@ -21,7 +21,7 @@ bool TEnterPasswordDialog::MayClose() {
     PasswordEdit->GetWindowText(Password.Data(), Password.size());
     // A wrong password costs one block read; the entries shown come from the
     // read whose header matched. Pads Password in place before it keys the header.
-    const PasswordCheckResult checked = CheckPasswordThenRead(DataFile, Password.Span(), Image);
+    const PasswordCheckResult checked = OpenWithPassword(DataFile, Password.Span(), Image).Check;
     switch (checked.Outcome) {
     case PasswordCheckOutcome::Match:
         return true;

@@ -42,6 +42,10 @@ void ClearList(TPassList& list) {
 
 } // namespace
 
+FileCheck FailedReadCheck(const Status& read) {
+    return read.Error == ENOENT ? Found(FileChange::Missing) : Unreadable(read.ErrorText());
+}
+
 void DataFileSession::Open(DataFileImage image) {
     Rebase(std::move(image));
 }

@@ -40,6 +40,10 @@ struct FileCheck {
     EntryMerge Merge;   // Merged: the entries and what the two sides did
 };
 
+// The check of a read or a lock that failed: Missing for ENOENT, Unreadable
+// with the system's text otherwise.
+FileCheck FailedReadCheck(const Status& read);
+
 // How a save puts its file in place.
 enum class SaveKind : std::uint8_t {
     OverRead, // over the file read by Begin, and only if it is still that file

@@ -1,13 +1,12 @@
 #pragma once
 // The check of a typed master password against the header block of
-// pass.dat, shared by the enter-password dialog and wardlock-cli.
+// pass.dat: what OpenWithPassword (data_file_open.h) and the file session's
+// look at a changed file make of the header.
 
-#include "data_file_update.h"
 #include "master_password.h"
 #include "status.h"
 
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 
@@ -43,19 +42,6 @@ struct [[nodiscard]] PasswordCheckResult {
 PasswordCheckResult CheckPasswordIn(std::span<const std::uint8_t> file, const std::string& path,
                                     std::span<char, MasterPasswordSize> password);
 
-// The check as the programs make it for a typed password: the header block
-// alone is read and checked first, so that a wrong password costs one block
-// read, not a read of the whole file. After a match `readWhole` reads the file
-// into `image` (ReadDataFileImage, or a lock and then the read), and the
-// result stands for that read, so the entries loaded come from the very file
-// whose header matched: when its first block is the header checked, the match
-// holds; when a save came in between, the password is checked again against
-// it. A failed read of either kind comes back as Missing (ENOENT) or
-// Unreadable, with its Status; `image` is then empty.
-PasswordCheckResult CheckPasswordThenRead(const std::string& path,
-                                          std::span<char, MasterPasswordSize> password,
-                                          DataFileImage& image,
-                                          const std::function<Status(DataFileImage&)>& readWhole);
-PasswordCheckResult CheckPasswordThenRead(const std::string& path,
-                                          std::span<char, MasterPasswordSize> password,
-                                          DataFileImage& image);
+// The typed text as every check leaves it, whatever the outcome: never more
+// than 31 characters, padded as the header block stores it.
+void TerminateAndPad(std::span<char, MasterPasswordSize> password);

@@ -3,6 +3,7 @@
 // being read, whatever its size, with a bounded rise of the peak memory; a
 // wrong master password costs one block read, not a read of the whole file.
 
+#include "data_file_open.h"
 #include "file_reading.h"
 #include "password_check.h"
 #include "private_profile.h"
@@ -179,10 +180,10 @@ TEST(PasswordCheckReads, AWrongPasswordCostsOneBlockAndARightOneOneWholeReadMore
     {
         CountedReads counted;
         auto typed = TypedPassword("wrong");
-        wrong = CheckPasswordThenRead(path, typed, wrongImage);
+        wrong = OpenWithPassword(path, typed, wrongImage).Check;
         wrongBytes = CountedReads::Bytes();
         typed = TypedPassword("right");
-        right = CheckPasswordThenRead(path, typed, rightImage);
+        right = OpenWithPassword(path, typed, rightImage).Check;
         rightBytes = CountedReads::Bytes() - wrongBytes;
     }
     EXPECT_EQ(wrong.Outcome, PasswordCheckOutcome::WrongPassword);
@@ -213,10 +214,10 @@ TEST(PasswordCheckReads, AFileReplacedBetweenTheTwoReadsIsCheckedAgain) {
         DataFileImage image;
         auto typed = TypedPassword("right");
         const PasswordCheckResult checked =
-            CheckPasswordThenRead(path, typed, image, [&](DataFileImage& whole) {
+            OpenWithPassword(path, typed, image, nullptr, [&](DataFileImage& whole) {
                 SaveEntries(path, c.NewPassword, Entries(3));
                 return ReadDataFileImage(path, whole);
-            });
+            }).Check;
         EXPECT_EQ(checked.Outcome, c.Expected);
         EXPECT_EQ(image.Bytes, ReadBytes(path));
     }

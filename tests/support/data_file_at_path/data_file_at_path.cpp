@@ -1,31 +1,24 @@
 #include "data_file_at_path.h"
 
-#include "data_file_update.h"
+#include "data_file_open.h"
 
 #include <cerrno>
 #include <new>
 
 namespace {
 
-DataFileResult Failure(DataFileOutcome outcome, Status reason) {
-    DataFileResult result;
-    result.Outcome = outcome;
-    result.Reason = std::move(reason);
-    return result;
-}
-
 // The whole file, its read failure told as a load's outcome.
 DataFileResult ReadImage(const std::string& path, DataFileImage& image) {
     try {
         if (Status read = ReadDataFileImage(path, image); !read) {
-            return Failure(read.Error == ENOENT ? DataFileOutcome::Missing
-                                                : DataFileOutcome::IoFailed,
-                           std::move(read));
+            return FailedRead(std::move(read));
         }
     } catch (const std::bad_alloc&) {
         image = {};
-        return Failure(DataFileOutcome::OutOfMemory,
-                       Status::FromErrno(ENOMEM, "no memory for the blocks of " + path));
+        DataFileResult result;
+        result.Outcome = DataFileOutcome::OutOfMemory;
+        result.Reason = Status::FromErrno(ENOMEM, "no memory for the blocks of " + path);
+        return result;
     }
     return {};
 }
@@ -55,5 +48,5 @@ DataFileResult LoadData(const std::string& path,
 PasswordCheckResult CheckPassword(const std::string& path,
                                   std::span<char, MasterPasswordSize> password) {
     DataFileImage image;
-    return CheckPasswordThenRead(path, password, image);
+    return OpenWithPassword(path, password, image).Check;
 }

@@ -1,0 +1,50 @@
+#pragma once
+// The one path from a data file's name and a typed master password to its
+// entries: the header block read and checked, the file read whole, and the
+// entries of that very read opened into a list. The enter-password dialog
+// and wardlock-cli open their file this way; the main window opens the read
+// the dialog handed over.
+
+#include "data_file.h"
+#include "data_file_update.h"
+#include "master_password.h"
+#include "pass_list.h"
+#include "password_check.h"
+#include "status.h"
+
+#include <functional>
+#include <span>
+#include <string>
+
+// How the whole file is read once its header has matched: ReadDataFileImage,
+// or a lock and then the read.
+using WholeFileRead = std::function<Status(DataFileImage&)>;
+
+// What an opening came to. Check says whether the file let the password in;
+// after a match, Opened says what the opening into the list found (Ok with
+// nothing counted when no list was given).
+struct [[nodiscard]] DataFileOpening {
+    PasswordCheckResult Check;
+    DataFileResult Opened;
+
+    bool IsOpen() const { return Check.IsMatch() && Opened.IsOk(); }
+};
+
+// The header block alone is read and checked first, so that a wrong password
+// costs one block read, not a read of the whole file; `password` is padded in
+// place as CheckPasswordIn pads it. After a match `readWhole` (by default
+// ReadDataFileImage) reads the file into `image`, and the check stands for
+// that read, so the entries come from the very file whose header matched:
+// when its first block is the header checked, the match holds; when a save
+// came in between, the password is checked again against it. A failed read of
+// either kind comes back as Missing (ENOENT) or Unreadable, with its Status;
+// `image` is then empty.
+// With `list`, the entries of `image` then go into it as OpenImageIntoList
+// puts them; without, the caller opens `image` later.
+DataFileOpening OpenWithPassword(const std::string& path,
+                                 std::span<char, MasterPasswordSize> password, DataFileImage& image,
+                                 TPassList* list = nullptr, const WholeFileRead& readWhole = {});
+
+// A failed read of a data file as a load tells it: Missing for ENOENT,
+// IoFailed otherwise.
+DataFileResult FailedRead(Status read);
