@@ -143,7 +143,7 @@ void TMainWindow::Quit() {
     }
 }
 
-void TMainWindow::SaveNow() {
+void TMainWindow::SaveCommand() {
     if (SaveData()) {
         DirtyFlag = 0;
     }
@@ -184,7 +184,7 @@ const TResponseTable TMainWindow::Responses{
     &TDialog::Responses,
     {
         EvCommand(CM_EXIT, &TMainWindow::Quit),
-        EvCommand(CM_SAVE, &TMainWindow::SaveNow),
+        EvCommand(CM_SAVE, &TMainWindow::SaveCommand),
         EvCommand(CM_CONFIRM_REMOVE, &TMainWindow::ToggleConfirmRemove),
         EvCommand(CM_AUTO_SAVE, &TMainWindow::ToggleAutoSave),
         EvCommand(CM_CHANGE_PASSWORD, &TMainWindow::ChangePassword),

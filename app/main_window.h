@@ -109,7 +109,7 @@ public:
     void CopyPassword();
     // File > Save: SaveData as Quit's Yes runs it, the window kept open and
     // the list marked as saved.
-    void SaveNow();
+    void SaveCommand();
     void Quit();
     void ToggleConfirmRemove();
     void ToggleAutoSave();
@@ -123,10 +123,11 @@ public:
 protected:
     // The reads and writes of pass.dat, so that a test can stand in for them.
     // LoadDataFile fills PassList from the checked image (or a read of its
-    // own when none was handed over); SaveDataFile writes PassList through
-    // the file session, under the lock SaveData holds.
+    // own when none was handed over); WriteThroughSession writes PassList
+    // through the file session (DataFileSession::Commit), under the lock
+    // SaveData holds.
     virtual DataFileResult LoadDataFile();
-    virtual DataFileResult SaveDataFile(SaveKind kind);
+    virtual DataFileResult WriteThroughSession(SaveKind kind);
 
 private:
     // What one try of a save came to.
@@ -141,7 +142,7 @@ private:
     static constexpr int MaxSaveAttempts = 3;
     // What to do with the file found at a save.
     enum class TSaveChoice : std::uint8_t { Save, SaveAsNew, LeaveAlone, Stop };
-    TSaveStep SaveOnce(std::vector<EntryMerge>& merges, DataFileResult& saved);
+    TSaveStep TrySave(std::vector<EntryMerge>& merges, DataFileResult& saved);
     FileCheck CheckBeforeSave(const Status& begun, std::vector<EntryMerge>& merges);
     Status BeginSave();
     TSaveChoice Decide(const FileCheck& check);

@@ -84,8 +84,8 @@ DataFileResult TMainWindow::LoadDataFile() {
     return result;
 }
 
-DataFileResult TMainWindow::SaveDataFile(SaveKind kind) {
-    return Session.Save(MasterPassword.Span(), PassList, kind);
+DataFileResult TMainWindow::WriteThroughSession(SaveKind kind) {
+    return Session.Commit(MasterPassword.Span(), PassList, kind);
 }
 
 bool TMainWindow::LoadData() {
@@ -222,8 +222,8 @@ FileCheck TMainWindow::ReconcileShown(const std::function<FileCheck()>& reconcil
 
 // One try: read again under the lock, merge or ask, save in place of what was
 // read. Another file put in place at the last moment makes it try again.
-TMainWindow::TSaveStep TMainWindow::SaveOnce(std::vector<EntryMerge>& merges,
-                                             DataFileResult& saved) {
+TMainWindow::TSaveStep TMainWindow::TrySave(std::vector<EntryMerge>& merges,
+                                            DataFileResult& saved) {
     const Status begun = BeginSave();
     if (!begun && begun.Error == EWOULDBLOCK) {
         MessageBox(LockBusySentence(DataFileName, ShownIn::MessageBox).c_str(), nullptr, MB_OK);
@@ -235,7 +235,7 @@ TMainWindow::TSaveStep TMainWindow::SaveOnce(std::vector<EntryMerge>& merges,
         return choice == TSaveChoice::LeaveAlone ? TSaveStep::LeftAlone : TSaveStep::NotSaved;
     }
     const bool asNew = choice == TSaveChoice::SaveAsNew;
-    saved = SaveDataFile(asNew ? SaveKind::New : SaveKind::OverRead);
+    saved = WriteThroughSession(asNew ? SaveKind::New : SaveKind::OverRead);
     Session.End();
     if (saved.Outcome == DataFileOutcome::ChangedMeanwhile ||
         (asNew && saved.Outcome == DataFileOutcome::Exists)) {
@@ -265,7 +265,7 @@ bool TMainWindow::SaveData() {
     SavingNow = true;
     try {
         for (int attempt = 0; attempt < MaxSaveAttempts && step == TSaveStep::Again; ++attempt) {
-            step = SaveOnce(merges, saved);
+            step = TrySave(merges, saved);
         }
     } catch (const std::bad_alloc&) {
         Session.End();

@@ -65,7 +65,7 @@ const std::string& Original() {
                                   "pw-" + std::to_string(i * 7919),
                                   "Some notes\r\nover two lines"));
         }
-        if (!SaveData(file, Password(), list)) {
+        if (!ReplaceDataFile(file, Password(), list)) {
             std::fprintf(stderr, "could not write %s\n", file.c_str());
             std::exit(1);
         }
@@ -115,7 +115,7 @@ void BM_LoadAndSave(benchmark::State& state) {
     const std::string file = FreshCopy();
     for (auto _ : state) {
         TPassList list;
-        if (!LoadData(file, Password(), list) || !SaveData(file, Password(), list)) {
+        if (!LoadData(file, Password(), list) || !ReplaceDataFile(file, Password(), list)) {
             state.SkipWithError("load or save failed");
         }
     }

@@ -92,7 +92,7 @@ const std::string& OrderedFile(std::size_t entries) {
         it->second = BenchDirectory() + "/ordered-" + std::to_string(entries) + ".dat";
         TPassList list;
         FillList(list, entries);
-        if (!SaveData(it->second, Password(), list)) {
+        if (!ReplaceDataFile(it->second, Password(), list)) {
             std::fprintf(stderr, "could not write %s\n", it->second.c_str());
             std::exit(1);
         }
@@ -223,7 +223,7 @@ void BM_Save(benchmark::State& state) {
     FillList(list, entries);
     const std::string path = BenchDirectory() + "/save-" + std::to_string(entries) + ".dat";
     for (auto _ : state) {
-        if (!SaveData(path, Password(), list)) {
+        if (!ReplaceDataFile(path, Password(), list)) {
             state.SkipWithError("save failed");
             break;
         }
@@ -243,7 +243,7 @@ BENCHMARK(BM_Save)
 // this window's list and the other program's file. Timed: read that file,
 // check the password, open it keeping its sealed blocks, merge, put the
 // result in a list, save it (carrying the untouched blocks over) and make the
-// next base from it. BM_SaveMerged saves the same merged list with SaveData.
+// next base from it. BM_SaveMerged saves the same merged list with ReplaceDataFile.
 enum class MergeScenario : std::uint8_t {
     OneChangeEach,     // one password changed here, another there
     EveryEntryChanged, // every password changed here, every note there: all kept twice
@@ -289,7 +289,7 @@ const MergeSides& Sides(MergeScenario scenario, std::size_t count) {
         TPassList baseList;
         (void)baseList.InsertMany(base);
         const std::string basePath = BenchDirectory() + "/base.dat";
-        if (!SaveData(basePath, Password(), baseList) ||
+        if (!ReplaceDataFile(basePath, Password(), baseList) ||
             !ReadDataFileImage(basePath, sides->BaseImage)) {
             std::fprintf(stderr, "could not write %s\n", basePath.c_str());
             std::exit(1);
@@ -322,7 +322,7 @@ const MergeSides& Sides(MergeScenario scenario, std::size_t count) {
     (void)theirsList.InsertMany(theirs);
     sides->TheirsPath = BenchDirectory() + "/theirs-" + std::to_string(static_cast<int>(scenario)) +
                         "-" + std::to_string(count) + ".dat";
-    if (!SaveData(sides->TheirsPath, Password(), theirsList)) {
+    if (!ReplaceDataFile(sides->TheirsPath, Password(), theirsList)) {
         std::fprintf(stderr, "could not write %s\n", sides->TheirsPath.c_str());
         std::exit(1);
     }
@@ -352,7 +352,7 @@ bool MergingSave(const MergeSides& sides, const std::string& path) {
     const EntryMerge merge = MergeEntries(*sides.Base, ListView(sides.Mine), theirs.Entries.View());
     TPassList merged;
     if (!merged.InsertMany(merge.Entries.View()) ||
-        !SaveDataReusing(path, Password(), merged, theirs)) {
+        !ReplaceDataFileReusing(path, Password(), merged, theirs)) {
         return false;
     }
     const MergeBase next(ListView(merged));
@@ -392,7 +392,7 @@ void BM_SessionMergingSave(benchmark::State& state) {
         state.ResumeTiming();
         bool saved = session.Begin().IsOk();
         saved = saved && session.Reconcile(list, Password()).Change == FileChange::Merged;
-        saved = saved && session.Save(Password(), list).IsOk();
+        saved = saved && session.Commit(Password(), list).IsOk();
         session.End();
         if (!saved) {
             state.SkipWithError("merging save failed");
@@ -406,7 +406,7 @@ void BM_SaveMerged(benchmark::State& state) {
         Sides(static_cast<MergeScenario>(state.range(0)), static_cast<std::size_t>(state.range(1)));
     const std::string path = BenchDirectory() + "/merged.dat";
     for (auto _ : state) {
-        if (!SaveData(path, Password(), sides.Merged)) {
+        if (!ReplaceDataFile(path, Password(), sides.Merged)) {
             state.SkipWithError("save failed");
             break;
         }

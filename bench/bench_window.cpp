@@ -71,7 +71,7 @@ void PrepareFile() {
         list.Insert(MakeEntry(account, "user" + std::to_string(i) + "@example.org",
                               "pw-" + std::to_string(i * 7919), "Some notes\r\nover two lines"));
     }
-    if (!SaveData(DataFileName, Key(), list)) {
+    if (!ReplaceDataFile(DataFileName, Key(), list)) {
         std::fprintf(stderr, "cannot write %s\n", DataFileName);
         std::exit(1);
     }

@@ -149,7 +149,7 @@ CommandOutcome RunAdd(const CommandContext& context) {
     if (!list.Insert(entry)) {
         return CommandOutcome::Failed("the list is full; nothing was added");
     }
-    if (CommandOutcome saved = SaveDataFile(path, file, file.Master.Span(), list); !saved.IsOk()) {
+    if (CommandOutcome saved = ReplaceOpened(path, file, file.Master.Span(), list); !saved.IsOk()) {
         return saved;
     }
     const std::string done = Quoted(ToUtf8(FieldText(entry.account))) + " added to " + path;
@@ -212,7 +212,7 @@ CommandOutcome RunEdit(const CommandContext& context) {
     if (!list.Insert(entry)) { // a place was just freed
         return CommandOutcome::Failed("the list is full; nothing was changed");
     }
-    if (CommandOutcome saved = SaveDataFile(path, file, file.Master.Span(), list); !saved.IsOk()) {
+    if (CommandOutcome saved = ReplaceOpened(path, file, file.Master.Span(), list); !saved.IsOk()) {
         return saved;
     }
     std::string done = Quoted(ToUtf8(oldName)) + " changed in " + path;
@@ -251,7 +251,7 @@ CommandOutcome RunRemove(const CommandContext& context) {
         }
     }
     list.RemoveAt(position);
-    if (CommandOutcome saved = SaveDataFile(path, file, file.Master.Span(), list); !saved.IsOk()) {
+    if (CommandOutcome saved = ReplaceOpened(path, file, file.Master.Span(), list); !saved.IsOk()) {
         return saved;
     }
     WriteNote(context, Escaped(name + " removed from " + path) + "\n");

@@ -102,7 +102,7 @@ CommandOutcome RunImport(const CommandContext& context) {
             return CommandOutcome::Failed("the entries do not fit in the list; nothing was "
                                           "imported");
         }
-        if (CommandOutcome saved = SaveDataFile(path, file, file.Master.Span(), list);
+        if (CommandOutcome saved = ReplaceOpened(path, file, file.Master.Span(), list);
             !saved.IsOk()) {
             return saved;
         }

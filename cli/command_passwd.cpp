@@ -32,7 +32,7 @@ CommandOutcome RunPasswd(const CommandContext& context) {
     PadPassword(fresh.Data()); // as the dialogs do: the key is its first seven bytes
     const bool sameKey = std::memcmp(fresh.Data(), file.Master.Data(), CipherKeyLength) == 0;
 
-    if (CommandOutcome saved = SaveDataFile(path, file, fresh.Span(), file.List); !saved.IsOk()) {
+    if (CommandOutcome saved = ReplaceOpened(path, file, fresh.Span(), file.List); !saved.IsOk()) {
         return saved;
     }
     const std::string done = path + " is sealed under the new master password\n";

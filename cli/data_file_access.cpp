@@ -155,9 +155,9 @@ CommandOutcome OpenDataFileToChange(const CommandContext& context, const std::st
     return RefuseIfDamaged(context.Arguments.File, file.Read, untouched);
 }
 
-CommandOutcome SaveDataFile(const std::string& path, OpenedDataFile& file,
-                            std::span<const char, MasterPasswordSize> master,
-                            const TPassList& list) {
+CommandOutcome ReplaceOpened(const std::string& path, OpenedDataFile& file,
+                             std::span<const char, MasterPasswordSize> master,
+                             const TPassList& list) {
     DataFileSession& session = file.File.Session;
     if (!session.IsHeld()) {
         if (Status begun = session.Begin(WaitingNote(path)); !begun) {
@@ -170,7 +170,7 @@ CommandOutcome SaveDataFile(const std::string& path, OpenedDataFile& file,
                                           "was saved");
         }
     }
-    const DataFileResult saved = session.Save(master, list);
+    const DataFileResult saved = session.Commit(master, list);
     if (!saved) {
         return CommandOutcome::Failed(
             FailureSentence(path, FileAction::Save, saved, ShownIn::ErrorLine));

@@ -72,9 +72,9 @@ CommandOutcome OpenDataFileToChange(const CommandContext& context, const std::st
 // The failure for a data file that is not there, with the command that makes one.
 CommandOutcome MissingDataFile(const std::string& path);
 
-// Saves `list` over the opened file sealed under `master`, under the lock. A
-// file opened without the lock held is locked now and saved only if it is
+// Replaces the opened file by `list` sealed under `master`, under the lock. A
+// file opened without the lock held is locked now and replaced only if it is
 // still the file that was read; otherwise nothing is written.
-CommandOutcome SaveDataFile(const std::string& path, OpenedDataFile& file,
-                            std::span<const char, MasterPasswordSize> master,
-                            const TPassList& list);
+CommandOutcome ReplaceOpened(const std::string& path, OpenedDataFile& file,
+                             std::span<const char, MasterPasswordSize> master,
+                             const TPassList& list);

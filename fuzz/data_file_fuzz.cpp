@@ -59,7 +59,7 @@ void CheckLoad(const std::string& path, std::span<const char, MasterPasswordSize
 
     // What was loaded saves, and loads back the same; the header holds the password.
     const std::string saved = FuzzScratchPath("saved.dat");
-    const DataFileResult written = SaveData(saved, password, list);
+    const DataFileResult written = ReplaceDataFile(saved, password, list);
     FUZZ_CHECK(written.IsOk());
     FUZZ_CHECK(FuzzReadFile(saved).size() == DataBlockSize * (list.Count() + 1));
     EntryBuffer again;

@@ -56,7 +56,7 @@ Bytes Saved(const std::string& scratch, const char* password,
     }
     const std::array<char, MasterPasswordSize> master = FuzzMasterPassword(password);
     const DataFileResult result =
-        entries.empty() ? CreateDataFile(scratch, master) : SaveData(scratch, master, list);
+        entries.empty() ? CreateDataFile(scratch, master) : ReplaceDataFile(scratch, master, list);
     if (!result) {
         std::fprintf(stderr, "saving %s failed: %s\n", scratch.c_str(),
                      result.Reason.Reason.c_str());

@@ -312,23 +312,23 @@ DataFileResult OpenImageIntoList(std::span<const std::uint8_t> file, const std::
     return result;
 }
 
-DataFileResult SaveData(const std::string& path,
-                        std::span<const char, MasterPasswordSize> masterPassword,
-                        const TPassList& list, std::vector<std::uint8_t>* written) {
+DataFileResult ReplaceDataFile(const std::string& path,
+                               std::span<const char, MasterPasswordSize> masterPassword,
+                               const TPassList& list, std::vector<std::uint8_t>* written) {
     return WriteDataFile(path, masterPassword, &list, WriteMode::Replace, written);
 }
 
-DataFileResult SaveDataIfUnchanged(const std::string& path,
-                                   std::span<const char, MasterPasswordSize> masterPassword,
-                                   const TPassList& list, const ExpectedFile& expected,
-                                   std::vector<std::uint8_t>* written) {
+DataFileResult ReplaceDataFileIfUnchanged(const std::string& path,
+                                          std::span<const char, MasterPasswordSize> masterPassword,
+                                          const TPassList& list, const ExpectedFile& expected,
+                                          std::vector<std::uint8_t>* written) {
     return WriteDataFile(path, masterPassword, &list, WriteMode::ReplaceIfUnchanged, written,
                          &expected);
 }
 
-DataFileResult SaveDataAsNew(const std::string& path,
-                             std::span<const char, MasterPasswordSize> masterPassword,
-                             const TPassList& list, std::vector<std::uint8_t>* written) {
+DataFileResult CreateDataFile(const std::string& path,
+                              std::span<const char, MasterPasswordSize> masterPassword,
+                              const TPassList& list, std::vector<std::uint8_t>* written) {
     return WriteDataFile(path, masterPassword, &list, WriteMode::Create, written);
 }
 
@@ -400,18 +400,17 @@ DataFileResult DecodeSealedEntries(std::span<const std::uint8_t> file, const std
     return result;
 }
 
-DataFileResult SaveDataReusing(const std::string& path,
-                               std::span<const char, MasterPasswordSize> masterPassword,
-                               const TPassList& list, const SealedEntries& from,
-                               std::vector<std::uint8_t>* written) {
+DataFileResult ReplaceDataFileReusing(const std::string& path,
+                                      std::span<const char, MasterPasswordSize> masterPassword,
+                                      const TPassList& list, const SealedEntries& from,
+                                      std::vector<std::uint8_t>* written) {
     return WriteDataFile(path, masterPassword, &list, WriteMode::Replace, written, nullptr, &from);
 }
 
-DataFileResult SaveDataReusingIfUnchanged(const std::string& path,
-                                          std::span<const char, MasterPasswordSize> masterPassword,
-                                          const TPassList& list, const SealedEntries& from,
-                                          const ExpectedFile& expected,
-                                          std::vector<std::uint8_t>* written) {
+DataFileResult ReplaceDataFileReusingIfUnchanged(
+    const std::string& path, std::span<const char, MasterPasswordSize> masterPassword,
+    const TPassList& list, const SealedEntries& from, const ExpectedFile& expected,
+    std::vector<std::uint8_t>* written) {
     return WriteDataFile(path, masterPassword, &list, WriteMode::ReplaceIfUnchanged, written,
                          &expected, &from);
 }

@@ -89,24 +89,18 @@ DataFileResult OpenImageIntoList(std::span<const std::uint8_t> file, const std::
 // is left as it was. A failed flush of the directory after the new file is in
 // place leaves the outcome Ok and is told in DirectoryFlush.
 // `written`, when given, receives the bytes of the new file.
-DataFileResult SaveData(const std::string& path,
-                        std::span<const char, MasterPasswordSize> masterPassword,
-                        const TPassList& list, std::vector<std::uint8_t>* written = nullptr);
+DataFileResult ReplaceDataFile(const std::string& path,
+                               std::span<const char, MasterPasswordSize> masterPassword,
+                               const TPassList& list, std::vector<std::uint8_t>* written = nullptr);
 
-// SaveData over a file that others may replace at any moment: the new file is
+// ReplaceDataFile over a file that others may replace at any moment: the new file is
 // put in place only if the one it displaces is still `expected` (the read the
 // save was based on); otherwise nothing is replaced and the outcome is
 // ChangedMeanwhile.
-DataFileResult SaveDataIfUnchanged(const std::string& path,
-                                   std::span<const char, MasterPasswordSize> masterPassword,
-                                   const TPassList& list, const ExpectedFile& expected,
-                                   std::vector<std::uint8_t>* written = nullptr);
-
-// SaveData where there is no file: never over one that appeared meanwhile
-// (the outcome is then Exists).
-DataFileResult SaveDataAsNew(const std::string& path,
-                             std::span<const char, MasterPasswordSize> masterPassword,
-                             const TPassList& list, std::vector<std::uint8_t>* written = nullptr);
+DataFileResult ReplaceDataFileIfUnchanged(const std::string& path,
+                                          std::span<const char, MasterPasswordSize> masterPassword,
+                                          const TPassList& list, const ExpectedFile& expected,
+                                          std::vector<std::uint8_t>* written = nullptr);
 
 // A file read for a merging save: its entries, and its sealed entry blocks,
 // which a save under the same master password may write again as they are.
@@ -118,7 +112,7 @@ DataFileResult SaveDataAsNew(const std::string& path,
 struct SealedEntries {
     EntryBuffer Entries;
     std::vector<std::uint8_t> Blocks; // the sealed entry blocks, in file order
-    // Per entry: its block unseals to exactly the bytes SaveData would seal for
+    // Per entry: its block unseals to exactly the bytes ReplaceDataFile would seal for
     // it (its texts, zeros behind them), so writing it again changes nothing.
     std::vector<bool> Reusable;
 };
@@ -128,28 +122,32 @@ DataFileResult DecodeSealedEntries(std::span<const std::uint8_t> file, const std
                                    std::span<const char, MasterPasswordSize> masterPassword,
                                    SealedEntries& sealed);
 
-// SaveData, except that an entry of `list` equal to a reusable entry of
+// ReplaceDataFile, except that an entry of `list` equal to a reusable entry of
 // `from` (each block used once) is written as that sealed block, not sealed
 // anew. The header is always sealed with a new IV, so the new file is never a
 // prefix of an earlier one; the blocks carried over keep their IVs, so two
 // versions of the file show which of those entries the save took over. A
 // block is carried over only when it opens under `masterPassword` (checked on
 // the first one), so a save after a change of master password seals every block.
-DataFileResult SaveDataReusing(const std::string& path,
-                               std::span<const char, MasterPasswordSize> masterPassword,
-                               const TPassList& list, const SealedEntries& from,
-                               std::vector<std::uint8_t>* written = nullptr);
+DataFileResult ReplaceDataFileReusing(const std::string& path,
+                                      std::span<const char, MasterPasswordSize> masterPassword,
+                                      const TPassList& list, const SealedEntries& from,
+                                      std::vector<std::uint8_t>* written = nullptr);
 
-// The same over a file that others may replace at any moment, as SaveDataIfUnchanged.
-DataFileResult SaveDataReusingIfUnchanged(const std::string& path,
-                                          std::span<const char, MasterPasswordSize> masterPassword,
-                                          const TPassList& list, const SealedEntries& from,
-                                          const ExpectedFile& expected,
-                                          std::vector<std::uint8_t>* written = nullptr);
+// The same over a file that others may replace at any moment, as ReplaceDataFileIfUnchanged.
+DataFileResult ReplaceDataFileReusingIfUnchanged(
+    const std::string& path, std::span<const char, MasterPasswordSize> masterPassword,
+    const TPassList& list, const SealedEntries& from, const ExpectedFile& expected,
+    std::vector<std::uint8_t>* written = nullptr);
 
-// The first file of a run without one: the header block alone, written the
-// same way as SaveData, but never over a file: when one appeared at the path
-// first, it is left byte for byte and the outcome is Exists.
+// A new file where there is none: the header block and one block per entry
+// of `list`, written the same way as ReplaceDataFile, but never over a file:
+// when one appeared at the path first, it is left byte for byte and the
+// outcome is Exists.
+DataFileResult CreateDataFile(const std::string& path,
+                              std::span<const char, MasterPasswordSize> masterPassword,
+                              const TPassList& list, std::vector<std::uint8_t>* written = nullptr);
+// The first file of a run without one: the header block alone, created so.
 DataFileResult CreateDataFile(const std::string& path,
                               std::span<const char, MasterPasswordSize> masterPassword,
                               std::vector<std::uint8_t>* written = nullptr);

@@ -25,16 +25,17 @@ Status DataFileUpdate::Begin(const std::string& path, const std::function<void()
     return Status::Ok();
 }
 
-DataFileResult DataFileUpdate::Save(std::span<const char, MasterPasswordSize> masterPassword,
-                                    const TPassList& list, const SealedEntries* reuse) {
+DataFileResult
+DataFileUpdate::ReplaceUnderLock(std::span<const char, MasterPasswordSize> masterPassword,
+                                 const TPassList& list, const SealedEntries* reuse) {
     DataFileImage written;
     // A sync tool takes no lock: the new file goes in only over the one read.
     const ExpectedFile expected{Current.View(), Current.Identity};
     DataFileResult saved =
         reuse != nullptr
-            ? SaveDataReusingIfUnchanged(Path, masterPassword, list, *reuse, expected,
-                                         &written.Bytes)
-            : SaveDataIfUnchanged(Path, masterPassword, list, expected, &written.Bytes);
+            ? ReplaceDataFileReusingIfUnchanged(Path, masterPassword, list, *reuse, expected,
+                                                &written.Bytes)
+            : ReplaceDataFileIfUnchanged(Path, masterPassword, list, expected, &written.Bytes);
     if (saved) {
         struct stat info {};
         if (CurrentFileSystemOps().Stat(Path.c_str(), &info) == 0) {

@@ -43,9 +43,9 @@ public:
 
     // Replaces the file, still under the lock; Image() then holds what was written.
     // `reuse`: the sealed blocks of the file read, which entries taken over
-    // unchanged keep (SaveDataReusing).
-    DataFileResult Save(std::span<const char, MasterPasswordSize> masterPassword,
-                        const TPassList& list, const SealedEntries* reuse = nullptr);
+    // unchanged keep (ReplaceDataFileReusing).
+    DataFileResult ReplaceUnderLock(std::span<const char, MasterPasswordSize> masterPassword,
+                                    const TPassList& list, const SealedEntries* reuse = nullptr);
 
     // Lets the next writer in.
     void End() { Lock.Release(); }

@@ -199,20 +199,20 @@ void DataFileSession::Merge(const DataFileImage& image, TPassList& list,
     }
 }
 
-DataFileResult DataFileSession::Save(std::span<const char, MasterPasswordSize> masterPassword,
-                                     const TPassList& list, SaveKind kind) {
+DataFileResult DataFileSession::Commit(std::span<const char, MasterPasswordSize> masterPassword,
+                                       const TPassList& list, SaveKind kind) {
     DataFileImage written;
     DataFileResult saved;
     if (kind == SaveKind::New) {
-        saved = SaveDataAsNew(Path, masterPassword, list, &written.Bytes);
+        saved = CreateDataFile(Path, masterPassword, list, &written.Bytes);
     } else if (Update.IsHeld()) {
-        saved = Update.Save(masterPassword, list, HasMerged ? &Merged : nullptr);
+        saved = Update.ReplaceUnderLock(masterPassword, list, HasMerged ? &Merged : nullptr);
         if (saved) {
             written = Update.Image();
         }
     } else {
         // Nothing could be read to compare with: the user chose to save over it.
-        saved = SaveData(Path, masterPassword, list, &written.Bytes);
+        saved = ReplaceDataFile(Path, masterPassword, list, &written.Bytes);
     }
     if (saved) {
         Rebase(std::move(written));

@@ -8,7 +8,7 @@
 //     session.Begin(waiting);                  // lock, read again
 //     FileCheck check = session.Reconcile(list, password);
 //     ...decide on check.Change...
-//     DataFileResult saved = session.Save(password, list);
+//     DataFileResult saved = session.Commit(password, list);
 
 #include "data_file.h"
 #include "data_file_update.h"
@@ -108,8 +108,8 @@ public:
     // ChangedMeanwhile means another program put a file in place since:
     // Begin and Reconcile again. New: Exists when a file appeared. Once saved,
     // the written file is the base.
-    DataFileResult Save(std::span<const char, MasterPasswordSize> masterPassword,
-                        const TPassList& list, SaveKind kind = SaveKind::OverRead);
+    DataFileResult Commit(std::span<const char, MasterPasswordSize> masterPassword,
+                          const TPassList& list, SaveKind kind = SaveKind::OverRead);
 
 private:
     FileCheck Examine(const DataFileImage& image, std::span<char, MasterPasswordSize> base,

@@ -162,14 +162,14 @@ protected:
             LoadOutcome == DataFileOutcome::OutOfMemory ? ENOMEM : EIO, "reading pass.dat");
         return result;
     }
-    DataFileResult SaveDataFile(SaveKind kind) override {
+    DataFileResult WriteThroughSession(SaveKind kind) override {
         if (FailedSaves-- > 0) {
             DataFileResult result;
             result.Outcome = DataFileOutcome::OutOfMemory;
             result.Reason = Status::FromErrno(ENOMEM, "sealing pass.dat");
             return result;
         }
-        return TMainWindow::SaveDataFile(kind);
+        return TMainWindow::WriteThroughSession(kind);
     }
 };
 

@@ -62,7 +62,7 @@ bool WriteSamples(const char* extra = nullptr) {
         std::snprintf(entry.account, sizeof entry.account, "%s", extra);
         list.Insert(entry);
     }
-    return static_cast<bool>(SaveData("pass.dat", key, list));
+    return static_cast<bool>(ReplaceDataFile("pass.dat", key, list));
 }
 
 std::string OutDir;

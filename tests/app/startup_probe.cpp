@@ -49,7 +49,7 @@ int Prepare() {
         std::snprintf(entry.notes, sizeof entry.notes, "notes for entry %d", i);
         list.Insert(entry);
     }
-    const DataFileResult saved = SaveData("pass.dat", key, list);
+    const DataFileResult saved = ReplaceDataFile("pass.dat", key, list);
     if (!saved) {
         std::fprintf(stderr, "startup_probe: %s\n", saved.Reason.Reason.c_str());
         return 1;

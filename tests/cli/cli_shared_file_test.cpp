@@ -190,9 +190,9 @@ TEST_F(CliSharedFile, AFileRenamedInWhileACommandSavesIsNeverLost) {
         std::snprintf(name, sizeof name, "Entry%04d", i);
         ASSERT_TRUE(many.Insert(MakeEntry(name, "u", "p", "")));
     }
-    ASSERT_TRUE(SaveData(Path("pass.dat"), MasterPassword("Sesame"), many));
+    ASSERT_TRUE(ReplaceDataFile(Path("pass.dat"), MasterPassword("Sesame"), many));
     ASSERT_TRUE(many.Insert(MakeEntry("Synced", "u", "p", "")));
-    ASSERT_TRUE(SaveData(Path("synced"), MasterPassword("Sesame"), many));
+    ASSERT_TRUE(ReplaceDataFile(Path("synced"), MasterPassword("Sesame"), many));
     const std::vector<std::uint8_t> syncedBytes = ReadBytes(Path("synced"));
 
     const int watch = ::inotify_init1(IN_CLOEXEC);

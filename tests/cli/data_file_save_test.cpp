@@ -86,7 +86,7 @@ TEST(CliSave, AFailureFailsTheCommandAndAnUnflushedDirectoryOnlyWarns) {
             StandardErrorCapture capture(dir.Path("stderr.txt"));
             FileFaultPlan plan;
             plan.Fail(c.Step, EIO);
-            saved = SaveDataFile(path, file, MasterPassword("Sesame"), list);
+            saved = ReplaceOpened(path, file, MasterPassword("Sesame"), list);
             printed = capture.Text();
         }
         EXPECT_EQ(saved.Exit, c.Exit);

@@ -132,7 +132,7 @@ protected:
     void SetUp() override {
         ASSERT_EQ(::chmod(Work.Dir().c_str(), 0755), 0);
         TPassList list;
-        ASSERT_TRUE(SaveData(Work.Path("pass.dat"), MasterPassword("core-dump-test"), list));
+        ASSERT_TRUE(ReplaceDataFile(Work.Path("pass.dat"), MasterPassword("core-dump-test"), list));
         if (::geteuid() == 0) {
             ASSERT_EQ(::chown(Work.Path("pass.dat").c_str(), Nobody, Nobody), 0);
         }

@@ -69,7 +69,7 @@ TEST_P(GuiRealConditions, FailedSaveIsToldAndKeepsTheOldFileAndTheWindow) {
     ScratchDir home("/tmp"); // for the toolkit's caches, away from the data directory
     TPassList list;
     ASSERT_TRUE(list.Insert(MakeEntry("one")));
-    ASSERT_TRUE(SaveData(dir.Path("pass.dat"), MasterPassword(Master), list));
+    ASSERT_TRUE(ReplaceDataFile(dir.Path("pass.dat"), MasterPassword(Master), list));
     WriteText(dir.Path("pass.ini"), "[settings]\nconfirmRemove=1\nautoSave=0\n");
     for (const std::string& path :
          {dir.Dir(), dir.Path("pass.dat"), dir.Path("pass.ini"), home.Dir()}) {
@@ -165,7 +165,7 @@ TEST_P(GuiSettingsLeftAlone, IsToldOnceAndKeepsItsBytes) {
     ASSERT_EQ(::chmod(dir.Dir().c_str(), 01777), 0);
     TPassList list;
     ASSERT_TRUE(list.Insert(MakeEntry("one")));
-    ASSERT_TRUE(SaveData(dir.Path("pass.dat"), MasterPassword(Master), list));
+    ASSERT_TRUE(ReplaceDataFile(dir.Path("pass.dat"), MasterPassword(Master), list));
     c.Arrange(dir);
     const std::string before = ReadText(dir.Path("pass.ini"));
     const std::vector<std::string> listing = Listing(dir.Dir());
@@ -234,7 +234,7 @@ TEST(GuiDataFileLinks, AnotherUsersLinkIsNotReadAndADanglingOneMakesNoFile) {
     ASSERT_EQ(::chmod(dir.Dir().c_str(), 01777), 0);
     TPassList list;
     ASSERT_TRUE(list.Insert(MakeEntry("theirs")));
-    ASSERT_TRUE(SaveData(dir.Path("theirs.dat"), MasterPassword(Master), list));
+    ASSERT_TRUE(ReplaceDataFile(dir.Path("theirs.dat"), MasterPassword(Master), list));
     ASSERT_EQ(::chown(dir.Path("theirs.dat").c_str(), Nobody, Nobody), 0);
     const std::string theirs = ReadText(dir.Path("theirs.dat"));
     ASSERT_EQ(::symlink("theirs.dat", dir.Path("pass.dat").c_str()), 0);

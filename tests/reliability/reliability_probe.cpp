@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
         for (long i = 0; i < count; ++i) {
             list.Insert(Numbered("Old", i));
         }
-        const DataFileResult saved = SaveData(path, password, list);
+        const DataFileResult saved = ReplaceDataFile(path, password, list);
         return saved ? 0 : Failed("saving", saved);
     }
     if (command == "save") {
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
         for (long i = 0; i < count; ++i) {
             list.Insert(Numbered("New", i));
         }
-        const DataFileResult saved = SaveData(path, password, list);
+        const DataFileResult saved = ReplaceDataFile(path, password, list);
         return saved ? 0 : Failed("saving", saved);
     }
     if (command == "dump") {

@@ -142,7 +142,7 @@ TEST_P(SaveFaultSweep, EveryFailingStepLeavesTheOldFileAndTheCallersList) {
         const std::string target = dir.Path("pass.dat");
         const std::string path = scenario == Scenario::ThroughLink ? dir.Path("link.dat") : target;
         if (scenario != Scenario::FirstFile) {
-            ASSERT_TRUE(SaveData(target, Password, saved));
+            ASSERT_TRUE(ReplaceDataFile(target, Password, saved));
             ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
         }
         if (scenario == Scenario::ThroughLink) {
@@ -165,9 +165,9 @@ TEST_P(SaveFaultSweep, EveryFailingStepLeavesTheOldFileAndTheCallersList) {
                 struct stat info {};
                 ASSERT_EQ(::stat(target.c_str(), &info), 0);
                 const ExpectedFile expected{before, {info.st_dev, info.st_ino}};
-                result = SaveDataIfUnchanged(path, Password, list, expected);
+                result = ReplaceDataFileIfUnchanged(path, Password, list, expected);
             } else {
-                result = SaveData(path, Password, list);
+                result = ReplaceDataFile(path, Password, list);
             }
             ASSERT_GT(plan.Failures(fault.Step), 0) << "the fault never fired";
         }
@@ -207,7 +207,7 @@ TEST_P(SaveFaultSweep, EveryFailingStepLeavesTheOldFileAndTheCallersList) {
         lost += intact ? 0 : 1;
 
         // Once the fault is gone the same list saves, and loads back whole.
-        ASSERT_TRUE(SaveData(path, Password, list));
+        ASSERT_TRUE(ReplaceDataFile(path, Password, list));
         EXPECT_EQ(Loaded(path, Password), unsaved);
     }
     std::cout << "save fault sweep, " << ScenarioName(scenario) << ": " << cases << " cases, "

@@ -42,7 +42,7 @@ protected:
         TPassList list;
         ASSERT_TRUE(list.Insert(MakeEntry("Mail", "alice", EntrySecret, "plain notes")));
         ASSERT_TRUE(list.Insert(MakeEntry("Bank", "alice", "bank-pw", "plain notes")));
-        ASSERT_TRUE(SaveData(Work.Path("pass.dat"), MasterPassword(Master), list));
+        ASSERT_TRUE(ReplaceDataFile(Work.Path("pass.dat"), MasterPassword(Master), list));
         WriteText(Inputs.Path("good.csv"),
                   CsvHeader + "\"\",\"Shop\",\"bob\",\"" + ImportSecret + "\",\"\",\"\"\r\n");
         WriteText(Inputs.Path("bad-name.csv"),

@@ -168,7 +168,7 @@ TEST_F(StoreDataFile, SavedBlocksUnsealWithOpensslToTheExactLayout) {
     std::array<char, MasterPasswordSize> password = MasterPassword("abc");
     password[20] = 'J'; // junk behind the terminator is not written
     const std::string path = PathIn("pass.dat");
-    const DataFileResult saved = SaveData(path, password, list);
+    const DataFileResult saved = ReplaceDataFile(path, password, list);
     ASSERT_TRUE(saved.IsOk()) << saved.Reason.Reason;
     EXPECT_EQ(saved.Entries, 4u);
 
@@ -211,7 +211,7 @@ TEST_F(StoreDataFile, AReusingSaveCarriesUnchangedBlocksOver) {
     }
     const std::string path = PathIn("pass.dat");
     std::vector<std::uint8_t> written;
-    const DataFileResult saved = SaveDataReusing(path, password, list, sealed, &written);
+    const DataFileResult saved = ReplaceDataFileReusing(path, password, list, sealed, &written);
     ASSERT_TRUE(saved.IsOk()) << saved.Reason.Reason;
     EXPECT_EQ(saved.Entries, 6u);
     ASSERT_EQ(written, ReadBytes(path));
@@ -264,13 +264,13 @@ TEST_F(StoreDataFile, AReusingSaveSealsAnewWhatWouldNotOpenOrIsNotClean) {
     list.Insert(MakeEntry("b", "u", "2"));
 
     std::vector<std::uint8_t> written;
-    ASSERT_TRUE(SaveDataReusing(PathIn("same.dat"), password, list, sealed, &written));
+    ASSERT_TRUE(ReplaceDataFileReusing(PathIn("same.dat"), password, list, sealed, &written));
     EXPECT_TRUE(std::equal(written.begin() + 372, written.begin() + 744, theirs.begin() + 372));
     EXPECT_FALSE(std::equal(written.begin() + 744, written.end(), theirs.begin() + 744));
     EXPECT_EQ(OpensslUnseal(written.data() + 744, password), EntryPlaintext("b", "u", "2", ""));
 
     const auto changed = MasterPassword("Open sesame");
-    ASSERT_TRUE(SaveDataReusing(PathIn("new.dat"), changed, list, sealed, &written));
+    ASSERT_TRUE(ReplaceDataFileReusing(PathIn("new.dat"), changed, list, sealed, &written));
     EXPECT_FALSE(std::equal(written.begin() + 372, written.begin() + 744, theirs.begin() + 372));
     EXPECT_EQ(OpensslUnseal(written.data() + 372, changed), EntryPlaintext("a", "u", "1", ""));
     EXPECT_EQ(OpensslUnseal(written.data() + 744, changed), EntryPlaintext("b", "u", "2", ""));
@@ -288,7 +288,7 @@ TEST_F(StoreDataFile, SaveAndLoadGiveBackTheList) {
     list.Insert(MakeEntry("mail", "1"));
     list.Insert(MakeEntry("Mail", "2"));
     const std::string path = PathIn("pass.dat");
-    ASSERT_TRUE(SaveData(path, MasterPassword("Sesame"), list));
+    ASSERT_TRUE(ReplaceDataFile(path, MasterPassword("Sesame"), list));
     EXPECT_EQ(ReadBytes(path).size(), 372u * 253);
 
     TPassList reloaded;
@@ -302,15 +302,15 @@ TEST_F(StoreDataFile, SaveCutsTheFileToItsEntries) {
     const auto password = MasterPassword("correct horse battery");
     TPassList list;
     ASSERT_TRUE(LoadData(path, password, list));
-    ASSERT_TRUE(SaveData(path, password, list));
+    ASSERT_TRUE(ReplaceDataFile(path, password, list));
     EXPECT_EQ(ReadBytes(path).size(), 372u * 3); // the partial block is gone
 
     list.RemoveAt(0);
-    ASSERT_TRUE(SaveData(path, password, list));
+    ASSERT_TRUE(ReplaceDataFile(path, password, list));
     EXPECT_EQ(ReadBytes(path).size(), 372u * 2); // no stale block at the end
 
     TPassList empty;
-    ASSERT_TRUE(SaveData(path, password, empty));
+    ASSERT_TRUE(ReplaceDataFile(path, password, empty));
     EXPECT_EQ(ReadBytes(path).size(), 372u);
 }
 
@@ -335,7 +335,7 @@ TEST_F(StoreDataFile, NewMasterPasswordOpensTheSavedFileAlone) {
     const std::string path = PathIn("pass.dat");
     TPassList list;
     ASSERT_TRUE(LoadData(FixturePath("out_of_order.dat"), MasterPassword("Sesame"), list));
-    ASSERT_TRUE(SaveData(path, MasterPassword("Open sesame"), list));
+    ASSERT_TRUE(ReplaceDataFile(path, MasterPassword("Open sesame"), list));
 
     std::array<char, MasterPasswordSize> typed{};
     std::memcpy(typed.data(), "Sesame", 6);
@@ -369,7 +369,7 @@ TEST_F(StoreDataFile, AFailedSaveLeavesTheOldFileAndSaysWhy) {
         SCOPED_TRACE(FileStepName(step));
         FileFaultPlan plan;
         plan.Fail(step, ENOSPC);
-        const DataFileResult result = SaveData(path, MasterPassword("Sesame"), list);
+        const DataFileResult result = ReplaceDataFile(path, MasterPassword("Sesame"), list);
         EXPECT_EQ(result.Outcome, DataFileOutcome::IoFailed);
         EXPECT_EQ(result.Reason.Error, ENOSPC);
         EXPECT_FALSE(result.Reason.Reason.empty());
@@ -380,7 +380,7 @@ TEST_F(StoreDataFile, AFailedSaveLeavesTheOldFileAndSaysWhy) {
     }
 
     const DataFileResult noDirectory =
-        SaveData(PathIn("missing/pass.dat"), MasterPassword("Sesame"), list);
+        ReplaceDataFile(PathIn("missing/pass.dat"), MasterPassword("Sesame"), list);
     EXPECT_EQ(noDirectory.Outcome, DataFileOutcome::IoFailed);
     EXPECT_EQ(noDirectory.Reason.Error, ENOENT);
 }

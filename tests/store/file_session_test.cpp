@@ -39,7 +39,7 @@ void SaveElsewhere(const std::string& path, const std::vector<std::string>& name
     for (const std::string& name : names) {
         ASSERT_TRUE(list.Insert(Entry(name)));
     }
-    ASSERT_TRUE(SaveData(path, Master, list));
+    ASSERT_TRUE(ReplaceDataFile(path, Master, list));
 }
 
 class FileSessionTest : public testing::Test {
@@ -66,7 +66,7 @@ protected:
 TEST_F(FileSessionTest, TheFileAsLoadedIsNoChange) {
     Load({"Alpha", "Bravo"});
     EXPECT_EQ(Check().Change, FileChange::None);
-    ASSERT_TRUE(Session.Save(Master, List));
+    ASSERT_TRUE(Session.Commit(Master, List));
     EXPECT_EQ(Check().Change, FileChange::None) << "the saved file is the new base";
 }
 
@@ -82,7 +82,7 @@ TEST_F(FileSessionTest, AMergeMovesTheBaseEvenWhenTheSaveFails) {
     {
         FileFaultPlan plan;
         plan.Fail(FileStep::Write, ENOSPC, FaultRepeat::Always);
-        EXPECT_EQ(Session.Save(Master, List).Outcome, DataFileOutcome::IoFailed);
+        EXPECT_EQ(Session.Commit(Master, List).Outcome, DataFileOutcome::IoFailed);
     }
     Session.End();
     SaveElsewhere(Path, {"Alpha"});
@@ -110,7 +110,7 @@ TEST_F(FileSessionTest, WhatTheSecondReadFinds) {
         {"another password",
          [](const std::string& path) {
              TPassList list;
-             ASSERT_TRUE(SaveData(path, MasterPassword("other"), list));
+             ASSERT_TRUE(ReplaceDataFile(path, MasterPassword("other"), list));
          },
          FileChange::PasswordChanged},
         {"emptied", [](const std::string& path) { WriteText(path, ""); }, FileChange::Damaged},
@@ -163,7 +163,7 @@ TEST_F(FileSessionTest, TheDamagedCopyIsTheFileAsLoadedWhateverTheSave) {
     SaveElsewhere(Path, {"Alpha", "Other"});
     ASSERT_EQ(Check().Change, FileChange::Merged);
     ASSERT_TRUE(Session.KeepDamagedCopy());
-    ASSERT_TRUE(Session.Save(Master, List));
+    ASSERT_TRUE(Session.Commit(Master, List));
     EXPECT_EQ(ReadBytes(Dir.Path("pass.dat.damaged-test")), damaged);
     EXPECT_EQ(ModeOf(Dir.Path("pass.dat.damaged-test")), 0600u);
     EXPECT_TRUE(Session.DamagedCopyName().empty());
@@ -181,13 +181,13 @@ TEST_F(FileSessionTest, ASaveFindsAFileRenamedInAtTheLastMoment) {
             SaveElsewhere(Dir.Path("synced"), {"Alpha", "Synced"});
             ASSERT_EQ(::rename(Dir.Path("synced").c_str(), Path.c_str()), 0);
         });
-        saved = Session.Save(Master, List);
+        saved = Session.Commit(Master, List);
     }
     EXPECT_EQ(saved.Outcome, DataFileOutcome::ChangedMeanwhile);
     Session.End();
     ASSERT_EQ(Check().Change, FileChange::Merged);
     EXPECT_EQ(Names(List), (std::vector<std::string>{"Alpha", "Mine", "Synced"}));
-    ASSERT_TRUE(Session.Save(Master, List));
+    ASSERT_TRUE(Session.Commit(Master, List));
 }
 
 // "Save this list as a new pass.dat" never replaces a file that appeared.
@@ -195,7 +195,7 @@ TEST_F(FileSessionTest, ANewFileIsNeverPutOverOneThatAppeared) {
     Load({"Alpha"});
     ASSERT_EQ(::unlink(Path.c_str()), 0);
     SaveElsewhere(Path, {"Arrived"});
-    EXPECT_EQ(Session.Save(Master, List, SaveKind::New).Outcome, DataFileOutcome::Exists);
+    EXPECT_EQ(Session.Commit(Master, List, SaveKind::New).Outcome, DataFileOutcome::Exists);
     TPassList now;
     ASSERT_TRUE(LoadData(Path, Master, now));
     EXPECT_EQ(Names(now), std::vector<std::string>{"Arrived"});

@@ -26,6 +26,6 @@ void SaveEntries(const std::string& path, const std::string& password,
     for (const TPassListEntry& entry : entries) {
         ASSERT_TRUE(list.Insert(entry));
     }
-    const DataFileResult saved = SaveData(path, MasterPassword(password), list);
+    const DataFileResult saved = ReplaceDataFile(path, MasterPassword(password), list);
     ASSERT_TRUE(saved.IsOk()) << saved.Reason.Reason;
 }
