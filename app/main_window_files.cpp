@@ -17,6 +17,7 @@
 #include "file_change_sentence.h"
 #include "file_reading.h"
 #include "file_watcher.h"
+#include "left_alone_sentence.h"
 #include "list_box.h"
 #include "main_window.h"
 #include "merge_note.h"
@@ -342,7 +343,7 @@ void TMainWindow::TellLiveChange(const FileCheck& check) {
 
 void TMainWindow::ReadSettings() {
     const OptionsRead read = ReadOptions(SettingsFileName);
-    if (const std::string leftAlone = LeftAloneSentence(read); !leftAlone.empty()) {
+    if (const std::string leftAlone = LeftAloneSentence(read.File); !leftAlone.empty()) {
         // Never waited on, never replaced by a plain file: the user should know why
         // the options will not stick.
         MessageBox(leftAlone.c_str(), nullptr, MB_OK);
