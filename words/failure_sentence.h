@@ -1,6 +1,7 @@
 #pragma once
-// The user's sentence for a failed read, save or creation of pass.dat, or a
-// failed password check: one place for the window program and wardlock-cli.
+// The user's sentence for a failed read, save or creation of pass.dat, a
+// failed password check, the writers' lock, and a file that is missing or
+// not a data file: one place for the window program and wardlock-cli.
 
 #include "data_file.h"
 #include "password_check.h"
