@@ -60,10 +60,8 @@ std::string NotADataFileSentence(const std::string& file, NotAFile what, ShownIn
 }
 
 std::string StatFailureSentence(const std::string& file, int error, LookedUp when) {
-    return Status::FromErrno(
-               error,
-               file + (when == LookedUp::BeforeRead ? " cannot be read" : " could not be examined"))
-        .Reason;
+    const char* step = when == LookedUp::BeforeRead ? " cannot be read" : " could not be examined";
+    return Status::FromErrno(error, file + step).Reason;
 }
 
 std::string ShortFileSentence(const std::string& file, long long size) {
