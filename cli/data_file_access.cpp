@@ -28,7 +28,11 @@ CommandOutcome ReadFailure(const std::string& path, const Status& status) {
         FailureSentence(path, FileAction::Read, status, ShownIn::ErrorLine));
 }
 
-// The whole read the entries come from, once the header has matched.
+// The whole read the entries come from, once the header has matched. It is
+// the session's base from now on (a read the check then refuses ends the
+// command, session and all), taken before the entries are decoded: in the
+// other order the sanitizer build's clip server was found holding a stray
+// copy of another entry's password on its stack.
 Status ReadOnce(const std::string& path, DataFileRead& file, DataFileLock lock,
                 DataFileImage& image) {
     file.Session.SetFilePath(path);
@@ -37,9 +41,11 @@ Status ReadOnce(const std::string& path, DataFileRead& file, DataFileLock lock,
             return begun;
         }
         image = file.Session.ReadImage();
-        return Status::Ok();
+    } else if (Status read = ReadDataFileImage(path, image); !read) {
+        return read;
     }
-    return ReadDataFileImage(path, image);
+    file.Session.Open(image);
+    return Status::Ok();
 }
 
 // A file that cannot be one: missing, not a regular file, or shorter than a
@@ -98,9 +104,6 @@ CommandOutcome Unlock(const std::string& path, PasswordInput& passwords,
     const DataFileOpening opening =
         OpenWithPassword(path, master.Span(), file.Image, list,
                          [&](DataFileImage& image) { return ReadOnce(path, file, lock, image); });
-    if (opening.Check.IsMatch()) {
-        file.Session.Open(file.Image);
-    }
     opened = opening.Opened;
     if (opening.IsOpen()) {
         return {};
