@@ -8,6 +8,10 @@
 
 namespace {
 
+// xcb_send_event sends this many bytes of the event it is given, whatever
+// the event's own size.
+constexpr std::size_t SentEventSize = 32;
+
 struct FreeReply {
     void operator()(void* reply) const { std::free(reply); }
 };
@@ -34,8 +38,7 @@ void Notify(xcb_connection_t* connection, const xcb_selection_request_event_t& r
     notify.selection = request.selection;
     notify.target = request.target;
     notify.property = property;
-    // An event is sent as 32 bytes, whatever its own size.
-    std::array<char, 32> event{};
+    std::array<char, SentEventSize> event{};
     static_assert(sizeof notify <= event.size());
     std::memcpy(event.data(), &notify, sizeof notify);
     xcb_send_event(connection, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, event.data());
