@@ -111,7 +111,8 @@ TEST_F(ClosingTest, FailedSaveKeepsTheWindowAndTheOldFile) {
     EXPECT_EQ(boxes[1].Buttons, std::vector<std::string>{"OK"});
     EXPECT_EQ(boxes[2].Text, "pass.dat could not be saved: Read-only file system");
     EXPECT_EQ(boxes[3].Text, "Would you like to save your changes?");
-    EXPECT_EQ(AccountNames(ReadDataFile("master")), (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
+              (std::vector<std::string>{"one", "two"}));
 }
 
 // A save whose new file is in place but whose directory could not be flushed
@@ -141,7 +142,8 @@ TEST_F(ClosingTest, UnflushedDirectoryIsAWarningAndTheSaveCountsAsDone) {
     EXPECT_EQ(boxes[1].Caption, "Wardlock");
     EXPECT_EQ(boxes[1].Buttons, std::vector<std::string>{"OK"});
     EXPECT_EQ(boxes[1].IconType, MB_ICONEXCLAMATION);
-    EXPECT_EQ(AccountNames(ReadDataFile("master")), (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
+              (std::vector<std::string>{"one", "two"}));
     EXPECT_EQ(Listing(), (std::vector<std::string>{"pass.dat", "pass.ini"}));
 }
 
@@ -246,7 +248,8 @@ TEST_F(ClosingTest, LackOfMemoryWhileSavingIsReportedAndTheRunGoesOn) {
     ASSERT_EQ(user.MessageBoxes().size(), 3u);
     EXPECT_EQ(user.MessageBoxes()[1].Text, "Out of memory at SaveData(2)");
     EXPECT_EQ(user.MessageBoxes()[1].Caption, "Wardlock");
-    EXPECT_EQ(AccountNames(ReadDataFile("master")), (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
+              (std::vector<std::string>{"one", "two"}));
 }
 
 } // namespace

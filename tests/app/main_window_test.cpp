@@ -145,7 +145,7 @@ TEST_F(MainWindowTest, AddEditAndRemoveFollowTheSelectionRules) {
     EXPECT_EQ(boxes[3].Buttons, (Rows{"&Yes", "&No", "Cancel"}));
     EXPECT_EQ(boxes[3].IconType, MB_ICONQUESTION);
 
-    EXPECT_EQ(ReadDataFile("pw"), std::vector<TestEntry>{Named("omega")});
+    EXPECT_EQ(ReadBack("pass.dat", "pw"), std::vector<TestEntry>{Named("omega")});
     EXPECT_EQ(ReadText("pass.ini"), "[settings]\nconfirmRemove=0\nautoSave=0\n");
 }
 
@@ -255,7 +255,7 @@ TEST_F(MainWindowTest, OptionsLiveInTheCheckMarksAndAreKeptAtTheEndOfARun) {
         EXPECT_EQ(ReadText("pass.ini"),
                   "[settings]\nautoSave=1\nconfirmRemove=0\n[other]\nkept=yes\n");
         EXPECT_NE(ReadText("pass.dat"), data); // sealed anew, with fresh IVs
-        EXPECT_EQ(ReadDataFile("master"), std::vector<TestEntry>{Named("mail")});
+        EXPECT_EQ(ReadBack("pass.dat", "master"), std::vector<TestEntry>{Named("mail")});
     }
 }
 
@@ -278,7 +278,7 @@ TEST_F(MainWindowTest, ChangePasswordTakesEffectOnlyWithASave) {
         EXPECT_EQ(PasswordOpens("oldpass"), answer == IDNO);
         EXPECT_EQ(PasswordOpens("new"), answer == IDYES);
     }
-    EXPECT_EQ(ReadDataFile("new"), std::vector<TestEntry>{Named("bank")});
+    EXPECT_EQ(ReadBack("pass.dat", "new"), std::vector<TestEntry>{Named("bank")});
 }
 
 TEST(MainWindowPassword, ANewPasswordLeavesNothingOfTheOldOne) {

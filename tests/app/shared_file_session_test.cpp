@@ -119,7 +119,7 @@ TEST_F(SharedFileSessionTest, AFileRenamedInAtTheMomentOfTheSaveIsMerged) {
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].Text.rfind("pass.dat had been changed by another program.", 0), 0u)
         << boxes[1].Text;
-    EXPECT_EQ(AccountNames(ReadDataFile("master")),
+    EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
               (std::vector<std::string>{"mine", "one", "Synced"}));
 }
 
@@ -161,7 +161,7 @@ TEST_F(SharedFileSessionTest, AutoSaveNeverDropsTheOnlyCopy) {
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].Text, c.Question);
         if (c.Answer == IDYES) {
-            EXPECT_EQ(AccountNames(ReadDataFile("master")),
+            EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
                       (std::vector<std::string>{"one", "two"}));
         } else {
             EXPECT_FALSE(Exists("pass.dat"));
@@ -202,7 +202,7 @@ TEST_F(SharedFileSessionTest, ACutCopyIsAskedAboutNotMergedAsRemovals) {
               "pass.dat has been cut short by another program (an interrupted copy, or a full "
               "disk): it holds only the beginning of the file that was opened. Nothing was "
               "saved.\n\nSave this list over it?");
-    EXPECT_EQ(AccountNames(ReadDataFile("master")),
+    EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
               (std::vector<std::string>{"mine", "one", "three", "two"}));
 }
 
@@ -229,7 +229,7 @@ TEST_F(SharedFileSessionTest, SaveAsNewNeverReplacesAFileThatArrived) {
     EXPECT_EQ(app.Run(), 0);
     ASSERT_EQ(user.MessageBoxes().size(), 3u);
     EXPECT_EQ(user.MessageBoxes()[1].Text.rfind("pass.dat has been moved or deleted", 0), 0u);
-    EXPECT_EQ(AccountNames(ReadDataFile("master")),
+    EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
               (std::vector<std::string>{"Arrived", "mine", "one"}));
 }
 
@@ -263,7 +263,7 @@ TEST_F(SharedFileSessionTest, TheDamagedCopyIsKeptWhenTheFirstSaveIsAMerge) {
     }
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(ReadBytes(copies[0]), damaged);
-    EXPECT_EQ(AccountNames(ReadDataFile("master")),
+    EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
               (std::vector<std::string>{"mine", "one", "other"}));
 }
 
@@ -316,7 +316,8 @@ TEST_F(SharedFileSessionTest, SaveWritesNowAndKeepsTheWindowOpen) {
     AddOrEdit(user, IDC_ADD, Named("mine"));
     user.OnMainWindow([](WindowView& main) {
         main.Press("Ctrl+S");
-        EXPECT_EQ(AccountNames(ReadDataFile("master")), (std::vector<std::string>{"mine", "one"}));
+        EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
+                  (std::vector<std::string>{"mine", "one"}));
         EXPECT_EQ(main.ListRows(IDC_ACCOUNTS), (std::vector<std::string>{"mine", "one"}));
     });
     AddOrEdit(user, IDC_ADD, Named("second"));
@@ -337,7 +338,7 @@ TEST_F(SharedFileSessionTest, SaveWritesNowAndKeepsTheWindowOpen) {
     EXPECT_EQ(app.Run(), 0);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].Text.rfind("pass.dat had been changed by another program.", 0), 0u);
-    EXPECT_EQ(AccountNames(ReadDataFile("master")),
+    EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
               (std::vector<std::string>{"imported", "mine", "one", "second"}));
 }
 
@@ -366,7 +367,7 @@ TEST_F(SharedFileSessionTest, AConflictIsNamedInTheSavesNote) {
               "The other program changed 1 account. This account was removed in this window but "
               "changed by the other program, and is kept as the other program left it: "
               "\"Alpha\".");
-    const std::vector<TestEntry> now = ReadDataFile("master");
+    const std::vector<TestEntry> now = ReadBack("pass.dat", "master");
     ASSERT_EQ(AccountNames(now), (std::vector<std::string>{"Alpha", "Bravo"}));
     EXPECT_EQ(now[0].Password, "new-pw");
 }

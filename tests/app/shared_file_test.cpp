@@ -85,7 +85,7 @@ TEST_F(SharedFileTest, AnImportWhileTheWindowIsOpenIsMergedAtItsSave) {
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].Text, MergedNote + " The other program added 2 accounts.");
     EXPECT_EQ(boxes[1].Buttons, std::vector<std::string>{"OK"});
-    EXPECT_EQ(AccountNames(ReadDataFile("master")),
+    EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
               (std::vector<std::string>{"imported1", "imported2", "mine", "one"}));
 }
 
@@ -108,7 +108,8 @@ TEST_F(SharedFileTest, APasswordChangedElsewhereIsNotUndoneByAutoSave) {
     EXPECT_EQ(boxes[0].Text, "pass.dat has been changed by another program since it was opened. "
                              "It was left as it is.");
     EXPECT_FALSE(PasswordOpens("master"));
-    EXPECT_EQ(AccountNames(ReadDataFile("fresh-2")), (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(AccountNames(ReadBack("pass.dat", "fresh-2")),
+              (std::vector<std::string>{"one", "two"}));
 }
 
 // With changes of its own the window asks; No keeps it open with them, and
@@ -143,7 +144,8 @@ TEST_F(SharedFileTest, AFileThatNoLongerOpensIsOnlyReplacedWhenTheUserSaysSo) {
     EXPECT_EQ(boxes[1].Caption, "Save");
     EXPECT_EQ(boxes[1].Buttons, (std::vector<std::string>{"&Yes", "&No"}));
     EXPECT_EQ(boxes[3].Text, question);
-    EXPECT_EQ(AccountNames(ReadDataFile("master")), (std::vector<std::string>{"mine", "one"}));
+    EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
+              (std::vector<std::string>{"mine", "one"}));
 }
 
 // A file moved away or damaged by another program is never written over
@@ -193,7 +195,8 @@ TEST_F(SharedFileTest, AFileMovedAwayOrDamagedMeanwhileIsAskedAbout) {
         EXPECT_EQ(app.Run(), 0);
         ASSERT_EQ(boxes.size(), 4u);
         EXPECT_EQ(boxes[1].Text, c.Question);
-        EXPECT_EQ(AccountNames(ReadDataFile("master")), (std::vector<std::string>{"mine", "one"}));
+        EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
+                  (std::vector<std::string>{"mine", "one"}));
         std::filesystem::remove("elsewhere.dat");
     }
 }
@@ -223,7 +226,7 @@ TEST_F(SharedFileTest, ANewPasswordInTheWindowSealsTheMergedFile) {
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].Text, MergedNote + " The other program added 2 accounts.");
     EXPECT_FALSE(PasswordOpens("master"));
-    EXPECT_EQ(AccountNames(ReadDataFile("window-2")),
+    EXPECT_EQ(AccountNames(ReadBack("pass.dat", "window-2")),
               (std::vector<std::string>{"imported1", "imported2", "one"}));
 }
 
@@ -274,7 +277,7 @@ TEST_F(SharedFileTest, TwoWindowsKeepBothSetsOfChanges) {
     EXPECT_EQ(boxes[1].Text, MergedNote + " The other program added 1 account and changed 1. This "
                                           "account was changed both in this window and by the "
                                           "other program; both versions are kept: \"one\".");
-    const std::vector<TestEntry> now = ReadDataFile("master");
+    const std::vector<TestEntry> now = ReadBack("pass.dat", "master");
     EXPECT_EQ(AccountNames(now), (std::vector<std::string>{"mine", "one", "one", "theirs", "two"}));
     std::vector<std::string> passwords;
     for (const TestEntry& entry : now) {
@@ -359,7 +362,8 @@ TEST_F(SharedFileTest, ADamagedTailIsToldAndKeptBeforeTheSave) {
                                  copy + ".");
     EXPECT_EQ(ReadBytes(copy), damaged);
     EXPECT_EQ(ModeOf(copy), 0600u);
-    EXPECT_EQ(AccountNames(ReadDataFile("master")), (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
+              (std::vector<std::string>{"one", "two"}));
 }
 
 // Another writer holding the lock for a second: the window says why it
@@ -391,7 +395,8 @@ TEST_F(SharedFileTest, AWindowThatFindsTheLockTakenSaysItWaitsAndThenSaves) {
     EXPECT_EQ(LastNoteShown(), "pass.dat is being saved by another program; waiting\u2026");
     EXPECT_EQ(BeepsHeard(), beepsBefore);
     EXPECT_TRUE(user.MessageBoxes().empty());
-    EXPECT_EQ(AccountNames(ReadDataFile("master")), (std::vector<std::string>{"mine", "one"}));
+    EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
+              (std::vector<std::string>{"mine", "one"}));
     std::filesystem::remove("held");
 }
 

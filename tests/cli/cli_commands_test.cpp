@@ -414,8 +414,7 @@ TEST_F(CliCommands, CsvExportImportsBackToTheSameEntries) {
         Run({"-f", "new.dat", "import", "--format", "csv", "out.csv"}, "other\n");
     ASSERT_EQ(imported.Exit, 0) << imported.Err;
     EXPECT_EQ(imported.Out, "5 entries added to new.dat\n");
-    EXPECT_EQ(LoadEntries(Dir.Path("new.dat"), "other"),
-              LoadEntries(Dir.Path("pass.dat"), "Sesame"));
+    EXPECT_EQ(ReadBack(Dir.Path("new.dat"), "other"), ReadBack(Dir.Path("pass.dat"), "Sesame"));
 
     // And the same CSV once more: every name is now taken, and each is named.
     const CliRun again = Run({"-f", "new.dat", "import", "--format", "csv", "out.csv"}, "other\n");
@@ -530,8 +529,8 @@ TEST_F(CliCommands, ImportDryRunChecksAndWritesNothing) {
     ASSERT_EQ(real.Exit, 0) << real.Err;
     EXPECT_EQ(real.Out, "2 entries added to pass.dat; 1 row of the Recycle Bin skipped; 1 entry "
                         "keeps its group as the last line of the notes\n");
-    EXPECT_EQ(LoadEntries(file, "Sesame"),
-              (std::vector<std::string>{"Bank|||pin\r\nGroup: Work", "Mail|||"}));
+    EXPECT_EQ(ReadBack(file, "Sesame"),
+              (Entries{{"Bank", "", "", "pin\r\nGroup: Work"}, {"Mail"}}));
 
     std::string bad = "Title\n";
     for (int i = 0; i < 120; ++i) {
@@ -572,9 +571,11 @@ TEST_F(CliCommands, ImportAddsRowsInAccountOrder) {
     run = Run({"import", "--format", "csv", "rows.csv"}, "Sesame\n");
     EXPECT_EQ(run.Exit, 0) << run.Err;
     EXPECT_EQ(run.Out, "2 entries added to pass.dat\n");
-    EXPECT_EQ(LoadEntries(Dir.Path("pass.dat"), "Sesame"),
-              (std::vector<std::string>{"Caf\xE9" + std::string(27, 'x') + "|||", "Mail|me||",
-                                        "mail|you|s3cret|one\r\ntwo", "zoo|||"}));
+    EXPECT_EQ(ReadBack(Dir.Path("pass.dat"), "Sesame"),
+              (Entries{{"Caf\xE9" + std::string(27, 'x')},
+                       {"Mail", "me"},
+                       {"mail", "you", "s3cret", "one\r\ntwo"},
+                       {"zoo"}}));
 }
 
 TEST_F(CliCommands, PasswdReplacesTheMasterPassword) {
@@ -591,11 +592,11 @@ TEST_F(CliCommands, PasswdReplacesTheMasterPassword) {
     EXPECT_EQ(old.Exit, 1);
     ExpectOneErrorLine(old, "wrong master password");
     // The short password is padded as the dialogs pad it: the store opens it the same way.
-    EXPECT_EQ(LoadEntries(file, "abc").size(), 10u);
+    EXPECT_EQ(ReadBack(file, "abc").size(), 10u);
 
     // A typed password is UTF-8; the dialogs hand on Windows-1252 bytes, and so must this.
     ASSERT_EQ(Run({"passwd"}, "abc\nn\u00e9w\nn\u00e9w\n").Exit, 0);
-    EXPECT_EQ(LoadEntries(file, "n\xE9w").size(), 10u);
+    EXPECT_EQ(ReadBack(file, "n\xE9w").size(), 10u);
     EXPECT_EQ(Listing(Dir.Dir()), std::vector<std::string>{"pass.dat"});
 }
 
@@ -708,10 +709,10 @@ TEST_F(CliCommands, ImportTakesTheOtherManagersExport) {
     ASSERT_EQ(imported.Exit, 0) << imported.Err;
     EXPECT_EQ(imported.Out, "3 entries added to pass.dat; 1 entry keeps its group as the last "
                             "line of the notes\n");
-    EXPECT_EQ(LoadEntries(file, "Sesame"),
-              (std::vector<std::string>{
-                  "Bank|jo|s3cret|PIN 1234", "Forum|jo_f||URL: https://forum.example.org/login",
-                  "Mail|jo@example.org|m@il pass|two\r\nlines\r\nGroup: Mail"}));
+    EXPECT_EQ(ReadBack(file, "Sesame"),
+              (Entries{{"Bank", "jo", "s3cret", "PIN 1234"},
+                       {"Forum", "jo_f", "", "URL: https://forum.example.org/login"},
+                       {"Mail", "jo@example.org", "m@il pass", "two\r\nlines\r\nGroup: Mail"}}));
 }
 
 TEST_F(CliCommands, UrlToNotesKeepsTheUrlAsTheLastLine) {
@@ -739,11 +740,11 @@ TEST_F(CliCommands, UrlToNotesKeepsTheUrlAsTheLastLine) {
             EXPECT_EQ(run.Exit, 1);
             ExpectOneErrorLine(run, "rows.csv, line 3: the Notes with the URL as their last "
                                     "line would be longer than 255 characters");
-            EXPECT_EQ(LoadEntries(Dir.Path("pass.dat"), "Sesame").size(), 0u);
+            EXPECT_EQ(ReadBack(Dir.Path("pass.dat"), "Sesame"), Entries{});
         } else {
             ASSERT_EQ(run.Exit, 0) << run.Err;
-            EXPECT_EQ(LoadEntries(Dir.Path("pass.dat"), "Sesame"),
-                      (std::vector<std::string>{"A|||" + c.Notes, "B|||"}));
+            EXPECT_EQ(ReadBack(Dir.Path("pass.dat"), "Sesame"),
+                      (Entries{{"A", "", "", c.Notes}, {"B"}}));
         }
     }
     // Only import takes it.
@@ -777,7 +778,7 @@ TEST_F(CliCommands, ImportRefusesControlCharacters) {
         const CliRun run = Run({"import", "--format", "csv", "rows.csv"}, "Sesame\n");
         if (c.Err.empty()) {
             EXPECT_EQ(run.Exit, 0) << run.Err;
-            EXPECT_EQ(LoadEntries(file, "Sesame"), std::vector<std::string>{"ok|||a\tb\r\nc\r\nd"});
+            EXPECT_EQ(ReadBack(file, "Sesame"), (Entries{{"ok", "", "", "a\tb\r\nc\r\nd"}}));
         } else {
             EXPECT_EQ(run.Exit, 1);
             // The error line is escaped even here: no control character reaches the terminal.

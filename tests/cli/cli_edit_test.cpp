@@ -22,7 +22,7 @@ protected:
     CliRun Run(const std::vector<std::string>& args, const std::string& input = "Sesame\n") {
         return RunTool(Dir.Dir(), args, input);
     }
-    std::vector<std::string> Entries() const { return LoadEntries(File, "Sesame"); }
+    Entries Held(CallSite caller = {}) const { return ReadBack(File, "Sesame", caller); }
     // A failure leaves the file byte for byte and the directory as it was.
     void ExpectUntouched() const {
         EXPECT_EQ(ReadText(File), Before);
@@ -34,17 +34,17 @@ protected:
     std::string Before;
 };
 
-// The fixture's entries in account order, as LoadEntries gives them.
-const std::vector<std::string> FixtureEntries = {"a b|space||",
-                                                 "a1|digit||",
-                                                 "aa|double||",
-                                                 "Alpha|al|a-pass|",
-                                                 "a_b|under||",
-                                                 "beta|bee|b-pass|",
-                                                 "Mail|first|m1|line one\r\nline two",
-                                                 "mail|second|m2|",
-                                                 "MAIL|third|m3|",
-                                                 "zeta|zed|z-pass|last of all"};
+// The fixture's entries in account order, as ReadBack gives them.
+const Entries FixtureEntries = {{"a b", "space"},
+                                {"a1", "digit"},
+                                {"aa", "double"},
+                                {"Alpha", "al", "a-pass"},
+                                {"a_b", "under"},
+                                {"beta", "bee", "b-pass"},
+                                {"Mail", "first", "m1", "line one\r\nline two"},
+                                {"mail", "second", "m2"},
+                                {"MAIL", "third", "m3"},
+                                {"zeta", "zed", "z-pass", "last of all"}};
 
 TEST_F(CliEdit, ShowOneFieldForAScript) {
     struct Case {
@@ -217,9 +217,10 @@ TEST_F(CliEdit, AddPutsTheEntryInAccountOrder) {
     ASSERT_EQ(run.Exit, 0) << run.Err;
     EXPECT_EQ(run.Out, "\"mAIL\" added to pass.dat\n");
     EXPECT_EQ(run.Err, "");
-    std::vector<std::string> expected = FixtureEntries;
-    expected.insert(expected.begin() + 9, "mAIL|fourth|p\xE4ss word|one\r\ntwo\r\nthree\tend");
-    EXPECT_EQ(Entries(), expected);                                      // behind every equal key
+    Entries expected = FixtureEntries;
+    expected.insert(expected.begin() + 9,
+                    {"mAIL", "fourth", "p\xE4ss word", "one\r\ntwo\r\nthree\tend"});
+    EXPECT_EQ(Held(), expected);                                         // behind every equal key
     EXPECT_EQ(Listing(Dir.Dir()), std::vector<std::string>{"pass.dat"}); // no pass.ini
 
     // Fields at their widths, and an empty password.
@@ -236,8 +237,8 @@ TEST_F(CliEdit, AddPutsTheEntryInAccountOrder) {
                              "-u", std::string(31, 'u'), "--notes", std::string(255, 'n')},
                             "Sesame\n\n");
     ASSERT_EQ(full.Exit, 0) << full.Err;
-    EXPECT_THAT(Entries(), ::testing::Contains(name31 + "|" + std::string(31, 'u') + "||" +
-                                               std::string(255, 'n')));
+    EXPECT_THAT(Held(), ::testing::Contains(
+                            TestEntry{name31, std::string(31, 'u'), "", std::string(255, 'n')}));
 }
 
 TEST_F(CliEdit, AddGeneratesAndPrintsThePassword) {
@@ -259,29 +260,29 @@ TEST_F(CliEdit, EditChangesOnlyWhatIsGiven) {
         std::vector<std::string> Args;
         std::string Input;
         std::string Out;
-        std::string Entry; // what "Mail" or its new name holds afterwards
+        TestEntry Entry; // what "Mail" or its new name holds afterwards
     };
     const Case cases[] = {
         {{"edit", "Mail", "-u", "new user"},
          "Sesame\n",
          "\"Mail\" changed in pass.dat\n",
-         "Mail|new user|m1|line one\r\nline two"},
+         {"Mail", "new user", "m1", "line one\r\nline two"}},
         {{"edit", "Mail", "--notes", ""},
          "Sesame\n",
          "\"Mail\" changed in pass.dat\n",
-         "Mail|first|m1|"},
+         {"Mail", "first", "m1"}},
         {{"edit", "Mail", "--password"},
          "Sesame\nn\u00e9w\n",
          "\"Mail\" changed in pass.dat\n",
-         "Mail|first|n\xE9w|line one\r\nline two"},
+         {"Mail", "first", "n\xE9w", "line one\r\nline two"}},
         {{"edit", "Mail", "--rename", "Mail"},
          "Sesame\n",
          "\"Mail\" changed in pass.dat\n",
-         "Mail|first|m1|line one\r\nline two"}, // its own name is no conflict
+         {"Mail", "first", "m1", "line one\r\nline two"}}, // its own name is no conflict
         {{"edit", "Mail", "--rename", "Post", "--notes", "a\nb"},
          "Sesame\n",
          "\"Mail\" changed in pass.dat, now named \"Post\"\n",
-         "Post|first|m1|a\r\nb"},
+         {"Post", "first", "m1", "a\r\nb"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.Args));
@@ -291,10 +292,10 @@ TEST_F(CliEdit, EditChangesOnlyWhatIsGiven) {
         EXPECT_EQ(run.Out, c.Out);
         // Out of its place and in again behind the equal keys mail and MAIL (and
         // Post, too, sorts there).
-        std::vector<std::string> expected = FixtureEntries;
+        Entries expected = FixtureEntries;
         expected.erase(expected.begin() + 6);
         expected.insert(expected.begin() + 8, c.Entry);
-        EXPECT_EQ(Entries(), expected);
+        EXPECT_EQ(Held(), expected);
         EXPECT_EQ(Listing(Dir.Dir()), std::vector<std::string>{"pass.dat"});
     }
 }
@@ -416,8 +417,7 @@ TEST_F(CliEdit, NthPicksOneOfEquallyNamedEntries) {
     const CliRun removed = Run({"rm", "--nth", "1", "Twin", "--yes"});
     ASSERT_EQ(removed.Exit, 0) << removed.Err;
     // The edited entry goes back in behind its equal keys, as the window puts it.
-    EXPECT_EQ(Entries(),
-              (std::vector<std::string>{"Solo|me||", "Twin|three|p3|", "Twin|second|p2|"}));
+    EXPECT_EQ(Held(), (Entries{{"Solo", "me"}, {"Twin", "three", "p3"}, {"Twin", "second", "p2"}}));
 }
 
 TEST_F(CliEdit, RemoveAsksOrNeedsYes) {
@@ -429,9 +429,9 @@ TEST_F(CliEdit, RemoveAsksOrNeedsYes) {
     const CliRun removed = Run({"rm", "beta", "--yes"});
     ASSERT_EQ(removed.Exit, 0) << removed.Err;
     EXPECT_EQ(removed.Out, "\"beta\" removed from pass.dat\n");
-    std::vector<std::string> expected = FixtureEntries;
+    Entries expected = FixtureEntries;
     expected.erase(expected.begin() + 5);
-    EXPECT_EQ(Entries(), expected);
+    EXPECT_EQ(Held(), expected);
     EXPECT_EQ(std::filesystem::file_size(File), 372u * 10);
     EXPECT_EQ(Listing(Dir.Dir()), std::vector<std::string>{"pass.dat"});
 }
@@ -473,7 +473,7 @@ TEST_F(CliEdit, SmallMends) {
     ExpectOneErrorLine(same, "the new password begins with the same seven characters as the old "
                              "one, and only those make the key: pass.dat is still sealed under "
                              "the same key");
-    EXPECT_EQ(LoadEntries(File, "Sesame-2").size(), 11u);
+    EXPECT_EQ(ReadBack(File, "Sesame-2").size(), 11u);
     const CliRun other = Run({"passwd"}, "Sesame-2\nSesam\nSesam\n");
     EXPECT_EQ(other.Exit, 0);
     EXPECT_EQ(other.Err, "");

@@ -32,19 +32,7 @@ inline CliRun RunTool(const std::string& dir, const std::vector<std::string>& ar
     return RunProgram(WARDLOCK_CLI, dir, args, input, umaskValue);
 }
 
-// "account|username|password|notes" of every entry, in account order.
-inline std::vector<std::string> LoadEntries(const std::string& path, const std::string& password) {
-    TPassList list;
-    EXPECT_TRUE(LoadData(path, MasterPassword(password), list).IsOk());
-    std::vector<std::string> out;
-    for (std::size_t i = 0; i < list.Count(); ++i) {
-        const TPassListEntry& e = list.EntryAt(i);
-        out.push_back(std::string(FieldText(e.account)) + "|" + std::string(FieldText(e.username)) +
-                      "|" + std::string(FieldText(e.password)) + "|" +
-                      std::string(FieldText(e.notes)));
-    }
-    return out;
-}
+using Entries = std::vector<TestEntry>;
 
 // One line on standard error, as every failure gives.
 inline void ExpectOneErrorLine(const CliRun& run, const std::string& part) {

@@ -102,7 +102,7 @@ TEST_F(CliPipes, AClosedPipeEndsTheCommandQuietly) {
     const CliRun added = RunIntoClosedPipe({"add", "Piped", "--generate"});
     EXPECT_EQ(added.Exit, 0);
     EXPECT_THAT(added.Err, HasSubstr("\"Piped\" added to pass.dat"));
-    EXPECT_EQ(LoadEntries(Dir.Path("pass.dat"), "Sesame").size(), 11u);
+    EXPECT_EQ(ReadBack(Dir.Path("pass.dat"), "Sesame").size(), 11u);
 }
 
 // The case of the report: `list | head -1` of a file whose list is larger than
@@ -181,8 +181,8 @@ TEST_F(CliPipes, PasswordsFromADescriptorOfTheirOwn) {
     // The entry's password is the next line of the same descriptor.
     const CliRun add = Shell("\"$CLI\" --password-fd=3 add Fresh 3<pw </dev/null");
     EXPECT_EQ(add.Exit, 0) << add.Err;
-    EXPECT_THAT(LoadEntries(Dir.Path("pass.dat"), "Sesame"),
-                ::testing::Contains("Fresh||entry-secret|"));
+    EXPECT_THAT(ReadBack(Dir.Path("pass.dat"), "Sesame"),
+                ::testing::Contains(TestEntry{"Fresh", "", "entry-secret"}));
 
     // Standard input stays free for the data, here a CSV to import.
     WriteText(Dir.Path("rows.csv"), "Group,Title,Username,Password,URL,Notes\r\nG,Row,,,,\r\n");
