@@ -107,10 +107,13 @@ TEST_F(ClosingTest, FailedSaveKeepsTheWindowAndTheOldFile) {
     EXPECT_EQ(app.Run(), 0);
 
     ASSERT_EQ(boxes.size(), 4u);
-    EXPECT_EQ(boxes[1].Text, "pass.dat could not be saved: No space left on device");
-    EXPECT_EQ(boxes[1].Buttons, std::vector<std::string>{"OK"});
-    EXPECT_EQ(boxes[2].Text, "pass.dat could not be saved: Read-only file system");
-    EXPECT_EQ(boxes[3].Text, "Would you like to save your changes?");
+    const std::string question = "Would you like to save your changes?";
+    const std::string noSpace = "pass.dat could not be saved: No space left on device";
+    EXPECT_EQ(
+        MessageTexts(boxes),
+        (std::vector<std::string>{question, noSpace,
+                                  "pass.dat could not be saved: Read-only file system", question}));
+    EXPECT_TRUE(ShowedMessageBox(boxes, {.Text = noSpace, .Buttons = {"OK"}}));
     EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
               (std::vector<std::string>{"one", "two"}));
 }
@@ -137,11 +140,12 @@ TEST_F(ClosingTest, UnflushedDirectoryIsAWarningAndTheSaveCountsAsDone) {
     faults.reset();
 
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1].Text, "pass.dat was saved, but its directory could not be flushed to disk: "
-                             "Input/output error; the change may not survive a power cut");
-    EXPECT_EQ(boxes[1].Caption, "Wardlock");
-    EXPECT_EQ(boxes[1].Buttons, std::vector<std::string>{"OK"});
-    EXPECT_EQ(boxes[1].IconType, MB_ICONEXCLAMATION);
+    EXPECT_TRUE(ShowedMessageBox(
+        boxes, {.Caption = "Wardlock",
+                .Text = "pass.dat was saved, but its directory could not be flushed to disk: "
+                        "Input/output error; the change may not survive a power cut",
+                .Buttons = {"OK"},
+                .IconType = MB_ICONEXCLAMATION}));
     EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
               (std::vector<std::string>{"one", "two"}));
     EXPECT_EQ(Listing(), (std::vector<std::string>{"pass.dat", "pass.ini"}));
@@ -213,9 +217,9 @@ TEST_F(ClosingTest, FailedLoadEndsTheRunWithoutSaving) {
         app.LoadOutcome = c.Outcome;
         EXPECT_EQ(app.Run(), c.Status);
         ASSERT_EQ(user.MessageBoxes().size(), 1u);
-        EXPECT_EQ(user.MessageBoxes()[0].Text, c.Text);
-        EXPECT_EQ(user.MessageBoxes()[0].Caption, "Wardlock"); // none of its own
-        EXPECT_EQ(user.MessageBoxes()[0].Buttons, std::vector<std::string>{"OK"});
+        EXPECT_TRUE(ShowedMessageBox(user.MessageBoxes(), {.Caption = "Wardlock", // none of its own
+                                                           .Text = c.Text,
+                                                           .Buttons = {"OK"}}));
         EXPECT_EQ(ReadText("pass.dat"), before);
         EXPECT_EQ(ReadText("pass.ini"), ini);
     }
@@ -246,8 +250,8 @@ TEST_F(ClosingTest, LackOfMemoryWhileSavingIsReportedAndTheRunGoesOn) {
     app.FailedSaves = 1;
     EXPECT_EQ(app.Run(), 0);
     ASSERT_EQ(user.MessageBoxes().size(), 3u);
-    EXPECT_EQ(user.MessageBoxes()[1].Text, "Out of memory at SaveData(2)");
-    EXPECT_EQ(user.MessageBoxes()[1].Caption, "Wardlock");
+    EXPECT_TRUE(ShowedMessageBox(user.MessageBoxes(),
+                                 {.Caption = "Wardlock", .Text = "Out of memory at SaveData(2)"}));
     EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
               (std::vector<std::string>{"one", "two"}));
 }

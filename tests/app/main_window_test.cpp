@@ -132,18 +132,21 @@ TEST_F(MainWindowTest, AddEditAndRemoveFollowTheSelectionRules) {
     EXPECT_EQ(app.Run(), 0);
 
     ASSERT_EQ(boxes.size(), 4u);
-    for (int i : {0, 1, 2}) {
-        EXPECT_EQ(boxes[i].Caption, "Remove");
-        EXPECT_EQ(boxes[i].Buttons, (Rows{"&Yes", "&No"}));
-        EXPECT_EQ(boxes[i].IconType, MB_ICONQUESTION);
+    const std::string removeDelta = "Are you sure you want to remove \"delta\"?";
+    const std::string quit = "Would you like to save your changes?";
+    EXPECT_EQ(MessageTexts(boxes),
+              (Rows{removeDelta, removeDelta, "Are you sure you want to remove \"zulu\"?", quit}));
+    for (const TSeenMessageBox& box : boxes) {
+        if (box.Text != quit) {
+            EXPECT_TRUE(IsMessageBox(
+                box,
+                {.Caption = "Remove", .Buttons = {"&Yes", "&No"}, .IconType = MB_ICONQUESTION}));
+        }
     }
-    EXPECT_EQ(boxes[0].Text, "Are you sure you want to remove \"delta\"?");
-    EXPECT_EQ(boxes[1].Text, boxes[0].Text);
-    EXPECT_EQ(boxes[2].Text, "Are you sure you want to remove \"zulu\"?");
-    EXPECT_EQ(boxes[3].Text, "Would you like to save your changes?");
-    EXPECT_EQ(boxes[3].Caption, "Quit");
-    EXPECT_EQ(boxes[3].Buttons, (Rows{"&Yes", "&No", "Cancel"}));
-    EXPECT_EQ(boxes[3].IconType, MB_ICONQUESTION);
+    EXPECT_TRUE(ShowedMessageBox(boxes, {.Caption = "Quit",
+                                         .Text = quit,
+                                         .Buttons = {"&Yes", "&No", "Cancel"},
+                                         .IconType = MB_ICONQUESTION}));
 
     EXPECT_EQ(ReadBack("pass.dat", "pw"), std::vector<TestEntry>{Named("omega")});
     EXPECT_EQ(ReadText("pass.ini"), "[settings]\nconfirmRemove=0\nautoSave=0\n");

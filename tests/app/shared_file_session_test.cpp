@@ -117,8 +117,8 @@ TEST_F(SharedFileSessionTest, AFileRenamedInAtTheMomentOfTheSaveIsMerged) {
     TMyApp app;
     EXPECT_EQ(app.Run(), 0);
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1].Text.rfind("pass.dat had been changed by another program.", 0), 0u)
-        << boxes[1].Text;
+    EXPECT_TRUE(
+        ShowedMessageBox(boxes, {.TextStart = "pass.dat had been changed by another program."}));
     EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
               (std::vector<std::string>{"mine", "one", "Synced"}));
 }
@@ -159,7 +159,7 @@ TEST_F(SharedFileSessionTest, AutoSaveNeverDropsTheOnlyCopy) {
         TMyApp app;
         EXPECT_EQ(app.Run(), 0);
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].Text, c.Question);
+        EXPECT_TRUE(ShowedMessageBox(boxes, {.Text = c.Question}));
         if (c.Answer == IDYES) {
             EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
                       (std::vector<std::string>{"one", "two"}));
@@ -198,10 +198,11 @@ TEST_F(SharedFileSessionTest, ACutCopyIsAskedAboutNotMergedAsRemovals) {
     TMyApp app;
     EXPECT_EQ(app.Run(), 0);
     ASSERT_EQ(boxes.size(), 4u);
-    EXPECT_EQ(boxes[1].Text,
-              "pass.dat has been cut short by another program (an interrupted copy, or a full "
-              "disk): it holds only the beginning of the file that was opened. Nothing was "
-              "saved.\n\nSave this list over it?");
+    EXPECT_TRUE(ShowedMessageBox(
+        boxes,
+        {.Text = "pass.dat has been cut short by another program (an interrupted copy, or a full "
+                 "disk): it holds only the beginning of the file that was opened. Nothing was "
+                 "saved.\n\nSave this list over it?"}));
     EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
               (std::vector<std::string>{"mine", "one", "three", "two"}));
 }
@@ -228,7 +229,8 @@ TEST_F(SharedFileSessionTest, SaveAsNewNeverReplacesAFileThatArrived) {
     TMyApp app;
     EXPECT_EQ(app.Run(), 0);
     ASSERT_EQ(user.MessageBoxes().size(), 3u);
-    EXPECT_EQ(user.MessageBoxes()[1].Text.rfind("pass.dat has been moved or deleted", 0), 0u);
+    EXPECT_TRUE(
+        ShowedMessageBox(user.MessageBoxes(), {.TextStart = "pass.dat has been moved or deleted"}));
     EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
               (std::vector<std::string>{"Arrived", "mine", "one"}));
 }
@@ -337,7 +339,8 @@ TEST_F(SharedFileSessionTest, SaveWritesNowAndKeepsTheWindowOpen) {
     TMyApp app;
     EXPECT_EQ(app.Run(), 0);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].Text.rfind("pass.dat had been changed by another program.", 0), 0u);
+    EXPECT_TRUE(
+        ShowedMessageBox(boxes, {.TextStart = "pass.dat had been changed by another program."}));
     EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
               (std::vector<std::string>{"imported", "mine", "one", "second"}));
 }
@@ -362,11 +365,12 @@ TEST_F(SharedFileSessionTest, AConflictIsNamedInTheSavesNote) {
     TMyApp app;
     EXPECT_EQ(app.Run(), 0);
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1].Text,
-              "pass.dat had been changed by another program. Both sets of changes were kept. "
-              "The other program changed 1 account. This account was removed in this window but "
-              "changed by the other program, and is kept as the other program left it: "
-              "\"Alpha\".");
+    EXPECT_TRUE(ShowedMessageBox(
+        boxes,
+        {.Text = "pass.dat had been changed by another program. Both sets of changes were kept. "
+                 "The other program changed 1 account. This account was removed in this window but "
+                 "changed by the other program, and is kept as the other program left it: "
+                 "\"Alpha\"."}));
     const std::vector<TestEntry> now = ReadBack("pass.dat", "master");
     ASSERT_EQ(AccountNames(now), (std::vector<std::string>{"Alpha", "Bravo"}));
     EXPECT_EQ(now[0].Password, "new-pw");

@@ -83,8 +83,8 @@ TEST_F(SharedFileTest, AnImportWhileTheWindowIsOpenIsMergedAtItsSave) {
     TMyApp app;
     EXPECT_EQ(app.Run(), 0);
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1].Text, MergedNote + " The other program added 2 accounts.");
-    EXPECT_EQ(boxes[1].Buttons, std::vector<std::string>{"OK"});
+    EXPECT_TRUE(ShowedMessageBox(
+        boxes, {.Text = MergedNote + " The other program added 2 accounts.", .Buttons = {"OK"}}));
     EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
               (std::vector<std::string>{"imported1", "imported2", "mine", "one"}));
 }
@@ -105,8 +105,9 @@ TEST_F(SharedFileTest, APasswordChangedElsewhereIsNotUndoneByAutoSave) {
     TMyApp app;
     EXPECT_EQ(app.Run(), 0);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].Text, "pass.dat has been changed by another program since it was opened. "
-                             "It was left as it is.");
+    EXPECT_TRUE(ShowedMessageBox(
+        boxes, {.Text = "pass.dat has been changed by another program since it was opened. "
+                        "It was left as it is."}));
     EXPECT_FALSE(PasswordOpens("master"));
     EXPECT_EQ(AccountNames(ReadBack("pass.dat", "fresh-2")),
               (std::vector<std::string>{"one", "two"}));
@@ -140,10 +141,11 @@ TEST_F(SharedFileTest, AFileThatNoLongerOpensIsOnlyReplacedWhenTheUserSaysSo) {
         "pass.dat has been changed by another program and no longer opens with the master "
         "password it was opened with. Nothing was saved.\n\nSave this list over it? Its "
         "entries and its master password would be lost.";
-    EXPECT_EQ(boxes[1].Text, question);
-    EXPECT_EQ(boxes[1].Caption, "Save");
-    EXPECT_EQ(boxes[1].Buttons, (std::vector<std::string>{"&Yes", "&No"}));
-    EXPECT_EQ(boxes[3].Text, question);
+    EXPECT_TRUE(
+        ShowedMessageBox(boxes, {.Caption = "Save", .Text = question, .Buttons = {"&Yes", "&No"}}));
+    const std::string saveQuestion = "Would you like to save your changes?";
+    EXPECT_EQ(MessageTexts(boxes),
+              (std::vector<std::string>{saveQuestion, question, saveQuestion, question}));
     EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
               (std::vector<std::string>{"mine", "one"}));
 }
@@ -194,7 +196,7 @@ TEST_F(SharedFileTest, AFileMovedAwayOrDamagedMeanwhileIsAskedAbout) {
         TMyApp app;
         EXPECT_EQ(app.Run(), 0);
         ASSERT_EQ(boxes.size(), 4u);
-        EXPECT_EQ(boxes[1].Text, c.Question);
+        EXPECT_TRUE(ShowedMessageBox(boxes, {.Text = c.Question}));
         EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
                   (std::vector<std::string>{"mine", "one"}));
         std::filesystem::remove("elsewhere.dat");
@@ -224,7 +226,8 @@ TEST_F(SharedFileTest, ANewPasswordInTheWindowSealsTheMergedFile) {
     TMyApp app;
     EXPECT_EQ(app.Run(), 0);
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1].Text, MergedNote + " The other program added 2 accounts.");
+    EXPECT_TRUE(
+        ShowedMessageBox(boxes, {.Text = MergedNote + " The other program added 2 accounts."}));
     EXPECT_FALSE(PasswordOpens("master"));
     EXPECT_EQ(AccountNames(ReadBack("pass.dat", "window-2")),
               (std::vector<std::string>{"imported1", "imported2", "one"}));
@@ -274,9 +277,10 @@ TEST_F(SharedFileTest, TwoWindowsKeepBothSetsOfChanges) {
     TMyApp app;
     EXPECT_EQ(app.Run(), 0);
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1].Text, MergedNote + " The other program added 1 account and changed 1. This "
-                                          "account was changed both in this window and by the "
-                                          "other program; both versions are kept: \"one\".");
+    EXPECT_TRUE(ShowedMessageBox(
+        boxes, {.Text = MergedNote + " The other program added 1 account and changed 1. This "
+                                     "account was changed both in this window and by the "
+                                     "other program; both versions are kept: \"one\"."}));
     const std::vector<TestEntry> now = ReadBack("pass.dat", "master");
     EXPECT_EQ(AccountNames(now), (std::vector<std::string>{"mine", "one", "one", "theirs", "two"}));
     std::vector<std::string> passwords;
@@ -356,10 +360,11 @@ TEST_F(SharedFileTest, ADamagedTailIsToldAndKeptBeforeTheSave) {
     }
     ASSERT_EQ(copy.size(), std::string("pass.dat.damaged-YYYYMMDD-HHMMSS").size());
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].Text, "pass.dat is damaged: its last 100 bytes are not a whole entry and "
-                             "cannot be read. Before it is next saved, a copy of it as it is "
-                             "now will be kept as " +
-                                 copy + ".");
+    EXPECT_TRUE(ShowedMessageBox(
+        boxes, {.Text = "pass.dat is damaged: its last 100 bytes are not a whole entry and "
+                        "cannot be read. Before it is next saved, a copy of it as it is "
+                        "now will be kept as " +
+                        copy + "."}));
     EXPECT_EQ(ReadBytes(copy), damaged);
     EXPECT_EQ(ModeOf(copy), 0600u);
     EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
@@ -416,8 +421,9 @@ TEST_F(SharedFileTest, ASettingsFileThatIsAFifoIsRefusedAtOnce) {
     TMyApp app;
     EXPECT_EQ(app.Run(), 0);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].Text, "pass.ini is not a regular file. Wardlock leaves it alone: the "
-                             "options take their defaults and are not saved.");
+    EXPECT_TRUE(ShowedMessageBox(
+        boxes, {.Text = "pass.ini is not a regular file. Wardlock leaves it alone: the "
+                        "options take their defaults and are not saved."}));
     struct stat info {};
     ASSERT_EQ(::lstat("pass.ini", &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));

@@ -54,6 +54,24 @@ void SaveEntries(const std::string& path, const std::string& password,
 
 namespace {
 
+const char* CheckOutcomeName(PasswordCheckOutcome outcome) {
+    switch (outcome) {
+    case PasswordCheckOutcome::Match:
+        return "match";
+    case PasswordCheckOutcome::WrongPassword:
+        return "wrong password";
+    case PasswordCheckOutcome::Missing:
+        return "missing";
+    case PasswordCheckOutcome::Damaged:
+        return "no whole header";
+    case PasswordCheckOutcome::Unreadable:
+        return "unreadable";
+    case PasswordCheckOutcome::CipherFailed:
+        return "cipher failed";
+    }
+    return "?";
+}
+
 // Why the file does not open whole, or "" when it does.
 std::string OpenWhole(const std::string& path, const std::string& password, TPassList& list) {
     DataFileImage image;
@@ -63,8 +81,8 @@ std::string OpenWhole(const std::string& path, const std::string& password, TPas
     std::array<char, MasterPasswordSize> typed = TypedPassword(password);
     const PasswordCheckResult check = CheckPasswordIn(image.View(), path, typed);
     if (!check.IsMatch()) {
-        return "does not open under \"" + password + "\" (check outcome " +
-               std::to_string(static_cast<int>(check.Outcome)) + ") " + check.Reason.Reason;
+        return "does not open under \"" + password + "\": " + CheckOutcomeName(check.Outcome) +
+               (check.Reason.Reason.empty() ? "" : ", " + check.Reason.Reason);
     }
     const DataFileResult opened = OpenImageIntoList(image.View(), path, typed, list);
     if (!opened) {
