@@ -203,7 +203,7 @@ TEST_F(CliCommands, ReadingCommandsOnIndependentFixtures) {
         if (c.Err.empty()) {
             EXPECT_EQ(run.Err, "");
         } else {
-            ExpectOneErrorLine(run, c.Err);
+            EXPECT_TRUE(OneErrorLine(run, c.Err));
         }
         EXPECT_EQ(ReadText(file), ReadText(FixturePath(c.Fixture))); // reading writes nothing
         EXPECT_EQ(Listing(dir.Dir()), std::vector<std::string>{c.Fixture});
@@ -267,7 +267,7 @@ TEST_F(CliCommands, UsageErrorsExitWithTwo) {
         const CliRun run = Run(args, "Sesame\n");
         EXPECT_EQ(run.Exit, 2);
         EXPECT_EQ(run.Out, "");
-        ExpectOneErrorLine(run, "(see wardlock-cli --help)");
+        EXPECT_TRUE(OneErrorLine(run, "(see wardlock-cli --help)"));
         EXPECT_EQ(Listing(Dir.Dir()), std::vector<std::string>{"pass.dat"});
     }
     // -f after the command names the file as before it.
@@ -289,7 +289,7 @@ TEST_F(CliCommands, MissingFileIsNeverCreated) {
         SCOPED_TRACE(args[0]);
         const CliRun run = Run(args, "Sesame\nnew-one\nnew-one\n");
         EXPECT_EQ(run.Exit, 1);
-        ExpectOneErrorLine(run, "pass.dat does not exist");
+        EXPECT_TRUE(OneErrorLine(run, "pass.dat does not exist"));
         EXPECT_EQ(Listing(Dir.Dir()), std::vector<std::string>{"rows.csv"});
     }
 }
@@ -319,7 +319,7 @@ TEST_F(CliCommands, FailuresWriteNothing) {
         SCOPED_TRACE(c.Err);
         const CliRun run = Run(c.Args, c.Input);
         EXPECT_EQ(run.Exit, 1);
-        ExpectOneErrorLine(run, c.Err);
+        EXPECT_TRUE(OneErrorLine(run, c.Err));
         EXPECT_EQ(ReadText(file), before);
         EXPECT_EQ(Listing(Dir.Dir()), (std::vector<std::string>{"pass.dat", "rows.csv"}));
     }
@@ -333,7 +333,7 @@ TEST_F(CliCommands, DamagedFilesAreNotRewritten) {
              {"import", "--format", "csv", "rows.csv"}, {"passwd"}}) {
         const CliRun run = Run(args, "correct horse battery\nnew-one\nnew-one\n");
         EXPECT_EQ(run.Exit, 1);
-        ExpectOneErrorLine(run, "pass.dat is damaged");
+        EXPECT_TRUE(OneErrorLine(run, "pass.dat is damaged"));
         EXPECT_EQ(ReadText(file), before);
     }
     // What loads can still be read out.
@@ -371,9 +371,10 @@ TEST_F(CliCommands, XmlExportHoldsEveryEntry) {
                 {MakeEntry("Bell", "", "", "ring\x07"), MakeEntry("Back", "sp\x08", "\x01")});
     const CliRun refused = Run({"export", "--format", "xml", "-o", "out.xml"}, "Sesame\n");
     EXPECT_EQ(refused.Exit, 1);
-    ExpectOneErrorLine(refused, "the user name of \"Back\" holds U+0008, which XML cannot carry "
-                                "(and 2 more fields; wardlock-cli check lists them); nothing was "
-                                "exported");
+    EXPECT_TRUE(OneErrorLine(refused,
+                             "the user name of \"Back\" holds U+0008, which XML cannot carry "
+                             "(and 2 more fields; wardlock-cli check lists them); nothing was "
+                             "exported"));
     EXPECT_EQ(Listing(Dir.Dir()), std::vector<std::string>{"pass.dat"});
     const CliRun check = Run({"check"}, "Sesame\n");
     EXPECT_EQ(check.Exit, 0) << check.Err; // the file is sound
@@ -446,7 +447,7 @@ TEST_F(CliCommands, ExportFileIsPrivateAndNeverOverwrittenUnasked) {
     ::chmod(Dir.Path("old.csv").c_str(), 0644);
     const CliRun refused = exportTo({"-o", "old.csv"});
     EXPECT_EQ(refused.Exit, 1);
-    ExpectOneErrorLine(refused, "old.csv already exists (--force replaces it)");
+    EXPECT_TRUE(OneErrorLine(refused, "old.csv already exists (--force replaces it)"));
     EXPECT_EQ(ReadText(Dir.Path("old.csv")), "keep me");
     EXPECT_EQ(ModeOf(Dir.Path("old.csv")), 0644u);
 
@@ -497,7 +498,7 @@ TEST_F(CliCommands, ImportRefusesBadRowsAndWritesNothing) {
         const CliRun run = Run({"import", "--format", "csv", "rows.csv"}, "Sesame\n");
         EXPECT_EQ(run.Exit, 1);
         if (c.Then.empty()) {
-            ExpectOneErrorLine(run, "rows.csv, " + c.Err);
+            EXPECT_TRUE(OneErrorLine(run, "rows.csv, " + c.Err));
             EXPECT_THAT(run.Err, HasSubstr("nothing was imported"));
         } else {
             EXPECT_EQ(run.Err, "wardlock-cli: rows.csv, " + c.Err + "\nwardlock-cli: rows.csv, " +
@@ -561,7 +562,7 @@ TEST_F(CliCommands, ImportAddsRowsInAccountOrder) {
     // 26 lone lead bytes are not UTF-8: that row is refused before any is added.
     CliRun run = Run({"import", "--format", "csv", "rows.csv"}, "Sesame\n");
     EXPECT_EQ(run.Exit, 1);
-    ExpectOneErrorLine(run, "line 5: the Title is not valid UTF-8");
+    EXPECT_TRUE(OneErrorLine(run, "line 5: the Title is not valid UTF-8"));
 
     const std::string name31 = "Caf\u00e9" + std::string(27, 'x'); // 31 bytes in Windows-1252
     WriteText(Dir.Path("rows.csv"), "\xEF\xBB\xBFTitle,Notes,Password,Username,URL,Group\n"
@@ -590,7 +591,7 @@ TEST_F(CliCommands, PasswdReplacesTheMasterPassword) {
     EXPECT_EQ(Run({"list"}, "abc\n").Out, names);
     const CliRun old = Run({"list"}, "Sesame\n");
     EXPECT_EQ(old.Exit, 1);
-    ExpectOneErrorLine(old, "wrong master password");
+    EXPECT_TRUE(OneErrorLine(old, "wrong master password"));
     // The short password is padded as the dialogs pad it: the store opens it the same way.
     EXPECT_EQ(ReadBack(file, "abc").size(), 10u);
 
@@ -691,17 +692,19 @@ TEST_F(CliCommands, ImportTakesTheOtherManagersExport) {
     // line break before it counts).
     const CliRun refused = Run({"import", "--format", "csv", "other.csv"}, "Sesame\n");
     EXPECT_EQ(refused.Exit, 1);
-    ExpectOneErrorLine(refused, "other.csv, line 5: the URL is not empty, and Wardlock entries "
-                                "have no URL (--url-to-notes keeps it in the notes); nothing "
-                                "was imported");
+    EXPECT_TRUE(OneErrorLine(refused,
+                             "other.csv, line 5: the URL is not empty, and Wardlock entries "
+                             "have no URL (--url-to-notes keeps it in the notes); nothing "
+                             "was imported"));
     EXPECT_EQ(ReadText(file), before);
 
     // A one-time-password secret is one Wardlock cannot keep.
     const CliRun totp =
         Run({"import", "--format", "csv", "--url-to-notes", "totp.csv"}, "Sesame\n");
     EXPECT_EQ(totp.Exit, 1);
-    ExpectOneErrorLine(totp, "totp.csv, line 2: the TOTP is not empty, and Wardlock entries have "
-                             "no TOTP; nothing was imported");
+    EXPECT_TRUE(OneErrorLine(totp,
+                             "totp.csv, line 2: the TOTP is not empty, and Wardlock entries have "
+                             "no TOTP; nothing was imported"));
     EXPECT_EQ(ReadText(file), before);
 
     const CliRun imported =
@@ -738,8 +741,8 @@ TEST_F(CliCommands, UrlToNotesKeepsTheUrlAsTheLastLine) {
             Run({"import", "--format", "csv", "rows.csv", "--url-to-notes"}, "Sesame\n");
         if (c.Notes.empty()) {
             EXPECT_EQ(run.Exit, 1);
-            ExpectOneErrorLine(run, "rows.csv, line 3: the Notes with the URL as their last "
-                                    "line would be longer than 255 characters");
+            EXPECT_TRUE(OneErrorLine(run, "rows.csv, line 3: the Notes with the URL as their last "
+                                          "line would be longer than 255 characters"));
             EXPECT_EQ(ReadBack(Dir.Path("pass.dat"), "Sesame"), Entries{});
         } else {
             ASSERT_EQ(run.Exit, 0) << run.Err;
@@ -782,7 +785,7 @@ TEST_F(CliCommands, ImportRefusesControlCharacters) {
         } else {
             EXPECT_EQ(run.Exit, 1);
             // The error line is escaped even here: no control character reaches the terminal.
-            ExpectOneErrorLine(run, "rows.csv, " + c.Err);
+            EXPECT_TRUE(OneErrorLine(run, "rows.csv, " + c.Err));
             EXPECT_EQ(ReadText(file), before);
         }
     }

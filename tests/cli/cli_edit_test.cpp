@@ -24,9 +24,16 @@ protected:
     }
     Entries Held(CallSite caller = {}) const { return ReadBack(File, "Sesame", caller); }
     // A failure leaves the file byte for byte and the directory as it was.
-    void ExpectUntouched() const {
-        EXPECT_EQ(ReadText(File), Before);
-        EXPECT_EQ(Listing(Dir.Dir()), std::vector<std::string>{"pass.dat"});
+    ::testing::AssertionResult Untouched() const {
+        if (ReadText(File) != Before) {
+            return ::testing::AssertionFailure() << "pass.dat was changed";
+        }
+        if (const std::vector<std::string> names = Listing(Dir.Dir());
+            names != std::vector<std::string>{"pass.dat"}) {
+            return ::testing::AssertionFailure()
+                   << "the directory holds " << ::testing::PrintToString(names);
+        }
+        return ::testing::AssertionSuccess();
     }
 
     ScratchDir Dir;
@@ -67,7 +74,7 @@ TEST_F(CliEdit, ShowOneFieldForAScript) {
     }
     const CliRun unknown = Run({"show", "Mail", "-a", "url"});
     EXPECT_EQ(unknown.Exit, 2);
-    ExpectOneErrorLine(unknown, "unknown field \"url\"");
+    EXPECT_TRUE(OneErrorLine(unknown, "unknown field \"url\""));
 }
 
 TEST_F(CliEdit, NamesThatDifferInCaseGetAHint) {
@@ -89,8 +96,8 @@ TEST_F(CliEdit, NamesThatDifferInCaseGetAHint) {
         const CliRun run = Run(c.Args);
         EXPECT_EQ(run.Exit, 1);
         EXPECT_EQ(run.Out, "");
-        ExpectOneErrorLine(run, c.Err);
-        ExpectUntouched();
+        EXPECT_TRUE(OneErrorLine(run, c.Err));
+        EXPECT_TRUE(Untouched());
     }
 }
 
@@ -116,7 +123,7 @@ TEST_F(CliEdit, SearchFoldsCaseAsTheListDoes) {
         EXPECT_EQ(run.Exit, c.Exit);
         EXPECT_EQ(run.Out, c.Out);
         if (c.Exit != 0) {
-            ExpectOneErrorLine(run, "no account in pass.dat holds \"" + c.Text + "\"");
+            EXPECT_TRUE(OneErrorLine(run, "no account in pass.dat holds \"" + c.Text + "\""));
         }
     }
     // No password is searched, nor shown.
@@ -151,7 +158,7 @@ TEST_F(CliEdit, GenerateDrawsVisibleAscii) {
     for (const char* wrong : {"0", "32", "x", "-1"}) {
         const CliRun run = RunTool(Dir.Dir(), {"generate", "-L", wrong});
         EXPECT_EQ(run.Exit, 2) << wrong;
-        ExpectOneErrorLine(run, "-L takes a length from 1 to 31");
+        EXPECT_TRUE(OneErrorLine(run, "-L takes a length from 1 to 31"));
     }
 }
 
@@ -205,8 +212,8 @@ TEST_F(CliEdit, AddKeepsTheWindowsRules) {
         const CliRun run = Run(c.Args, c.Input);
         EXPECT_EQ(run.Exit, 1);
         EXPECT_EQ(run.Out, "");
-        ExpectOneErrorLine(run, c.Err);
-        ExpectUntouched();
+        EXPECT_TRUE(OneErrorLine(run, c.Err));
+        EXPECT_TRUE(Untouched());
     }
 }
 
@@ -347,8 +354,8 @@ TEST_F(CliEdit, EditRefusals) {
         const CliRun run = Run(c.Args, c.Input);
         EXPECT_EQ(run.Exit, c.Exit);
         EXPECT_EQ(run.Out, "");
-        ExpectOneErrorLine(run, c.Err);
-        ExpectUntouched();
+        EXPECT_TRUE(OneErrorLine(run, c.Err));
+        EXPECT_TRUE(Untouched());
     }
 }
 
@@ -367,8 +374,8 @@ TEST_F(CliEdit, OneOfTwoExactDuplicatesIsNeverGuessed) {
         SCOPED_TRACE(args[0]);
         const CliRun run = Run(args);
         EXPECT_EQ(run.Exit, 1);
-        ExpectOneErrorLine(run, "2 entries of pass.dat are named \"Twin\"");
-        ExpectUntouched();
+        EXPECT_TRUE(OneErrorLine(run, "2 entries of pass.dat are named \"Twin\""));
+        EXPECT_TRUE(Untouched());
     }
     EXPECT_EQ(Run({"show", "Twin"}).Exit, 0); // the whole view shows both
 }
@@ -408,8 +415,8 @@ TEST_F(CliEdit, NthPicksOneOfEquallyNamedEntries) {
         SCOPED_TRACE(::testing::PrintToString(args));
         const CliRun run = Run(args);
         EXPECT_NE(run.Exit, 0);
-        ExpectOneErrorLine(run, err);
-        ExpectUntouched();
+        EXPECT_TRUE(OneErrorLine(run, err));
+        EXPECT_TRUE(Untouched());
     }
 
     const CliRun edited = Run({"edit", "Twin", "--nth", "2", "-u", "second"});
@@ -423,8 +430,9 @@ TEST_F(CliEdit, NthPicksOneOfEquallyNamedEntries) {
 TEST_F(CliEdit, RemoveAsksOrNeedsYes) {
     const CliRun refused = Run({"rm", "beta"});
     EXPECT_EQ(refused.Exit, 2);
-    ExpectOneErrorLine(refused, "standard input is not a terminal: --yes removes without asking");
-    ExpectUntouched();
+    EXPECT_TRUE(
+        OneErrorLine(refused, "standard input is not a terminal: --yes removes without asking"));
+    EXPECT_TRUE(Untouched());
 
     const CliRun removed = Run({"rm", "beta", "--yes"});
     ASSERT_EQ(removed.Exit, 0) << removed.Err;
@@ -445,8 +453,8 @@ TEST_F(CliEdit, DamagedFileIsLeftToTheUser) {
         SCOPED_TRACE(args[0]);
         const CliRun run = Run(args, "correct horse battery\npw\n");
         EXPECT_EQ(run.Exit, 1);
-        ExpectOneErrorLine(run, "pass.dat is damaged (wardlock-cli check tells how)");
-        ExpectUntouched();
+        EXPECT_TRUE(OneErrorLine(run, "pass.dat is damaged (wardlock-cli check tells how)"));
+        EXPECT_TRUE(Untouched());
     }
 }
 
@@ -460,8 +468,8 @@ TEST_F(CliEdit, SmallMends) {
     // A missing file names the directory looked in.
     const CliRun missing = Run({"-f", "absent.dat", "list"});
     EXPECT_EQ(missing.Exit, 1);
-    ExpectOneErrorLine(missing, "absent.dat does not exist in " +
-                                    std::filesystem::canonical(Dir.Dir()).string());
+    EXPECT_TRUE(OneErrorLine(missing, "absent.dat does not exist in " +
+                                          std::filesystem::canonical(Dir.Dir()).string()));
 
     // A new password whose first seven characters are the old ones: the key stays.
     const CliRun first = Run({"passwd"}, "Sesame\nSesame-1\nSesame-1\n");
@@ -470,9 +478,10 @@ TEST_F(CliEdit, SmallMends) {
     const CliRun same = Run({"passwd"}, "Sesame-1\nSesame-2\nSesame-2\n");
     EXPECT_EQ(same.Exit, 0) << same.Err;
     EXPECT_EQ(same.Out, "pass.dat is sealed under the new master password\n");
-    ExpectOneErrorLine(same, "the new password begins with the same seven characters as the old "
+    EXPECT_TRUE(OneErrorLine(same,
+                             "the new password begins with the same seven characters as the old "
                              "one, and only those make the key: pass.dat is still sealed under "
-                             "the same key");
+                             "the same key"));
     EXPECT_EQ(ReadBack(File, "Sesame-2").size(), 11u);
     const CliRun other = Run({"passwd"}, "Sesame-2\nSesam\nSesam\n");
     EXPECT_EQ(other.Exit, 0);

@@ -34,10 +34,22 @@ inline CliRun RunTool(const std::string& dir, const std::vector<std::string>& ar
 
 using Entries = std::vector<TestEntry>;
 
-// One line on standard error, as every failure gives.
-inline void ExpectOneErrorLine(const CliRun& run, const std::string& part) {
-    EXPECT_THAT(run.Err, ::testing::StartsWith("wardlock-cli: "));
-    EXPECT_THAT(run.Err, ::testing::HasSubstr(part));
-    EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
-    EXPECT_EQ(run.Err.empty() ? '\0' : run.Err.back(), '\n');
+// One line on standard error that holds `part`, as every failure gives:
+//   EXPECT_TRUE(OneErrorLine(run, "wrong master password"));
+inline ::testing::AssertionResult OneErrorLine(const CliRun& run, const std::string& part) {
+    std::string wrong;
+    if (!run.Err.starts_with("wardlock-cli: ")) {
+        wrong += "; it does not begin with \"wardlock-cli: \"";
+    }
+    if (run.Err.find(part) == std::string::npos) {
+        wrong += "; it does not hold " + ::testing::PrintToString(part);
+    }
+    if (std::count(run.Err.begin(), run.Err.end(), '\n') != 1 || !run.Err.ends_with('\n')) {
+        wrong += "; it is not one whole line";
+    }
+    if (!wrong.empty()) {
+        return ::testing::AssertionFailure()
+               << "standard error " << ::testing::PrintToString(run.Err) << wrong;
+    }
+    return ::testing::AssertionSuccess();
 }

@@ -104,8 +104,9 @@ TEST_F(CliLinks, ExportForcedThroughALinkOnlyUnderTheRule) {
             continue;
         }
         EXPECT_EQ(run.Exit, 1);
-        ExpectOneErrorLine(run, name + " is a symbolic link of another user; Wardlock does not "
-                                       "follow it");
+        EXPECT_TRUE(OneErrorLine(run, name +
+                                          " is a symbolic link of another user; Wardlock does not "
+                                          "follow it"));
         EXPECT_EQ(ReadText(link + ".target"), "theirs\n");
         EXPECT_EQ(target.st_mode & 07777, 0666u);
         EXPECT_EQ(target.st_uid, c.LinkOwner);
@@ -123,8 +124,9 @@ TEST_F(CliLinks, ADataFileBehindAnotherUsersLinkIsRefused) {
         SCOPED_TRACE(runner);
         const CliRun listed = RunAs(runner, Dir.Dir(), {"list"}, "Sesame\n");
         EXPECT_EQ(listed.Exit, 1);
-        ExpectOneErrorLine(listed, "pass.dat is a symbolic link of another user; Wardlock does "
-                                   "not follow it");
+        EXPECT_TRUE(OneErrorLine(listed,
+                                 "pass.dat is a symbolic link of another user; Wardlock does "
+                                 "not follow it"));
         EXPECT_EQ(listed.Out, "");
         const CliRun added = RunAs(runner, Dir.Dir(), {"add", "Mail", "--generate"}, "Sesame\n");
         EXPECT_EQ(added.Exit, 1);

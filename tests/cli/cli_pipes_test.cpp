@@ -157,7 +157,8 @@ TEST_F(CliPipes, ExportRefusesTheOwnFileNames) {
         args.insert(args.end(), options.begin(), options.end());
         const CliRun run = Run(args);
         EXPECT_EQ(run.Exit, 1);
-        ExpectOneErrorLine(run, err + ", which an export never writes over; nothing was written");
+        EXPECT_TRUE(
+            OneErrorLine(run, err + ", which an export never writes over; nothing was written"));
         EXPECT_EQ(Listing(Dir.Dir()), (std::vector<std::string>{"pass.dat", "sub"}));
         EXPECT_EQ(Listing(Dir.Path("sub")), std::vector<std::string>{"data.dat"});
     }
@@ -193,7 +194,7 @@ TEST_F(CliPipes, PasswordsFromADescriptorOfTheirOwn) {
 
     const CliRun closed = Shell("\"$CLI\" list --password-fd 7 7<&-");
     EXPECT_EQ(closed.Exit, 2);
-    ExpectOneErrorLine(closed, "--password-fd 7 is not an open file descriptor");
+    EXPECT_TRUE(OneErrorLine(closed, "--password-fd 7 is not an open file descriptor"));
     EXPECT_EQ(Shell("\"$CLI\" list --password-fd x").Exit, 2);
 }
 

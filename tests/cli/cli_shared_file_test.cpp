@@ -239,7 +239,7 @@ TEST_F(CliSharedFile, AFileRenamedInWhileACommandSavesIsNeverLost) {
             << "success reported over a file the command did not see";
     } else {
         EXPECT_EQ(run.Exit, 1) << run.Err;
-        ExpectOneErrorLine(run, "was replaced by another program while it was being saved");
+        EXPECT_TRUE(OneErrorLine(run, "was replaced by another program while it was being saved"));
     }
 }
 

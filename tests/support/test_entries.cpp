@@ -17,6 +17,10 @@ void PrintTo(const TestEntry& entry, std::ostream* out) {
          << ::testing::PrintToString(entry.Notes) << "}";
 }
 
+void PrintTo(const TPassListEntry& entry, std::ostream* out) {
+    PrintTo(TestEntryOf(entry), out);
+}
+
 TestEntry TestEntryOf(const TPassListEntry& entry) {
     return {std::string(FieldText(entry.account)), std::string(FieldText(entry.username)),
             std::string(FieldText(entry.password)), std::string(FieldText(entry.notes))};

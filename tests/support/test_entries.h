@@ -22,6 +22,8 @@ struct TestEntry {
 // {"account", "username", "password", "notes"}, each quoted with its escapes,
 // so gtest shows which field differs and any control byte in it.
 void PrintTo(const TestEntry& entry, std::ostream* out);
+// A store entry prints the same way (rather than as 352 bytes).
+void PrintTo(const TPassListEntry& entry, std::ostream* out);
 
 TestEntry TestEntryOf(const TPassListEntry& entry);
 // Every entry of `list`, in position order.
