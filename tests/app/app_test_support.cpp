@@ -57,6 +57,14 @@ void EnterPassword(UserDriver& user, const std::string& password) {
     });
 }
 
+void OpenAsUser(UserDriver& user, const std::vector<TestEntry>& entries, const char* settings) {
+    WriteDataFile("master", entries);
+    if (settings != nullptr) {
+        WriteText("pass.ini", settings);
+    }
+    EnterPassword(user, "master");
+}
+
 void AddOrEdit(UserDriver& user, int button, const TestEntry& entry, bool cancel) {
     user.OnMainWindow([button](WindowView& main) { main.Click(button); });
     user.OnDialog("DIALOG_ADDEDIT", [entry, cancel](WindowView& dialog) {

@@ -35,6 +35,10 @@ bool PasswordOpens(const std::string& password);
 
 // Queued steps for the usual dialogs.
 void EnterPassword(UserDriver& user, const std::string& password);
+// The usual opening: pass.dat holding `entries` under "master", pass.ini
+// holding `settings` when given, and the user's first step opens the file.
+void OpenAsUser(UserDriver& user, const std::vector<TestEntry>& entries,
+                const char* settings = nullptr);
 // From the main window: clicks Add (or Edit, with `button`) and fills the
 // Add/Edit dialog with `entry`; OK unless `cancel`.
 void AddOrEdit(UserDriver& user, int button, const TestEntry& entry, bool cancel = false);

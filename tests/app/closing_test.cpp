@@ -24,6 +24,12 @@ TestEntry Named(const std::string& account) {
     return {account, "u", "p", ""};
 }
 
+// pass.dat holding "one"; the user opens it and adds "two".
+void OpenAndAddTwo(UserDriver& user) {
+    OpenAsUser(user, {Named("one")});
+    AddOrEdit(user, IDC_ADD, Named("two"));
+}
+
 // The names in the working directory, sorted: no temporary file is left.
 std::vector<std::string> Listing() {
     std::vector<std::string> names;
@@ -35,12 +41,10 @@ std::vector<std::string> Listing() {
 }
 
 TEST_F(ClosingTest, CancelAtTheSaveQuestionKeepsTheWindowAndSignalsAskToo) {
-    WriteDataFile("master", {Named("one")});
-    const std::string before = ReadText("pass.dat");
     std::vector<TSeenMessageBox> boxes;
     UserDriver user;
-    EnterPassword(user, "master");
-    AddOrEdit(user, IDC_ADD, Named("two"));
+    OpenAndAddTwo(user);
+    const std::string before = ReadText("pass.dat");
     user.OnMainWindow([](WindowView& main) { main.Click(IDC_QUIT); });
     Answer(user, IDCANCEL, boxes);
     // A stop signal is a close request like Quit: it asks again.
@@ -66,13 +70,11 @@ TEST_F(ClosingTest, CancelAtTheSaveQuestionKeepsTheWindowAndSignalsAskToo) {
 // A save that fails is reported with the reason; the window stays with the
 // list and the unsaved change, and the old file stays whole.
 TEST_F(ClosingTest, FailedSaveKeepsTheWindowAndTheOldFile) {
-    WriteDataFile("master", {Named("one")});
-    const std::string before = ReadText("pass.dat");
     std::unique_ptr<FileFaultPlan> faults;
     std::vector<TSeenMessageBox> boxes;
     UserDriver user;
-    EnterPassword(user, "master");
-    AddOrEdit(user, IDC_ADD, Named("two"));
+    OpenAndAddTwo(user);
+    const std::string before = ReadText("pass.dat");
     // A full disk part of the way through the write.
     user.OnMainWindow([&](WindowView& main) {
         faults = std::make_unique<FileFaultPlan>();
@@ -122,12 +124,10 @@ TEST_F(ClosingTest, FailedSaveKeepsTheWindowAndTheOldFile) {
 // is done: the user is warned, and the run ends as after any save (no second
 // question, nothing kept as unsaved).
 TEST_F(ClosingTest, UnflushedDirectoryIsAWarningAndTheSaveCountsAsDone) {
-    WriteDataFile("master", {Named("one")});
     std::unique_ptr<FileFaultPlan> faults;
     std::vector<TSeenMessageBox> boxes;
     UserDriver user;
-    EnterPassword(user, "master");
-    AddOrEdit(user, IDC_ADD, Named("two"));
+    OpenAndAddTwo(user);
     user.OnMainWindow([&](WindowView& main) {
         faults = std::make_unique<FileFaultPlan>();
         faults->Fail(FileStep::SyncDirectory, EIO, FaultRepeat::Once); // pass.dat's, not pass.ini's
@@ -226,11 +226,9 @@ TEST_F(ClosingTest, FailedLoadEndsTheRunWithoutSaving) {
 }
 
 TEST_F(ClosingTest, LackOfMemoryWhileSavingIsReportedAndTheRunGoesOn) {
-    WriteDataFile("master", {Named("one")});
-    const std::string before = ReadText("pass.dat");
     UserDriver user;
-    EnterPassword(user, "master");
-    AddOrEdit(user, IDC_ADD, Named("two"));
+    OpenAndAddTwo(user);
+    const std::string before = ReadText("pass.dat");
     std::string ini;
     user.OnMainWindow([&](WindowView& main) {
         ini = ReadText("pass.ini");

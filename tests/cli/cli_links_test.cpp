@@ -54,17 +54,6 @@ protected:
         EXPECT_EQ(::chmod(path.c_str(), 0644), 0);
         return path;
     }
-    // `owner`'s file `name`.target, writable by all, and `owner`'s link `name` to it.
-    std::string LinkOf(uid_t owner, const std::string& name, uid_t fileOwner) {
-        const std::string target = Dir.Path(name + ".target");
-        WriteText(target, "theirs\n");
-        EXPECT_EQ(::chown(target.c_str(), fileOwner, fileOwner), 0);
-        EXPECT_EQ(::chmod(target.c_str(), 0666), 0);
-        const std::string link = Dir.Path(name);
-        EXPECT_EQ(::symlink(target.c_str(), link.c_str()), 0);
-        EXPECT_EQ(::lchown(link.c_str(), owner, owner), 0);
-        return link;
-    }
 
     ScratchDir Dir{"/tmp"};
 };
@@ -89,7 +78,8 @@ TEST_F(CliLinks, ExportForcedThroughALinkOnlyUnderTheRule) {
     for (const ExportCase& c : cases) {
         SCOPED_TRACE(c.Name);
         const std::string name = "out-" + std::to_string(&c - cases) + ".csv";
-        const std::string link = LinkOf(c.LinkOwner, name, c.Followed ? c.Runner : c.LinkOwner);
+        const std::string link =
+            PlantLink(Dir.Path(name), c.LinkOwner, c.Followed ? c.Runner : c.LinkOwner, "theirs\n");
         const CliRun run =
             RunAs(c.Runner, Dir.Dir(),
                   {"-f", data, "export", "--format", "csv", "-o", name, "--force"}, "Sesame\n");
