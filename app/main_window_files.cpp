@@ -11,12 +11,14 @@
 #include <string>
 
 #include "application.h"
+#include "damage_sentence.h"
 #include "dirty_flag.h"
 #include "entry_merge.h"
 #include "failure_sentence.h"
 #include "file_change_sentence.h"
 #include "file_reading.h"
 #include "file_watcher.h"
+#include "left_alone_sentence.h"
 #include "list_box.h"
 #include "main_window.h"
 #include "merge_note.h"
@@ -38,21 +40,6 @@ std::string DamagedCopyNameNow() {
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     return std::string(DataFileName) + ".damaged-" + stamp;
-}
-
-// What is wrong with a loaded file, for the message at load.
-std::string DamageText(const DataFileResult& read) {
-    std::string text;
-    if (read.IgnoredBytes > 0) {
-        text = "its last " + std::to_string(read.IgnoredBytes) +
-               " bytes are not a whole entry and cannot be read";
-    }
-    if (read.CutEntries > 0) {
-        text += std::string(text.empty() ? "" : ", and ") + std::to_string(read.CutEntries) +
-                (read.CutEntries == 1 ? " entry has" : " entries have") +
-                " a field without an end, cut short";
-    }
-    return text;
 }
 
 } // namespace
@@ -98,11 +85,8 @@ bool TMainWindow::LoadData() {
         if (IsDamaged(loaded)) {
             // Said now; the file as it is is kept aside before a save replaces it.
             Session.KeepDamagedCopyAs(DamagedCopyNameNow());
-            const std::string text = std::string(DataFileName) +
-                                     " is damaged: " + DamageText(loaded) +
-                                     ". Before it is next saved, a copy of it as it is now "
-                                     "will be kept as " +
-                                     Session.DamagedCopyName() + ".";
+            const std::string text = DamagedFileSentence(DataFileName, loaded, ShownIn::MessageBox,
+                                                         Session.DamagedCopyName());
             MessageBox(text.c_str(), nullptr, MB_OK);
         }
         return true;
@@ -164,10 +148,7 @@ TMainWindow::TSaveChoice TMainWindow::Decide(const FileCheck& check) {
 bool TMainWindow::KeepDamagedCopy() {
     const std::string name = Session.DamagedCopyName();
     if (Status kept = Session.KeepDamagedCopy(); !kept) {
-        const std::string text = std::string(DataFileName) +
-                                 " was not saved: the copy of the damaged file could not be "
-                                 "kept as " +
-                                 name + ": " + kept.ErrorText();
+        const std::string text = DamagedCopyFailedSentence(DataFileName, name, kept);
         MessageBox(text.c_str(), nullptr, MB_OK);
         return false;
     }
@@ -342,7 +323,7 @@ void TMainWindow::TellLiveChange(const FileCheck& check) {
 
 void TMainWindow::ReadSettings() {
     const OptionsRead read = ReadOptions(SettingsFileName);
-    if (const std::string leftAlone = LeftAloneSentence(read); !leftAlone.empty()) {
+    if (const std::string leftAlone = LeftAloneSentence(read.File); !leftAlone.empty()) {
         // Never waited on, never replaced by a plain file: the user should know why
         // the options will not stick.
         MessageBox(leftAlone.c_str(), nullptr, MB_OK);

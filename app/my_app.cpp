@@ -17,7 +17,7 @@
 
 namespace {
 
-enum class TDataFileState : std::uint8_t { Present, Missing, Unreadable };
+enum class TDataFileState : std::uint8_t { Present, Missing, Directory, NotRegular, Unreadable };
 
 // Only whether the file opens; nothing is read. ENOENT alone means there is
 // no data file yet.
@@ -33,14 +33,27 @@ TDataFileState ProbeDataFile(::Status& failure) {
     const bool examined = ops.StatOpen(fd, &info) == 0;
     ops.CloseRead(fd);
     if (examined && S_ISDIR(info.st_mode)) {
-        failure = ::Status::FromErrno(EISDIR, std::string("reading ") + DataFileName);
-        return TDataFileState::Unreadable;
+        return TDataFileState::Directory;
     }
     if (examined && !S_ISREG(info.st_mode)) {
-        failure = ::Status::Failure(::Status::NotRegularFile, "not a regular file");
-        return TDataFileState::Unreadable;
+        return TDataFileState::NotRegular;
     }
     return TDataFileState::Present;
+}
+
+// Why a data file that is there cannot be opened.
+std::string RefusalSentence(TDataFileState state, const ::Status& failure) {
+    switch (state) {
+    case TDataFileState::Directory:
+        return NotADataFileSentence(DataFileName, NotAFile::Directory, ShownIn::MessageBox);
+    case TDataFileState::NotRegular:
+        return NotADataFileSentence(DataFileName, NotAFile::Special, ShownIn::MessageBox);
+    case TDataFileState::Present:
+    case TDataFileState::Missing:
+    case TDataFileState::Unreadable:
+        break;
+    }
+    return FailureSentence(DataFileName, FileAction::Read, failure, ShownIn::MessageBox);
 }
 
 } // namespace
@@ -51,7 +64,8 @@ TMyApp::~TMyApp() = default;
 
 TGateResult TMyApp::AskPassword() {
     ::Status failure;
-    switch (ProbeDataFile(failure)) {
+    const TDataFileState state = ProbeDataFile(failure);
+    switch (state) {
     case TDataFileState::Missing: {
         auto welcome = std::make_unique<TWelcomeDialog>(nullptr, "DIALOG_WELCOME", DataFileName);
         if (welcome->Execute() != IDOK) {
@@ -61,12 +75,11 @@ TGateResult TMyApp::AskPassword() {
         CheckedImage = std::move(welcome->Image);
         return TGateResult::Passed;
     }
-    case TDataFileState::Unreadable: {
-        const std::string text =
-            FailureSentence(DataFileName, FileAction::Read, failure, ShownIn::MessageBox);
-        ::MessageBox(nullptr, text.c_str(), nullptr, MB_OK);
+    case TDataFileState::Directory:
+    case TDataFileState::NotRegular:
+    case TDataFileState::Unreadable:
+        ::MessageBox(nullptr, RefusalSentence(state, failure).c_str(), nullptr, MB_OK);
         return TGateResult::Refused;
-    }
     case TDataFileState::Present:
         break;
     }

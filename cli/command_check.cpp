@@ -1,6 +1,7 @@
 // check: reads every block and reports what a load would find or pass over.
 
 #include "account_order.h"
+#include "damage_sentence.h"
 #include "data_file_access.h"
 #include "entry_fields.h"
 #include "shown_text.h"
@@ -131,14 +132,7 @@ CommandOutcome RunCheck(const CommandContext& context) {
     }
 
     if (IsDamaged(read)) {
-        std::string damage;
-        if (read.IgnoredBytes > 0) {
-            damage = "a partial block at the end";
-        }
-        if (read.CutEntries > 0) {
-            damage += (damage.empty() ? "" : ", ") + std::string("fields without terminator");
-        }
-        return CommandOutcome::Failed(path + " is damaged: " + damage);
+        return CommandOutcome::Failed(DamagedFileSentence(path, read, ShownIn::ErrorLine));
     }
     return {};
 }

@@ -4,6 +4,7 @@
 #include "csv_export.h"
 #include "data_file_access.h"
 #include "entry_fields.h"
+#include "failure_sentence.h"
 #include "shown_text.h"
 #include "xml_export.h"
 
@@ -20,9 +21,7 @@ namespace {
 CommandOutcome ModifiedTime(const std::string& path, std::time_t& modified) {
     struct stat info {};
     if (CurrentFileSystemOps().Stat(path.c_str(), &info) != 0) {
-        const int error = errno;
-        return CommandOutcome::Failed(
-            Status::FromErrno(error, path + " could not be examined").Reason);
+        return CommandOutcome::Failed(StatFailureSentence(path, errno, LookedUp::AfterRead));
     }
     modified = info.st_mtime;
     return {};

@@ -15,8 +15,7 @@
 namespace {
 
 CommandOutcome AlreadyThere(const std::string& path) {
-    return CommandOutcome::Failed(path + " already exists; init never replaces a file, and " +
-                                  "nothing was written");
+    return CommandOutcome::Failed(AlreadyThereSentence(path, ShownIn::ErrorLine));
 }
 
 // The new master password, typed twice; on success padded as it is stored.

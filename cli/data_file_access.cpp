@@ -1,5 +1,6 @@
 #include "data_file_access.h"
 
+#include "damage_sentence.h"
 #include "failure_sentence.h"
 #include "file_reading.h"
 #include "file_system_ops.h"
@@ -46,7 +47,7 @@ Status ReadOnce(const std::string& path, DataFileRead& file, DataFileLock lock,
 CommandOutcome MissingDataFile(const std::string& path) {
     const std::string init =
         path == DataFileName ? "wardlock-cli init" : "wardlock-cli -f " + path + " init";
-    return CommandOutcome::Failed(MissingFileSentence(path) + "; " + init + " creates one");
+    return CommandOutcome::Failed(MissingFileSentence(path, init));
 }
 
 CommandOutcome UnlockDataFile(const std::string& path, PasswordInput& passwords,
@@ -57,20 +58,19 @@ CommandOutcome UnlockDataFile(const std::string& path, PasswordInput& passwords,
         if (errno == ENOENT) {
             return MissingDataFile(path);
         }
-        return CommandOutcome::Failed(Status::FromErrno(errno, path + " cannot be read").Reason);
+        return CommandOutcome::Failed(StatFailureSentence(path, errno, LookedUp::BeforeRead));
     }
     if (S_ISDIR(info.st_mode)) {
-        return CommandOutcome::Failed(path + " is a directory, not a data file");
+        return CommandOutcome::Failed(
+            NotADataFileSentence(path, NotAFile::Directory, ShownIn::ErrorLine));
     }
     if (!S_ISREG(info.st_mode)) { // a FIFO would hold the command up for good
-        return CommandOutcome::Failed(NotRegularFile(path).Reason + ", not a data file");
+        return CommandOutcome::Failed(
+            NotADataFileSentence(path, NotAFile::Special, ShownIn::ErrorLine));
     }
-    const auto shortFile = [&path](long long size) {
-        return CommandOutcome::Failed(path + " is damaged: it is shorter than one block (" +
-                                      std::to_string(size) + " bytes)");
-    };
     if (static_cast<std::size_t>(info.st_size) < DataBlockSize) {
-        return shortFile(static_cast<long long>(info.st_size));
+        return CommandOutcome::Failed(
+            ShortFileSentence(path, static_cast<long long>(info.st_size)));
     }
 
     if (Status typed = passwords.Read("Master password: ", master.Span()); !typed) {
@@ -123,8 +123,7 @@ CommandOutcome RefuseIfDamaged(const std::string& path, const DataFileResult& re
                                const std::string& untouched) {
     // Saving would drop a partial block and keep cut fields cut.
     if (IsDamaged(read)) {
-        return CommandOutcome::Failed(path + " is damaged (wardlock-cli check tells how); " +
-                                      untouched);
+        return CommandOutcome::Failed(DamagedFileRefusedSentence(path, untouched));
     }
     return {};
 }
@@ -147,9 +146,7 @@ CommandOutcome SaveDataFile(const std::string& path, OpenedDataFile& file,
         }
         // wardlock-cli never merges: a file changed since its read is the user's to look at.
         if (!session.StillAsLoaded()) {
-            return CommandOutcome::Failed(path +
-                                          " was changed by another program meanwhile; nothing "
-                                          "was saved");
+            return CommandOutcome::Failed(ChangedSinceReadSentence(path));
         }
     }
     const DataFileResult saved = session.Save(master, list);

@@ -32,11 +32,7 @@ bool TWelcomeDialog::MayClose() {
         Password.Wipe();
         Image = {};
         FileAppeared = true;
-        const std::string text = "A " + DataFile +
-                                 " has appeared in this folder while this dialog was open. It "
-                                 "was left as it is and nothing was written. Start Wardlock "
-                                 "again to open it.";
-        MessageBox(text.c_str(), nullptr, MB_OK);
+        MessageBox(AlreadyThereSentence(DataFile, ShownIn::MessageBox).c_str(), nullptr, MB_OK);
         EndDialog(IDCANCEL);
         return false;
     }

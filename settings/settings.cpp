@@ -1,6 +1,5 @@
 #include "settings.h"
 
-#include "file_links.h"
 #include "file_reading.h"
 #include "private_profile.h"
 #include "safe_replace.h"
@@ -63,24 +62,6 @@ OptionsRead ReadOptions(const std::string& iniPath) {
     result.Value.ConfirmRemove = ReadOption(iniPath, ConfirmRemoveKey, "1");
     result.Value.AutoSave = ReadOption(iniPath, AutoSaveKey, "0");
     return result;
-}
-
-static_assert(MaxProfileSize == std::size_t{1} << 20, "the sentence below says 1 MiB");
-
-std::string LeftAloneSentence(const OptionsRead& read) {
-    constexpr char kept[] = "the options take their defaults and are not saved.";
-    if (IsNotRegularFile(read.File)) {
-        return std::string("pass.ini is not a regular file. Wardlock leaves it alone: ") + kept;
-    }
-    if (IsFileTooLarge(read.File)) {
-        return std::string("pass.ini is larger than 1 MiB, too large for a settings file. "
-                           "Wardlock leaves it alone: ") +
-               kept;
-    }
-    if (IsLinkRefused(read.File)) {
-        return read.File.Reason + ". The options take their defaults and are not saved.";
-    }
-    return {};
 }
 
 Status WriteOptions(const std::string& iniPath, const Options& options) {

@@ -19,19 +19,13 @@ inline constexpr char SettingsFileName[] = "./pass.ini";
 
 struct [[nodiscard]] OptionsRead {
     Options Value;
-    Status File; // how making or reading the file went; for logs and tests only
+    Status File; // how making or reading the file went (LeftAloneSentence tells the user)
 };
 
 // Reads both options. A missing file is first created with the defaults; a file
 // that exists but cannot be read, or is larger than MaxProfileSize, is left
 // alone, and the defaults apply.
 OptionsRead ReadOptions(const std::string& iniPath);
-
-// The window's sentence for a pass.ini that is there but left alone (a FIFO
-// or a device, a file larger than MaxProfileSize, a symbolic link of another
-// user), so that the user knows why the options will not stick; empty when
-// the file is used, or missing and could not be made.
-std::string LeftAloneSentence(const OptionsRead& read);
 
 // Stores both options as "1" or "0", keeping every other line of the file.
 // Returns the first failure.

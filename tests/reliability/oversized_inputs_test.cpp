@@ -4,6 +4,7 @@
 // wrong master password costs one block read, not a read of the whole file.
 
 #include "file_reading.h"
+#include "left_alone_sentence.h"
 #include "password_check.h"
 #include "private_profile.h"
 #include "settings.h"
@@ -98,7 +99,7 @@ TEST_P(OversizedSettings, AreLeftAloneWithTheDefaultsAndCostNoMemory) {
 
     EXPECT_TRUE(IsFileTooLarge(read.File)) << read.File.Reason;
     EXPECT_EQ(read.Value, Options{});
-    EXPECT_EQ(LeftAloneSentence(read),
+    EXPECT_EQ(LeftAloneSentence(read.File),
               "pass.ini is larger than 1 MiB, too large for a settings file. Wardlock leaves it "
               "alone: the options take their defaults and are not saved.");
     EXPECT_TRUE(IsFileTooLarge(written)) << written.Reason;
@@ -127,7 +128,7 @@ TEST(OversizedSettingsBound, OneMiBIsRead) {
     const OptionsRead read = ReadOptions(ini);
     EXPECT_TRUE(read.File.IsOk()) << read.File.Reason;
     EXPECT_EQ(read.Value, (Options{false, true}));
-    EXPECT_EQ(LeftAloneSentence(read), "");
+    EXPECT_EQ(LeftAloneSentence(read.File), "");
 }
 
 // The system's file operations, with every byte read counted.

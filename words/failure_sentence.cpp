@@ -1,5 +1,9 @@
 #include "failure_sentence.h"
 
+#include "file_reading.h"
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -17,6 +21,10 @@ const char* Verb(FileAction action) {
     return " could not be read: ";
 }
 
+std::string ShorterThanBlock(const std::string& file) {
+    return file + " is damaged: it is shorter than one block";
+}
+
 } // namespace
 
 std::string MissingFileSentence(const std::string& file) {
@@ -27,6 +35,41 @@ std::string MissingFileSentence(const std::string& file) {
     }
     const std::filesystem::path normal = absolute.lexically_normal();
     return normal.filename().string() + " does not exist in " + normal.parent_path().string();
+}
+
+std::string MissingFileSentence(const std::string& file, const std::string& maker) {
+    return MissingFileSentence(file) + "; " + maker + " creates one";
+}
+
+std::string AlreadyThereSentence(const std::string& file, ShownIn where) {
+    if (where == ShownIn::MessageBox) {
+        return "A " + file +
+               " has appeared in this folder while this dialog was open. It was left as it is "
+               "and nothing was written. Start Wardlock again to open it.";
+    }
+    return file + " already exists; init never replaces a file, and nothing was written";
+}
+
+std::string NotADataFileSentence(const std::string& file, NotAFile what, ShownIn where) {
+    if (where == ShownIn::MessageBox) {
+        return file + Verb(FileAction::Read) +
+               (what == NotAFile::Directory ? std::strerror(EISDIR) : "not a regular file");
+    }
+    return what == NotAFile::Directory ? file + " is a directory, not a data file"
+                                       : NotRegularFile(file).Reason + ", not a data file";
+}
+
+std::string StatFailureSentence(const std::string& file, int error, LookedUp when) {
+    const char* step = when == LookedUp::BeforeRead ? " cannot be read" : " could not be examined";
+    return Status::FromErrno(error, file + step).Reason;
+}
+
+std::string ShortFileSentence(const std::string& file, long long size) {
+    return ShorterThanBlock(file) + " (" + std::to_string(size) + " bytes)";
+}
+
+std::string ChangedSinceReadSentence(const std::string& file) {
+    return file + " was changed by another program meanwhile; nothing was saved";
 }
 
 std::string FailureSentence(const std::string& file, FileAction action, const Status& reason,
@@ -98,7 +141,7 @@ std::string FailureSentence(const std::string& file, const PasswordCheckResult& 
         return box ? "Sorry, that password is incorrect." : "wrong master password for " + file;
     case PasswordCheckOutcome::Damaged:
         return box ? file + " is damaged: it is too short to hold a master password."
-                   : file + " is damaged: it is shorter than one block";
+                   : ShorterThanBlock(file);
     case PasswordCheckOutcome::Missing:
         if (!box) {
             return MissingFileSentence(file);

@@ -135,6 +135,46 @@ TEST(FailureSentence, AFailureWithoutErrnoIsToldByItsOwnText) {
     EXPECT_EQ(cipher.ErrorText(), "sealing the header block failed");
 }
 
+// The events told by a sentence of their own, each in every form it is shown in.
+TEST(FailureSentence, EachEventHasItsWords) {
+    const std::string here = std::filesystem::current_path().string();
+    const struct {
+        const char* Event;
+        std::string Text;
+        std::string Expected;
+    } cases[] = {
+        {"missing, with its maker", MissingFileSentence("./pass.dat", "wardlock-cli init"),
+         "pass.dat does not exist in " + here + "; wardlock-cli init creates one"},
+        {"already there, window", AlreadyThereSentence("pass.dat", ShownIn::MessageBox),
+         "A pass.dat has appeared in this folder while this dialog was open. It was left as it "
+         "is and nothing was written. Start Wardlock again to open it."},
+        {"already there, line", AlreadyThereSentence("./pass.dat", ShownIn::ErrorLine),
+         "./pass.dat already exists; init never replaces a file, and nothing was written"},
+        {"directory, window",
+         NotADataFileSentence("pass.dat", NotAFile::Directory, ShownIn::MessageBox),
+         "pass.dat could not be read: Is a directory"},
+        {"special, window",
+         NotADataFileSentence("pass.dat", NotAFile::Special, ShownIn::MessageBox),
+         "pass.dat could not be read: not a regular file"},
+        {"directory, line",
+         NotADataFileSentence("./pass.dat", NotAFile::Directory, ShownIn::ErrorLine),
+         "./pass.dat is a directory, not a data file"},
+        {"special, line", NotADataFileSentence("./pass.dat", NotAFile::Special, ShownIn::ErrorLine),
+         "./pass.dat is not a regular file, not a data file"},
+        {"status before the read", StatFailureSentence("./pass.dat", EACCES, LookedUp::BeforeRead),
+         "./pass.dat cannot be read: Permission denied"},
+        {"status after the read", StatFailureSentence("./pass.dat", EIO, LookedUp::AfterRead),
+         "./pass.dat could not be examined: Input/output error"},
+        {"shorter than a block", ShortFileSentence("./pass.dat", 12),
+         "./pass.dat is damaged: it is shorter than one block (12 bytes)"},
+        {"changed since the read", ChangedSinceReadSentence("./pass.dat"),
+         "./pass.dat was changed by another program meanwhile; nothing was saved"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.Text, c.Expected) << c.Event;
+    }
+}
+
 } // namespace
 
 // The window's note while it waits, and its question before a save, for each

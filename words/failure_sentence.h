@@ -1,6 +1,7 @@
 #pragma once
-// The user's sentence for a failed read, save or creation of pass.dat, or a
-// failed password check: one place for the window program and wardlock-cli.
+// The user's sentence for a failed read, save or creation of pass.dat, a
+// failed password check, the writers' lock, and a file that is missing or
+// not a data file: one place for the window program and wardlock-cli.
 
 #include "data_file.h"
 #include "password_check.h"
@@ -38,6 +39,37 @@ std::string DirectoryFlushSentence(const std::string& file, FileAction action, c
 // directory was looked in is what a user needs when the file is not where
 // they thought.
 std::string MissingFileSentence(const std::string& file);
+// The same with the command that makes one (`maker`, "wardlock-cli init"):
+// "pass.dat does not exist in /home/jo/work; wardlock-cli init creates one".
+std::string MissingFileSentence(const std::string& file, const std::string& maker);
+
+// A creation that found a file already there (before it began, or at the
+// exclusive create): nothing was written. The window's welcome dialog asks
+// for a new start to open it; wardlock-cli init never replaces a file.
+std::string AlreadyThereSentence(const std::string& file, ShownIn where);
+
+// What stands at `file` when it is not a regular file; refused before
+// anything is read from it.
+enum class NotAFile : std::uint8_t {
+    Directory,
+    Special, // a FIFO or a device: reading it could wait for good
+};
+std::string NotADataFileSentence(const std::string& file, NotAFile what, ShownIn where);
+
+// The data file's status could not be looked up (`error`, an errno), for an
+// error line: before it is read ("./pass.dat cannot be read: Permission
+// denied"), or after it, for the times an export gives ("./pass.dat could not
+// be examined: …").
+enum class LookedUp : std::uint8_t { BeforeRead, AfterRead };
+std::string StatFailureSentence(const std::string& file, int error, LookedUp when);
+
+// A file shorter than one block (`size` bytes), found before the password is
+// asked, for an error line.
+std::string ShortFileSentence(const std::string& file, long long size);
+
+// wardlock-cli's save found the file changed since its read (its lock is
+// taken only at the save): nothing was saved.
+std::string ChangedSinceReadSentence(const std::string& file);
 
 // While another writer holds the lock: "pass.dat is being saved by another
 // program; waiting…" (in the window's Windows-1252, or UTF-8 on a terminal).
