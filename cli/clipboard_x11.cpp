@@ -2,7 +2,6 @@
 
 #include <poll.h>
 
-#include <array>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
@@ -23,6 +22,9 @@ struct FreeReply {
 template <typename T> using Reply = std::unique_ptr<T, FreeReply>;
 
 constexpr std::string_view WindowName = "wardlock-cli clip";
+
+// Every copy of the field that goes through xcb's queue is overwritten.
+static_assert(ClipCapacity <= MaxSecretAnswerBytes);
 
 int MillisecondsUntil(std::chrono::steady_clock::time_point deadline) {
     const auto left =
@@ -76,28 +78,13 @@ Status X11Clipboard::Connect(const std::string& display) {
 }
 
 Status X11Clipboard::InternAtoms() {
-    const std::array<std::pair<std::string_view, xcb_atom_t*>, 7> wanted = {{
-        {"CLIPBOARD", &Names.Clipboard},
-        {"TARGETS", &Names.Targets},
-        {"TIMESTAMP", &Names.Timestamp},
-        {"UTF8_STRING", &Names.Utf8String},
-        {"TEXT", &Names.Text},
-        {PasswordManagerHint, &Names.Hint},
-        {"_WARDLOCK_SCRATCH", &Names.Scratch},
-    }};
-    std::array<xcb_intern_atom_cookie_t, wanted.size()> cookies{};
-    for (std::size_t i = 0; i < wanted.size(); ++i) {
-        cookies[i] =
-            xcb_intern_atom(Connection, 0, static_cast<std::uint16_t>(wanted[i].first.size()),
-                            wanted[i].first.data());
-    }
-    for (std::size_t i = 0; i < wanted.size(); ++i) {
-        const Reply<xcb_intern_atom_reply_t> reply(
-            xcb_intern_atom_reply(Connection, cookies[i], nullptr));
-        if (!reply) {
-            return Status::Failure("the X server did not answer");
-        }
-        *wanted[i].second = reply->atom;
+    const auto selection = SelectionAtomNames(Names.Selection);
+    std::vector<AtomName> wanted(selection.begin(), selection.end());
+    wanted.insert(wanted.end(), {{"TARGETS", &Names.Targets},
+                                 {"TIMESTAMP", &Names.Timestamp},
+                                 {PasswordManagerHint, &Names.Hint}});
+    if (!::InternAtoms(Connection, wanted)) {
+        return Status::Failure("the X server did not answer");
     }
     return Status::Ok();
 }
@@ -127,9 +114,9 @@ Status X11Clipboard::Take() {
     if (Status timed = ServerTime(); !timed) {
         return timed;
     }
-    xcb_set_selection_owner(Connection, Window, Names.Clipboard, Time);
+    xcb_set_selection_owner(Connection, Window, Names.Selection.Clipboard, Time);
     const Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
-        Connection, xcb_get_selection_owner(Connection, Names.Clipboard), nullptr));
+        Connection, xcb_get_selection_owner(Connection, Names.Selection.Clipboard), nullptr));
     if (!owner || owner->owner != Window) {
         return Status::Failure("the X server did not give the clipboard to wardlock-cli");
     }
@@ -159,7 +146,7 @@ bool X11Clipboard::Handle(const xcb_generic_event_t& event, const ClipText& clip
     switch (event.response_type & ~0x80) {
     case XCB_SELECTION_CLEAR:
         return reinterpret_cast<const xcb_selection_clear_event_t&>(event).selection ==
-               Names.Clipboard;
+               Names.Selection.Clipboard;
     case XCB_SELECTION_REQUEST:
         Answer(reinterpret_cast<const xcb_selection_request_event_t&>(event), clip);
         return false;
@@ -169,67 +156,36 @@ bool X11Clipboard::Handle(const xcb_generic_event_t& event, const ClipText& clip
 }
 
 void X11Clipboard::Answer(const xcb_selection_request_event_t& request, const ClipText& clip) {
-    // A client from before the selection rules names no property: use the target.
-    xcb_atom_t property = request.property;
-    if (property == XCB_ATOM_NONE) {
-        property = request.target;
-    }
     const bool inTime = request.time == XCB_CURRENT_TIME || request.time >= Time;
-    const bool given =
-        request.selection == Names.Clipboard && inTime && Put(request, property, clip);
-
-    xcb_selection_notify_event_t notify{};
-    notify.response_type = XCB_SELECTION_NOTIFY;
-    notify.time = request.time;
-    notify.requestor = request.requestor;
-    notify.selection = request.selection;
-    notify.target = request.target;
-    notify.property = given ? property : xcb_atom_t{XCB_ATOM_NONE};
-    xcb_send_event(Connection, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
-                   reinterpret_cast<const char*>(&notify));
-    xcb_flush(Connection);
-    if (given) {
-        OverwriteSent(std::max(clip.Utf8Size, clip.Latin1Size));
+    if (request.selection != Names.Selection.Clipboard || !inTime) {
+        RefuseRequest(Connection, request);
+        return;
+    }
+    const SecretForms forms{clip.Utf8View(), clip.Latin1View(), clip.HasLatin1};
+    if (!AnswerSecretText(Connection, Names.Selection, request, forms) &&
+        !AnswerAboutText(request, clip)) {
+        RefuseRequest(Connection, request);
     }
 }
 
-void X11Clipboard::OverwriteSent(std::size_t size) {
-    static constexpr std::array<char, ClipCapacity> Zeros{};
-    xcb_change_property(Connection, XCB_PROP_MODE_REPLACE, Window, Names.Scratch, XCB_ATOM_STRING,
-                        8, static_cast<std::uint32_t>(std::min(size, Zeros.size())), Zeros.data());
-    xcb_flush(Connection);
-}
-
-bool X11Clipboard::Put(const xcb_selection_request_event_t& request, xcb_atom_t property,
-                       const ClipText& clip) {
-    const auto put = [&](xcb_atom_t type, std::uint8_t format, std::size_t count,
-                         const void* data) {
-        xcb_change_property(Connection, XCB_PROP_MODE_REPLACE, request.requestor, property, type,
-                            format, static_cast<std::uint32_t>(count), data);
-        return true;
-    };
+bool X11Clipboard::AnswerAboutText(const xcb_selection_request_event_t& request,
+                                   const ClipText& clip) {
     const xcb_atom_t target = request.target;
     if (target == Names.Targets) {
-        std::vector<xcb_atom_t> targets = {Names.Targets, Names.Timestamp, Names.Utf8String,
-                                           Names.Text, Names.Hint};
+        std::vector<xcb_atom_t> targets = {Names.Targets, Names.Timestamp,
+                                           Names.Selection.Utf8String, Names.Selection.Text,
+                                           Names.Hint};
         if (clip.HasLatin1) {
             targets.push_back(XCB_ATOM_STRING);
         }
-        return put(XCB_ATOM_ATOM, 32, targets.size(), targets.data());
+        AnswerWithData(Connection, request, XCB_ATOM_ATOM, 32, targets.size(), targets.data());
+    } else if (target == Names.Timestamp) {
+        AnswerWithData(Connection, request, XCB_ATOM_INTEGER, 32, 1, &Time);
+    } else if (target == Names.Hint) {
+        AnswerWithData(Connection, request, Names.Hint, 8, PasswordManagerHintValue.size(),
+                       PasswordManagerHintValue.data());
+    } else {
+        return false;
     }
-    if (target == Names.Timestamp) {
-        return put(XCB_ATOM_INTEGER, 32, 1, &Time);
-    }
-    if (target == Names.Hint) {
-        return put(Names.Hint, 8, PasswordManagerHintValue.size(), PasswordManagerHintValue.data());
-    }
-    // TEXT lets the owner choose: Latin-1 where it holds the text, as the
-    // oldest clients expect, UTF-8 otherwise.
-    if (target == XCB_ATOM_STRING || (target == Names.Text && clip.HasLatin1)) {
-        return clip.HasLatin1 && put(XCB_ATOM_STRING, 8, clip.Latin1Size, clip.Latin1.Data());
-    }
-    if (target == Names.Utf8String || target == Names.Text) {
-        return put(Names.Utf8String, 8, clip.Utf8Size, clip.Utf8.Data());
-    }
-    return false;
+    return true;
 }

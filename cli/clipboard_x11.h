@@ -5,6 +5,7 @@
 // window's connection closes, so ending the process clears what it served.
 
 #include "clipboard.h"
+#include "selection_answer.h"
 #include "status.h"
 
 #include <xcb/xcb.h>
@@ -40,13 +41,10 @@ public:
 
 private:
     struct Atoms {
-        xcb_atom_t Clipboard = XCB_ATOM_NONE;
+        SelectionAtoms Selection; // CLIPBOARD, the text forms, the scratch property
         xcb_atom_t Targets = XCB_ATOM_NONE;
         xcb_atom_t Timestamp = XCB_ATOM_NONE;
-        xcb_atom_t Utf8String = XCB_ATOM_NONE;
-        xcb_atom_t Text = XCB_ATOM_NONE;
         xcb_atom_t Hint = XCB_ATOM_NONE;
-        xcb_atom_t Scratch = XCB_ATOM_NONE; // on our own window, for OverwriteSent
     };
 
     Status InternAtoms();
@@ -54,11 +52,8 @@ private:
     // True when the selection went to another owner.
     bool Handle(const xcb_generic_event_t& event, const ClipText& clip);
     void Answer(const xcb_selection_request_event_t& request, const ClipText& clip);
-    bool Put(const xcb_selection_request_event_t& request, xcb_atom_t property,
-             const ClipText& clip);
-    // libxcb copies a small request into its own output buffer and leaves it
-    // there after sending: a request of as many zeros takes the same place.
-    void OverwriteSent(std::size_t size);
+    // The targets that are not the text itself: TARGETS, TIMESTAMP, the hint.
+    bool AnswerAboutText(const xcb_selection_request_event_t& request, const ClipText& clip);
 
     xcb_connection_t* Connection = nullptr;
     xcb_window_t Window = XCB_WINDOW_NONE;
