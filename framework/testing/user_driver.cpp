@@ -227,3 +227,88 @@ const std::vector<TSeenMessageBox>& UserDriver::MessageBoxes() const {
 void UseClassicLook() {
     SetClassicLook(true);
 }
+
+void PrintTo(const TSeenMessageBox& box, std::ostream* out) {
+    *out << "{caption " << ::testing::PrintToString(box.Caption) << ", text "
+         << ::testing::PrintToString(box.Text) << ", buttons "
+         << ::testing::PrintToString(box.Buttons) << ", icon " << box.IconType << "}";
+}
+
+namespace {
+
+bool IsSought(const TSeenMessageBox& box, const TExpectedMessageBox& expected) {
+    if (!expected.Text.empty()) {
+        return box.Text == expected.Text;
+    }
+    if (!expected.TextStart.empty()) {
+        return box.Text.starts_with(expected.TextStart);
+    }
+    return box.Caption == expected.Caption;
+}
+
+std::string Sought(const TExpectedMessageBox& expected) {
+    if (!expected.Text.empty()) {
+        return ::testing::PrintToString(expected.Text);
+    }
+    if (!expected.TextStart.empty()) {
+        return "beginning " + ::testing::PrintToString(expected.TextStart);
+    }
+    return "captioned " + ::testing::PrintToString(expected.Caption);
+}
+
+// What of `expected` the box does not show, or "" when it shows all of it.
+std::string Mismatch(const TSeenMessageBox& box, const TExpectedMessageBox& expected) {
+    std::string differs;
+    if (!expected.Caption.empty() && box.Caption != expected.Caption) {
+        differs += " caption " + ::testing::PrintToString(expected.Caption);
+    }
+    if (!expected.Buttons.empty() && box.Buttons != expected.Buttons) {
+        differs += " buttons " + ::testing::PrintToString(expected.Buttons);
+    }
+    if (expected.IconType && box.IconType != *expected.IconType) {
+        differs += " icon " + std::to_string(*expected.IconType);
+    }
+    return differs;
+}
+
+} // namespace
+
+::testing::AssertionResult ShowedMessageBox(const std::vector<TSeenMessageBox>& shown,
+                                            const TExpectedMessageBox& expected) {
+    const auto found = std::find_if(shown.begin(), shown.end(), [&](const TSeenMessageBox& box) {
+        return IsSought(box, expected);
+    });
+    const std::string sought = Sought(expected);
+    if (found == shown.end()) {
+        return ::testing::AssertionFailure()
+               << "no message box " << sought << " among the " << shown.size()
+               << " shown: " << ::testing::PrintToString(shown);
+    }
+    if (const std::string differs = Mismatch(*found, expected); !differs.empty()) {
+        return ::testing::AssertionFailure()
+               << "the message box " << sought << " was shown as "
+               << ::testing::PrintToString(*found) << "; expected" << differs;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult IsMessageBox(const TSeenMessageBox& box,
+                                        const TExpectedMessageBox& expected) {
+    std::string differs = Mismatch(box, expected);
+    if ((!expected.Text.empty() || !expected.TextStart.empty()) && !IsSought(box, expected)) {
+        differs += " text " + Sought(expected);
+    }
+    if (!differs.empty()) {
+        return ::testing::AssertionFailure() << "the message box " << ::testing::PrintToString(box)
+                                             << " is not the one expected:" << differs;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+std::vector<std::string> MessageTexts(const std::vector<TSeenMessageBox>& shown) {
+    std::vector<std::string> texts;
+    for (const TSeenMessageBox& box : shown) {
+        texts.push_back(box.Text);
+    }
+    return texts;
+}

@@ -15,8 +15,12 @@
 //   user.OnDialog("DIALOG_WELCOME", [](WindowView& dialog) { dialog.Click(IDCANCEL); });
 //   EXPECT_EQ(welcome.Execute(), IDCANCEL);
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +33,32 @@ struct TSeenMessageBox {
     std::vector<std::string> Buttons;
     unsigned IconType = 0;
 };
+
+// {caption, text, buttons, icon}, quoted, for gtest's messages.
+void PrintTo(const TSeenMessageBox& box, std::ostream* out);
+
+// A message box a test looks for: found by its text, by the start of its
+// text, or by its caption when neither is given. Only the fields given are
+// compared.
+struct TExpectedMessageBox {
+    std::string Caption = {};
+    std::string Text = {};
+    std::string TextStart = {};
+    std::vector<std::string> Buttons = {};
+    std::optional<unsigned> IconType = {};
+};
+
+// Success when a box in `shown` is the one `expected` looks for and shows
+// every field it gives; otherwise the failure lists every box that was shown.
+//   EXPECT_TRUE(ShowedMessageBox(user.MessageBoxes(), {.Text = "...", .Buttons = {"OK"}}));
+::testing::AssertionResult ShowedMessageBox(const std::vector<TSeenMessageBox>& shown,
+                                            const TExpectedMessageBox& expected);
+// The same for one box: it shows every field `expected` gives, its text too.
+::testing::AssertionResult IsMessageBox(const TSeenMessageBox& box,
+                                        const TExpectedMessageBox& expected);
+// The texts of the boxes in the order they were shown: a test that means the
+// order compares this whole.
+std::vector<std::string> MessageTexts(const std::vector<TSeenMessageBox>& shown);
 
 class UserDriver {
 public:

@@ -3,8 +3,7 @@
 #include <array>
 #include <cstdio>
 
-#include "data_file.h"
-#include "data_file_at_path.h"
+#include "data_file_update.h"
 #include "dirty_flag.h"
 #include "pass_list.h"
 #include "password_check.h"
@@ -36,19 +35,6 @@ std::vector<TestEntry> NumberedEntries(int count) {
     return entries;
 }
 
-std::vector<TestEntry> ReadDataFile(const std::string& password) {
-    TPassList list;
-    const DataFileResult loaded = LoadData("pass.dat", MasterPassword(password), list);
-    EXPECT_TRUE(loaded.IsOk()) << loaded.Reason.Reason;
-    EXPECT_EQ(loaded.IgnoredBytes, 0u);
-    std::vector<TestEntry> entries;
-    for (std::size_t i = 0; i < list.Count(); ++i) {
-        const TPassListEntry& e = list.EntryAt(i);
-        entries.push_back({e.account, e.username, e.password, e.notes});
-    }
-    return entries;
-}
-
 std::vector<std::string> AccountNames(const std::vector<TestEntry>& entries) {
     std::vector<std::string> names;
     for (const TestEntry& entry : entries) {
@@ -58,8 +44,10 @@ std::vector<std::string> AccountNames(const std::vector<TestEntry>& entries) {
 }
 
 bool PasswordOpens(const std::string& password) {
+    DataFileImage image;
     std::array<char, MasterPasswordSize> typed = TypedPassword(password);
-    return CheckPassword("pass.dat", typed).IsMatch();
+    return ReadDataFileImage("pass.dat", image).IsOk() &&
+           CheckPasswordIn(image.View(), "pass.dat", typed).IsMatch();
 }
 
 void EnterPassword(UserDriver& user, const std::string& password) {
@@ -67,6 +55,14 @@ void EnterPassword(UserDriver& user, const std::string& password) {
         dialog.Type(304, password);
         dialog.Click(IDOK);
     });
+}
+
+void OpenAsUser(UserDriver& user, const std::vector<TestEntry>& entries, const char* settings) {
+    WriteDataFile("master", entries);
+    if (settings != nullptr) {
+        WriteText("pass.ini", settings);
+    }
+    EnterPassword(user, "master");
 }
 
 void AddOrEdit(UserDriver& user, int button, const TestEntry& entry, bool cancel) {

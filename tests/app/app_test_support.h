@@ -1,7 +1,7 @@
 #pragma once
 // Shared pieces of the end-to-end tests: a fresh working directory per test,
-// data files made and read back with the store (independently of the
-// window), and the user's usual steps.
+// data files made with the store (independently of the window; ReadBack in
+// test_entries.h reads them back), and the user's usual steps.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "scratch_dir.h"
+#include "test_entries.h"
 #include "test_files.h"
 #include "user_driver.h"
 
@@ -24,24 +25,20 @@ protected:
     static void FreshRun();
 };
 
-struct TestEntry {
-    std::string Account, Username, Password, Notes;
-    bool operator==(const TestEntry&) const = default;
-};
-
 // Writes pass.dat sealed under `password` (padded like the dialogs pad it).
 void WriteDataFile(const std::string& password, const std::vector<TestEntry>& entries);
 // Entries named like "acct000", "acct001" ... with a user name and a password each.
 std::vector<TestEntry> NumberedEntries(int count);
-// The entries pass.dat holds, unsealed under `password`; fails the test when
-// the file cannot be read.
-std::vector<TestEntry> ReadDataFile(const std::string& password);
 std::vector<std::string> AccountNames(const std::vector<TestEntry>& entries);
 // True when `password` opens pass.dat.
 bool PasswordOpens(const std::string& password);
 
 // Queued steps for the usual dialogs.
 void EnterPassword(UserDriver& user, const std::string& password);
+// The usual opening: pass.dat holding `entries` under "master", pass.ini
+// holding `settings` when given, and the user's first step opens the file.
+void OpenAsUser(UserDriver& user, const std::vector<TestEntry>& entries,
+                const char* settings = nullptr);
 // From the main window: clicks Add (or Edit, with `button`) and fills the
 // Add/Edit dialog with `entry`; OK unless `cancel`.
 void AddOrEdit(UserDriver& user, int button, const TestEntry& entry, bool cancel = false);

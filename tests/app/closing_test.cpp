@@ -24,6 +24,12 @@ TestEntry Named(const std::string& account) {
     return {account, "u", "p", ""};
 }
 
+// pass.dat holding "one"; the user opens it and adds "two".
+void OpenAndAddTwo(UserDriver& user) {
+    OpenAsUser(user, {Named("one")});
+    AddOrEdit(user, IDC_ADD, Named("two"));
+}
+
 // The names in the working directory, sorted: no temporary file is left.
 std::vector<std::string> Listing() {
     std::vector<std::string> names;
@@ -35,12 +41,10 @@ std::vector<std::string> Listing() {
 }
 
 TEST_F(ClosingTest, CancelAtTheSaveQuestionKeepsTheWindowAndSignalsAskToo) {
-    WriteDataFile("master", {Named("one")});
-    const std::string before = ReadText("pass.dat");
     std::vector<TSeenMessageBox> boxes;
     UserDriver user;
-    EnterPassword(user, "master");
-    AddOrEdit(user, IDC_ADD, Named("two"));
+    OpenAndAddTwo(user);
+    const std::string before = ReadText("pass.dat");
     user.OnMainWindow([](WindowView& main) { main.Click(IDC_QUIT); });
     Answer(user, IDCANCEL, boxes);
     // A stop signal is a close request like Quit: it asks again.
@@ -66,13 +70,11 @@ TEST_F(ClosingTest, CancelAtTheSaveQuestionKeepsTheWindowAndSignalsAskToo) {
 // A save that fails is reported with the reason; the window stays with the
 // list and the unsaved change, and the old file stays whole.
 TEST_F(ClosingTest, FailedSaveKeepsTheWindowAndTheOldFile) {
-    WriteDataFile("master", {Named("one")});
-    const std::string before = ReadText("pass.dat");
     std::unique_ptr<FileFaultPlan> faults;
     std::vector<TSeenMessageBox> boxes;
     UserDriver user;
-    EnterPassword(user, "master");
-    AddOrEdit(user, IDC_ADD, Named("two"));
+    OpenAndAddTwo(user);
+    const std::string before = ReadText("pass.dat");
     // A full disk part of the way through the write.
     user.OnMainWindow([&](WindowView& main) {
         faults = std::make_unique<FileFaultPlan>();
@@ -107,23 +109,25 @@ TEST_F(ClosingTest, FailedSaveKeepsTheWindowAndTheOldFile) {
     EXPECT_EQ(app.Run(), 0);
 
     ASSERT_EQ(boxes.size(), 4u);
-    EXPECT_EQ(boxes[1].Text, "pass.dat could not be saved: No space left on device");
-    EXPECT_EQ(boxes[1].Buttons, std::vector<std::string>{"OK"});
-    EXPECT_EQ(boxes[2].Text, "pass.dat could not be saved: Read-only file system");
-    EXPECT_EQ(boxes[3].Text, "Would you like to save your changes?");
-    EXPECT_EQ(AccountNames(ReadDataFile("master")), (std::vector<std::string>{"one", "two"}));
+    const std::string question = "Would you like to save your changes?";
+    const std::string noSpace = "pass.dat could not be saved: No space left on device";
+    EXPECT_EQ(
+        MessageTexts(boxes),
+        (std::vector<std::string>{question, noSpace,
+                                  "pass.dat could not be saved: Read-only file system", question}));
+    EXPECT_TRUE(ShowedMessageBox(boxes, {.Text = noSpace, .Buttons = {"OK"}}));
+    EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
+              (std::vector<std::string>{"one", "two"}));
 }
 
 // A save whose new file is in place but whose directory could not be flushed
 // is done: the user is warned, and the run ends as after any save (no second
 // question, nothing kept as unsaved).
 TEST_F(ClosingTest, UnflushedDirectoryIsAWarningAndTheSaveCountsAsDone) {
-    WriteDataFile("master", {Named("one")});
     std::unique_ptr<FileFaultPlan> faults;
     std::vector<TSeenMessageBox> boxes;
     UserDriver user;
-    EnterPassword(user, "master");
-    AddOrEdit(user, IDC_ADD, Named("two"));
+    OpenAndAddTwo(user);
     user.OnMainWindow([&](WindowView& main) {
         faults = std::make_unique<FileFaultPlan>();
         faults->Fail(FileStep::SyncDirectory, EIO, FaultRepeat::Once); // pass.dat's, not pass.ini's
@@ -136,12 +140,14 @@ TEST_F(ClosingTest, UnflushedDirectoryIsAWarningAndTheSaveCountsAsDone) {
     faults.reset();
 
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1].Text, "pass.dat was saved, but its directory could not be flushed to disk: "
-                             "Input/output error; the change may not survive a power cut");
-    EXPECT_EQ(boxes[1].Caption, "Wardlock");
-    EXPECT_EQ(boxes[1].Buttons, std::vector<std::string>{"OK"});
-    EXPECT_EQ(boxes[1].IconType, MB_ICONEXCLAMATION);
-    EXPECT_EQ(AccountNames(ReadDataFile("master")), (std::vector<std::string>{"one", "two"}));
+    EXPECT_TRUE(ShowedMessageBox(
+        boxes, {.Caption = "Wardlock",
+                .Text = "pass.dat was saved, but its directory could not be flushed to disk: "
+                        "Input/output error; the change may not survive a power cut",
+                .Buttons = {"OK"},
+                .IconType = MB_ICONEXCLAMATION}));
+    EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
+              (std::vector<std::string>{"one", "two"}));
     EXPECT_EQ(Listing(), (std::vector<std::string>{"pass.dat", "pass.ini"}));
 }
 
@@ -211,20 +217,18 @@ TEST_F(ClosingTest, FailedLoadEndsTheRunWithoutSaving) {
         app.LoadOutcome = c.Outcome;
         EXPECT_EQ(app.Run(), c.Status);
         ASSERT_EQ(user.MessageBoxes().size(), 1u);
-        EXPECT_EQ(user.MessageBoxes()[0].Text, c.Text);
-        EXPECT_EQ(user.MessageBoxes()[0].Caption, "Wardlock"); // none of its own
-        EXPECT_EQ(user.MessageBoxes()[0].Buttons, std::vector<std::string>{"OK"});
+        EXPECT_TRUE(ShowedMessageBox(user.MessageBoxes(), {.Caption = "Wardlock", // none of its own
+                                                           .Text = c.Text,
+                                                           .Buttons = {"OK"}}));
         EXPECT_EQ(ReadText("pass.dat"), before);
         EXPECT_EQ(ReadText("pass.ini"), ini);
     }
 }
 
 TEST_F(ClosingTest, LackOfMemoryWhileSavingIsReportedAndTheRunGoesOn) {
-    WriteDataFile("master", {Named("one")});
-    const std::string before = ReadText("pass.dat");
     UserDriver user;
-    EnterPassword(user, "master");
-    AddOrEdit(user, IDC_ADD, Named("two"));
+    OpenAndAddTwo(user);
+    const std::string before = ReadText("pass.dat");
     std::string ini;
     user.OnMainWindow([&](WindowView& main) {
         ini = ReadText("pass.ini");
@@ -244,9 +248,10 @@ TEST_F(ClosingTest, LackOfMemoryWhileSavingIsReportedAndTheRunGoesOn) {
     app.FailedSaves = 1;
     EXPECT_EQ(app.Run(), 0);
     ASSERT_EQ(user.MessageBoxes().size(), 3u);
-    EXPECT_EQ(user.MessageBoxes()[1].Text, "Out of memory at SaveData(2)");
-    EXPECT_EQ(user.MessageBoxes()[1].Caption, "Wardlock");
-    EXPECT_EQ(AccountNames(ReadDataFile("master")), (std::vector<std::string>{"one", "two"}));
+    EXPECT_TRUE(ShowedMessageBox(user.MessageBoxes(),
+                                 {.Caption = "Wardlock", .Text = "Out of memory at SaveData(2)"}));
+    EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
+              (std::vector<std::string>{"one", "two"}));
 }
 
 } // namespace

@@ -65,14 +65,19 @@ void CopyPassword(WindowView& main) {
 // (no clipboard manager runs here); on weston, during the run, the wiped
 // data that serves nothing (see the README), after it weston's own copy of
 // the empty text.
-void ExpectGivenUpEmpty() {
+::testing::AssertionResult GivenUpEmpty() {
     const ProgramRun read = PasteElsewhere();
-    EXPECT_EQ(read.Out, "");
-    if (OnWayland()) {
-        EXPECT_EQ(read.Exit, 0) << read.Err;
-    } else {
-        EXPECT_NE(read.Exit, 0) << "the clipboard still has an owner";
+    if (read.Out != "") {
+        return ::testing::AssertionFailure()
+               << "the clipboard gives " << ::testing::PrintToString(read.Out);
     }
+    if (OnWayland() && read.Exit != 0) {
+        return ::testing::AssertionFailure() << "the paste failed: " << read.Err;
+    }
+    if (!OnWayland() && read.Exit == 0) {
+        return ::testing::AssertionFailure() << "the clipboard still has an owner";
+    }
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace
@@ -110,9 +115,9 @@ TEST_F(DesktopClipboardTest, TheClearingPutsAnEmptyTextThereAndThenGivesItUp) {
         EXPECT_EQ(emptied.Exit, 0) << emptied.Err;
         EXPECT_EQ(emptied.Out, "");
         RunLoopFor(1000);
-        ExpectGivenUpEmpty();
+        EXPECT_TRUE(GivenUpEmpty());
     });
-    ExpectGivenUpEmpty();
+    EXPECT_TRUE(GivenUpEmpty());
 }
 
 TEST_F(DesktopClipboardTest, QuitClearsTheClipboardTheSameWay) {
@@ -120,7 +125,7 @@ TEST_F(DesktopClipboardTest, QuitClearsTheClipboardTheSameWay) {
         CopyPassword(main);
         EXPECT_EQ(PasteElsewhere().Out, PasswordUtf8);
     });
-    ExpectGivenUpEmpty();
+    EXPECT_TRUE(GivenUpEmpty());
 }
 
 TEST_F(DesktopClipboardTest, WhatAnotherProgramCopiedSinceIsLeftAlone) {

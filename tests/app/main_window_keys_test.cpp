@@ -56,8 +56,8 @@ TEST_P(DeleteKeyTest, RemovesTheSelectedEntryAsTheRemoveButtonDoes) {
     EXPECT_EQ(app.Run(), 0);
     if (c.Confirm) {
         ASSERT_EQ(seen.size(), 1u);
-        EXPECT_EQ(seen[0].Text, "Are you sure you want to remove \"beta\"?");
-        EXPECT_EQ(seen[0].Caption, "Remove");
+        EXPECT_TRUE(ShowedMessageBox(
+            seen, {.Caption = "Remove", .Text = "Are you sure you want to remove \"beta\"?"}));
     }
 }
 

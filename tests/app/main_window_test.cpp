@@ -132,20 +132,23 @@ TEST_F(MainWindowTest, AddEditAndRemoveFollowTheSelectionRules) {
     EXPECT_EQ(app.Run(), 0);
 
     ASSERT_EQ(boxes.size(), 4u);
-    for (int i : {0, 1, 2}) {
-        EXPECT_EQ(boxes[i].Caption, "Remove");
-        EXPECT_EQ(boxes[i].Buttons, (Rows{"&Yes", "&No"}));
-        EXPECT_EQ(boxes[i].IconType, MB_ICONQUESTION);
+    const std::string removeDelta = "Are you sure you want to remove \"delta\"?";
+    const std::string quit = "Would you like to save your changes?";
+    EXPECT_EQ(MessageTexts(boxes),
+              (Rows{removeDelta, removeDelta, "Are you sure you want to remove \"zulu\"?", quit}));
+    for (const TSeenMessageBox& box : boxes) {
+        if (box.Text != quit) {
+            EXPECT_TRUE(IsMessageBox(
+                box,
+                {.Caption = "Remove", .Buttons = {"&Yes", "&No"}, .IconType = MB_ICONQUESTION}));
+        }
     }
-    EXPECT_EQ(boxes[0].Text, "Are you sure you want to remove \"delta\"?");
-    EXPECT_EQ(boxes[1].Text, boxes[0].Text);
-    EXPECT_EQ(boxes[2].Text, "Are you sure you want to remove \"zulu\"?");
-    EXPECT_EQ(boxes[3].Text, "Would you like to save your changes?");
-    EXPECT_EQ(boxes[3].Caption, "Quit");
-    EXPECT_EQ(boxes[3].Buttons, (Rows{"&Yes", "&No", "Cancel"}));
-    EXPECT_EQ(boxes[3].IconType, MB_ICONQUESTION);
+    EXPECT_TRUE(ShowedMessageBox(boxes, {.Caption = "Quit",
+                                         .Text = quit,
+                                         .Buttons = {"&Yes", "&No", "Cancel"},
+                                         .IconType = MB_ICONQUESTION}));
 
-    EXPECT_EQ(ReadDataFile("pw"), std::vector<TestEntry>{Named("omega")});
+    EXPECT_EQ(ReadBack("pass.dat", "pw"), std::vector<TestEntry>{Named("omega")});
     EXPECT_EQ(ReadText("pass.ini"), "[settings]\nconfirmRemove=0\nautoSave=0\n");
 }
 
@@ -255,7 +258,7 @@ TEST_F(MainWindowTest, OptionsLiveInTheCheckMarksAndAreKeptAtTheEndOfARun) {
         EXPECT_EQ(ReadText("pass.ini"),
                   "[settings]\nautoSave=1\nconfirmRemove=0\n[other]\nkept=yes\n");
         EXPECT_NE(ReadText("pass.dat"), data); // sealed anew, with fresh IVs
-        EXPECT_EQ(ReadDataFile("master"), std::vector<TestEntry>{Named("mail")});
+        EXPECT_EQ(ReadBack("pass.dat", "master"), std::vector<TestEntry>{Named("mail")});
     }
 }
 
@@ -278,7 +281,7 @@ TEST_F(MainWindowTest, ChangePasswordTakesEffectOnlyWithASave) {
         EXPECT_EQ(PasswordOpens("oldpass"), answer == IDNO);
         EXPECT_EQ(PasswordOpens("new"), answer == IDYES);
     }
-    EXPECT_EQ(ReadDataFile("new"), std::vector<TestEntry>{Named("bank")});
+    EXPECT_EQ(ReadBack("pass.dat", "new"), std::vector<TestEntry>{Named("bank")});
 }
 
 TEST(MainWindowPassword, ANewPasswordLeavesNothingOfTheOldOne) {

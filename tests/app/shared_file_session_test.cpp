@@ -20,27 +20,13 @@
 #include "main_window.h"
 #include "my_app.h"
 #include "program_run.h"
+#include "shared_file_support.h"
 #include "testing/file_faults.h"
 #include "window_constants.h"
-
-#ifndef WARDLOCK_CLI
-#error "WARDLOCK_CLI must name the wardlock-cli binary"
-#endif
 
 namespace {
 
 using SharedFileSessionTest = AppTest;
-
-TestEntry Named(const std::string& account) {
-    return {account, "u", "p", ""};
-}
-
-const char* const AutoSaveOff = "[settings]\nconfirmRemove=1\nautoSave=0\n";
-const char* const AutoSaveOn = "[settings]\nconfirmRemove=1\nautoSave=1\n";
-
-ProgramRun Cli(const std::vector<std::string>& args, const std::string& input) {
-    return RunProgram(WARDLOCK_CLI, ".", args, input);
-}
 
 // pass.dat under "master" written by another program (not through the window).
 void WriteElsewhere(const std::string& path, const std::vector<TestEntry>& entries) {
@@ -53,10 +39,8 @@ void WriteElsewhere(const std::string& path, const std::vector<TestEntry>& entri
 // While the window waits for its user, wardlock-cli changes a password: the
 // window shows it at once, and Copy Password copies the new one.
 TEST_F(SharedFileSessionTest, AChangeMadeWhileTheWindowWaitsIsShownAtOnce) {
-    WriteDataFile("master", {{"Alpha", "u", "old-pw", ""}, Named("Bravo")});
-    WriteText("pass.ini", AutoSaveOff);
     UserDriver user;
-    EnterPassword(user, "master");
+    OpenAsUser(user, {{"Alpha", "u", "old-pw", ""}, Named("Bravo")}, AutoSaveOff);
     user.OnMainWindow([](WindowView& main) {
         main.ClickRow(IDC_ACCOUNTS, 1); // Bravo stays selected
         const ProgramRun run = Cli({"edit", "Alpha", "--password"}, "master\nnew-pw\n");
@@ -80,10 +64,8 @@ TEST_F(SharedFileSessionTest, AChangeMadeWhileTheWindowWaitsIsShownAtOnce) {
 }
 
 TEST_F(SharedFileSessionTest, AFileGoneWhileTheWindowWaitsIsToldAtOnce) {
-    WriteDataFile("master", {Named("Alpha")});
-    WriteText("pass.ini", AutoSaveOff);
     UserDriver user;
-    EnterPassword(user, "master");
+    OpenAsUser(user, {Named("Alpha")}, AutoSaveOff);
     user.OnMainWindow([](WindowView& main) {
         std::filesystem::remove("pass.dat");
         main.Pause(1000);
@@ -117,9 +99,9 @@ TEST_F(SharedFileSessionTest, AFileRenamedInAtTheMomentOfTheSaveIsMerged) {
     TMyApp app;
     EXPECT_EQ(app.Run(), 0);
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1].Text.rfind("pass.dat had been changed by another program.", 0), 0u)
-        << boxes[1].Text;
-    EXPECT_EQ(AccountNames(ReadDataFile("master")),
+    EXPECT_TRUE(
+        ShowedMessageBox(boxes, {.TextStart = "pass.dat had been changed by another program."}));
+    EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
               (std::vector<std::string>{"mine", "one", "Synced"}));
 }
 
@@ -146,11 +128,9 @@ TEST_F(SharedFileSessionTest, AutoSaveNeverDropsTheOnlyCopy) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
         FreshRun();
-        WriteDataFile("master", {Named("one"), Named("two")});
-        WriteText("pass.ini", AutoSaveOn);
         std::vector<TSeenMessageBox> boxes;
         UserDriver user;
-        EnterPassword(user, "master");
+        OpenAsUser(user, {Named("one"), Named("two")}, AutoSaveOn);
         user.OnMainWindow([&](WindowView& main) {
             c.Change();
             main.Click(IDC_QUIT);
@@ -159,9 +139,9 @@ TEST_F(SharedFileSessionTest, AutoSaveNeverDropsTheOnlyCopy) {
         TMyApp app;
         EXPECT_EQ(app.Run(), 0);
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].Text, c.Question);
+        EXPECT_TRUE(ShowedMessageBox(boxes, {.Text = c.Question}));
         if (c.Answer == IDYES) {
-            EXPECT_EQ(AccountNames(ReadDataFile("master")),
+            EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
                       (std::vector<std::string>{"one", "two"}));
         } else {
             EXPECT_FALSE(Exists("pass.dat"));
@@ -172,11 +152,9 @@ TEST_F(SharedFileSessionTest, AutoSaveNeverDropsTheOnlyCopy) {
 // The file cut short at a block boundary (an interrupted copy): asked about
 // as damage, never merged as the removal of every other entry.
 TEST_F(SharedFileSessionTest, ACutCopyIsAskedAboutNotMergedAsRemovals) {
-    WriteDataFile("master", {Named("one"), Named("three"), Named("two")});
-    WriteText("pass.ini", AutoSaveOff);
     std::vector<TSeenMessageBox> boxes;
     UserDriver user;
-    EnterPassword(user, "master");
+    OpenAsUser(user, {Named("one"), Named("three"), Named("two")}, AutoSaveOff);
     AddOrEdit(user, IDC_ADD, Named("mine"));
     std::vector<std::uint8_t> cut;
     user.OnMainWindow([&](WindowView& main) {
@@ -198,23 +176,21 @@ TEST_F(SharedFileSessionTest, ACutCopyIsAskedAboutNotMergedAsRemovals) {
     TMyApp app;
     EXPECT_EQ(app.Run(), 0);
     ASSERT_EQ(boxes.size(), 4u);
-    EXPECT_EQ(boxes[1].Text,
-              "pass.dat has been cut short by another program (an interrupted copy, or a full "
-              "disk): it holds only the beginning of the file that was opened. Nothing was "
-              "saved.\n\nSave this list over it?");
-    EXPECT_EQ(AccountNames(ReadDataFile("master")),
+    EXPECT_TRUE(ShowedMessageBox(
+        boxes,
+        {.Text = "pass.dat has been cut short by another program (an interrupted copy, or a full "
+                 "disk): it holds only the beginning of the file that was opened. Nothing was "
+                 "saved.\n\nSave this list over it?"}));
+    EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
               (std::vector<std::string>{"mine", "one", "three", "two"}));
 }
 
 // "Save this list as a new pass.dat?" answered Yes after another program put
 // a file there while the question was open: that file is merged, not replaced.
 TEST_F(SharedFileSessionTest, SaveAsNewNeverReplacesAFileThatArrived) {
-    WriteDataFile("master", {Named("one")});
-    WriteText("pass.ini", AutoSaveOff);
     std::vector<TSeenMessageBox> boxes;
     UserDriver user;
-    EnterPassword(user, "master");
-    AddOrEdit(user, IDC_ADD, Named("mine"));
+    OpenAndAddMine(user);
     user.OnMainWindow([](WindowView& main) {
         std::filesystem::rename("pass.dat", "elsewhere.dat");
         main.Click(IDC_QUIT);
@@ -228,23 +204,18 @@ TEST_F(SharedFileSessionTest, SaveAsNewNeverReplacesAFileThatArrived) {
     TMyApp app;
     EXPECT_EQ(app.Run(), 0);
     ASSERT_EQ(user.MessageBoxes().size(), 3u);
-    EXPECT_EQ(user.MessageBoxes()[1].Text.rfind("pass.dat has been moved or deleted", 0), 0u);
-    EXPECT_EQ(AccountNames(ReadDataFile("master")),
+    EXPECT_TRUE(
+        ShowedMessageBox(user.MessageBoxes(), {.TextStart = "pass.dat has been moved or deleted"}));
+    EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
               (std::vector<std::string>{"Arrived", "mine", "one"}));
 }
 
 // A loaded file with a partial block, whose first save turns out to be a
 // merge: the copy promised at load is still kept, from the bytes loaded.
 TEST_F(SharedFileSessionTest, TheDamagedCopyIsKeptWhenTheFirstSaveIsAMerge) {
-    WriteDataFile("master", {Named("one")});
-    std::vector<std::uint8_t> damaged = ReadBytes("pass.dat");
-    damaged.insert(damaged.end(), 100, 0x5A);
-    WriteBytes("pass.dat", damaged);
-    WriteText("pass.ini", AutoSaveOff);
     std::vector<TSeenMessageBox> boxes;
     UserDriver user;
-    EnterPassword(user, "master");
-    Answer(user, IDOK, boxes); // the damage told at load
+    const std::vector<std::uint8_t> damaged = OpenDamaged(user, boxes); // the damage told at load
     AddOrEdit(user, IDC_ADD, Named("mine"));
     user.OnMainWindow([](WindowView& main) {
         WriteElsewhere("pass.dat", {Named("one"), Named("other")});
@@ -254,16 +225,10 @@ TEST_F(SharedFileSessionTest, TheDamagedCopyIsKeptWhenTheFirstSaveIsAMerge) {
     Answer(user, IDOK, boxes); // the merge note
     TMyApp app;
     EXPECT_EQ(app.Run(), 0);
-    std::vector<std::string> copies;
-    for (const auto& item : std::filesystem::directory_iterator(".")) {
-        const std::string name = item.path().filename().string();
-        if (name.starts_with("pass.dat.damaged-")) {
-            copies.push_back(name);
-        }
-    }
+    const std::vector<std::string> copies = DamagedCopies();
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(ReadBytes(copies[0]), damaged);
-    EXPECT_EQ(AccountNames(ReadDataFile("master")),
+    EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
               (std::vector<std::string>{"mine", "one", "other"}));
 }
 
@@ -286,16 +251,11 @@ TEST(OtherWindow, TurnsConfirmRemoveOffAndQuits) {
 }
 
 TEST_F(SharedFileSessionTest, AnUntouchedWindowKeepsTheOtherWindowsOptions) {
-    WriteDataFile("master", {Named("one")});
-    WriteText("pass.ini", AutoSaveOn);
     UserDriver user(60000);
-    EnterPassword(user, "master");
+    OpenAsUser(user, {Named("one")}, AutoSaveOn);
     user.OnMainWindow([](WindowView& main) {
-        const std::string here = std::filesystem::current_path().string();
-        ::setenv("WARDLOCK_OTHER_WINDOW", here.c_str(), 1);
-        const ProgramRun other = RunProgram(
-            "/proc/self/exe", here, {"--gtest_filter=OtherWindow.TurnsConfirmRemoveOffAndQuits"});
-        ::unsetenv("WARDLOCK_OTHER_WINDOW");
+        const ProgramRun other =
+            RunOtherWindow("WARDLOCK_OTHER_WINDOW", "OtherWindow.TurnsConfirmRemoveOffAndQuits");
         EXPECT_EQ(other.Exit, 0) << other.Out << other.Err;
         ASSERT_EQ(ReadText("pass.ini"), "[settings]\nconfirmRemove=0\nautoSave=1\n");
         main.Click(IDC_QUIT);
@@ -308,15 +268,13 @@ TEST_F(SharedFileSessionTest, AnUntouchedWindowKeepsTheOtherWindowsOptions) {
 // File > Save (Ctrl+S) saves as Quit's Yes does, merge included, and keeps
 // the window open with its list marked as saved: Quit then asks nothing.
 TEST_F(SharedFileSessionTest, SaveWritesNowAndKeepsTheWindowOpen) {
-    WriteDataFile("master", {Named("one")});
-    WriteText("pass.ini", AutoSaveOff);
     std::vector<TSeenMessageBox> boxes;
     UserDriver user;
-    EnterPassword(user, "master");
-    AddOrEdit(user, IDC_ADD, Named("mine"));
+    OpenAndAddMine(user);
     user.OnMainWindow([](WindowView& main) {
         main.Press("Ctrl+S");
-        EXPECT_EQ(AccountNames(ReadDataFile("master")), (std::vector<std::string>{"mine", "one"}));
+        EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
+                  (std::vector<std::string>{"mine", "one"}));
         EXPECT_EQ(main.ListRows(IDC_ACCOUNTS), (std::vector<std::string>{"mine", "one"}));
     });
     AddOrEdit(user, IDC_ADD, Named("second"));
@@ -336,8 +294,9 @@ TEST_F(SharedFileSessionTest, SaveWritesNowAndKeepsTheWindowOpen) {
     TMyApp app;
     EXPECT_EQ(app.Run(), 0);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].Text.rfind("pass.dat had been changed by another program.", 0), 0u);
-    EXPECT_EQ(AccountNames(ReadDataFile("master")),
+    EXPECT_TRUE(
+        ShowedMessageBox(boxes, {.TextStart = "pass.dat had been changed by another program."}));
+    EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
               (std::vector<std::string>{"imported", "mine", "one", "second"}));
 }
 
@@ -361,12 +320,13 @@ TEST_F(SharedFileSessionTest, AConflictIsNamedInTheSavesNote) {
     TMyApp app;
     EXPECT_EQ(app.Run(), 0);
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1].Text,
-              "pass.dat had been changed by another program. Both sets of changes were kept. "
-              "The other program changed 1 account. This account was removed in this window but "
-              "changed by the other program, and is kept as the other program left it: "
-              "\"Alpha\".");
-    const std::vector<TestEntry> now = ReadDataFile("master");
+    EXPECT_TRUE(ShowedMessageBox(
+        boxes,
+        {.Text = "pass.dat had been changed by another program. Both sets of changes were kept. "
+                 "The other program changed 1 account. This account was removed in this window but "
+                 "changed by the other program, and is kept as the other program left it: "
+                 "\"Alpha\"."}));
+    const std::vector<TestEntry> now = ReadBack("pass.dat", "master");
     ASSERT_EQ(AccountNames(now), (std::vector<std::string>{"Alpha", "Bravo"}));
     EXPECT_EQ(now[0].Password, "new-pw");
 }

@@ -19,27 +19,12 @@
 #include "main_window.h"
 #include "my_app.h"
 #include "program_run.h"
+#include "shared_file_support.h"
 #include "window_constants.h"
-
-#ifndef WARDLOCK_CLI
-#error "WARDLOCK_CLI must name the wardlock-cli binary"
-#endif
 
 namespace {
 
 using SharedFileTest = AppTest;
-
-TestEntry Named(const std::string& account) {
-    return {account, "u", "p", ""};
-}
-
-const char* const AutoSaveOff = "[settings]\nconfirmRemove=1\nautoSave=0\n";
-const char* const AutoSaveOn = "[settings]\nconfirmRemove=1\nautoSave=1\n";
-
-// wardlock-cli in the working directory, a process of its own.
-ProgramRun Cli(const std::vector<std::string>& args, const std::string& input) {
-    return RunProgram(WARDLOCK_CLI, ".", args, input);
-}
 
 void ImportTwoRows(const std::string& password) {
     WriteText("rows.csv", "\"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\"\n"
@@ -54,15 +39,6 @@ void ImportTwoRows(const std::string& password) {
 void PasswdElsewhere() {
     const ProgramRun run = Cli({"passwd"}, "master\nfresh-2\nfresh-2\n");
     ASSERT_EQ(run.Exit, 0) << run.Err;
-}
-
-// pass.dat holding "one" under "master", Auto-Save off; the user opens it
-// and adds "mine".
-void OpenAndAddMine(UserDriver& user) {
-    WriteDataFile("master", {Named("one")});
-    WriteText("pass.ini", AutoSaveOff);
-    EnterPassword(user, "master");
-    AddOrEdit(user, IDC_ADD, Named("mine"));
 }
 
 const std::string MergedNote = "pass.dat had been changed by another program. Both sets of "
@@ -83,20 +59,18 @@ TEST_F(SharedFileTest, AnImportWhileTheWindowIsOpenIsMergedAtItsSave) {
     TMyApp app;
     EXPECT_EQ(app.Run(), 0);
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1].Text, MergedNote + " The other program added 2 accounts.");
-    EXPECT_EQ(boxes[1].Buttons, std::vector<std::string>{"OK"});
-    EXPECT_EQ(AccountNames(ReadDataFile("master")),
+    EXPECT_TRUE(ShowedMessageBox(
+        boxes, {.Text = MergedNote + " The other program added 2 accounts.", .Buttons = {"OK"}}));
+    EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
               (std::vector<std::string>{"imported1", "imported2", "mine", "one"}));
 }
 
 // Nothing edited, Auto-Save on, the password changed by wardlock-cli: the
 // window's save must not bring the old password back.
 TEST_F(SharedFileTest, APasswordChangedElsewhereIsNotUndoneByAutoSave) {
-    WriteDataFile("master", {Named("one"), Named("two")});
-    WriteText("pass.ini", AutoSaveOn);
     std::vector<TSeenMessageBox> boxes;
     UserDriver user;
-    EnterPassword(user, "master");
+    OpenAsUser(user, {Named("one"), Named("two")}, AutoSaveOn);
     user.OnMainWindow([](WindowView& main) {
         PasswdElsewhere();
         main.Click(IDC_QUIT);
@@ -105,10 +79,12 @@ TEST_F(SharedFileTest, APasswordChangedElsewhereIsNotUndoneByAutoSave) {
     TMyApp app;
     EXPECT_EQ(app.Run(), 0);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].Text, "pass.dat has been changed by another program since it was opened. "
-                             "It was left as it is.");
+    EXPECT_TRUE(ShowedMessageBox(
+        boxes, {.Text = "pass.dat has been changed by another program since it was opened. "
+                        "It was left as it is."}));
     EXPECT_FALSE(PasswordOpens("master"));
-    EXPECT_EQ(AccountNames(ReadDataFile("fresh-2")), (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(AccountNames(ReadBack("pass.dat", "fresh-2")),
+              (std::vector<std::string>{"one", "two"}));
 }
 
 // With changes of its own the window asks; No keeps it open with them, and
@@ -139,11 +115,13 @@ TEST_F(SharedFileTest, AFileThatNoLongerOpensIsOnlyReplacedWhenTheUserSaysSo) {
         "pass.dat has been changed by another program and no longer opens with the master "
         "password it was opened with. Nothing was saved.\n\nSave this list over it? Its "
         "entries and its master password would be lost.";
-    EXPECT_EQ(boxes[1].Text, question);
-    EXPECT_EQ(boxes[1].Caption, "Save");
-    EXPECT_EQ(boxes[1].Buttons, (std::vector<std::string>{"&Yes", "&No"}));
-    EXPECT_EQ(boxes[3].Text, question);
-    EXPECT_EQ(AccountNames(ReadDataFile("master")), (std::vector<std::string>{"mine", "one"}));
+    EXPECT_TRUE(
+        ShowedMessageBox(boxes, {.Caption = "Save", .Text = question, .Buttons = {"&Yes", "&No"}}));
+    const std::string saveQuestion = "Would you like to save your changes?";
+    EXPECT_EQ(MessageTexts(boxes),
+              (std::vector<std::string>{saveQuestion, question, saveQuestion, question}));
+    EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
+              (std::vector<std::string>{"mine", "one"}));
 }
 
 // A file moved away or damaged by another program is never written over
@@ -192,8 +170,9 @@ TEST_F(SharedFileTest, AFileMovedAwayOrDamagedMeanwhileIsAskedAbout) {
         TMyApp app;
         EXPECT_EQ(app.Run(), 0);
         ASSERT_EQ(boxes.size(), 4u);
-        EXPECT_EQ(boxes[1].Text, c.Question);
-        EXPECT_EQ(AccountNames(ReadDataFile("master")), (std::vector<std::string>{"mine", "one"}));
+        EXPECT_TRUE(ShowedMessageBox(boxes, {.Text = c.Question}));
+        EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
+                  (std::vector<std::string>{"mine", "one"}));
         std::filesystem::remove("elsewhere.dat");
     }
 }
@@ -201,11 +180,9 @@ TEST_F(SharedFileTest, AFileMovedAwayOrDamagedMeanwhileIsAskedAbout) {
 // Change Password in the window while wardlock-cli imports under the old one:
 // the import is merged and the result sealed under the window's new password.
 TEST_F(SharedFileTest, ANewPasswordInTheWindowSealsTheMergedFile) {
-    WriteDataFile("master", {Named("one")});
-    WriteText("pass.ini", AutoSaveOff);
     std::vector<TSeenMessageBox> boxes;
     UserDriver user;
-    EnterPassword(user, "master");
+    OpenAsUser(user, {Named("one")}, AutoSaveOff);
     user.OnMainWindow([](WindowView& main) { main.PickMenu(904); });
     user.OnDialog("DIALOG_CHANGE_PASSWORD", [](WindowView& dialog) {
         dialog.Type(302, "window-2");
@@ -221,9 +198,10 @@ TEST_F(SharedFileTest, ANewPasswordInTheWindowSealsTheMergedFile) {
     TMyApp app;
     EXPECT_EQ(app.Run(), 0);
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1].Text, MergedNote + " The other program added 2 accounts.");
+    EXPECT_TRUE(
+        ShowedMessageBox(boxes, {.Text = MergedNote + " The other program added 2 accounts."}));
     EXPECT_FALSE(PasswordOpens("master"));
-    EXPECT_EQ(AccountNames(ReadDataFile("window-2")),
+    EXPECT_EQ(AccountNames(ReadBack("pass.dat", "window-2")),
               (std::vector<std::string>{"imported1", "imported2", "one"}));
 }
 
@@ -249,20 +227,15 @@ TEST(SecondWindow, AddsEditsAndSaves) {
 }
 
 TEST_F(SharedFileTest, TwoWindowsKeepBothSetsOfChanges) {
-    WriteDataFile("master", {Named("one"), Named("two")});
-    WriteText("pass.ini", AutoSaveOff);
     std::vector<TSeenMessageBox> boxes;
     UserDriver user(60000);
-    EnterPassword(user, "master");
+    OpenAsUser(user, {Named("one"), Named("two")}, AutoSaveOff);
     AddOrEdit(user, IDC_ADD, Named("mine"));
     user.OnMainWindow([](WindowView& main) { main.ClickRow(IDC_ACCOUNTS, 1); }); // "one"
     AddOrEdit(user, IDC_EDIT, {"one", "u", "my-password", ""});
     user.OnMainWindow([&](WindowView& main) {
-        const std::string here = std::filesystem::current_path().string();
-        ::setenv("WARDLOCK_SECOND_WINDOW", here.c_str(), 1);
         const ProgramRun second =
-            RunProgram("/proc/self/exe", here, {"--gtest_filter=SecondWindow.AddsEditsAndSaves"});
-        ::unsetenv("WARDLOCK_SECOND_WINDOW");
+            RunOtherWindow("WARDLOCK_SECOND_WINDOW", "SecondWindow.AddsEditsAndSaves");
         EXPECT_EQ(second.Exit, 0) << second.Out << second.Err;
         main.Click(IDC_QUIT);
     });
@@ -271,10 +244,11 @@ TEST_F(SharedFileTest, TwoWindowsKeepBothSetsOfChanges) {
     TMyApp app;
     EXPECT_EQ(app.Run(), 0);
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1].Text, MergedNote + " The other program added 1 account and changed 1. This "
-                                          "account was changed both in this window and by the "
-                                          "other program; both versions are kept: \"one\".");
-    const std::vector<TestEntry> now = ReadDataFile("master");
+    EXPECT_TRUE(ShowedMessageBox(
+        boxes, {.Text = MergedNote + " The other program added 1 account and changed 1. This "
+                                     "account was changed both in this window and by the "
+                                     "other program; both versions are kept: \"one\"."}));
+    const std::vector<TestEntry> now = ReadBack("pass.dat", "master");
     EXPECT_EQ(AccountNames(now), (std::vector<std::string>{"mine", "one", "one", "theirs", "two"}));
     std::vector<std::string> passwords;
     for (const TestEntry& entry : now) {
@@ -312,10 +286,8 @@ TEST_F(SharedFileTest, CheckAndLoadComeFromOneRead) {
         SCOPED_TRACE(c.What);
         FreshRun();
         std::filesystem::remove("elsewhere.dat");
-        WriteDataFile("master", {Named("one"), Named("two")});
-        WriteText("pass.ini", AutoSaveOff);
         UserDriver user;
-        EnterPassword(user, "master");
+        OpenAsUser(user, {Named("one"), Named("two")}, AutoSaveOff);
         user.OnMainWindow([](WindowView& main) {
             EXPECT_EQ(main.ListRows(IDC_ACCOUNTS), (std::vector<std::string>{"one", "two"}));
             main.Click(IDC_QUIT);
@@ -329,47 +301,36 @@ TEST_F(SharedFileTest, CheckAndLoadComeFromOneRead) {
 // A partial last block is told at load, and the damaged file is kept byte for
 // byte beside the new one before the first save replaces it.
 TEST_F(SharedFileTest, ADamagedTailIsToldAndKeptBeforeTheSave) {
-    WriteDataFile("master", {Named("one")});
-    std::vector<std::uint8_t> damaged = ReadBytes("pass.dat");
-    damaged.insert(damaged.end(), 100, 0x5A);
-    WriteBytes("pass.dat", damaged);
-    WriteText("pass.ini", AutoSaveOff);
     std::vector<TSeenMessageBox> boxes;
     UserDriver user;
-    EnterPassword(user, "master");
-    Answer(user, IDOK, boxes);
+    const std::vector<std::uint8_t> damaged = OpenDamaged(user, boxes);
     AddOrEdit(user, IDC_ADD, Named("two"));
     user.OnMainWindow([](WindowView& main) { main.Click(IDC_QUIT); });
     Answer(user, IDYES, boxes);
     TMyApp app;
     EXPECT_EQ(app.Run(), 0);
 
-    std::string copy;
-    for (const auto& item : std::filesystem::directory_iterator(".")) {
-        const std::string name = item.path().filename().string();
-        if (name.starts_with("pass.dat.damaged-")) {
-            copy = name;
-        }
-    }
+    const std::vector<std::string> copies = DamagedCopies();
+    const std::string copy = copies.empty() ? "" : copies.back();
     ASSERT_EQ(copy.size(), std::string("pass.dat.damaged-YYYYMMDD-HHMMSS").size());
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].Text, "pass.dat is damaged: its last 100 bytes are not a whole entry and "
-                             "cannot be read. Before it is next saved, a copy of it as it is "
-                             "now will be kept as " +
-                                 copy + ".");
+    EXPECT_TRUE(ShowedMessageBox(
+        boxes, {.Text = "pass.dat is damaged: its last 100 bytes are not a whole entry and "
+                        "cannot be read. Before it is next saved, a copy of it as it is "
+                        "now will be kept as " +
+                        copy + "."}));
     EXPECT_EQ(ReadBytes(copy), damaged);
     EXPECT_EQ(ModeOf(copy), 0600u);
-    EXPECT_EQ(AccountNames(ReadDataFile("master")), (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
+              (std::vector<std::string>{"one", "two"}));
 }
 
 // Another writer holding the lock for a second: the window says why it
 // waits, beside the list and without a beep, and saves once the lock is free.
 TEST_F(SharedFileTest, AWindowThatFindsTheLockTakenSaysItWaitsAndThenSaves) {
-    WriteDataFile("master", {Named("one")});
-    WriteText("pass.ini", AutoSaveOn);
     std::vector<TSeenMessageBox> boxes;
     UserDriver user;
-    EnterPassword(user, "master");
+    OpenAsUser(user, {Named("one")}, AutoSaveOn);
     AddOrEdit(user, IDC_ADD, Named("mine"));
     std::unique_ptr<RunningProgram> holder;
     int beepsBefore = 0;
@@ -391,7 +352,8 @@ TEST_F(SharedFileTest, AWindowThatFindsTheLockTakenSaysItWaitsAndThenSaves) {
     EXPECT_EQ(LastNoteShown(), "pass.dat is being saved by another program; waiting\u2026");
     EXPECT_EQ(BeepsHeard(), beepsBefore);
     EXPECT_TRUE(user.MessageBoxes().empty());
-    EXPECT_EQ(AccountNames(ReadDataFile("master")), (std::vector<std::string>{"mine", "one"}));
+    EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
+              (std::vector<std::string>{"mine", "one"}));
     std::filesystem::remove("held");
 }
 
@@ -411,8 +373,9 @@ TEST_F(SharedFileTest, ASettingsFileThatIsAFifoIsRefusedAtOnce) {
     TMyApp app;
     EXPECT_EQ(app.Run(), 0);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].Text, "pass.ini is not a regular file. Wardlock leaves it alone: the "
-                             "options take their defaults and are not saved.");
+    EXPECT_TRUE(ShowedMessageBox(
+        boxes, {.Text = "pass.ini is not a regular file. Wardlock leaves it alone: the "
+                        "options take their defaults and are not saved."}));
     struct stat info {};
     ASSERT_EQ(::lstat("pass.ini", &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));

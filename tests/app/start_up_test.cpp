@@ -70,7 +70,7 @@ TEST_F(StartUpTest, FirstRunWritesTheHeaderAndShowsAnEmptyWindow) {
     // Nothing changed: the quit asked nothing and the welcome's file stands.
     EXPECT_EQ(ReadText("pass.dat").size(), 372u);
     EXPECT_TRUE(PasswordOpens("abc"));
-    EXPECT_TRUE(ReadDataFile("abc").empty());
+    EXPECT_TRUE(ReadBack("pass.dat", "abc").empty());
 }
 
 // A gate that is not passed ends the run before any window, writing nothing.

@@ -203,7 +203,7 @@ TEST_F(CliCommands, ReadingCommandsOnIndependentFixtures) {
         if (c.Err.empty()) {
             EXPECT_EQ(run.Err, "");
         } else {
-            ExpectOneErrorLine(run, c.Err);
+            EXPECT_TRUE(OneErrorLine(run, c.Err));
         }
         EXPECT_EQ(ReadText(file), ReadText(FixturePath(c.Fixture))); // reading writes nothing
         EXPECT_EQ(Listing(dir.Dir()), std::vector<std::string>{c.Fixture});
@@ -267,7 +267,7 @@ TEST_F(CliCommands, UsageErrorsExitWithTwo) {
         const CliRun run = Run(args, "Sesame\n");
         EXPECT_EQ(run.Exit, 2);
         EXPECT_EQ(run.Out, "");
-        ExpectOneErrorLine(run, "(see wardlock-cli --help)");
+        EXPECT_TRUE(OneErrorLine(run, "(see wardlock-cli --help)"));
         EXPECT_EQ(Listing(Dir.Dir()), std::vector<std::string>{"pass.dat"});
     }
     // -f after the command names the file as before it.
@@ -289,7 +289,7 @@ TEST_F(CliCommands, MissingFileIsNeverCreated) {
         SCOPED_TRACE(args[0]);
         const CliRun run = Run(args, "Sesame\nnew-one\nnew-one\n");
         EXPECT_EQ(run.Exit, 1);
-        ExpectOneErrorLine(run, "pass.dat does not exist");
+        EXPECT_TRUE(OneErrorLine(run, "pass.dat does not exist"));
         EXPECT_EQ(Listing(Dir.Dir()), std::vector<std::string>{"rows.csv"});
     }
 }
@@ -319,7 +319,7 @@ TEST_F(CliCommands, FailuresWriteNothing) {
         SCOPED_TRACE(c.Err);
         const CliRun run = Run(c.Args, c.Input);
         EXPECT_EQ(run.Exit, 1);
-        ExpectOneErrorLine(run, c.Err);
+        EXPECT_TRUE(OneErrorLine(run, c.Err));
         EXPECT_EQ(ReadText(file), before);
         EXPECT_EQ(Listing(Dir.Dir()), (std::vector<std::string>{"pass.dat", "rows.csv"}));
     }
@@ -333,7 +333,7 @@ TEST_F(CliCommands, DamagedFilesAreNotRewritten) {
              {"import", "--format", "csv", "rows.csv"}, {"passwd"}}) {
         const CliRun run = Run(args, "correct horse battery\nnew-one\nnew-one\n");
         EXPECT_EQ(run.Exit, 1);
-        ExpectOneErrorLine(run, "pass.dat is damaged");
+        EXPECT_TRUE(OneErrorLine(run, "pass.dat is damaged"));
         EXPECT_EQ(ReadText(file), before);
     }
     // What loads can still be read out.
@@ -371,9 +371,10 @@ TEST_F(CliCommands, XmlExportHoldsEveryEntry) {
                 {MakeEntry("Bell", "", "", "ring\x07"), MakeEntry("Back", "sp\x08", "\x01")});
     const CliRun refused = Run({"export", "--format", "xml", "-o", "out.xml"}, "Sesame\n");
     EXPECT_EQ(refused.Exit, 1);
-    ExpectOneErrorLine(refused, "the user name of \"Back\" holds U+0008, which XML cannot carry "
-                                "(and 2 more fields; wardlock-cli check lists them); nothing was "
-                                "exported");
+    EXPECT_TRUE(OneErrorLine(refused,
+                             "the user name of \"Back\" holds U+0008, which XML cannot carry "
+                             "(and 2 more fields; wardlock-cli check lists them); nothing was "
+                             "exported"));
     EXPECT_EQ(Listing(Dir.Dir()), std::vector<std::string>{"pass.dat"});
     const CliRun check = Run({"check"}, "Sesame\n");
     EXPECT_EQ(check.Exit, 0) << check.Err; // the file is sound
@@ -414,8 +415,7 @@ TEST_F(CliCommands, CsvExportImportsBackToTheSameEntries) {
         Run({"-f", "new.dat", "import", "--format", "csv", "out.csv"}, "other\n");
     ASSERT_EQ(imported.Exit, 0) << imported.Err;
     EXPECT_EQ(imported.Out, "5 entries added to new.dat\n");
-    EXPECT_EQ(LoadEntries(Dir.Path("new.dat"), "other"),
-              LoadEntries(Dir.Path("pass.dat"), "Sesame"));
+    EXPECT_EQ(ReadBack(Dir.Path("new.dat"), "other"), ReadBack(Dir.Path("pass.dat"), "Sesame"));
 
     // And the same CSV once more: every name is now taken, and each is named.
     const CliRun again = Run({"-f", "new.dat", "import", "--format", "csv", "out.csv"}, "other\n");
@@ -447,7 +447,7 @@ TEST_F(CliCommands, ExportFileIsPrivateAndNeverOverwrittenUnasked) {
     ::chmod(Dir.Path("old.csv").c_str(), 0644);
     const CliRun refused = exportTo({"-o", "old.csv"});
     EXPECT_EQ(refused.Exit, 1);
-    ExpectOneErrorLine(refused, "old.csv already exists (--force replaces it)");
+    EXPECT_TRUE(OneErrorLine(refused, "old.csv already exists (--force replaces it)"));
     EXPECT_EQ(ReadText(Dir.Path("old.csv")), "keep me");
     EXPECT_EQ(ModeOf(Dir.Path("old.csv")), 0644u);
 
@@ -498,7 +498,7 @@ TEST_F(CliCommands, ImportRefusesBadRowsAndWritesNothing) {
         const CliRun run = Run({"import", "--format", "csv", "rows.csv"}, "Sesame\n");
         EXPECT_EQ(run.Exit, 1);
         if (c.Then.empty()) {
-            ExpectOneErrorLine(run, "rows.csv, " + c.Err);
+            EXPECT_TRUE(OneErrorLine(run, "rows.csv, " + c.Err));
             EXPECT_THAT(run.Err, HasSubstr("nothing was imported"));
         } else {
             EXPECT_EQ(run.Err, "wardlock-cli: rows.csv, " + c.Err + "\nwardlock-cli: rows.csv, " +
@@ -530,8 +530,8 @@ TEST_F(CliCommands, ImportDryRunChecksAndWritesNothing) {
     ASSERT_EQ(real.Exit, 0) << real.Err;
     EXPECT_EQ(real.Out, "2 entries added to pass.dat; 1 row of the Recycle Bin skipped; 1 entry "
                         "keeps its group as the last line of the notes\n");
-    EXPECT_EQ(LoadEntries(file, "Sesame"),
-              (std::vector<std::string>{"Bank|||pin\r\nGroup: Work", "Mail|||"}));
+    EXPECT_EQ(ReadBack(file, "Sesame"),
+              (Entries{{"Bank", "", "", "pin\r\nGroup: Work"}, {"Mail"}}));
 
     std::string bad = "Title\n";
     for (int i = 0; i < 120; ++i) {
@@ -562,7 +562,7 @@ TEST_F(CliCommands, ImportAddsRowsInAccountOrder) {
     // 26 lone lead bytes are not UTF-8: that row is refused before any is added.
     CliRun run = Run({"import", "--format", "csv", "rows.csv"}, "Sesame\n");
     EXPECT_EQ(run.Exit, 1);
-    ExpectOneErrorLine(run, "line 5: the Title is not valid UTF-8");
+    EXPECT_TRUE(OneErrorLine(run, "line 5: the Title is not valid UTF-8"));
 
     const std::string name31 = "Caf\u00e9" + std::string(27, 'x'); // 31 bytes in Windows-1252
     WriteText(Dir.Path("rows.csv"), "\xEF\xBB\xBFTitle,Notes,Password,Username,URL,Group\n"
@@ -572,9 +572,11 @@ TEST_F(CliCommands, ImportAddsRowsInAccountOrder) {
     run = Run({"import", "--format", "csv", "rows.csv"}, "Sesame\n");
     EXPECT_EQ(run.Exit, 0) << run.Err;
     EXPECT_EQ(run.Out, "2 entries added to pass.dat\n");
-    EXPECT_EQ(LoadEntries(Dir.Path("pass.dat"), "Sesame"),
-              (std::vector<std::string>{"Caf\xE9" + std::string(27, 'x') + "|||", "Mail|me||",
-                                        "mail|you|s3cret|one\r\ntwo", "zoo|||"}));
+    EXPECT_EQ(ReadBack(Dir.Path("pass.dat"), "Sesame"),
+              (Entries{{"Caf\xE9" + std::string(27, 'x')},
+                       {"Mail", "me"},
+                       {"mail", "you", "s3cret", "one\r\ntwo"},
+                       {"zoo"}}));
 }
 
 TEST_F(CliCommands, PasswdReplacesTheMasterPassword) {
@@ -589,13 +591,13 @@ TEST_F(CliCommands, PasswdReplacesTheMasterPassword) {
     EXPECT_EQ(Run({"list"}, "abc\n").Out, names);
     const CliRun old = Run({"list"}, "Sesame\n");
     EXPECT_EQ(old.Exit, 1);
-    ExpectOneErrorLine(old, "wrong master password");
+    EXPECT_TRUE(OneErrorLine(old, "wrong master password"));
     // The short password is padded as the dialogs pad it: the store opens it the same way.
-    EXPECT_EQ(LoadEntries(file, "abc").size(), 10u);
+    EXPECT_EQ(ReadBack(file, "abc").size(), 10u);
 
     // A typed password is UTF-8; the dialogs hand on Windows-1252 bytes, and so must this.
     ASSERT_EQ(Run({"passwd"}, "abc\nn\u00e9w\nn\u00e9w\n").Exit, 0);
-    EXPECT_EQ(LoadEntries(file, "n\xE9w").size(), 10u);
+    EXPECT_EQ(ReadBack(file, "n\xE9w").size(), 10u);
     EXPECT_EQ(Listing(Dir.Dir()), std::vector<std::string>{"pass.dat"});
 }
 
@@ -690,17 +692,19 @@ TEST_F(CliCommands, ImportTakesTheOtherManagersExport) {
     // line break before it counts).
     const CliRun refused = Run({"import", "--format", "csv", "other.csv"}, "Sesame\n");
     EXPECT_EQ(refused.Exit, 1);
-    ExpectOneErrorLine(refused, "other.csv, line 5: the URL is not empty, and Wardlock entries "
-                                "have no URL (--url-to-notes keeps it in the notes); nothing "
-                                "was imported");
+    EXPECT_TRUE(OneErrorLine(refused,
+                             "other.csv, line 5: the URL is not empty, and Wardlock entries "
+                             "have no URL (--url-to-notes keeps it in the notes); nothing "
+                             "was imported"));
     EXPECT_EQ(ReadText(file), before);
 
     // A one-time-password secret is one Wardlock cannot keep.
     const CliRun totp =
         Run({"import", "--format", "csv", "--url-to-notes", "totp.csv"}, "Sesame\n");
     EXPECT_EQ(totp.Exit, 1);
-    ExpectOneErrorLine(totp, "totp.csv, line 2: the TOTP is not empty, and Wardlock entries have "
-                             "no TOTP; nothing was imported");
+    EXPECT_TRUE(OneErrorLine(totp,
+                             "totp.csv, line 2: the TOTP is not empty, and Wardlock entries have "
+                             "no TOTP; nothing was imported"));
     EXPECT_EQ(ReadText(file), before);
 
     const CliRun imported =
@@ -708,10 +712,10 @@ TEST_F(CliCommands, ImportTakesTheOtherManagersExport) {
     ASSERT_EQ(imported.Exit, 0) << imported.Err;
     EXPECT_EQ(imported.Out, "3 entries added to pass.dat; 1 entry keeps its group as the last "
                             "line of the notes\n");
-    EXPECT_EQ(LoadEntries(file, "Sesame"),
-              (std::vector<std::string>{
-                  "Bank|jo|s3cret|PIN 1234", "Forum|jo_f||URL: https://forum.example.org/login",
-                  "Mail|jo@example.org|m@il pass|two\r\nlines\r\nGroup: Mail"}));
+    EXPECT_EQ(ReadBack(file, "Sesame"),
+              (Entries{{"Bank", "jo", "s3cret", "PIN 1234"},
+                       {"Forum", "jo_f", "", "URL: https://forum.example.org/login"},
+                       {"Mail", "jo@example.org", "m@il pass", "two\r\nlines\r\nGroup: Mail"}}));
 }
 
 TEST_F(CliCommands, UrlToNotesKeepsTheUrlAsTheLastLine) {
@@ -737,13 +741,13 @@ TEST_F(CliCommands, UrlToNotesKeepsTheUrlAsTheLastLine) {
             Run({"import", "--format", "csv", "rows.csv", "--url-to-notes"}, "Sesame\n");
         if (c.Notes.empty()) {
             EXPECT_EQ(run.Exit, 1);
-            ExpectOneErrorLine(run, "rows.csv, line 3: the Notes with the URL as their last "
-                                    "line would be longer than 255 characters");
-            EXPECT_EQ(LoadEntries(Dir.Path("pass.dat"), "Sesame").size(), 0u);
+            EXPECT_TRUE(OneErrorLine(run, "rows.csv, line 3: the Notes with the URL as their last "
+                                          "line would be longer than 255 characters"));
+            EXPECT_EQ(ReadBack(Dir.Path("pass.dat"), "Sesame"), Entries{});
         } else {
             ASSERT_EQ(run.Exit, 0) << run.Err;
-            EXPECT_EQ(LoadEntries(Dir.Path("pass.dat"), "Sesame"),
-                      (std::vector<std::string>{"A|||" + c.Notes, "B|||"}));
+            EXPECT_EQ(ReadBack(Dir.Path("pass.dat"), "Sesame"),
+                      (Entries{{"A", "", "", c.Notes}, {"B"}}));
         }
     }
     // Only import takes it.
@@ -777,11 +781,11 @@ TEST_F(CliCommands, ImportRefusesControlCharacters) {
         const CliRun run = Run({"import", "--format", "csv", "rows.csv"}, "Sesame\n");
         if (c.Err.empty()) {
             EXPECT_EQ(run.Exit, 0) << run.Err;
-            EXPECT_EQ(LoadEntries(file, "Sesame"), std::vector<std::string>{"ok|||a\tb\r\nc\r\nd"});
+            EXPECT_EQ(ReadBack(file, "Sesame"), (Entries{{"ok", "", "", "a\tb\r\nc\r\nd"}}));
         } else {
             EXPECT_EQ(run.Exit, 1);
             // The error line is escaped even here: no control character reaches the terminal.
-            ExpectOneErrorLine(run, "rows.csv, " + c.Err);
+            EXPECT_TRUE(OneErrorLine(run, "rows.csv, " + c.Err));
             EXPECT_EQ(ReadText(file), before);
         }
     }

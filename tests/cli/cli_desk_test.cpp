@@ -90,7 +90,7 @@ TEST_F(CliDesk, ClipRefusals) {
         SCOPED_TRACE(::testing::PrintToString(c.Args));
         const CliRun run = Run(c.Args);
         EXPECT_EQ(run.Exit, c.Exit);
-        ExpectOneErrorLine(run, c.Error);
+        EXPECT_TRUE(OneErrorLine(run, c.Error));
         EXPECT_EQ(run.Out, "");
     }
 }
@@ -108,19 +108,19 @@ TEST_F(CliDesk, ClipSaysSoWhenNoClipboardIsReachable) {
         // Said before the master password is asked for: standard input is empty.
         const CliRun run = Run({"clip", "Mail"}, "");
         EXPECT_EQ(run.Exit, 1);
-        ExpectOneErrorLine(run, wayland != nullptr
-                                    ? "no clipboard is reachable: this Wayland session offers no "
+        EXPECT_TRUE(OneErrorLine(
+            run, wayland != nullptr ? "no clipboard is reachable: this Wayland session offers no "
                                       "X display (DISPLAY is not set)"
                                     : "no clipboard is reachable: neither DISPLAY nor "
-                                      "WAYLAND_DISPLAY is set");
+                                      "WAYLAND_DISPLAY is set"));
     }
     ::unsetenv("WAYLAND_DISPLAY");
     // A display that is named but not there.
     ::setenv("DISPLAY", ":4093", 1);
     const CliRun gone = Run({"clip", "Mail"}, "");
     EXPECT_EQ(gone.Exit, 1);
-    ExpectOneErrorLine(gone,
-                       "no clipboard is reachable: the X display \":4093\" could not be opened");
+    EXPECT_TRUE(OneErrorLine(
+        gone, "no clipboard is reachable: the X display \":4093\" could not be opened"));
     ::unsetenv("DISPLAY");
     if (!saved.empty()) {
         ::setenv("DISPLAY", saved.c_str(), 1);
@@ -131,7 +131,7 @@ TEST_F(CliDesk, EstimateFromTheLineOrFromInput) {
     const CliRun given = RunTool(Dir.Dir(), {"estimate", "Tr0ub4dor&3"});
     EXPECT_EQ(given.Exit, 0);
     EXPECT_EQ(given.Out, "estimated strength: 46 bits, weak\n");
-    ExpectOneErrorLine(given, "a password on the command line is visible to other users");
+    EXPECT_TRUE(OneErrorLine(given, "a password on the command line is visible to other users"));
 
     const CliRun typed = RunTool(Dir.Dir(), {"estimate"}, "password\n");
     EXPECT_EQ(typed.Exit, 0);

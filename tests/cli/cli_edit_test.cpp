@@ -22,11 +22,18 @@ protected:
     CliRun Run(const std::vector<std::string>& args, const std::string& input = "Sesame\n") {
         return RunTool(Dir.Dir(), args, input);
     }
-    std::vector<std::string> Entries() const { return LoadEntries(File, "Sesame"); }
+    Entries Held(CallSite caller = {}) const { return ReadBack(File, "Sesame", caller); }
     // A failure leaves the file byte for byte and the directory as it was.
-    void ExpectUntouched() const {
-        EXPECT_EQ(ReadText(File), Before);
-        EXPECT_EQ(Listing(Dir.Dir()), std::vector<std::string>{"pass.dat"});
+    ::testing::AssertionResult Untouched() const {
+        if (ReadText(File) != Before) {
+            return ::testing::AssertionFailure() << "pass.dat was changed";
+        }
+        if (const std::vector<std::string> names = Listing(Dir.Dir());
+            names != std::vector<std::string>{"pass.dat"}) {
+            return ::testing::AssertionFailure()
+                   << "the directory holds " << ::testing::PrintToString(names);
+        }
+        return ::testing::AssertionSuccess();
     }
 
     ScratchDir Dir;
@@ -34,17 +41,17 @@ protected:
     std::string Before;
 };
 
-// The fixture's entries in account order, as LoadEntries gives them.
-const std::vector<std::string> FixtureEntries = {"a b|space||",
-                                                 "a1|digit||",
-                                                 "aa|double||",
-                                                 "Alpha|al|a-pass|",
-                                                 "a_b|under||",
-                                                 "beta|bee|b-pass|",
-                                                 "Mail|first|m1|line one\r\nline two",
-                                                 "mail|second|m2|",
-                                                 "MAIL|third|m3|",
-                                                 "zeta|zed|z-pass|last of all"};
+// The fixture's entries in account order, as ReadBack gives them.
+const Entries FixtureEntries = {{"a b", "space"},
+                                {"a1", "digit"},
+                                {"aa", "double"},
+                                {"Alpha", "al", "a-pass"},
+                                {"a_b", "under"},
+                                {"beta", "bee", "b-pass"},
+                                {"Mail", "first", "m1", "line one\r\nline two"},
+                                {"mail", "second", "m2"},
+                                {"MAIL", "third", "m3"},
+                                {"zeta", "zed", "z-pass", "last of all"}};
 
 TEST_F(CliEdit, ShowOneFieldForAScript) {
     struct Case {
@@ -67,7 +74,7 @@ TEST_F(CliEdit, ShowOneFieldForAScript) {
     }
     const CliRun unknown = Run({"show", "Mail", "-a", "url"});
     EXPECT_EQ(unknown.Exit, 2);
-    ExpectOneErrorLine(unknown, "unknown field \"url\"");
+    EXPECT_TRUE(OneErrorLine(unknown, "unknown field \"url\""));
 }
 
 TEST_F(CliEdit, NamesThatDifferInCaseGetAHint) {
@@ -89,8 +96,8 @@ TEST_F(CliEdit, NamesThatDifferInCaseGetAHint) {
         const CliRun run = Run(c.Args);
         EXPECT_EQ(run.Exit, 1);
         EXPECT_EQ(run.Out, "");
-        ExpectOneErrorLine(run, c.Err);
-        ExpectUntouched();
+        EXPECT_TRUE(OneErrorLine(run, c.Err));
+        EXPECT_TRUE(Untouched());
     }
 }
 
@@ -116,7 +123,7 @@ TEST_F(CliEdit, SearchFoldsCaseAsTheListDoes) {
         EXPECT_EQ(run.Exit, c.Exit);
         EXPECT_EQ(run.Out, c.Out);
         if (c.Exit != 0) {
-            ExpectOneErrorLine(run, "no account in pass.dat holds \"" + c.Text + "\"");
+            EXPECT_TRUE(OneErrorLine(run, "no account in pass.dat holds \"" + c.Text + "\""));
         }
     }
     // No password is searched, nor shown.
@@ -151,7 +158,7 @@ TEST_F(CliEdit, GenerateDrawsVisibleAscii) {
     for (const char* wrong : {"0", "32", "x", "-1"}) {
         const CliRun run = RunTool(Dir.Dir(), {"generate", "-L", wrong});
         EXPECT_EQ(run.Exit, 2) << wrong;
-        ExpectOneErrorLine(run, "-L takes a length from 1 to 31");
+        EXPECT_TRUE(OneErrorLine(run, "-L takes a length from 1 to 31"));
     }
 }
 
@@ -205,8 +212,8 @@ TEST_F(CliEdit, AddKeepsTheWindowsRules) {
         const CliRun run = Run(c.Args, c.Input);
         EXPECT_EQ(run.Exit, 1);
         EXPECT_EQ(run.Out, "");
-        ExpectOneErrorLine(run, c.Err);
-        ExpectUntouched();
+        EXPECT_TRUE(OneErrorLine(run, c.Err));
+        EXPECT_TRUE(Untouched());
     }
 }
 
@@ -217,9 +224,10 @@ TEST_F(CliEdit, AddPutsTheEntryInAccountOrder) {
     ASSERT_EQ(run.Exit, 0) << run.Err;
     EXPECT_EQ(run.Out, "\"mAIL\" added to pass.dat\n");
     EXPECT_EQ(run.Err, "");
-    std::vector<std::string> expected = FixtureEntries;
-    expected.insert(expected.begin() + 9, "mAIL|fourth|p\xE4ss word|one\r\ntwo\r\nthree\tend");
-    EXPECT_EQ(Entries(), expected);                                      // behind every equal key
+    Entries expected = FixtureEntries;
+    expected.insert(expected.begin() + 9,
+                    {"mAIL", "fourth", "p\xE4ss word", "one\r\ntwo\r\nthree\tend"});
+    EXPECT_EQ(Held(), expected);                                         // behind every equal key
     EXPECT_EQ(Listing(Dir.Dir()), std::vector<std::string>{"pass.dat"}); // no pass.ini
 
     // Fields at their widths, and an empty password.
@@ -236,8 +244,8 @@ TEST_F(CliEdit, AddPutsTheEntryInAccountOrder) {
                              "-u", std::string(31, 'u'), "--notes", std::string(255, 'n')},
                             "Sesame\n\n");
     ASSERT_EQ(full.Exit, 0) << full.Err;
-    EXPECT_THAT(Entries(), ::testing::Contains(name31 + "|" + std::string(31, 'u') + "||" +
-                                               std::string(255, 'n')));
+    EXPECT_THAT(Held(), ::testing::Contains(
+                            TestEntry{name31, std::string(31, 'u'), "", std::string(255, 'n')}));
 }
 
 TEST_F(CliEdit, AddGeneratesAndPrintsThePassword) {
@@ -259,29 +267,29 @@ TEST_F(CliEdit, EditChangesOnlyWhatIsGiven) {
         std::vector<std::string> Args;
         std::string Input;
         std::string Out;
-        std::string Entry; // what "Mail" or its new name holds afterwards
+        TestEntry Entry; // what "Mail" or its new name holds afterwards
     };
     const Case cases[] = {
         {{"edit", "Mail", "-u", "new user"},
          "Sesame\n",
          "\"Mail\" changed in pass.dat\n",
-         "Mail|new user|m1|line one\r\nline two"},
+         {"Mail", "new user", "m1", "line one\r\nline two"}},
         {{"edit", "Mail", "--notes", ""},
          "Sesame\n",
          "\"Mail\" changed in pass.dat\n",
-         "Mail|first|m1|"},
+         {"Mail", "first", "m1"}},
         {{"edit", "Mail", "--password"},
          "Sesame\nn\u00e9w\n",
          "\"Mail\" changed in pass.dat\n",
-         "Mail|first|n\xE9w|line one\r\nline two"},
+         {"Mail", "first", "n\xE9w", "line one\r\nline two"}},
         {{"edit", "Mail", "--rename", "Mail"},
          "Sesame\n",
          "\"Mail\" changed in pass.dat\n",
-         "Mail|first|m1|line one\r\nline two"}, // its own name is no conflict
+         {"Mail", "first", "m1", "line one\r\nline two"}}, // its own name is no conflict
         {{"edit", "Mail", "--rename", "Post", "--notes", "a\nb"},
          "Sesame\n",
          "\"Mail\" changed in pass.dat, now named \"Post\"\n",
-         "Post|first|m1|a\r\nb"},
+         {"Post", "first", "m1", "a\r\nb"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.Args));
@@ -291,10 +299,10 @@ TEST_F(CliEdit, EditChangesOnlyWhatIsGiven) {
         EXPECT_EQ(run.Out, c.Out);
         // Out of its place and in again behind the equal keys mail and MAIL (and
         // Post, too, sorts there).
-        std::vector<std::string> expected = FixtureEntries;
+        Entries expected = FixtureEntries;
         expected.erase(expected.begin() + 6);
         expected.insert(expected.begin() + 8, c.Entry);
-        EXPECT_EQ(Entries(), expected);
+        EXPECT_EQ(Held(), expected);
         EXPECT_EQ(Listing(Dir.Dir()), std::vector<std::string>{"pass.dat"});
     }
 }
@@ -346,8 +354,8 @@ TEST_F(CliEdit, EditRefusals) {
         const CliRun run = Run(c.Args, c.Input);
         EXPECT_EQ(run.Exit, c.Exit);
         EXPECT_EQ(run.Out, "");
-        ExpectOneErrorLine(run, c.Err);
-        ExpectUntouched();
+        EXPECT_TRUE(OneErrorLine(run, c.Err));
+        EXPECT_TRUE(Untouched());
     }
 }
 
@@ -366,8 +374,8 @@ TEST_F(CliEdit, OneOfTwoExactDuplicatesIsNeverGuessed) {
         SCOPED_TRACE(args[0]);
         const CliRun run = Run(args);
         EXPECT_EQ(run.Exit, 1);
-        ExpectOneErrorLine(run, "2 entries of pass.dat are named \"Twin\"");
-        ExpectUntouched();
+        EXPECT_TRUE(OneErrorLine(run, "2 entries of pass.dat are named \"Twin\""));
+        EXPECT_TRUE(Untouched());
     }
     EXPECT_EQ(Run({"show", "Twin"}).Exit, 0); // the whole view shows both
 }
@@ -407,8 +415,8 @@ TEST_F(CliEdit, NthPicksOneOfEquallyNamedEntries) {
         SCOPED_TRACE(::testing::PrintToString(args));
         const CliRun run = Run(args);
         EXPECT_NE(run.Exit, 0);
-        ExpectOneErrorLine(run, err);
-        ExpectUntouched();
+        EXPECT_TRUE(OneErrorLine(run, err));
+        EXPECT_TRUE(Untouched());
     }
 
     const CliRun edited = Run({"edit", "Twin", "--nth", "2", "-u", "second"});
@@ -416,22 +424,22 @@ TEST_F(CliEdit, NthPicksOneOfEquallyNamedEntries) {
     const CliRun removed = Run({"rm", "--nth", "1", "Twin", "--yes"});
     ASSERT_EQ(removed.Exit, 0) << removed.Err;
     // The edited entry goes back in behind its equal keys, as the window puts it.
-    EXPECT_EQ(Entries(),
-              (std::vector<std::string>{"Solo|me||", "Twin|three|p3|", "Twin|second|p2|"}));
+    EXPECT_EQ(Held(), (Entries{{"Solo", "me"}, {"Twin", "three", "p3"}, {"Twin", "second", "p2"}}));
 }
 
 TEST_F(CliEdit, RemoveAsksOrNeedsYes) {
     const CliRun refused = Run({"rm", "beta"});
     EXPECT_EQ(refused.Exit, 2);
-    ExpectOneErrorLine(refused, "standard input is not a terminal: --yes removes without asking");
-    ExpectUntouched();
+    EXPECT_TRUE(
+        OneErrorLine(refused, "standard input is not a terminal: --yes removes without asking"));
+    EXPECT_TRUE(Untouched());
 
     const CliRun removed = Run({"rm", "beta", "--yes"});
     ASSERT_EQ(removed.Exit, 0) << removed.Err;
     EXPECT_EQ(removed.Out, "\"beta\" removed from pass.dat\n");
-    std::vector<std::string> expected = FixtureEntries;
+    Entries expected = FixtureEntries;
     expected.erase(expected.begin() + 5);
-    EXPECT_EQ(Entries(), expected);
+    EXPECT_EQ(Held(), expected);
     EXPECT_EQ(std::filesystem::file_size(File), 372u * 10);
     EXPECT_EQ(Listing(Dir.Dir()), std::vector<std::string>{"pass.dat"});
 }
@@ -445,8 +453,8 @@ TEST_F(CliEdit, DamagedFileIsLeftToTheUser) {
         SCOPED_TRACE(args[0]);
         const CliRun run = Run(args, "correct horse battery\npw\n");
         EXPECT_EQ(run.Exit, 1);
-        ExpectOneErrorLine(run, "pass.dat is damaged (wardlock-cli check tells how)");
-        ExpectUntouched();
+        EXPECT_TRUE(OneErrorLine(run, "pass.dat is damaged (wardlock-cli check tells how)"));
+        EXPECT_TRUE(Untouched());
     }
 }
 
@@ -460,8 +468,8 @@ TEST_F(CliEdit, SmallMends) {
     // A missing file names the directory looked in.
     const CliRun missing = Run({"-f", "absent.dat", "list"});
     EXPECT_EQ(missing.Exit, 1);
-    ExpectOneErrorLine(missing, "absent.dat does not exist in " +
-                                    std::filesystem::canonical(Dir.Dir()).string());
+    EXPECT_TRUE(OneErrorLine(missing, "absent.dat does not exist in " +
+                                          std::filesystem::canonical(Dir.Dir()).string()));
 
     // A new password whose first seven characters are the old ones: the key stays.
     const CliRun first = Run({"passwd"}, "Sesame\nSesame-1\nSesame-1\n");
@@ -470,10 +478,11 @@ TEST_F(CliEdit, SmallMends) {
     const CliRun same = Run({"passwd"}, "Sesame-1\nSesame-2\nSesame-2\n");
     EXPECT_EQ(same.Exit, 0) << same.Err;
     EXPECT_EQ(same.Out, "pass.dat is sealed under the new master password\n");
-    ExpectOneErrorLine(same, "the new password begins with the same seven characters as the old "
+    EXPECT_TRUE(OneErrorLine(same,
+                             "the new password begins with the same seven characters as the old "
                              "one, and only those make the key: pass.dat is still sealed under "
-                             "the same key");
-    EXPECT_EQ(LoadEntries(File, "Sesame-2").size(), 11u);
+                             "the same key"));
+    EXPECT_EQ(ReadBack(File, "Sesame-2").size(), 11u);
     const CliRun other = Run({"passwd"}, "Sesame-2\nSesam\nSesam\n");
     EXPECT_EQ(other.Exit, 0);
     EXPECT_EQ(other.Err, "");

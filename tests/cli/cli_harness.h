@@ -33,24 +33,24 @@ inline CliRun RunTool(const std::string& dir, const std::vector<std::string>& ar
     return RunProgram(WARDLOCK_CLI, dir, args, input, umaskValue);
 }
 
-// "account|username|password|notes" of every entry, in account order.
-inline std::vector<std::string> LoadEntries(const std::string& path, const std::string& password) {
-    TPassList list;
-    EXPECT_TRUE(LoadData(path, MasterPassword(password), list).IsOk());
-    std::vector<std::string> out;
-    for (std::size_t i = 0; i < list.Count(); ++i) {
-        const TPassListEntry& e = list.EntryAt(i);
-        out.push_back(std::string(FieldText(e.account)) + "|" + std::string(FieldText(e.username)) +
-                      "|" + std::string(FieldText(e.password)) + "|" +
-                      std::string(FieldText(e.notes)));
-    }
-    return out;
-}
+using Entries = std::vector<TestEntry>;
 
-// One line on standard error, as every failure gives.
-inline void ExpectOneErrorLine(const CliRun& run, const std::string& part) {
-    EXPECT_THAT(run.Err, ::testing::StartsWith("wardlock-cli: "));
-    EXPECT_THAT(run.Err, ::testing::HasSubstr(part));
-    EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
-    EXPECT_EQ(run.Err.empty() ? '\0' : run.Err.back(), '\n');
+// One line on standard error that holds `part`, as every failure gives:
+//   EXPECT_TRUE(OneErrorLine(run, "wrong master password"));
+inline ::testing::AssertionResult OneErrorLine(const CliRun& run, const std::string& part) {
+    std::string wrong;
+    if (!run.Err.starts_with("wardlock-cli: ")) {
+        wrong += "; it does not begin with \"wardlock-cli: \"";
+    }
+    if (run.Err.find(part) == std::string::npos) {
+        wrong += "; it does not hold " + ::testing::PrintToString(part);
+    }
+    if (std::count(run.Err.begin(), run.Err.end(), '\n') != 1 || !run.Err.ends_with('\n')) {
+        wrong += "; it is not one whole line";
+    }
+    if (!wrong.empty()) {
+        return ::testing::AssertionFailure()
+               << "standard error " << ::testing::PrintToString(run.Err) << wrong;
+    }
+    return ::testing::AssertionSuccess();
 }

@@ -23,15 +23,22 @@ protected:
 };
 
 // The header block holds the padded password and zeros, as the dialog seals it.
-void ExpectHeaderOnly(const std::string& path, const std::string& padded) {
+::testing::AssertionResult HeaderOnly(const std::string& path, const std::string& padded) {
     const std::vector<std::uint8_t> file = ReadBytes(path);
-    ASSERT_EQ(file.size(), DataBlockSize);
+    if (file.size() != DataBlockSize) {
+        return ::testing::AssertionFailure() << path << " holds " << file.size() << " bytes";
+    }
     const std::vector<std::uint8_t> plain = OpensslUnseal(file, padded);
-    ASSERT_EQ(plain.size(), 368u);
     std::vector<std::uint8_t> expected(368, 0);
     std::copy(padded.begin(), padded.end(), expected.begin());
-    EXPECT_EQ(plain, expected);
-    EXPECT_EQ(ModeOf(path), 0600u);
+    if (plain != expected) {
+        return ::testing::AssertionFailure()
+               << "the header unseals to " << ::testing::PrintToString(plain);
+    }
+    if (ModeOf(path) != 0600u) {
+        return ::testing::AssertionFailure() << "its mode is " << std::oct << ModeOf(path);
+    }
+    return ::testing::AssertionSuccess();
 }
 
 TEST_F(CliInit, CreatesTheFileTheWelcomeDialogWould) {
@@ -60,7 +67,7 @@ TEST_F(CliInit, CreatesTheFileTheWelcomeDialogWould) {
         ASSERT_EQ(run.Exit, 0) << run.Err;
         EXPECT_EQ(run.Out, c.File + " is created, sealed under the new master password\n");
         EXPECT_EQ(run.Err, "");
-        ExpectHeaderOnly(dir.Path(c.File), c.Padded);
+        EXPECT_TRUE(HeaderOnly(dir.Path(c.File), c.Padded));
         EXPECT_EQ(Listing(dir.Dir()), std::vector<std::string>{c.File});
         const CliRun list = RunTool(dir.Dir(), {"list", "-f", c.File}, c.Typed + "\n");
         EXPECT_EQ(list.Exit, 0) << list.Err;
@@ -89,7 +96,7 @@ TEST_F(CliInit, RefusalsWriteNothing) {
         const CliRun run = Run({"init"}, c.Input);
         EXPECT_EQ(run.Exit, 1);
         EXPECT_EQ(run.Out, "");
-        ExpectOneErrorLine(run, c.Err);
+        EXPECT_TRUE(OneErrorLine(run, c.Err));
         EXPECT_EQ(Listing(Dir.Dir()), std::vector<std::string>{});
     }
 }
@@ -104,9 +111,9 @@ TEST_F(CliInit, NeverReplacesAFile) {
         SCOPED_TRACE(file);
         const CliRun run = Run({"-f", file, "init"}, "Sesame\nSesame\n");
         EXPECT_EQ(run.Exit, 1);
-        ExpectOneErrorLine(run, std::string(file) +
-                                    " already exists; init never replaces a file, and nothing "
-                                    "was written");
+        EXPECT_TRUE(OneErrorLine(
+            run, std::string(file) + " already exists; init never replaces a file, and nothing "
+                                     "was written"));
     }
     EXPECT_EQ(ReadText(Dir.Path("pass.dat")), "not a data file");
     EXPECT_FALSE(Exists(Dir.Path("nowhere.dat")));
@@ -119,12 +126,12 @@ TEST_F(CliInit, AMissingFileNamesInit) {
     const std::string dir = std::filesystem::canonical(Dir.Dir()).string();
     const CliRun plain = Run({"list"}, "Sesame\n");
     EXPECT_EQ(plain.Exit, 1);
-    ExpectOneErrorLine(plain,
-                       "pass.dat does not exist in " + dir + "; wardlock-cli init creates one");
+    EXPECT_TRUE(OneErrorLine(plain, "pass.dat does not exist in " + dir +
+                                        "; wardlock-cli init creates one"));
     const CliRun other = Run({"show", "x", "-f", "absent.dat"}, "Sesame\n");
     EXPECT_EQ(other.Exit, 1);
-    ExpectOneErrorLine(other, "absent.dat does not exist in " + dir +
-                                  "; wardlock-cli -f absent.dat init creates one");
+    EXPECT_TRUE(OneErrorLine(other, "absent.dat does not exist in " + dir +
+                                        "; wardlock-cli -f absent.dat init creates one"));
     EXPECT_EQ(Listing(Dir.Dir()), std::vector<std::string>{});
 }
 

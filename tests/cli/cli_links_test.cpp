@@ -54,17 +54,6 @@ protected:
         EXPECT_EQ(::chmod(path.c_str(), 0644), 0);
         return path;
     }
-    // `owner`'s file `name`.target, writable by all, and `owner`'s link `name` to it.
-    std::string LinkOf(uid_t owner, const std::string& name, uid_t fileOwner) {
-        const std::string target = Dir.Path(name + ".target");
-        WriteText(target, "theirs\n");
-        EXPECT_EQ(::chown(target.c_str(), fileOwner, fileOwner), 0);
-        EXPECT_EQ(::chmod(target.c_str(), 0666), 0);
-        const std::string link = Dir.Path(name);
-        EXPECT_EQ(::symlink(target.c_str(), link.c_str()), 0);
-        EXPECT_EQ(::lchown(link.c_str(), owner, owner), 0);
-        return link;
-    }
 
     ScratchDir Dir{"/tmp"};
 };
@@ -89,7 +78,8 @@ TEST_F(CliLinks, ExportForcedThroughALinkOnlyUnderTheRule) {
     for (const ExportCase& c : cases) {
         SCOPED_TRACE(c.Name);
         const std::string name = "out-" + std::to_string(&c - cases) + ".csv";
-        const std::string link = LinkOf(c.LinkOwner, name, c.Followed ? c.Runner : c.LinkOwner);
+        const std::string link =
+            PlantLink(Dir.Path(name), c.LinkOwner, c.Followed ? c.Runner : c.LinkOwner, "theirs\n");
         const CliRun run =
             RunAs(c.Runner, Dir.Dir(),
                   {"-f", data, "export", "--format", "csv", "-o", name, "--force"}, "Sesame\n");
@@ -104,8 +94,9 @@ TEST_F(CliLinks, ExportForcedThroughALinkOnlyUnderTheRule) {
             continue;
         }
         EXPECT_EQ(run.Exit, 1);
-        ExpectOneErrorLine(run, name + " is a symbolic link of another user; Wardlock does not "
-                                       "follow it");
+        EXPECT_TRUE(OneErrorLine(run, name +
+                                          " is a symbolic link of another user; Wardlock does not "
+                                          "follow it"));
         EXPECT_EQ(ReadText(link + ".target"), "theirs\n");
         EXPECT_EQ(target.st_mode & 07777, 0666u);
         EXPECT_EQ(target.st_uid, c.LinkOwner);
@@ -123,8 +114,9 @@ TEST_F(CliLinks, ADataFileBehindAnotherUsersLinkIsRefused) {
         SCOPED_TRACE(runner);
         const CliRun listed = RunAs(runner, Dir.Dir(), {"list"}, "Sesame\n");
         EXPECT_EQ(listed.Exit, 1);
-        ExpectOneErrorLine(listed, "pass.dat is a symbolic link of another user; Wardlock does "
-                                   "not follow it");
+        EXPECT_TRUE(OneErrorLine(listed,
+                                 "pass.dat is a symbolic link of another user; Wardlock does "
+                                 "not follow it"));
         EXPECT_EQ(listed.Out, "");
         const CliRun added = RunAs(runner, Dir.Dir(), {"add", "Mail", "--generate"}, "Sesame\n");
         EXPECT_EQ(added.Exit, 1);

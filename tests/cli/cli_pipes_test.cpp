@@ -102,7 +102,7 @@ TEST_F(CliPipes, AClosedPipeEndsTheCommandQuietly) {
     const CliRun added = RunIntoClosedPipe({"add", "Piped", "--generate"});
     EXPECT_EQ(added.Exit, 0);
     EXPECT_THAT(added.Err, HasSubstr("\"Piped\" added to pass.dat"));
-    EXPECT_EQ(LoadEntries(Dir.Path("pass.dat"), "Sesame").size(), 11u);
+    EXPECT_EQ(ReadBack(Dir.Path("pass.dat"), "Sesame").size(), 11u);
 }
 
 // The case of the report: `list | head -1` of a file whose list is larger than
@@ -157,7 +157,8 @@ TEST_F(CliPipes, ExportRefusesTheOwnFileNames) {
         args.insert(args.end(), options.begin(), options.end());
         const CliRun run = Run(args);
         EXPECT_EQ(run.Exit, 1);
-        ExpectOneErrorLine(run, err + ", which an export never writes over; nothing was written");
+        EXPECT_TRUE(
+            OneErrorLine(run, err + ", which an export never writes over; nothing was written"));
         EXPECT_EQ(Listing(Dir.Dir()), (std::vector<std::string>{"pass.dat", "sub"}));
         EXPECT_EQ(Listing(Dir.Path("sub")), std::vector<std::string>{"data.dat"});
     }
@@ -181,8 +182,8 @@ TEST_F(CliPipes, PasswordsFromADescriptorOfTheirOwn) {
     // The entry's password is the next line of the same descriptor.
     const CliRun add = Shell("\"$CLI\" --password-fd=3 add Fresh 3<pw </dev/null");
     EXPECT_EQ(add.Exit, 0) << add.Err;
-    EXPECT_THAT(LoadEntries(Dir.Path("pass.dat"), "Sesame"),
-                ::testing::Contains("Fresh||entry-secret|"));
+    EXPECT_THAT(ReadBack(Dir.Path("pass.dat"), "Sesame"),
+                ::testing::Contains(TestEntry{"Fresh", "", "entry-secret"}));
 
     // Standard input stays free for the data, here a CSV to import.
     WriteText(Dir.Path("rows.csv"), "Group,Title,Username,Password,URL,Notes\r\nG,Row,,,,\r\n");
@@ -193,7 +194,7 @@ TEST_F(CliPipes, PasswordsFromADescriptorOfTheirOwn) {
 
     const CliRun closed = Shell("\"$CLI\" list --password-fd 7 7<&-");
     EXPECT_EQ(closed.Exit, 2);
-    ExpectOneErrorLine(closed, "--password-fd 7 is not an open file descriptor");
+    EXPECT_TRUE(OneErrorLine(closed, "--password-fd 7 is not an open file descriptor"));
     EXPECT_EQ(Shell("\"$CLI\" list --password-fd x").Exit, 2);
 }
 

@@ -31,10 +31,15 @@ std::string Rows(const std::string& prefix, int count) {
     return csv;
 }
 
-std::size_t CountPrefix(const std::vector<std::string>& entries, const std::string& prefix) {
+// The entries whose account name is `account`, or begins with `prefix`.
+std::size_t CountNamed(const Entries& entries, const std::string& account) {
+    return static_cast<std::size_t>(std::count_if(
+        entries.begin(), entries.end(), [&](const TestEntry& e) { return e.Account == account; }));
+}
+std::size_t CountPrefix(const Entries& entries, const std::string& prefix) {
     return static_cast<std::size_t>(
         std::count_if(entries.begin(), entries.end(),
-                      [&](const std::string& e) { return e.starts_with(prefix); }));
+                      [&](const TestEntry& e) { return e.Account.starts_with(prefix); }));
 }
 
 class CliSharedFile : public ::testing::Test {
@@ -63,8 +68,8 @@ TEST_F(CliSharedFile, ConcurrentImportsLoseNoRow) {
         const CliRun ranA = a.Finish();
         const CliRun ranB = b.Finish();
 
-        const std::vector<std::string> now = LoadEntries(Path("pass.dat"), "Sesame");
-        EXPECT_EQ(CountPrefix(now, "kept|"), 1u);
+        const Entries now = ReadBack(Path("pass.dat"), "Sesame");
+        EXPECT_EQ(CountNamed(now, "kept"), 1u);
         for (const auto& [run, prefix] : {std::pair{&ranA, "A"}, std::pair{&ranB, "B"}}) {
             SCOPED_TRACE(prefix);
             EXPECT_THAT(run->Err, HasSubstr("pass.dat is being saved by another program; "
@@ -106,13 +111,14 @@ TEST_F(CliSharedFile, ConcurrentOneEntryCommandsLoseNothing) {
         const CliRun run = program->Finish();
         EXPECT_EQ(run.Exit, 0) << run.Err;
     }
-    const std::vector<std::string> now = LoadEntries(Path("pass.dat"), "Sesame");
+    const Entries now = ReadBack(Path("pass.dat"), "Sesame");
     ASSERT_EQ(now.size(), 5u);
-    EXPECT_EQ(now[0], "edited|new||");
-    EXPECT_EQ(now[1], "kept|||");
-    EXPECT_EQ(now[2], "new1||p1|");
-    EXPECT_EQ(now[3], "new2|two|p2|");
-    EXPECT_EQ(now[4].size(), std::string("new3|||").size() + 20); // the generated password
+    EXPECT_EQ(now[0], (TestEntry{"edited", "new"}));
+    EXPECT_EQ(now[1], TestEntry{"kept"});
+    EXPECT_EQ(now[2], (TestEntry{"new1", "", "p1"}));
+    EXPECT_EQ(now[3], (TestEntry{"new2", "two", "p2"}));
+    EXPECT_EQ(now[4], (TestEntry{"new3", "", now[4].Password}));
+    EXPECT_EQ(now[4].Password.size(), 20u); // the generated password
 }
 
 // passwd and import at once: whichever comes second works on the file the
@@ -133,8 +139,8 @@ TEST_F(CliSharedFile, PasswdAndImportAtOnceNeverClaimLostRows) {
         const CliRun imported = import.Finish();
 
         ASSERT_EQ(changed.Exit, 0) << changed.Err;
-        const std::vector<std::string> now = LoadEntries(Path("pass.dat"), "Open-2");
-        EXPECT_EQ(CountPrefix(now, "kept|"), 1u);
+        const Entries now = ReadBack(Path("pass.dat"), "Open-2");
+        EXPECT_EQ(CountNamed(now, "kept"), 1u);
         if (imported.Exit == 0) {
             EXPECT_EQ(CountPrefix(now, "A"), 50u);
         } else {
@@ -223,17 +229,17 @@ TEST_F(CliSharedFile, AFileRenamedInWhileACommandSavesIsNeverLost) {
     ASSERT_EQ(::waitpid(syncTool, &status, 0), syncTool);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the sync tool did not run";
 
-    const std::vector<std::string> entries = LoadEntries(Path("pass.dat"), "Sesame");
-    EXPECT_EQ(CountPrefix(entries, "Synced|"), 1u) << "the sync tool's entry was lost";
+    const Entries entries = ReadBack(Path("pass.dat"), "Sesame");
+    EXPECT_EQ(CountNamed(entries, "Synced"), 1u) << "the sync tool's entry was lost";
     if (run.Exit == 0) {
         // Saved before the sync tool came round (a slow machine): its rename then
         // replaced the command's file, which is the sync tool's doing, not a loss.
         const bool syncCameLater = ReadBytes(Path("pass.dat")) == syncedBytes;
-        EXPECT_TRUE(syncCameLater || CountPrefix(entries, "Cliadd|") == 1u)
+        EXPECT_TRUE(syncCameLater || CountNamed(entries, "Cliadd") == 1u)
             << "success reported over a file the command did not see";
     } else {
         EXPECT_EQ(run.Exit, 1) << run.Err;
-        ExpectOneErrorLine(run, "was replaced by another program while it was being saved");
+        EXPECT_TRUE(OneErrorLine(run, "was replaced by another program while it was being saved"));
     }
 }
 

@@ -337,7 +337,7 @@ TEST_F(CliTerminal, RemoveAsksFirst) {
             ASSERT_TRUE(ReadUntil("wardlock-cli: nothing was removed")) << Screen;
         }
     }
-    EXPECT_EQ(LoadEntries(Dir.Path("pass.dat"), "Sesame").size(), 9u);
+    EXPECT_EQ(ReadBack(Dir.Path("pass.dat"), "Sesame").size(), 9u);
 }
 
 // While rm waits for its answer (or add for a typed password) it holds no
@@ -408,8 +408,8 @@ TEST_F(CliTerminal, AddAsksForThePasswordTwiceWithoutEcho) {
         EXPECT_EQ(Screen.find("Secret"), std::string::npos) << Screen;
         EXPECT_TRUE(EchoOn());
     }
-    EXPECT_THAT(LoadEntries(Dir.Path("pass.dat"), "Sesame"),
-                ::testing::Contains("Fresh|me|Entry-Secret|"));
+    EXPECT_THAT(ReadBack(Dir.Path("pass.dat"), "Sesame"),
+                ::testing::Contains(TestEntry{"Fresh", "me", "Entry-Secret"}));
 }
 
 // init on a terminal: the new master password twice, each without echo, and
@@ -435,7 +435,7 @@ TEST_F(CliTerminal, InitAsksTwiceWithoutEcho) {
     }
     EXPECT_THAT(Screen, ::testing::HasSubstr("new.dat is created, sealed under the new master "
                                              "password"));
-    EXPECT_EQ(LoadEntries(Dir.Path("new.dat"), "Fresh-Master").size(), 0u);
+    EXPECT_EQ(ReadBack(Dir.Path("new.dat"), "Fresh-Master"), Entries{});
     EXPECT_EQ(std::filesystem::file_size(Dir.Path("new.dat")), DataBlockSize);
 }
 

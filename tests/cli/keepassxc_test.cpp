@@ -254,10 +254,11 @@ TEST_F(KeePassXC, ItsCsvExportImportsWithGroupsAndTheRecycleBin) {
     ASSERT_EQ(imported.Exit, 0) << imported.Err;
     EXPECT_EQ(imported.Out, "3 entries added to pass.dat; 4 rows of the Recycle Bin skipped; 2 "
                             "entries keep their group as the last line of the notes\n");
-    EXPECT_EQ(LoadEntries(Dir.Path("pass.dat"), "Sesame"),
-              (std::vector<std::string>{"Deep||s3|n1\r\nGroup: Work/Sub", "Keep|||",
-                                        "Mail|me|s2|URL: https://mail.example\r\nGroup: Work",
-                                        "Top|top|s1|"}));
+    EXPECT_EQ(ReadBack(Dir.Path("pass.dat"), "Sesame"),
+              (Entries{{"Deep", "", "s3", "n1\r\nGroup: Work/Sub"},
+                       {"Keep"},
+                       {"Mail", "me", "s2", "URL: https://mail.example\r\nGroup: Work"},
+                       {"Top", "top", "s1"}}));
 }
 
 // The README's shell blocks that name keepassxc-cli, in their order.
@@ -378,8 +379,7 @@ TEST_F(KeePassXC, TheReadmeRecipeWorksAsWritten) {
                       {{"KeePassXC database password: ", Kx}, {"Master password: ", "Sesame"}});
     ASSERT_EQ(in.Exit, 0) << in.Out;
     EXPECT_THAT(in.Out, HasSubstr("2 entries added to pass.dat"));
-    EXPECT_EQ(LoadEntries(back.Path("pass.dat"), "Sesame"),
-              LoadEntries(Dir.Path("pass.dat"), "Sesame"));
+    EXPECT_EQ(ReadBack(back.Path("pass.dat"), "Sesame"), ReadBack(Dir.Path("pass.dat"), "Sesame"));
 }
 
 } // namespace

@@ -134,7 +134,7 @@ TEST(AddEditDialogTest, ChecksTheAccountNameInOrder) {
         if (c.Message != nullptr) {
             EXPECT_EQ(result, IDCANCEL);
             ASSERT_EQ(user.MessageBoxes().size(), 1u);
-            ExpectPlainBox(user.MessageBoxes()[0], c.Message);
+            EXPECT_TRUE(ShowedMessageBox(user.MessageBoxes(), PlainBox(c.Message)));
             EXPECT_EQ(FieldsOf(dialog->Entry), opened);
         } else {
             EXPECT_EQ(result, IDOK);

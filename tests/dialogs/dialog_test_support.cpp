@@ -13,10 +13,9 @@ bool IsWiped(const SecretBuffer<MasterPasswordSize>& buffer) {
     return true;
 }
 
-void ExpectPlainBox(const TSeenMessageBox& box, const std::string& text,
-                    const std::string& caption) {
-    EXPECT_EQ(box.Text, text);
-    EXPECT_EQ(box.Caption, caption.empty() ? DefaultMessageBoxCaption : caption);
-    EXPECT_EQ(box.Buttons, std::vector<std::string>{"OK"});
-    EXPECT_EQ(box.IconType, 0u);
+TExpectedMessageBox PlainBox(const std::string& text, const std::string& caption) {
+    return {.Caption = caption.empty() ? DefaultMessageBoxCaption : caption,
+            .Text = text,
+            .Buttons = {"OK"},
+            .IconType = 0u};
 }

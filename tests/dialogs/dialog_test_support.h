@@ -22,6 +22,6 @@ template <std::size_t N> std::string Bytes(const char (&literal)[N]) {
 // The 32 bytes of a password buffer, all zero once wiped.
 bool IsWiped(const SecretBuffer<MasterPasswordSize>& buffer);
 
-// Expects one plain validation box: this text, the default caption, OK alone.
-void ExpectPlainBox(const TSeenMessageBox& box, const std::string& text,
-                    const std::string& caption = "");
+// A plain validation box: this text, the default caption, OK alone, no icon.
+//   EXPECT_TRUE(ShowedMessageBox(user.MessageBoxes(), PlainBox("...")));
+TExpectedMessageBox PlainBox(const std::string& text, const std::string& caption = "");

@@ -100,7 +100,7 @@ TEST_F(EnterPasswordDialogTest, ChecksEachTryAgainstTheHeaderBlock) {
         }
         ASSERT_EQ(user.MessageBoxes().size(), static_cast<std::size_t>(wrong));
         for (const TSeenMessageBox& box : user.MessageBoxes()) {
-            ExpectPlainBox(box, Incorrect, "Incorrect Password");
+            EXPECT_TRUE(IsMessageBox(box, PlainBox(Incorrect, "Incorrect Password")));
         }
         EXPECT_EQ(ReadBytes("pass.dat"), before);
     }
@@ -164,7 +164,7 @@ TEST_F(EnterPasswordDialogTest, RefusesADataFileWithNoWholeHeader) {
         EXPECT_EQ(dialog.FailedTries, 0);
         EXPECT_TRUE(IsWiped(dialog.Password));
         ASSERT_EQ(user.MessageBoxes().size(), 1u);
-        ExpectPlainBox(user.MessageBoxes()[0], bad.Message);
+        EXPECT_TRUE(ShowedMessageBox(user.MessageBoxes(), PlainBox(bad.Message)));
         if (bad.Missing) {
             EXPECT_FALSE(Exists("pass.dat"));
         } else if (bad.Bytes != ~std::size_t{0}) {

@@ -106,7 +106,7 @@ TYPED_TEST(PasswordPairTest, RefusalsKeepTheDialogOpen) {
         EXPECT_EQ(dialog->Execute(), IDCANCEL);
         ASSERT_EQ(user.MessageBoxes().size(), refusal.Message != nullptr ? 1u : 0u);
         if (refusal.Message != nullptr) {
-            ExpectPlainBox(user.MessageBoxes()[0], refusal.Message);
+            EXPECT_TRUE(ShowedMessageBox(user.MessageBoxes(), PlainBox(refusal.Message)));
         }
         EXPECT_FALSE(Exists("pass.dat"));
     }

@@ -76,9 +76,10 @@ TEST_F(WelcomeDialogTest, NeverReplacesAFileThatAppeared) {
     EXPECT_TRUE(dialog.FileAppeared);
     EXPECT_TRUE(IsWiped(dialog.Password));
     ASSERT_EQ(user.MessageBoxes().size(), 1u);
-    ExpectPlainBox(user.MessageBoxes()[0],
-                   "A pass.dat has appeared in this folder while this dialog was open. It was "
-                   "left as it is and nothing was written. Start Wardlock again to open it.");
+    EXPECT_TRUE(ShowedMessageBox(
+        user.MessageBoxes(),
+        PlainBox("A pass.dat has appeared in this folder while this dialog was open. It was "
+                 "left as it is and nothing was written. Start Wardlock again to open it.")));
     EXPECT_EQ(ReadBytes("pass.dat"), theirs);
     EXPECT_EQ(Listing(Directory), std::vector<std::string>{"pass.dat"});
 }
@@ -117,7 +118,7 @@ TEST_F(WelcomeDialogTest, ReportsAFailedWriteAndStaysOpen) {
         });
         ASSERT_EQ(dialog.Execute(), IDOK);
         ASSERT_EQ(user.MessageBoxes().size(), 1u);
-        ExpectPlainBox(user.MessageBoxes()[0], fault.Message);
+        EXPECT_TRUE(ShowedMessageBox(user.MessageBoxes(), PlainBox(fault.Message)));
         EXPECT_EQ(ReadBytes("pass.dat").size(), 372u);
         // No temporary file is left behind.
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Directory),
@@ -138,11 +139,12 @@ TEST_F(WelcomeDialogTest, UnflushedDirectoryIsAWarningAndTheFileStands) {
     user.AnswerMessageBox(IDOK);
     ASSERT_EQ(dialog.Execute(), IDOK);
     ASSERT_EQ(user.MessageBoxes().size(), 1u);
-    const TSeenMessageBox& box = user.MessageBoxes()[0];
-    EXPECT_EQ(box.Text, "pass.dat was created, but its directory could not be flushed to disk: "
-                        "Input/output error; the change may not survive a power cut");
-    EXPECT_EQ(box.Buttons, std::vector<std::string>{"OK"});
-    EXPECT_EQ(box.IconType, MB_ICONEXCLAMATION);
+    EXPECT_TRUE(ShowedMessageBox(
+        user.MessageBoxes(),
+        {.Text = "pass.dat was created, but its directory could not be flushed to disk: "
+                 "Input/output error; the change may not survive a power cut",
+         .Buttons = {"OK"},
+         .IconType = MB_ICONEXCLAMATION}));
     EXPECT_EQ(ReadBytes("pass.dat").size(), 372u);
 }
 
@@ -158,8 +160,8 @@ TEST_F(WelcomeDialogTest, NeverEndsWithOkWithoutTheFile) {
     user.OnDialog("DIALOG_WELCOME", [](WindowView& view) { view.Click(IDCANCEL); });
     EXPECT_EQ(dialog.Execute(), IDCANCEL);
     ASSERT_EQ(user.MessageBoxes().size(), 2u);
-    ExpectPlainBox(user.MessageBoxes()[1],
-                   path + " could not be created: No such file or directory");
+    EXPECT_TRUE(ShowedMessageBox(
+        user.MessageBoxes(), PlainBox(path + " could not be created: No such file or directory")));
     EXPECT_TRUE(std::filesystem::is_empty(Directory));
 }
 

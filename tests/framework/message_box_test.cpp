@@ -106,7 +106,7 @@ TEST(MessageBox, NoCaptionShowsTheProgramName) {
     user.AnswerMessageBox(IDOK);
     EXPECT_EQ(MessageBox(nullptr, "Account name must be entered.", nullptr, MB_OK), IDOK);
     ASSERT_EQ(user.MessageBoxes().size(), 1u);
-    EXPECT_EQ(user.MessageBoxes()[0].Caption, "Wardlock");
-    EXPECT_EQ(user.MessageBoxes()[0].Text, "Account name must be entered.");
-    EXPECT_EQ(user.MessageBoxes()[0].Buttons, std::vector<std::string>{"OK"});
+    EXPECT_TRUE(ShowedMessageBox(
+        user.MessageBoxes(),
+        {.Caption = "Wardlock", .Text = "Account name must be entered.", .Buttons = {"OK"}}));
 }

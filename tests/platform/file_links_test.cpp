@@ -99,17 +99,9 @@ protected:
         ASSERT_EQ(::chmod(Dir.Dir().c_str(), 01777), 0);
     }
 
-    // A file of `owner` that anyone may write (so that only the rule can
-    // stop a writer), and `owner`'s link to it.
-    std::string PlantLink(const std::string& name, uid_t owner) const {
-        const std::string target = Dir.Path(name + ".target");
-        WriteText(target, "[settings]\nautoSave=0\n");
-        EXPECT_EQ(::chown(target.c_str(), owner, owner), 0);
-        EXPECT_EQ(::chmod(target.c_str(), 0666), 0);
-        const std::string link = Dir.Path(name);
-        EXPECT_EQ(::symlink(target.c_str(), link.c_str()), 0);
-        EXPECT_EQ(::lchown(link.c_str(), owner, owner), 0);
-        return link;
+    // `owner`'s link `name` to a settings file of `owner`'s that anyone may write.
+    std::string PlantLinkOf(const std::string& name, uid_t owner, CallSite caller = {}) const {
+        return PlantLink(Dir.Path(name), owner, owner, "[settings]\nautoSave=0\n", caller);
     }
 
     ScratchDir Dir{"/tmp"};
@@ -121,7 +113,7 @@ TEST_P(FileLinksTest, EveryReaderAndWriterFollowsALinkOnlyUnderTheRule) {
         SCOPED_TRACE(use.Name);
         // The target is the follower's own where it may be followed: a
         // replace in a sticky directory may only rename over one's own file.
-        const std::string link = PlantLink(use.Name, c.Followed ? c.Follower : c.LinkOwner);
+        const std::string link = PlantLinkOf(use.Name, c.Followed ? c.Follower : c.LinkOwner);
         ASSERT_EQ(::lchown(link.c_str(), c.LinkOwner, c.LinkOwner), 0);
         const std::string target = link + ".target";
         const std::string before = ReadText(target);
@@ -143,7 +135,7 @@ TEST_P(FileLinksTest, EveryReaderAndWriterFollowsALinkOnlyUnderTheRule) {
 // A link deeper in a chain is judged as the first one is, and named.
 TEST_P(FileLinksTest, EveryLinkOfAChainIsJudged) {
     const LinkCase& c = GetParam();
-    const std::string inner = PlantLink("inner", c.Followed ? c.Follower : c.LinkOwner);
+    const std::string inner = PlantLinkOf("inner", c.Followed ? c.Follower : c.LinkOwner);
     ASSERT_EQ(::lchown(inner.c_str(), c.LinkOwner, c.LinkOwner), 0);
     const std::string outer = Dir.Path("outer");
     ASSERT_EQ(::symlink("inner", outer.c_str()), 0);

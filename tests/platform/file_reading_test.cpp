@@ -27,6 +27,21 @@ std::string Pattern(std::size_t size) {
     return text;
 }
 
+// A writer on its own thread that sends all of `text` into `fd`, then closes it.
+std::thread WriteAllAndClose(int fd, const std::string& text) {
+    return std::thread([fd, &text] {
+        std::size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+            if (n <= 0) {
+                break;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+    });
+}
+
 // Sizes around the read chunk (64 KiB) and the one byte of room past the size.
 TEST(FileReadingTest, WholeFilesComeBackByteForByte) {
     ScratchDir dir;
@@ -48,17 +63,7 @@ TEST(FileReadingTest, FileWithoutASizeIsReadToItsEnd) {
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
     const std::string sent = Pattern(200000);
-    std::thread writer([&] {
-        std::size_t done = 0;
-        while (done < sent.size()) {
-            const ssize_t n = ::write(ends[1], sent.data() + done, sent.size() - done);
-            if (n <= 0) {
-                break;
-            }
-            done += static_cast<std::size_t>(n);
-        }
-        ::close(ends[1]);
-    });
+    std::thread writer = WriteAllAndClose(ends[1], sent);
     std::string text;
     const Status read = ReadWholeFile("/proc/self/fd/" + std::to_string(ends[0]), text);
     writer.join();
@@ -104,17 +109,7 @@ TEST(FileReadingTest, ALimitRefusesALargerFileEarly) {
         int ends[2];
         ASSERT_EQ(::pipe(ends), 0);
         const std::string sent = Pattern(size);
-        std::thread writer([&] {
-            std::size_t done = 0;
-            while (done < sent.size()) {
-                const ssize_t n = ::write(ends[1], sent.data() + done, sent.size() - done);
-                if (n <= 0) {
-                    break;
-                }
-                done += static_cast<std::size_t>(n);
-            }
-            ::close(ends[1]);
-        });
+        std::thread writer = WriteAllAndClose(ends[1], sent);
         const Status piped = read("/proc/self/fd/" + std::to_string(ends[0]), text);
         ::close(ends[0]); // a writer still blocked gets EPIPE
         writer.join();

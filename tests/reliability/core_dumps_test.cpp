@@ -8,6 +8,7 @@
 
 #include "data_file.h"
 #include "pass_list.h"
+#include "program_run.h"
 
 #include "scratch_dir.h"
 #include "test_entries.h"
@@ -82,15 +83,7 @@ Seen WatchWaitingProgram(const std::string& program, const std::string& dir,
         for (const std::string& variable : environment) {
             ::putenv(const_cast<char*>(variable.c_str()));
         }
-        std::string name = program;
-        std::vector<std::string> copies(args);
-        std::vector<char*> argv{name.data()};
-        for (std::string& arg : copies) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
-        ::_exit(127);
+        ExecProgram(program, args);
     }
     ::close(input[0]);
 

@@ -118,10 +118,8 @@ TEST_P(GuiRealConditions, FailedSaveIsToldAndKeepsTheOldFileAndTheWindow) {
             boxes = user.MessageBoxes();
         }
         EXPECT_EQ(boxes.size(), 3u);
-        if (boxes.size() >= 2) {
-            EXPECT_EQ(boxes[1].Text,
-                      std::string("pass.dat could not be saved: ") + condition.Reason);
-        }
+        EXPECT_TRUE(ShowedMessageBox(
+            boxes, {.Text = std::string("pass.dat could not be saved: ") + condition.Reason}));
         ::_exit(testing::Test::HasFailure() ? 1 : 0);
     }
     int status = 0;
@@ -194,7 +192,7 @@ TEST_P(GuiSettingsLeftAlone, IsToldOnceAndKeepsItsBytes) {
         boxes = user.MessageBoxes();
     }
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].Text, c.Says);
+    EXPECT_TRUE(ShowedMessageBox(boxes, {.Text = c.Says}));
     EXPECT_EQ(ReadText(dir.Path("pass.ini")), before);
     EXPECT_EQ(Listing(dir.Dir()), listing);
 }
@@ -251,9 +249,10 @@ TEST(GuiDataFileLinks, AnotherUsersLinkIsNotReadAndADanglingOneMakesNoFile) {
         static_cast<void>(app.Run()); // ends at the password, as for any unreadable file
         EXPECT_EQ(app.GetMainWindow(), nullptr);
         ASSERT_EQ(user.MessageBoxes().size(), 1u);
-        EXPECT_EQ(user.MessageBoxes()[0].Text,
-                  "pass.dat could not be read: pass.dat is a symbolic link of another user; "
-                  "Wardlock does not follow it");
+        EXPECT_TRUE(ShowedMessageBox(
+            user.MessageBoxes(),
+            {.Text = "pass.dat could not be read: pass.dat is a symbolic link of another user; "
+                     "Wardlock does not follow it"}));
     }
     EXPECT_EQ(ReadText(dir.Path("theirs.dat")), theirs);
 
@@ -272,10 +271,11 @@ TEST(GuiDataFileLinks, AnotherUsersLinkIsNotReadAndADanglingOneMakesNoFile) {
         TMyApp app;
         static_cast<void>(app.Run());
         ASSERT_EQ(user.MessageBoxes().size(), 1u);
-        EXPECT_EQ(user.MessageBoxes()[0].Text,
-                  "pass.dat could not be created: pass.dat is a symbolic link to "
-                  "./elsewhere.dat, which does not exist; a new file is not made through a "
-                  "link");
+        EXPECT_TRUE(ShowedMessageBox(
+            user.MessageBoxes(),
+            {.Text = "pass.dat could not be created: pass.dat is a symbolic link to "
+                     "./elsewhere.dat, which does not exist; a new file is not made through a "
+                     "link"}));
     }
     EXPECT_EQ(Listing(dir.Dir()), listing);
 }

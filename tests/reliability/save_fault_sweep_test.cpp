@@ -35,27 +35,6 @@ constexpr std::array<FaultRepeat, 2> Repeats = {FaultRepeat::Once, FaultRepeat::
 
 using Bytes = std::vector<std::uint8_t>;
 
-std::vector<std::string> Texts(const TPassList& list) {
-    std::vector<std::string> out;
-    for (std::size_t i = 0; i < list.Count(); ++i) {
-        const TPassListEntry& e = list.EntryAt(i);
-        out.push_back(std::string(FieldText(e.account)) + "|" + std::string(FieldText(e.password)) +
-                      "|" + std::string(FieldText(e.notes)));
-    }
-    return out;
-}
-
-// The entries of the file at `path`, or a marker when it does not load.
-std::vector<std::string> Loaded(const std::string& path,
-                                const std::array<char, MasterPasswordSize>& password) {
-    TPassList list;
-    const DataFileResult result = LoadData(path, password, list);
-    if (!result) {
-        return {"<does not load: " + result.Reason.Reason + ">"};
-    }
-    return Texts(list);
-}
-
 struct FaultCase {
     FileStep Step;
     int Nth;
@@ -113,7 +92,8 @@ void PrintTo(Scenario s, std::ostream* out) {
 
 class SaveFaultSweep : public testing::TestWithParam<Scenario> {
 protected:
-    const std::array<char, MasterPasswordSize> Password = MasterPassword("correct horse");
+    const std::string PasswordText = "correct horse";
+    const std::array<char, MasterPasswordSize> Password = MasterPassword(PasswordText);
 };
 
 TEST_P(SaveFaultSweep, EveryFailingStepLeavesTheOldFileAndTheCallersList) {
@@ -130,7 +110,7 @@ TEST_P(SaveFaultSweep, EveryFailingStepLeavesTheOldFileAndTheCallersList) {
     }
     ASSERT_TRUE(list.Insert(MakeEntry("Zoo", "", "unsaved-1", std::string(255, 'n'))));
     ASSERT_TRUE(list.Insert(MakeEntry("alpha", "", "unsaved-2", "line\r\nbreak")));
-    const std::vector<std::string> unsaved = Texts(list);
+    const std::vector<TestEntry> unsaved = EntriesOf(list);
     const std::size_t newSize = DataBlockSize * (list.Count() + 1);
 
     int cases = 0;
@@ -186,12 +166,13 @@ TEST_P(SaveFaultSweep, EveryFailingStepLeavesTheOldFileAndTheCallersList) {
             EXPECT_TRUE(result.DirectoryFlush.IsOk());
         }
         EXPECT_EQ(Listing(dir.Dir()), listingAfter) << "a temporary file was left";
-        EXPECT_EQ(Texts(list), unsaved) << "the caller's list changed";
+        EXPECT_EQ(EntriesOf(list), unsaved) << "the caller's list changed";
 
         bool intact = false;
         if (fault.Step == ReplaceStepAfterRename) {
             // Renamed already: the new file is whole and private as the old one was.
-            intact = Loaded(target, Password) == unsaved && ReadBytes(target).size() == newSize;
+            intact =
+                ReadBack(target, PasswordText) == unsaved && ReadBytes(target).size() == newSize;
             if (scenario != Scenario::FirstFile) {
                 EXPECT_EQ(ModeOf(target), 0640u);
             }
@@ -208,7 +189,7 @@ TEST_P(SaveFaultSweep, EveryFailingStepLeavesTheOldFileAndTheCallersList) {
 
         // Once the fault is gone the same list saves, and loads back whole.
         ASSERT_TRUE(ReplaceDataFile(path, Password, list));
-        EXPECT_EQ(Loaded(path, Password), unsaved);
+        EXPECT_EQ(ReadBack(path, PasswordText), unsaved);
     }
     std::cout << "save fault sweep, " << ScenarioName(scenario) << ": " << cases << " cases, "
               << lost << " files lost\n";

@@ -103,15 +103,27 @@ protected:
         }
         DirtyFlag = 0;
     }
-    void ExpectNoSecretIn(const std::string& what, const std::string& text) {
+    ::testing::AssertionResult NoSecretIn(const std::string& what, const std::string& text) {
+        std::string shown;
         for (const std::string& secret : Secrets) {
-            EXPECT_FALSE(Holds(text, secret)) << what << " shows " << secret;
+            if (Holds(text, secret)) {
+                shown += " " + secret;
+            }
         }
+        if (!shown.empty()) {
+            return ::testing::AssertionFailure() << what << " shows" << shown;
+        }
+        return ::testing::AssertionSuccess();
     }
-    void ExpectNoSecretInBoxes(const UserDriver& user) {
+    ::testing::AssertionResult NoSecretInBoxes(const UserDriver& user) {
         for (const TSeenMessageBox& box : user.MessageBoxes()) {
-            ExpectNoSecretIn("a message box", box.Caption + "\n" + box.Text);
+            if (::testing::AssertionResult clean =
+                    NoSecretIn("a message box", box.Caption + "\n" + box.Text);
+                !clean) {
+                return clean;
+            }
         }
+        return ::testing::AssertionSuccess();
     }
 
     ScratchDir Work;
@@ -147,7 +159,7 @@ TEST_F(GuiSecrets, NothingShownOrLeftHoldsASecret) {
         user.AnswerMessageBox(IDYES);
         TMyApp app;
         EXPECT_EQ(app.Run(), 0);
-        ExpectNoSecretInBoxes(user);
+        EXPECT_TRUE(NoSecretInBoxes(user));
         printed += output.Text();
     }
     EXPECT_EQ(Listing(Work.Dir()), (std::vector<std::string>{"pass.dat", "pass.ini"}));
@@ -175,13 +187,13 @@ TEST_F(GuiSecrets, NothingShownOrLeftHoldsASecret) {
         TMyApp app;
         EXPECT_EQ(app.Run(), 0);
         EXPECT_EQ(user.MessageBoxes().size(), 1u); // the wrong password
-        ExpectNoSecretInBoxes(user);
+        EXPECT_TRUE(NoSecretInBoxes(user));
         printed += output.Text();
     }
 
-    ExpectNoSecretIn("the programs' output", printed);
-    ExpectNoSecretIn("pass.ini", ReadText(Work.Path("pass.ini")));
-    ExpectNoSecretIn("pass.dat in the clear", ReadText(Work.Path("pass.dat")));
+    EXPECT_TRUE(NoSecretIn("the programs' output", printed));
+    EXPECT_TRUE(NoSecretIn("pass.ini", ReadText(Work.Path("pass.ini"))));
+    EXPECT_TRUE(NoSecretIn("pass.dat in the clear", ReadText(Work.Path("pass.dat"))));
     EXPECT_EQ(Listing(Work.Dir()), (std::vector<std::string>{"pass.dat", "pass.ini"}));
 }
 

@@ -234,9 +234,7 @@ TEST_F(StoreDataFile, AReusingSaveCarriesUnchangedBlocksOver) {
     for (std::size_t k = 0; k < expected.size(); ++k) {
         EXPECT_EQ(OpensslUnseal(written.data() + 372 * (k + 1), password), expected[k]) << k;
     }
-    TPassList reloaded;
-    ASSERT_TRUE(LoadData(path, password, reloaded));
-    EXPECT_EQ(Contents(reloaded), Contents(list));
+    EXPECT_EQ(ReadBack(path, "Sesame"), EntriesOf(list));
 }
 
 // Blocks sealed under the master password the file had are never written
@@ -291,9 +289,7 @@ TEST_F(StoreDataFile, SaveAndLoadGiveBackTheList) {
     ASSERT_TRUE(ReplaceDataFile(path, MasterPassword("Sesame"), list));
     EXPECT_EQ(ReadBytes(path).size(), 372u * 253);
 
-    TPassList reloaded;
-    ASSERT_TRUE(LoadData(path, MasterPassword("Sesame"), reloaded));
-    EXPECT_EQ(Contents(reloaded), Contents(list));
+    EXPECT_EQ(ReadBack(path, "Sesame"), EntriesOf(list));
 }
 
 TEST_F(StoreDataFile, SaveCutsTheFileToItsEntries) {
@@ -342,9 +338,7 @@ TEST_F(StoreDataFile, NewMasterPasswordOpensTheSavedFileAlone) {
     EXPECT_EQ(CheckPassword(path, typed).Outcome, PasswordCheckOutcome::WrongPassword);
     std::memcpy(typed.data(), "Open sesame", 11);
     EXPECT_TRUE(CheckPassword(path, typed).IsMatch());
-    TPassList reloaded;
-    ASSERT_TRUE(LoadData(path, MasterPassword("Open sesame"), reloaded));
-    EXPECT_EQ(Contents(reloaded), Contents(list));
+    EXPECT_EQ(ReadBack(path, "Open sesame"), EntriesOf(list));
 }
 
 // A list that cannot grow is full, not out of memory, and takes nothing.

@@ -11,6 +11,14 @@
 #include <string>
 #include <vector>
 
+// {kind, account, here, there}, for the failures below.
+void PrintTo(const MergeConflict& conflict, std::ostream* out) {
+    *out << "{kind " << static_cast<int>(conflict.Kind) << ", "
+         << ::testing::PrintToString(conflict.Account) << ", "
+         << ::testing::PrintToString(conflict.Here) << ", "
+         << ::testing::PrintToString(conflict.There) << "}";
+}
+
 namespace {
 
 // "account/password" per entry, every user name "user" and notes empty, so
@@ -131,16 +139,30 @@ const MergeCase Cases[] = {
 };
 // clang-format on
 
+// What of `merge` differs from `expected`, as " what: got ..., expected ...".
+template <typename T>
+void Compare(std::string& differs, const char* what, const T& got, const T& expected) {
+    if (!(got == expected)) {
+        differs += std::string("\n  ") + what + ": got " + ::testing::PrintToString(got) +
+                   ", expected " + ::testing::PrintToString(expected);
+    }
+}
+
 // The merged entries, the doubled names and the whole report of one case.
-void ExpectMerge(const MergeCase& c, const EntryMerge& merge) {
+::testing::AssertionResult MergedAs(const MergeCase& c, const EntryMerge& merge) {
     Entries expected = c.Result;
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(Sorted(merge.Entries.View()), expected);
-    EXPECT_EQ(merge.Doubled, c.Doubled);
-    EXPECT_EQ(merge.Report.TheirsAdded, c.Did.Added);
-    EXPECT_EQ(merge.Report.TheirsChanged, c.Did.Changed);
-    EXPECT_EQ(merge.Report.TheirsRemoved, c.Did.Removed);
-    EXPECT_EQ(merge.Report.Conflicts, c.Conflicts);
+    std::string differs;
+    Compare(differs, "entries", Sorted(merge.Entries.View()), expected);
+    Compare(differs, "doubled", merge.Doubled, c.Doubled);
+    Compare(differs, "theirs added", merge.Report.TheirsAdded, c.Did.Added);
+    Compare(differs, "theirs changed", merge.Report.TheirsChanged, c.Did.Changed);
+    Compare(differs, "theirs removed", merge.Report.TheirsRemoved, c.Did.Removed);
+    Compare(differs, "conflicts", merge.Report.Conflicts, c.Conflicts);
+    if (!differs.empty()) {
+        return ::testing::AssertionFailure() << "the merge differs:" << differs;
+    }
+    return ::testing::AssertionSuccess();
 }
 
 TEST(EntryMerge, KeepsEveryChangeOfBothSides) {
@@ -149,7 +171,7 @@ TEST(EntryMerge, KeepsEveryChangeOfBothSides) {
         const std::vector<TPassListEntry> base = Make(c.Base);
         const std::vector<TPassListEntry> mine = Make(c.Mine);
         const std::vector<TPassListEntry> theirs = Make(c.Theirs);
-        ExpectMerge(c, MergeEntries(base, mine, theirs));
+        EXPECT_TRUE(MergedAs(c, MergeEntries(base, mine, theirs)));
     }
 }
 
@@ -162,8 +184,8 @@ TEST(EntryMerge, ABaseOfDigestsMergesAsTheEntries) {
         ASSERT_EQ(base.Size(), entries.size());
         const std::vector<TPassListEntry> mine = Make(c.Mine);
         const std::vector<TPassListEntry> theirs = Make(c.Theirs);
-        ExpectMerge(c, MergeEntries(base, mine, theirs));
-        ExpectMerge(c, MergeEntries(base, mine, theirs)); // the base is not used up
+        EXPECT_TRUE(MergedAs(c, MergeEntries(base, mine, theirs)));
+        EXPECT_TRUE(MergedAs(c, MergeEntries(base, mine, theirs))); // the base is not used up
     }
 }
 

@@ -196,9 +196,7 @@ TEST_F(FileSessionTest, ANewFileIsNeverPutOverOneThatAppeared) {
     ASSERT_EQ(::unlink(Path.c_str()), 0);
     SaveElsewhere(Path, {"Arrived"});
     EXPECT_EQ(Session.Commit(Master, List, SaveKind::New).Outcome, DataFileOutcome::Exists);
-    TPassList now;
-    ASSERT_TRUE(LoadData(Path, Master, now));
-    EXPECT_EQ(Names(now), std::vector<std::string>{"Arrived"});
+    EXPECT_EQ(ReadBack(Path, "master"), std::vector<TestEntry>{TestEntryOf(Entry("Arrived"))});
 }
 
 } // namespace

@@ -1,10 +1,16 @@
 #include "other_user.h"
 
+#include "test_files.h"
+
+#include <gtest/gtest.h>
+
 #include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -55,4 +61,22 @@ std::string RunAsUser(uid_t uid, const std::function<std::string()>& body) {
         return "child failed: it did not end well";
     }
     return said;
+}
+
+std::string PlantLink(const std::string& link, uid_t linkOwner, uid_t fileOwner,
+                      const std::string& text, CallSite caller) {
+    const std::string target = link + ".target";
+    WriteText(target, text);
+    const auto step = [&](const char* what, int result) {
+        const int error = errno;
+        if (result != 0) {
+            ADD_FAILURE_AT(caller.File, caller.Line)
+                << "planting " << link << ": " << what << " failed: " << std::strerror(error);
+        }
+    };
+    step("chown", ::chown(target.c_str(), fileOwner, fileOwner));
+    step("chmod", ::chmod(target.c_str(), 0666));
+    step("symlink", ::symlink(target.c_str(), link.c_str()));
+    step("lchown", ::lchown(link.c_str(), linkOwner, linkOwner));
+    return link;
 }

@@ -2,6 +2,8 @@
 // Another user for tests of what one user may do to another's files: a child
 // process that takes a uid (no account is needed) and reports back in text.
 
+#include "call_site.h"
+
 #include <sys/types.h>
 
 #include <functional>
@@ -16,3 +18,10 @@ inline constexpr uid_t ThirdUid = 4343;
 // and returns what it returned; "child failed: ..." when the ids could not be
 // taken or the child died. Taking another uid needs root.
 std::string RunAsUser(uid_t uid, const std::function<std::string()>& body);
+
+// `fileOwner`'s file `link`.target holding `text`, writable by all (so that
+// only the link rule can stop a writer), and `linkOwner`'s symbolic link
+// `link` to it. Returns `link`; a step that fails fails the caller's test at
+// its line. Giving files away needs root.
+std::string PlantLink(const std::string& link, uid_t linkOwner, uid_t fileOwner,
+                      const std::string& text, CallSite caller = {});

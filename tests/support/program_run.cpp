@@ -46,16 +46,20 @@ RunningProgram::RunningProgram(const std::string& program, const std::string& di
         if (::chdir(dir.c_str()) != 0) {
             ::_exit(126);
         }
-        std::vector<std::string> copies(args);
-        std::string name = program;
-        std::vector<char*> argv{name.data()};
-        for (std::string& arg : copies) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
-        ::_exit(127);
+        ExecProgram(program, args);
     }
+}
+
+void ExecProgram(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<std::string> copies(args);
+    std::string name = program;
+    std::vector<char*> argv{name.data()};
+    for (std::string& arg : copies) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
 }
 
 RunningProgram::~RunningProgram() {

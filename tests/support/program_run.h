@@ -33,6 +33,10 @@ private:
     int In = -1, Out = -1, Err = -1;
 };
 
+// In a child after fork: becomes `program` with `args` (argv[0] is `program`),
+// or exits 127 when it cannot.
+[[noreturn]] void ExecProgram(const std::string& program, const std::vector<std::string>& args);
+
 // Runs `program` with `args` in `dir` under `umaskValue`; `input` is all of
 // standard input (never a terminal).
 ProgramRun RunProgram(const std::string& program, const std::string& dir,
