@@ -9,6 +9,7 @@
 #include "commands.h"
 #include "data_file.h"
 #include "data_file_at_path.h"
+#include "make_entry.h"
 #include "pad_password.h"
 #include "pass_list.h"
 

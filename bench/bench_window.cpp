@@ -29,6 +29,7 @@
 
 #include "data_file.h"
 #include "data_file_at_path.h"
+#include "make_entry.h"
 #include "dirty_flag.h"
 #include "main_window.h"
 #include "my_app.h"

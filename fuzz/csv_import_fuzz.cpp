@@ -9,6 +9,7 @@
 #include "csv_export.h"
 #include "csv_import.h"
 #include "fuzz_support.h"
+#include "make_entry.h"
 #include "pass_list.h"
 
 #include <cstdint>

@@ -8,6 +8,7 @@
 #include "cipher_random_testing.h"
 #include "data_file.h"
 #include "fuzz_passwords.h"
+#include "make_entry.h"
 #include "pass_list.h"
 #include "tcrypt.h"
 

@@ -53,10 +53,3 @@ inline void SetEntryTexts(TPassListEntry& entry, std::string_view account,
     fill(entry.password, sizeof entry.password, password);
     fill(entry.notes, sizeof entry.notes, notes);
 }
-
-inline TPassListEntry MakeEntry(std::string_view account, std::string_view username = {},
-                                std::string_view password = {}, std::string_view notes = {}) {
-    TPassListEntry entry;
-    SetEntryTexts(entry, account, username, password, notes);
-    return entry;
-}

@@ -10,6 +10,7 @@
 
 #include "data_file.h"
 #include "data_file_at_path.h"
+#include "make_entry.h"
 #include "pad_password.h"
 #include "pass_list.h"
 #include "process_hardening.h"

@@ -3,6 +3,7 @@
 // report of what the other program did and where the two sides met.
 
 #include "entry_merge.h"
+#include "make_entry.h"
 
 #include <gtest/gtest.h>
 

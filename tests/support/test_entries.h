@@ -5,6 +5,7 @@
 #include "call_site.h"
 #include "master_password.h"
 #include "pass_list.h"
+#include "make_entry.h"
 #include "pass_list_entry.h"
 
 #include <array>

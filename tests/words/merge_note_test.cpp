@@ -1,6 +1,7 @@
 // The words of a merge: the save's note and the window's live notice, each
 // sentence pinned.
 
+#include "make_entry.h"
 #include "merge_note.h"
 
 #include <gtest/gtest.h>
