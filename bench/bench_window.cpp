@@ -29,9 +29,9 @@
 
 #include "data_file.h"
 #include "data_file_at_path.h"
-#include "make_entry.h"
 #include "dirty_flag.h"
 #include "main_window.h"
+#include "make_entry.h"
 #include "my_app.h"
 #include "pad_password.h"
 #include "pass_list.h"

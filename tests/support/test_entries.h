@@ -3,9 +3,9 @@
 // store's own save, and the one way a test reads a data file back.
 
 #include "call_site.h"
+#include "make_entry.h"
 #include "master_password.h"
 #include "pass_list.h"
-#include "make_entry.h"
 #include "pass_list_entry.h"
 
 #include <array>
