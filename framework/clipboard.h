@@ -1,20 +1,6 @@
 #pragma once
-// Copying a secret (a password, a user name) to the clipboard without leaving
-// it there: the data is marked for clipboard managers to keep out of their
-// history, and Wardlock clears the clipboard ClipboardClearSeconds after the
-// copy and when the program ends, unless something else was copied meanwhile.
-// Clearing puts an empty text on the clipboard first and only then gives it
-// up, so that a clipboard manager or a compositor that keeps the last text
-// keeps the empty one (on Wayland the wiped copy stays, serving nothing,
-// until the end of the run puts the empty text there).
+// The clipboard for secrets, as the window's commands use it. It is declared
+// below the public classes, because the secret edit's Copy and Cut and the
+// X11 answer, which live there, use it too.
 
-#include <functional>
-#include <string_view>
-
-inline constexpr int ClipboardClearSeconds = 30;
-
-// Windows-1252 text, at most MaxClipboardSecretBytes of it (the rest is not
-// copied). `gone`, when given, runs once the copy has left the clipboard:
-// cleared, replaced by another copy, or by something another program copied.
-inline constexpr std::size_t MaxClipboardSecretBytes = 256;
-void CopySecretToClipboard(std::string_view text, std::function<void()> gone = nullptr);
+#include "internal/secret_copy.h"

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "clipboard.h"
+#include "internal/secret_copy.h"
 #include "internal/text_1252.h"
 #include "internal/x11_selection.h"
 #include "secret_buffer.h"

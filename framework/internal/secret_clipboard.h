@@ -1,5 +1,5 @@
 #pragma once
-// The clipboard for secrets, behind CopySecretToClipboard (clipboard.h),
+// The clipboard for secrets, behind CopySecretToClipboard (secret_copy.h),
 // which the secret edit's Copy and Cut use too. Only one secret is held at a
 // time: a new copy replaces the old, which is wiped. Other programs are
 // served from Wardlock's own locked buffer in the forms they ask for (UTF-8,

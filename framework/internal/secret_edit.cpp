@@ -12,10 +12,10 @@
 #include <QStyleOptionFrame>
 #include <algorithm>
 
-#include "clipboard.h"
 #include "internal/accessibility.h"
 #include "internal/insertion_check.h"
 #include "internal/secret_clipboard.h"
+#include "internal/secret_copy.h"
 #include "internal/text_1252.h"
 #include "secret_buffer.h"
 

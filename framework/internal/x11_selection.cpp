@@ -6,8 +6,8 @@
 #include <QByteArray>
 #include <QGuiApplication>
 
-#include "clipboard.h"
 #include "internal/secret_clipboard.h"
+#include "internal/secret_copy.h"
 #include "selection_answer.h"
 
 namespace {
