@@ -21,6 +21,13 @@ const char* Verb(FileAction action) {
     return " could not be read: ";
 }
 
+constexpr char NotRegularText[] = "not a regular file";
+
+// The reason after "could not be read: ", where the file is named already.
+std::string BoxReason(const Status& reason) {
+    return IsNotRegularFile(reason) ? NotRegularText : reason.ErrorText();
+}
+
 std::string ShorterThanBlock(const std::string& file) {
     return file + " is damaged: it is shorter than one block";
 }
@@ -53,7 +60,7 @@ std::string AlreadyThereSentence(const std::string& file, ShownIn where) {
 std::string NotADataFileSentence(const std::string& file, NotAFile what, ShownIn where) {
     if (where == ShownIn::MessageBox) {
         return file + Verb(FileAction::Read) +
-               (what == NotAFile::Directory ? std::strerror(EISDIR) : "not a regular file");
+               (what == NotAFile::Directory ? std::strerror(EISDIR) : NotRegularText);
     }
     return what == NotAFile::Directory ? file + " is a directory, not a data file"
                                        : NotRegularFile(file).Reason + ", not a data file";
@@ -75,7 +82,7 @@ std::string ChangedSinceReadSentence(const std::string& file) {
 std::string FailureSentence(const std::string& file, FileAction action, const Status& reason,
                             ShownIn where) {
     if (where == ShownIn::MessageBox) {
-        return file + Verb(action) + reason.ErrorText();
+        return file + Verb(action) + BoxReason(reason);
     }
     // A read's reason already says which file could not be opened or read.
     if (action == FileAction::Read) {

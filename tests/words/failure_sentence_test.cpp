@@ -3,6 +3,7 @@
 
 #include "failure_sentence.h"
 #include "file_change_sentence.h"
+#include "file_reading.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,11 @@ TEST(FailureSentence, PasswordCheckResults) {
         {PasswordCheckOutcome::CipherFailed, header, ShownIn::MessageBox,
          "pass.dat could not be read: unsealing the header block of pass.dat failed (cipher "
          "layer code -20)"},
+        // A FIFO put in place after the start-up check: worded as that check words it.
+        {PasswordCheckOutcome::Unreadable, NotRegularFile("pass.dat"), ShownIn::MessageBox,
+         "pass.dat could not be read: not a regular file"},
+        {PasswordCheckOutcome::Unreadable, NotRegularFile("./pass.dat"), ShownIn::ErrorLine,
+         "./pass.dat is not a regular file"},
         {PasswordCheckOutcome::Match, {}, ShownIn::ErrorLine, ""},
         {PasswordCheckOutcome::WrongPassword,
          {},
