@@ -1,7 +1,7 @@
 #include "test_entries.h"
 
 #include "data_file.h"
-#include "data_file_update.h"
+#include "data_file_open.h"
 #include "pad_password.h"
 #include "pass_list.h"
 #include "password_check.h"
@@ -76,19 +76,22 @@ const char* CheckOutcomeName(PasswordCheckOutcome outcome) {
     return "?";
 }
 
-// Why the file does not open whole, or "" when it does.
+// Why the file does not open whole, or "" when it does: opened as the programs
+// open it, the header checked and the entries of that very read put in `list`.
 std::string OpenWhole(const std::string& path, const std::string& password, TPassList& list) {
-    DataFileImage image;
-    if (const Status read = ReadDataFileImage(path, image); !read) {
-        return "cannot be read: " + read.Reason;
-    }
     std::array<char, MasterPasswordSize> typed = TypedPassword(password);
-    const PasswordCheckResult check = CheckPasswordIn(image.View(), path, typed);
+    DataFileImage image;
+    const DataFileOpening opening = OpenWithPassword(path, typed, image, &list);
+    const PasswordCheckResult& check = opening.Check;
+    if (check.Outcome == PasswordCheckOutcome::Missing ||
+        check.Outcome == PasswordCheckOutcome::Unreadable) {
+        return "cannot be read: " + check.Reason.Reason;
+    }
     if (!check.IsMatch()) {
         return "does not open under \"" + password + "\": " + CheckOutcomeName(check.Outcome) +
                (check.Reason.Reason.empty() ? "" : ", " + check.Reason.Reason);
     }
-    const DataFileResult opened = OpenImageIntoList(image.View(), path, typed, list);
+    const DataFileResult& opened = opening.Opened;
     if (!opened) {
         return "cannot be decoded: " + opened.Reason.Reason;
     }
