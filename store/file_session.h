@@ -54,7 +54,6 @@ class DataFileSession {
 public:
     explicit DataFileSession(std::string path = DataFileName) : Path(std::move(path)) {}
 
-    const std::string& FilePath() const { return Path; }
     void SetFilePath(std::string path) { Path = std::move(path); }
 
     // The read the password gate checked: the base of every merge from now on.
