@@ -1,6 +1,9 @@
 #include "file_merge.h"
 
 #include "data_file_open.h"
+#include "file_system_ops.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <new>
@@ -36,6 +39,7 @@ CopyOpening OpenConflictCopy(const std::string& path,
     if (!opening.Check.IsMatch()) {
         return copy;
     }
+    copy.ModifiedNs = ModifiedNsOf(path);
     copy.Read = DecodeDataFile(copy.Image.View(), path, password, copy.Entries);
     if (copy.Read.Outcome == DataFileOutcome::OutOfMemory) {
         throw std::bad_alloc();
@@ -73,4 +77,25 @@ CopyMerge MergeConflictCopy(TPassList& list, std::span<const TPassListEntry> cop
         ReplaceListEntries(list, result.Merge.Entries.View());
     }
     return result;
+}
+
+CopyMerge MergeConflictCopy(TPassList& list, MergeSide dataFile, const CopyOpening& copy,
+                            std::span<const char, MasterPasswordSize> copyPassword,
+                            const FileVersions& versions) {
+    dataFile.Entries = ListEntries(list);
+    const MergeSide copySide{copy.Image.View(), copy.Entries.View(), copyPassword, copy.ModifiedNs};
+    const MergeBaseChoice choice = ChooseMergeBase(versions, dataFile, copySide);
+    if (!choice.Found()) {
+        return MergeConflictCopy(list, copy.Entries.View(), nullptr);
+    }
+    const MergeBase base(choice.Entries.View());
+    return MergeConflictCopy(list, copy.Entries.View(), &base);
+}
+
+std::int64_t ModifiedNsOf(const std::string& path) {
+    struct stat info {};
+    if (CurrentFileSystemOps().Stat(path.c_str(), &info) != 0) {
+        return 0;
+    }
+    return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
 }

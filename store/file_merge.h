@@ -11,18 +11,21 @@
 #include "entry_buffer.h"
 #include "entry_merge.h"
 #include "master_password.h"
+#include "merge_base_choice.h"
 #include "pass_list.h"
 #include "password_check.h"
 
+#include <cstdint>
 #include <span>
 #include <string>
 
 // A copy opened for a merge.
 struct [[nodiscard]] CopyOpening {
-    PasswordCheckResult Check; // Match, or why the password did not open it
-    DataFileResult Read;       // after a match: what the read found (damage too)
-    DataFileImage Image;       // the copy as read, after a match
-    EntryBuffer Entries;       // after a match: its entry blocks in file order
+    PasswordCheckResult Check;   // Match, or why the password did not open it
+    DataFileResult Read;         // after a match: what the read found (damage too)
+    DataFileImage Image;         // the copy as read, after a match
+    EntryBuffer Entries;         // after a match: its entry blocks in file order
+    std::int64_t ModifiedNs = 0; // its modification time, ns since the epoch; 0: not known
 
     bool IsOpen() const { return Check.IsMatch() && Read.IsOk(); }
 };
@@ -47,6 +50,19 @@ struct CopyMerge {
 // copy both came from, or nullptr when none is known.
 CopyMerge MergeConflictCopy(TPassList& list, std::span<const TPassListEntry> copy,
                             const MergeBase* base);
+
+// The same with the base chosen among the versions kept of the data file
+// (ChooseMergeBase): `dataFile` is the data file as read, its password and
+// its modification time (its entries are the list's, and need not be given);
+// `copy` the copy opened with `copyPassword` (as its header stores it).
+// Throws std::bad_alloc, the list then as it was.
+CopyMerge MergeConflictCopy(TPassList& list, MergeSide dataFile, const CopyOpening& copy,
+                            std::span<const char, MasterPasswordSize> copyPassword,
+                            const FileVersions& versions);
+
+// The modification time of the file at `path` (through links), ns since the
+// epoch; 0 when it cannot be looked up.
+std::int64_t ModifiedNsOf(const std::string& path);
 
 // True when `a` and `b` hold the same entries, as many copies of each, in any order.
 bool SameEntries(std::span<const TPassListEntry> a, std::span<const TPassListEntry> b);

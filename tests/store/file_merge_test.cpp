@@ -4,6 +4,7 @@
 
 #include "file_merge.h"
 
+#include "data_file_open.h"
 #include "make_entry.h"
 #include "scratch_dir.h"
 #include "test_entries.h"
@@ -175,6 +176,28 @@ TEST_F(OpenConflictCopyTest, AWrongPasswordADamagedCopyAndAFolderDoNotOpen) {
     ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
     auto any = TypedPassword("abc");
     EXPECT_EQ(OpenConflictCopy(folder, any).Check.Outcome, PasswordCheckOutcome::Unreadable);
+}
+
+TEST_F(OpenConflictCopyTest, WithNoVersionKeptTheMergeKeepsEveryEntryOfBoth) {
+    const std::string data = PathIn("pass.dat");
+    const std::string copyPath = PathIn("pass.sync-conflict-20270103-161319-UNRTABE.dat");
+    SaveEntries(data, "Sesame", Make({"a/1", "b/1"}));
+    SaveEntries(copyPath, "Sesame", Make({"a/1", "c/1"}));
+    auto password = TypedPassword("Sesame");
+    DataFileImage image;
+    TPassList list;
+    ASSERT_TRUE(OpenWithPassword(data, password, image, &list).IsOpen());
+    auto copyPassword = TypedPassword("Sesame");
+    const CopyOpening copy = OpenConflictCopy(copyPath, copyPassword);
+    ASSERT_TRUE(copy.IsOpen());
+    EXPECT_GT(copy.ModifiedNs, 0);
+
+    const FileVersions none(PathIn("versions"));
+    const CopyMerge merged = MergeConflictCopy(
+        list, MergeSide{image.View(), {}, password, ModifiedNsOf(data)}, copy, copyPassword, none);
+    EXPECT_FALSE(merged.BaseKnown);
+    EXPECT_EQ(Sorted(ListEntries(list)), (Names{"a/1", "b/1", "c/1"}));
+    EXPECT_EQ(merged.Merge.Report.TheirsAdded, 1U);
 }
 
 } // namespace
