@@ -26,7 +26,7 @@ function(wardlock_test name)
   cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   wardlock_defaults(${name})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock test_main)
   # One value per property: gtest_discover_tests splits a list value apart.
   set(gui_env "QT_QPA_PLATFORM=reset:")
   if(ARG_GUI)
