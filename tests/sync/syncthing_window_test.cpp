@@ -15,6 +15,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -25,6 +26,12 @@ using ::testing::StartsWith;
 namespace {
 
 constexpr const char* Master = "master";
+
+std::vector<std::string> SortedAccounts(const std::string& path) {
+    std::vector<std::string> names = AccountNames(ReadBack(path, Master));
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 // The test process becomes side A's user for a while: the window runs in A's
 // folder with A's homes, as it would on that computer.
@@ -136,3 +143,61 @@ TEST_F(SyncthingWindow, UnsavedEditsMeetTheOtherComputersVersion) {
 }
 
 } // namespace
+
+// Apart, both save: A's window saves "mine-saved" and then adds "mine-unsaved"
+// without saving; B adds "theirs" a moment later, so that Syncthing keeps B's
+// save as pass.dat and turns A's into a copy. B's version arrives under the
+// window: what the window saved itself is no removal by B, so the list keeps
+// all of it. The window's save and one merge of the copy on A leave both
+// computers with every entry and no copy.
+TEST_F(SyncthingWindow, UnsavedEditsMeetAConflictWithTheWindowsOwnSave) {
+    // Today the window merges the arrival against its own last save, so
+    // "mine-saved" looks removed by B and leaves the list (it survives in the copy).
+    GTEST_SKIP() << "waits for the window to merge a file that arrived under it against the "
+                    "versions kept (ChooseMergeBase), and for wardlock-cli merge";
+    ASSERT_TRUE(Pair.Pause());
+    {
+        AsUserOf userOfA(Pair, SyncthingPair::A);
+        UserDriver user(60000);
+        EnterPassword(user, Master);
+        AddOrEdit(user, IDC_ADD, Named("mine-saved"));
+        user.OnMainWindow([&](WindowView& main) { main.Press("Ctrl+S"); });
+        AddOrEdit(user, IDC_ADD, Named("mine-unsaved"));
+        user.OnMainWindow([&](WindowView& main) {
+            const ProgramRun added = RunCliOn(Pair, SyncthingPair::B, {"add", "theirs"},
+                                              std::string(Master) + "\nb-pw\n");
+            ASSERT_EQ(added.Exit, 0) << added.Err;
+            ASSERT_TRUE(Pair.Rescan(SyncthingPair::A));
+            ASSERT_TRUE(Pair.Rescan(SyncthingPair::B));
+            ASSERT_TRUE(Pair.Resume());
+            ASSERT_TRUE(Pair.WaitInSync());
+            main.Pause(1500);
+            EXPECT_EQ(
+                main.ListRows(IDC_ACCOUNTS),
+                (std::vector<std::string>{"mine-saved", "mine-unsaved", "one", "theirs", "two"}));
+            main.Press("Ctrl+S");
+            main.Click(IDC_QUIT);
+        });
+        TMyApp app;
+        EXPECT_EQ(app.Run(), 0);
+        for (const TSeenMessageBox& box : user.MessageBoxes()) {
+            ADD_FAILURE() << "message box: " << box.Text;
+        }
+    }
+    ASSERT_TRUE(Pair.WaitInSync());
+    const std::vector<std::string> everything = {"mine-saved", "mine-unsaved", "one", "theirs",
+                                                 "two"};
+    EXPECT_EQ(SortedAccounts(DataFile(SyncthingPair::A)), everything);
+
+    const ProgramRun merged =
+        RunCliOn(Pair, SyncthingPair::A, {"merge"}, std::string(Master) + "\n");
+    EXPECT_EQ(merged.Exit, 0) << merged.Err;
+    ASSERT_TRUE(Pair.WaitInSync());
+    for (const SyncthingPair::Side side : {SyncthingPair::A, SyncthingPair::B}) {
+        SCOPED_TRACE(side == SyncthingPair::A ? "A" : "B");
+        EXPECT_EQ(SortedAccounts(DataFile(side)), everything);
+        std::vector<ConflictCopy> copies;
+        EXPECT_TRUE(FindConflictCopies(DataFile(side), copies).IsOk());
+        EXPECT_TRUE(copies.empty());
+    }
+}
