@@ -75,12 +75,13 @@ TEST_F(SyncthingOfflineEdits, SyncthingKeepsEachSidesVersionWhole) {
 // One merge on A, then a plain command on B: every edit of both is on both
 // computers, nothing removed comes back, and no copy is left.
 TEST_F(SyncthingOfflineEdits, OneMergeOnOneSideTakesEveryEditToBoth) {
-    GTEST_SKIP() << "waits for wardlock-cli merge";
+    // Without a base the merge keeps every entry of both sides: "bravo" and
+    // "echo" come back, and each edit is kept beside the entry it changed.
+    GTEST_SKIP() << "waits for the programs to keep versions of pass.dat and for the merge base "
+                    "rule (ChooseMergeBase finds no base yet)";
     Run(Side::A, {"merge"}, std::string(Master) + "\n");
     ASSERT_NO_FATAL_FAILURE(ExpectBothHold(Merged));
-    const ProgramRun listed = RunCliOn(Pair, Side::B, {"list"}, std::string(Master) + "\n");
-    EXPECT_EQ(listed.Exit, 0) << listed.Err;
-    EXPECT_EQ(listed.Out, "alpha\ncharlie2\ndelta\ndesktop\nlaptop\nshared\nshared\n");
+    ExpectListOn(Side::B, "alpha\ncharlie2\ndelta\ndesktop\nlaptop\nshared\nshared\n");
 }
 
 // Two adds 10 ms apart on two connected computers: Syncthing cannot bring
@@ -116,9 +117,10 @@ TEST_F(SyncthingCloseAdds, SyncthingKeepsBothVersions) {
 }
 
 TEST_F(SyncthingCloseAdds, OneMergeKeepsBothAdds) {
-    GTEST_SKIP() << "waits for wardlock-cli merge";
     Run(Side::A, {"merge"}, std::string(Master) + "\n");
-    ExpectBothHold({{"kept", "u", "p", ""}, {"from-a", "a", "pa", ""}, {"from-b", "b", "pb", ""}});
+    ASSERT_NO_FATAL_FAILURE(ExpectBothHold(
+        {{"kept", "u", "p", ""}, {"from-a", "a", "pa", ""}, {"from-b", "b", "pb", ""}}));
+    ExpectListOn(Side::B, "from-a\nfrom-b\nkept\n");
 }
 
 } // namespace

@@ -74,3 +74,10 @@ void TwoComputersTest::ExpectBothHold(const std::vector<TestEntry>& expected) {
         EXPECT_TRUE(Copies(side).empty());
     }
 }
+
+void TwoComputersTest::ExpectListOn(Side side, const std::string& accounts) {
+    const ProgramRun listed = RunCliOn(Pair, side, {"list"}, std::string(Master) + "\n");
+    EXPECT_EQ(listed.Exit, 0);
+    EXPECT_EQ(listed.Err, "");
+    EXPECT_EQ(listed.Out, accounts);
+}

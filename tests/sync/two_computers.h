@@ -60,5 +60,8 @@ protected:
     // Both computers hold `expected` in pass.dat, in any order, and no copy.
     void ExpectBothHold(const std::vector<TestEntry>& expected);
 
+    // `wardlock-cli list` on `side` gives `accounts` and names no copy.
+    void ExpectListOn(Side side, const std::string& accounts);
+
     SyncthingPair Pair;
 };
