@@ -65,8 +65,10 @@ TEST_F(ConflictCopyTest, ACopyFoundAtTheStartIsMergedSavedAndRemoved) {
         user.OnDialog("DIALOG_CONFLICT_COPY", [](WindowView& dialog) {
             EXPECT_EQ(dialog.Title(), "Wardlock - Conflict Copy");
             EXPECT_EQ(dialog.Text(403), QuestionFor("Syncthing", SyncthingCopy));
-            EXPECT_EQ(dialog.DefaultButtonId(), IDOK);
-            dialog.Press("Enter"); // Merge
+            EXPECT_EQ(dialog.DefaultButtonId(), IDOK); // Merge
+            // Clicked: the next box opens outside any step, and Enter's
+            // animated click would leave the driver a moment between the two.
+            dialog.Click(IDOK);
         });
         if (std::string(c.CopyPassword) != "master") {
             user.OnDialog("DIALOG_COPY_PASSWORD", [](WindowView& dialog) {
@@ -75,7 +77,8 @@ TEST_F(ConflictCopyTest, ACopyFoundAtTheStartIsMergedSavedAndRemoved) {
                               "\" does not open with this master password. Type the master "
                               "password it was saved with to merge it.");
                 EXPECT_EQ(dialog.AccessibleName(304), "Password");
-                dialog.Type(304, "copy-pw\n");
+                dialog.Type(304, "copy-pw");
+                dialog.Click(IDOK);
             });
         }
         Answer(user, IDOK, boxes);
