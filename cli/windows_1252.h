@@ -4,6 +4,7 @@
 // comes back unchanged.
 
 #include "secret_text.h"
+#include "utf8.h"
 #include "windows_1252_table.h"
 
 #include <cstddef>
@@ -29,11 +30,6 @@ struct [[nodiscard]] Utf8Conversion {
 // (overlong forms, surrogates, truncated sequences, beyond U+10FFFF) and any
 // character the code page cannot hold; on refusal `out` may hold a part.
 Utf8Conversion AppendWindows1252(SecretText& out, std::string_view utf8);
-
-// The length of the valid UTF-8 sequence at `text[i]`, its character in `c`;
-// 0 for malformed UTF-8 (overlong forms, surrogates, truncated sequences,
-// beyond U+10FFFF).
-std::size_t DecodeUtf8At(std::string_view text, std::size_t i, char32_t& c);
 
 // "U+4E2D"
 std::string CodePointName(char32_t codePoint);

@@ -16,21 +16,27 @@ function(wardlock_defaults target)
 endfunction()
 
 # A GoogleTest program registered with CTest, one CTest entry per test.
-# Usage: wardlock_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [GUI])
+# Usage: wardlock_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [GUI] [LABEL label])
+# A LABEL lets `ctest -L label` pick the program's tests out (or leave them out with -LE).
 function(wardlock_test name)
-  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   wardlock_defaults(${name})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock test_main)
   # One value per property: gtest_discover_tests splits a list value apart.
   set(gui_env "QT_QPA_PLATFORM=reset:")
   if(ARG_GUI)
     set(gui_env "QT_QPA_PLATFORM=set:offscreen")
+  endif()
+  set(label_property "")
+  if(ARG_LABEL)
+    set(label_property LABELS ${ARG_LABEL})
   endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES
       ENVIRONMENT "WARDLOCK_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
       ENVIRONMENT_MODIFICATION "${gui_env}"
+      ${label_property}
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -100,6 +100,7 @@ const FileSystemOps SystemOps = {
     .Exchange = ExchangeNames,
     .ListDirectory = ListNames,
     .SetBlocking = ClearNonBlocking,
+    .MakeDirectory = ::mkdir,
 };
 
 const FileSystemOps* Current = &SystemOps;

@@ -39,6 +39,7 @@ struct FileSystemOps {
     int (*ListDirectory)(const char* path, void (*each)(const char* name, void* context),
                          void* context);
     int (*SetBlocking)(int fd); // clears O_NONBLOCK, so reads wait for data again
+    int (*MakeDirectory)(const char* path, mode_t mode); // EEXIST when the name is taken
 };
 
 // The operations of the running system.

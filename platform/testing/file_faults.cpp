@@ -137,6 +137,10 @@ int SetBlocking(int fd) {
     return Inject<FileStep::SetBlocking>() ? -1 : Real().SetBlocking(fd);
 }
 
+int MakeDirectory(const char* path, mode_t mode) {
+    return Inject<FileStep::MakeDirectory>() ? -1 : Real().MakeDirectory(path, mode);
+}
+
 const FileSystemOps PlanOps = {
     .OpenRead = OpenRead,
     .Read = Read,
@@ -163,6 +167,7 @@ const FileSystemOps PlanOps = {
     .Exchange = Exchange,
     .ListDirectory = ListDirectory,
     .SetBlocking = SetBlocking,
+    .MakeDirectory = MakeDirectory,
 };
 
 } // namespace
@@ -219,6 +224,8 @@ const char* FileStepName(FileStep step) {
         return "ListDirectory";
     case FileStep::SetBlocking:
         return "SetBlocking";
+    case FileStep::MakeDirectory:
+        return "MakeDirectory";
     }
     return "?";
 }

@@ -40,8 +40,9 @@ enum class FileStep {
     Exchange,
     ListDirectory,
     SetBlocking,
+    MakeDirectory,
 };
-inline constexpr std::size_t FileStepCount = 25;
+inline constexpr std::size_t FileStepCount = 26;
 
 // The steps of a file replace that can fail, in the order they run.
 inline constexpr std::array<FileStep, 7> ReplaceSteps = {

@@ -37,3 +37,18 @@ WorkingDirectory::~WorkingDirectory() {
     std::error_code ignored;
     std::filesystem::current_path(Previous, ignored);
 }
+
+StateHomeAt::StateHomeAt(const std::string& dir) {
+    if (const char* previous = std::getenv("XDG_STATE_HOME")) {
+        Previous = previous;
+    }
+    ::setenv("XDG_STATE_HOME", dir.c_str(), 1);
+}
+
+StateHomeAt::~StateHomeAt() {
+    if (Previous.empty()) {
+        ::unsetenv("XDG_STATE_HOME");
+    } else {
+        ::setenv("XDG_STATE_HOME", Previous.c_str(), 1);
+    }
+}

@@ -34,6 +34,19 @@ private:
     std::string Previous;
 };
 
+// Points XDG_STATE_HOME (where the programs keep versions of their data
+// files) at `dir` while alive, and back at the run's scratch folder after.
+class StateHomeAt {
+public:
+    explicit StateHomeAt(const std::string& dir);
+    ~StateHomeAt();
+    StateHomeAt(const StateHomeAt&) = delete;
+    StateHomeAt& operator=(const StateHomeAt&) = delete;
+
+private:
+    std::string Previous;
+};
+
 // A test with its own fresh directory.
 class ScratchDirTest : public testing::Test {
 protected:

@@ -1,0 +1,68 @@
+#pragma once
+// The base of a merge of two files that both changed since they parted: a
+// sync tool's conflict copy and pass.dat, or a file that arrived under an open
+// window and did not come from the window's own. Neither holds the file they
+// both came from; the versions kept on this computer (file_versions.h) may.
+//
+// Erring towards an older base is safe: what one side removed or changed
+// after the parting comes back or is kept twice, and nothing is lost. A base
+// that is too new loses data: what one side added after the parting, if the
+// base has it, looks like the other side's removal. So the rule moves to a
+// newer base only on evidence.
+//
+// The rule:
+// 1. A side X has a chain in the store when its bytes are kept: X, X's
+//    parent, its parent..., as far as they are kept and open with one of the
+//    passwords at hand (a version that does not open ends the chain there).
+// 2. When both chains share a version, the base is the newest shared one (the
+//    nearest common ancestor).
+// 3. Otherwise, for each side K with a chain and the other side U: the
+//    chain's oldest version (its root: read from elsewhere, a first file, or
+//    the oldest left by the bounds) is a candidate when it was recorded at or
+//    before U's modification time and it is empty or U holds at least one of
+//    its entries. Walking up the chain from there, each next version is a
+//    candidate while every step so far (parent to child) is reflected in U:
+//    U holds at least as many copies as the child of every entry the step
+//    added, and at most as many as the child of every entry it removed
+//    (entries compared by their four texts), and the child, too, was recorded
+//    at or before U's modification time. A step that changes no entry (a new
+//    master password, a save of the same list) is reflected. The last
+//    candidate is K's; the base is the newer of the two sides' (by the time
+//    recorded).
+// 4. Otherwise there is no base: the merge then keeps every entry of both
+//    sides (an empty base) and names what one side lacks.
+// Each version is unsealed at most once.
+
+#include "entry_buffer.h"
+#include "file_versions.h"
+#include "master_password.h"
+#include "pass_list_entry.h"
+
+#include <cstdint>
+#include <span>
+
+// One side of the merge.
+struct MergeSide {
+    std::span<const std::uint8_t> File;                 // its bytes, sealed, as read
+    std::span<const TPassListEntry> Entries;            // its entries, opened
+    std::span<const char, MasterPasswordSize> Password; // as its header stores it (padded)
+    std::int64_t ModifiedNs = 0; // its modification time, ns since the epoch; 0: not known
+};
+
+enum class MergeBaseFound : std::uint8_t {
+    None,      // no base known: merge with an empty base
+    Shared,    // the newest version both sides' chains hold (rule 2)
+    Reflected, // the newest version of a chain the other side reflects (rule 3)
+};
+
+struct MergeBaseChoice {
+    MergeBaseFound How = MergeBaseFound::None;
+    EntryBuffer Entries; // the base's entries; empty for None
+    KeptVersion Version; // which kept version it is, unless None
+
+    bool Found() const { return How != MergeBaseFound::None; }
+};
+
+// Throws std::bad_alloc.
+MergeBaseChoice ChooseMergeBase(const FileVersions& versions, const MergeSide& one,
+                                const MergeSide& other);
