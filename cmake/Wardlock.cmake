@@ -2,7 +2,12 @@
 
 set(WARDLOCK_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 
-if(WARDLOCK_SANITIZE)
+# WARDLOCK_SANITIZE=thread builds with ThreadSanitizer instead, for the code
+# that runs on several threads.
+if(WARDLOCK_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(WARDLOCK_SANITIZE)
   add_compile_options(${WARDLOCK_SANITIZE_FLAGS})
   add_link_options(-fsanitize=address,undefined)
 endif()
