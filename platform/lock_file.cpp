@@ -64,16 +64,19 @@ bool IsStale(const std::vector<std::uint8_t>& bytes, const struct stat& info) {
 }
 
 // Moves a stale lock file aside and removes it. Another writer may have taken
-// it over and made a new one since it was read: one that is not the stale file
-// is put back.
-void TakeOver(const FileSystemOps& ops, const std::string& path, const FileIdentity& stale) {
+// it over and made a new one since it was read (inode numbers are soon given
+// again, so the bytes are compared too): one that is not the stale file is put
+// back.
+void TakeOver(const FileSystemOps& ops, const std::string& path,
+              const std::vector<std::uint8_t>& staleBytes, const FileIdentity& stale) {
     const std::string aside = TemporaryName(DirectoryOf(path), NameOf(path));
     if (ops.Rename(path.c_str(), aside.c_str()) != 0) {
         return; // gone already, or another writer's now: the next try tells
     }
-    struct stat moved {};
-    if (ops.LinkStat(aside.c_str(), &moved) == 0 && moved.st_dev == stale.Device &&
-        moved.st_ino == stale.Inode) {
+    std::vector<std::uint8_t> moved;
+    FileIdentity movedIdentity;
+    if (ReadWholeFile(aside, moved, FileKind::RegularOnly, &movedIdentity, MaxLockFileSize) &&
+        movedIdentity == stale && moved == staleBytes) {
         ops.RemoveFile(aside.c_str());
         return;
     }
@@ -140,7 +143,7 @@ Status TryLockFile(const std::string& path, HeldLockFile& held) {
         !IsStale(bytes, info)) {
         return made; // held, or gone or changed since: tried again later
     }
-    TakeOver(ops, path, identity);
+    TakeOver(ops, path, bytes, identity);
     return MakeLockFile(ops, path, held);
 }
 

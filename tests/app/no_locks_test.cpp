@@ -55,7 +55,7 @@ TEST_F(NoLocksTest, TheWindowSaysItUsesTheLockFile) {
 }
 
 // Run by the storm below as a window of its own: adds an entry and saves it
-// (Ctrl+S), ten times, answering the note of each merge.
+// (Save on the menu), ten times, answering the note of each merge.
 TEST(StormWindow, AddsAndSaves) {
     const char* dir = std::getenv("WARDLOCK_STORM_WINDOW");
     if (dir == nullptr) {
@@ -66,7 +66,7 @@ TEST(StormWindow, AddsAndSaves) {
     EnterPassword(user, "master");
     for (int i = 0; i < WindowSaves; ++i) {
         AddOrEdit(user, IDC_ADD, Named("window-" + std::to_string(i)));
-        user.OnMainWindow([](WindowView& main) { main.Press("Ctrl+S"); });
+        user.OnMainWindow([](WindowView& main) { main.PickMenu(CM_SAVE); });
         user.OnAnyWindow([](WindowView& top) {
             if (top.IsMessageBox()) {
                 top.Answer(IDOK);
