@@ -93,7 +93,9 @@ public:
     // writers' lock it first reads pass.dat again: a file another program
     // changed is merged with this window's changes when it still opens with
     // the password it was loaded with, and otherwise left alone unless the
-    // user says to save over it. False when pass.dat was not written; the
+    // user says to save over it. With nothing edited (the dirty flag 0) and
+    // the file as the list stands on it, nothing is written: an untouched
+    // list is that file already. False when pass.dat was not written; the
     // user has been told why, and the old file is as it was.
     bool SaveData();
     void ReadSettings();

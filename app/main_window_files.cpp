@@ -128,7 +128,10 @@ bool TMainWindow::MaySaveOver(const FileCheck& check) {
 
 TMainWindow::TSaveChoice TMainWindow::Decide(const FileCheck& check) {
     if (check.Change == FileChange::None || check.Change == FileChange::Merged) {
-        return TSaveChoice::Save;
+        // Untouched, the list is the file as it stands (after a merge, the other
+        // program's alone): writing it again would only make a newer copy of the
+        // same entries, which a sync tool would let win over a real edit elsewhere.
+        return DirtyFlag == 0 ? TSaveChoice::LeaveAlone : TSaveChoice::Save;
     }
     if (check.Change == FileChange::PasswordChanged && DirtyFlag == 0) {
         // Nothing of this window's to keep: the other program's file stays.

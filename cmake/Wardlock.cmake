@@ -2,7 +2,12 @@
 
 set(WARDLOCK_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 
-if(WARDLOCK_SANITIZE)
+# WARDLOCK_SANITIZE=thread builds with ThreadSanitizer instead, for the code
+# that runs on several threads.
+if(WARDLOCK_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(WARDLOCK_SANITIZE)
   add_compile_options(${WARDLOCK_SANITIZE_FLAGS})
   add_link_options(-fsanitize=address,undefined)
 endif()
@@ -16,9 +21,10 @@ function(wardlock_defaults target)
 endfunction()
 
 # A GoogleTest program registered with CTest, one CTest entry per test.
-# Usage: wardlock_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [GUI])
+# Usage: wardlock_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [GUI] [LABEL label])
+# A LABEL lets `ctest -L label` pick the program's tests out (or leave them out with -LE).
 function(wardlock_test name)
-  cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   wardlock_defaults(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock test_main)
@@ -27,10 +33,15 @@ function(wardlock_test name)
   if(ARG_GUI)
     set(gui_env "QT_QPA_PLATFORM=set:offscreen")
   endif()
+  set(label_property "")
+  if(ARG_LABEL)
+    set(label_property LABELS ${ARG_LABEL})
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES
       ENVIRONMENT "WARDLOCK_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
       ENVIRONMENT_MODIFICATION "${gui_env}"
+      ${label_property}
     DISCOVERY_TIMEOUT 60)
 endfunction()

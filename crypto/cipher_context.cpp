@@ -34,7 +34,7 @@ std::int16_t Create(CipherContext* context, std::int16_t algorithm, std::int16_t
         // Opposite to the queries: -23 when the algorithm is nowhere.
         return CipherAlgorithmRegistered(algorithm) ? CipherNotAvailable : CipherNotAvailableOther;
     }
-    if (record->SelfTestStatus != 0) {
+    if (CipherSelfTestStatus(record) != 0) {
         return CipherSelfTestFailed;
     }
     std::int16_t result = CipherOk;

@@ -47,8 +47,9 @@ inline constexpr std::uint32_t CipherContextMarker = 0xC0EDBABE;
 inline constexpr int CipherKeyFieldSize = 512;
 inline constexpr int CipherIVFieldSize = 64;
 
-// Owned by the caller; the layer never allocates one. It starts cleared, cannot be
-// copied (it holds key material) and, if still live when it goes, is destroyed and wiped.
+// Owned by the caller; the layer never allocates one, and one thread uses it at a time. It starts
+// cleared, cannot be copied (it holds key material) and, if still live when it goes, is destroyed
+// and wiped.
 struct CipherContext {
     const CipherCapability* Capability = nullptr;
     std::uint8_t Key[CipherKeyFieldSize] = {};
@@ -108,7 +109,9 @@ inline constexpr std::int16_t CipherNotAvailableOther = -23;
 inline constexpr std::int16_t CipherNoKey = -24;
 inline constexpr std::int16_t CipherNoIV = -25;
 
-// Registry.
+// Registry. Safe on several threads at once. Start-ups are counted: the records
+// added by CipherRegister are released by the shut-down that matches the last
+// start-up still open (or by one with none open).
 std::int16_t CipherStartup();
 std::int16_t CipherShutdown();
 [[nodiscard]] std::int16_t CipherIsAvailable(std::int16_t algorithm, std::int16_t mode);

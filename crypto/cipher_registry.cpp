@@ -4,7 +4,9 @@
 #include "wipe.h"
 
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <shared_mutex>
 
 namespace {
 
@@ -13,6 +15,23 @@ namespace {
 CipherCapability* Head = &CipherBuiltIns[0];
 CipherCapability* Tail = &CipherBuiltIns[CipherBuiltInRecords - 1];
 CipherCapability* const LastBuiltIn = &CipherBuiltIns[CipherBuiltInRecords - 1];
+
+// Lookups walk the chain under the shared lock; start-up, shut-down and
+// registering change it under the exclusive one, so several threads may use
+// the layer at once.
+std::shared_mutex RegistryLock;
+// Start-ups not yet matched by a shut-down: the registered records stay while
+// any thread still uses the layer.
+int Users = 0;
+
+const CipherCapability* Find(std::int16_t algorithm, std::int16_t mode) {
+    for (const CipherCapability* record = Head; record != nullptr; record = record->Next) {
+        if (record->Algorithm == algorithm && (mode == 0 || record->Mode == mode)) {
+            return record;
+        }
+    }
+    return nullptr;
+}
 
 void FillNotFound(CipherInfo* info) {
     info->Name = "";
@@ -29,12 +48,8 @@ void FillNotFound(CipherInfo* info) {
 } // namespace
 
 const CipherCapability* CipherLookup(std::int16_t algorithm, std::int16_t mode) {
-    for (const CipherCapability* record = Head; record != nullptr; record = record->Next) {
-        if (record->Algorithm == algorithm && (mode == 0 || record->Mode == mode)) {
-            return record;
-        }
-    }
-    return nullptr;
+    const std::shared_lock lock(RegistryLock);
+    return Find(algorithm, mode);
 }
 
 bool CipherAlgorithmRegistered(std::int16_t algorithm) {
@@ -42,10 +57,18 @@ bool CipherAlgorithmRegistered(std::int16_t algorithm) {
 }
 
 bool CipherRegistryEmpty() {
+    const std::shared_lock lock(RegistryLock);
     return Head == nullptr;
 }
 
+std::int16_t CipherSelfTestStatus(const CipherCapability* record) {
+    const std::shared_lock lock(RegistryLock);
+    return record->SelfTestStatus;
+}
+
 std::int16_t CipherStartup() {
+    const std::unique_lock lock(RegistryLock);
+    ++Users;
     for (int i = 0; i < CipherBuiltInRecords; ++i) {
         if (CipherBuiltIns[i + 1].BlockSize != -1) {
             CipherBuiltIns[i].Next = &CipherBuiltIns[i + 1];
@@ -66,6 +89,14 @@ std::int16_t CipherStartup() {
 }
 
 std::int16_t CipherShutdown() {
+    const std::unique_lock lock(RegistryLock);
+    // An unmatched shut-down (none started) still drops the registered records.
+    if (Users > 0) {
+        --Users;
+    }
+    if (Users > 0) {
+        return CipherOk;
+    }
     CipherCapability* record = LastBuiltIn->Next;
     while (record != nullptr) {
         CipherCapability* next = record->Next;
@@ -86,13 +117,14 @@ std::int16_t CipherIsAvailable(std::int16_t algorithm, std::int16_t mode) {
     if (!CipherModeInRange(mode)) {
         return CipherBadArgument2;
     }
-    if (CipherRegistryEmpty()) {
+    const std::shared_lock lock(RegistryLock);
+    if (Head == nullptr) {
         return CipherBadContext;
     }
-    if (CipherLookup(algorithm, mode) != nullptr) {
+    if (Find(algorithm, mode) != nullptr) {
         return CipherOk;
     }
-    return CipherAlgorithmRegistered(algorithm) ? CipherNotAvailableOther : CipherNotAvailable;
+    return Find(algorithm, 0) != nullptr ? CipherNotAvailableOther : CipherNotAvailable;
 }
 
 std::int16_t CipherAlgorithmIsAvailable(std::int16_t algorithm) {
@@ -109,14 +141,16 @@ std::int16_t CipherQueryCapability(std::int16_t algorithm, std::int16_t mode, Ci
     if (info == nullptr) {
         return CipherBadArgument3;
     }
-    if (CipherRegistryEmpty()) {
+    // Held while the record is copied: a last shut-down elsewhere may free it.
+    const std::shared_lock lock(RegistryLock);
+    if (Head == nullptr) {
         return CipherBadContext;
     }
     *info = CipherInfo{};
-    const CipherCapability* record = CipherLookup(algorithm, mode);
+    const CipherCapability* record = Find(algorithm, mode);
     if (record == nullptr) {
         FillNotFound(info);
-        return CipherAlgorithmRegistered(algorithm) ? CipherNotAvailableOther : CipherNotAvailable;
+        return Find(algorithm, 0) != nullptr ? CipherNotAvailableOther : CipherNotAvailable;
     }
     // Algorithm and mode as asked: a mode-0 query reports mode 0.
     info->Algorithm = algorithm;
@@ -184,6 +218,7 @@ std::int16_t CipherRegister(std::int16_t algorithm, std::int16_t mode, std::int1
     record->KeyMaximum = keyMaximum;
     record->SelfTestStatus = 0;
 
+    const std::unique_lock lock(RegistryLock);
     if (Head == nullptr) {
         Head = record;
     } else {

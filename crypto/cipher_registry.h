@@ -18,6 +18,9 @@ inline bool CipherModeInRange(std::int16_t mode) {
 // First record of the algorithm whose mode matches; mode 0 takes any mode.
 const CipherCapability* CipherLookup(std::int16_t algorithm, std::int16_t mode);
 
+// A record's self-test status, read under the registry's lock.
+std::int16_t CipherSelfTestStatus(const CipherCapability* record);
+
 // Whether some record of the algorithm is reachable, in any mode.
 bool CipherAlgorithmRegistered(std::int16_t algorithm);
 

@@ -3,6 +3,8 @@
 // triple DES in CBC mode, keyed by the first seven bytes of the master
 // password, with a 4-byte IV prefix stored in front of the ciphertext.
 
+#include "cipher_context.h"
+
 #include <cstdint>
 
 class TCrypt {
@@ -22,4 +24,24 @@ public:
 
     // Both refuse a null block (-4), a length out of range (-5) and a null password (-6);
     // on any failure the caller's block is left as it was.
+};
+
+// TCrypt for the many blocks of one file under one password: the layer is
+// started and one "3DES-CBC" context made and keyed for as long as this
+// lives, so the key schedules are built once. Every block comes out byte for
+// byte as TCrypt's. One per thread: a session is not shared.
+class TCryptSession {
+public:
+    explicit TCryptSession(const char* password);
+    ~TCryptSession();
+    TCryptSession(const TCryptSession&) = delete;
+    TCryptSession& operator=(const TCryptSession&) = delete;
+
+    // As TCrypt's, with the session's password.
+    [[nodiscard]] std::int16_t Seal(std::uint8_t* block, std::uint16_t length);
+    [[nodiscard]] std::int16_t Unseal(std::uint8_t* block, std::uint16_t length);
+
+private:
+    CipherContext Context;
+    std::int16_t Keyed; // the key load's result (or -6 for no password), told by every call
 };

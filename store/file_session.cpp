@@ -9,10 +9,6 @@
 
 namespace {
 
-std::span<const TPassListEntry> ListView(const TPassList& list) {
-    return {list.Count() > 0 ? &list.EntryAt(0) : nullptr, list.Count()};
-}
-
 // Every save draws new IVs for every block, so no writer leaves the blocks of
 // the old file in place: a file that is a beginning of the one loaded is a
 // copy cut short (an interrupted copy, a full disk elsewhere), not removals.
@@ -32,12 +28,6 @@ FileCheck Found(FileChange change) {
     FileCheck check;
     check.Change = change;
     return check;
-}
-
-void ClearList(TPassList& list) {
-    while (list.Count() > 0) {
-        static_cast<void>(list.RemoveAt(list.Count() - 1)); // a valid position cannot fail
-    }
 }
 
 } // namespace
@@ -173,24 +163,9 @@ FileCheck DataFileSession::Examine(const DataFileImage& image,
 void DataFileSession::Merge(const DataFileImage& image, TPassList& list,
                             std::span<const char, MasterPasswordSize> base, SealedEntries& theirs,
                             FileCheck& check) {
-    check.Merge = MergeEntries(BaseSummary(base), ListView(list), theirs.Entries.View());
+    check.Merge = MergeEntries(BaseSummary(base), ListEntries(list), theirs.Entries.View());
     MergeBase next(theirs.Entries.View());
-    // The list comes back whole if the merged one does not fit: the slots it
-    // filled are still there, so putting it back needs no memory.
-    EntryBuffer mine(list.Count());
-    const std::span<const TPassListEntry> shown = ListView(list);
-    std::copy(shown.begin(), shown.end(), mine.Data());
-    ClearList(list);
-    bool fits = false;
-    try {
-        fits = list.InsertMany(check.Merge.Entries.View());
-    } catch (const std::bad_alloc&) {
-    }
-    if (!fits) {
-        ClearList(list);
-        static_cast<void>(list.InsertMany(mine.View())); // fits: it did a moment ago
-        throw std::bad_alloc();
-    }
+    ReplaceListEntries(list, check.Merge.Entries.View());
     // The list stands on this file now, saved or not: its next merge starts here.
     MergedSinceSave = true;
     Rebase(image);
@@ -240,7 +215,7 @@ DataFileResult DataFileSession::Commit(std::span<const char, MasterPasswordSize>
         MergedSinceSave = false;
         Rebase(std::move(written));
         BaseDigest = digest;
-        OpenedWith(ListView(list));
+        OpenedWith(ListEntries(list));
         PasswordMoved = false;
         OldPassword.Wipe();
     }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <numeric>
 #include <vector>
 
@@ -110,4 +111,37 @@ bool TPassList::AccountExists(const char* text) const {
         }
     }
     return false;
+}
+
+std::span<const TPassListEntry> ListEntries(const TPassList& list) {
+    return {list.Count() > 0 ? &list.EntryAt(0) : nullptr, list.Count()};
+}
+
+namespace {
+
+void ClearList(TPassList& list) {
+    while (list.Count() > 0) {
+        static_cast<void>(list.RemoveAt(list.Count() - 1)); // a valid position cannot fail
+    }
+}
+
+} // namespace
+
+void ReplaceListEntries(TPassList& list, std::span<const TPassListEntry> entries) {
+    // The list comes back whole if the new entries do not fit: the slots it
+    // filled are still there, so putting it back needs no memory.
+    EntryBuffer held(list.Count());
+    const std::span<const TPassListEntry> shown = ListEntries(list);
+    std::copy(shown.begin(), shown.end(), held.Data());
+    ClearList(list);
+    bool fits = false;
+    try {
+        fits = list.InsertMany(entries);
+    } catch (const std::bad_alloc&) {
+    }
+    if (!fits) {
+        ClearList(list);
+        static_cast<void>(list.InsertMany(held.View())); // fits: it did a moment ago
+        throw std::bad_alloc();
+    }
 }

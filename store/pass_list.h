@@ -56,3 +56,11 @@ private:
 
 // The one list of the program.
 extern TPassList PassList;
+
+// The list's entries, in list order.
+std::span<const TPassListEntry> ListEntries(const TPassList& list);
+
+// Puts `entries` (not in `list`) in the list in place of the ones it holds, all
+// or none: when they do not fit, std::bad_alloc passes out and the list holds
+// what it held.
+void ReplaceListEntries(TPassList& list, std::span<const TPassListEntry> entries);

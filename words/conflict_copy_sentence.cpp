@@ -56,3 +56,38 @@ std::string ConflictCopySentence(const std::string& file, std::span<const Confli
     }
     return text;
 }
+
+std::string CopyMergedSentence(const std::string& file, const std::string& copy, bool nothingNew,
+                               CopyMergeEnd end) {
+    std::string text = "\"" + copy + "\" ";
+    if (nothingNew) {
+        text += "holds nothing that " + file + " lacks";
+        switch (end) {
+        case CopyMergeEnd::Removed:
+            return text + " and was removed.";
+        case CopyMergeEnd::Kept:
+            return text + " and was kept.";
+        case CopyMergeEnd::DryRun:
+            break;
+        }
+        return text + ".";
+    }
+    switch (end) {
+    case CopyMergeEnd::Removed:
+        return text + "was merged into " + file + " and removed.";
+    case CopyMergeEnd::Kept:
+        return text + "was merged into " + file + " and kept.";
+    case CopyMergeEnd::DryRun:
+        break;
+    }
+    return text + "would be merged into " + file + ".";
+}
+
+std::string CopyNotRemovedSentence(const std::string& file, const std::string& copy,
+                                   const Status& removal) {
+    return file + " was saved, but \"" + copy + "\" could not be removed: " + removal.ErrorText();
+}
+
+std::string NoConflictCopySentence(const std::string& file) {
+    return file + " has no conflict copies beside it.";
+}

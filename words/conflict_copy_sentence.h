@@ -20,3 +20,25 @@ std::string SyncToolName(SyncTool tool);
 // merge"), the command that merges them: "…; wardlock-cli merge merges it".
 std::string ConflictCopySentence(const std::string& file, std::span<const ConflictCopy> copies,
                                  ShownIn where, const std::string& merger = {});
+
+// How the merge of one copy into `file` ended (file_merge.h), the sentence
+// that begins its note (MergeNote's MergeNoteKind::Copy follows):
+//   "pass.sync-conflict-….dat" was merged into pass.dat and removed.
+//   "pass.sync-conflict-….dat" was merged into pass.dat and kept.
+//   "pass.sync-conflict-….dat" would be merged into pass.dat.
+// A copy that brings nothing new (`nothingNew`):
+//   "pass.sync-conflict-….dat" holds nothing that pass.dat lacks and was removed.
+enum class CopyMergeEnd : std::uint8_t {
+    Removed, // merged, saved, then removed
+    Kept,    // merged and saved; the copy left where it is
+    DryRun,  // nothing written
+};
+std::string CopyMergedSentence(const std::string& file, const std::string& copy, bool nothingNew,
+                               CopyMergeEnd end);
+
+// The merge was saved, but the copy stayed (`removal`, a failure), for an error line.
+std::string CopyNotRemovedSentence(const std::string& file, const std::string& copy,
+                                   const Status& removal);
+
+// A merge that found no copy beside `file`, for a note.
+std::string NoConflictCopySentence(const std::string& file);

@@ -9,8 +9,10 @@ namespace {
 
 struct KindWords {
     MergeConflictKind Kind;
-    const char* One;  // the sentence for one account, up to its colon
-    const char* Many; // the same for several
+    const char* One;     // the sentence for one account, up to its colon
+    const char* Many;    // the same for several
+    const char* CopyOne; // the same of a conflict copy merged into pass.dat
+    const char* CopyMany;
 };
 
 // clang-format off
@@ -19,32 +21,51 @@ constexpr std::array<KindWords, 6> ConflictWords{{
      "This account was removed in this window but changed by the other program, and is kept as "
      "the other program left it:",
      "These accounts were removed in this window but changed by the other program, and are kept "
-     "as the other program left them:"},
+     "as the other program left them:",
+     "This account was removed from pass.dat but changed in the copy, and is kept as the copy "
+     "has it:",
+     "These accounts were removed from pass.dat but changed in the copy, and are kept as the copy "
+     "has them:"},
     {MergeConflictKind::ChangedHereRemovedThere,
      "This account was removed by the other program but changed in this window, and is kept as "
      "this window has it:",
      "These accounts were removed by the other program but changed in this window, and are kept "
-     "as this window has them:"},
+     "as this window has them:",
+     "This account was removed in the copy but changed in pass.dat, and is kept as pass.dat has "
+     "it:",
+     "These accounts were removed in the copy but changed in pass.dat, and are kept as pass.dat "
+     "has them:"},
     {MergeConflictKind::RenamedHereChangedThere,
      "This account was renamed in this window and changed by the other program; both versions "
      "are kept:",
      "These accounts were renamed in this window and changed by the other program; both versions "
-     "of each are kept:"},
+     "of each are kept:",
+     "This account was renamed in pass.dat and changed in the copy; both versions are kept:",
+     "These accounts were renamed in pass.dat and changed in the copy; both versions of each are "
+     "kept:"},
     {MergeConflictKind::ChangedHereRenamedThere,
      "This account was changed in this window and renamed by the other program; both versions "
      "are kept:",
      "These accounts were changed in this window and renamed by the other program; both versions "
-     "of each are kept:"},
+     "of each are kept:",
+     "This account was changed in pass.dat and renamed in the copy; both versions are kept:",
+     "These accounts were changed in pass.dat and renamed in the copy; both versions of each are "
+     "kept:"},
     {MergeConflictKind::RenamedOnBoth,
      "This account was renamed both in this window and by the other program; both names are "
      "kept:",
      "These accounts were renamed both in this window and by the other program; both names of "
-     "each are kept:"},
+     "each are kept:",
+     "This account was renamed both in pass.dat and in the copy; both names are kept:",
+     "These accounts were renamed both in pass.dat and in the copy; both names of each are kept:"},
     {MergeConflictKind::ChangedOnBoth,
      "This account was changed both in this window and by the other program; both versions are "
      "kept:",
      "These accounts were changed both in this window and by the other program; both versions of "
-     "each are kept:"},
+     "each are kept:",
+     "This account was changed both in pass.dat and in the copy; both versions are kept:",
+     "These accounts were changed both in pass.dat and in the copy; both versions of each are "
+     "kept:"},
 }};
 // clang-format on
 
@@ -71,8 +92,23 @@ std::string ConflictNames(const MergeConflict& conflict) {
     return text;
 }
 
+bool OfCopy(MergeNoteKind kind) {
+    return kind == MergeNoteKind::Copy || kind == MergeNoteKind::CopyWithoutBase;
+}
+
+// The copy's sentences name the data file; they are written with "pass.dat".
+std::string InFile(std::string_view words, const std::string& file) {
+    std::string text(words);
+    constexpr std::string_view Written = "pass.dat";
+    for (std::size_t at = text.find(Written); at != std::string::npos;
+         at = text.find(Written, at + file.size())) {
+        text.replace(at, Written.size(), file);
+    }
+    return text;
+}
+
 // "The other program added 2 accounts, changed 1 and removed 3." Nothing when it did nothing.
-std::string TheirsSentence(const MergeReport& report) {
+std::string TheirsSentence(const MergeReport& report, MergeNoteKind kind) {
     const std::pair<const char*, std::size_t> parts[] = {{"added", report.TheirsAdded},
                                                          {"changed", report.TheirsChanged},
                                                          {"removed", report.TheirsRemoved}};
@@ -90,7 +126,7 @@ std::string TheirsSentence(const MergeReport& report) {
     if (said.empty()) {
         return {};
     }
-    std::string text = " The other program " + said[0];
+    std::string text = (OfCopy(kind) ? " The copy " : " The other program ") + said[0];
     for (std::size_t i = 1; i < said.size(); ++i) {
         text += (i + 1 == said.size() ? " and " : ", ") + said[i];
     }
@@ -98,7 +134,8 @@ std::string TheirsSentence(const MergeReport& report) {
 }
 
 // One sentence per kind of conflict, in the table's order, naming its accounts.
-std::string ConflictSentences(const MergeReport& report, std::set<std::string>& named) {
+std::string ConflictSentences(const MergeReport& report, MergeNoteKind kind,
+                              const std::string& file, std::set<std::string>& named) {
     std::string text;
     for (const KindWords& words : ConflictWords) {
         std::vector<std::string> names;
@@ -112,7 +149,9 @@ std::string ConflictSentences(const MergeReport& report, std::set<std::string>& 
         if (names.empty()) {
             continue;
         }
-        text += std::string(" ") + (names.size() == 1 ? words.One : words.Many);
+        const bool one = names.size() == 1;
+        text += " " + (OfCopy(kind) ? InFile(one ? words.CopyOne : words.CopyMany, file)
+                                    : std::string(one ? words.One : words.Many));
         for (std::size_t i = 0; i < names.size(); ++i) {
             text += (i == 0 ? " " : ", ") + names[i];
         }
@@ -139,7 +178,8 @@ std::string DoubledSentence(const std::vector<std::string>& doubled,
 
 } // namespace
 
-std::string MergeNote(std::span<const EntryMerge> merges, MergeNoteKind kind) {
+std::string MergeNote(std::span<const EntryMerge> merges, MergeNoteKind kind,
+                      const std::string& file) {
     MergeReport report;
     std::vector<std::string> doubled;
     std::set<std::string> doubledOnce;
@@ -155,18 +195,29 @@ std::string MergeNote(std::span<const EntryMerge> merges, MergeNoteKind kind) {
             }
         }
     }
-    std::string text = kind == MergeNoteKind::Saved
-                           ? "pass.dat had been changed by another program. Both sets of changes "
-                             "were kept."
-                           : "pass.dat was changed by another program; the list now shows its "
-                             "changes.";
-    text += TheirsSentence(report);
+    std::string text;
+    switch (kind) {
+    case MergeNoteKind::Saved:
+        text = "pass.dat had been changed by another program. Both sets of changes were kept.";
+        break;
+    case MergeNoteKind::Live:
+        text = "pass.dat was changed by another program; the list now shows its changes.";
+        break;
+    case MergeNoteKind::Copy:
+        break;
+    case MergeNoteKind::CopyWithoutBase:
+        text = " No earlier version of " + file +
+               " is known to compare the two with, so every entry of both is kept.";
+        break;
+    }
+    text += TheirsSentence(report, kind);
     std::set<std::string> named;
-    text += ConflictSentences(report, named);
+    text += ConflictSentences(report, kind, file, named);
     text += DoubledSentence(doubled, named);
-    return text;
+    // A copy's note has no sentence of its own in front: it follows its caller's.
+    return OfCopy(kind) && !text.empty() ? text.substr(1) : text;
 }
 
-std::string MergeNote(const EntryMerge& merge, MergeNoteKind kind) {
-    return MergeNote(std::span<const EntryMerge>(&merge, 1), kind);
+std::string MergeNote(const EntryMerge& merge, MergeNoteKind kind, const std::string& file) {
+    return MergeNote(std::span<const EntryMerge>(&merge, 1), kind, file);
 }

@@ -3,6 +3,7 @@
 // the other program's changes in, and in the window when the list took them
 // in without saving. Plain sentences; account names quoted.
 
+#include "data_file.h"
 #include "entry_merge.h"
 
 #include <cstdint>
@@ -12,14 +13,25 @@
 enum class MergeNoteKind : std::uint8_t {
     Saved, // "pass.dat had been changed by another program. Both sets of changes were kept. …"
     Live,  // "pass.dat was changed by another program; the list now shows its changes. …"
+    // A sync tool's conflict copy merged into the data file (file_merge.h),
+    // after a sentence of the caller's that names the copy: "The copy added
+    // 1 account. This account was changed both in pass.dat and in the copy; …"
+    Copy,
+    // The same when no version both came from was known: "No earlier version
+    // of pass.dat is known to compare the two with, so every entry of both is
+    // kept. The copy added 2 accounts. …"
+    CopyWithoutBase,
 };
 
 // The first sentence for the kind, then what the other program did, then
 // every conflict by kind, then the accounts the merge made appear twice that
-// no conflict sentence named already. Throws std::bad_alloc.
-std::string MergeNote(const EntryMerge& merge, MergeNoteKind kind);
+// no conflict sentence named already; empty for a copy's note with nothing to
+// tell. `file` is the data file the copy sentences name. Throws std::bad_alloc.
+std::string MergeNote(const EntryMerge& merge, MergeNoteKind kind,
+                      const std::string& file = DataFileName);
 
 // The same for several merges told at once (those shown in the window since
 // the last save, and the save's own): their counts added up, their conflicts
 // in turn, each doubled name once.
-std::string MergeNote(std::span<const EntryMerge> merges, MergeNoteKind kind);
+std::string MergeNote(std::span<const EntryMerge> merges, MergeNoteKind kind,
+                      const std::string& file = DataFileName);

@@ -250,15 +250,14 @@ TEST_F(MainWindowTest, OptionsLiveInTheCheckMarksAndAreKeptAtTheEndOfARun) {
             EXPECT_FALSE(main.IsMenuChecked(902)); // kept from the last run
             main.PickMenu(903);
             EXPECT_TRUE(main.IsMenuChecked(903));
-            main.PickMenu(901); // File > Exit: auto-save, no question
+            main.PickMenu(901); // File > Exit: Auto-Save, no question
         });
         TMyApp app;
         EXPECT_EQ(app.Run(), 0);
         EXPECT_TRUE(user.MessageBoxes().empty());
         EXPECT_EQ(ReadText("pass.ini"),
                   "[settings]\nautoSave=1\nconfirmRemove=0\n[other]\nkept=yes\n");
-        EXPECT_NE(ReadText("pass.dat"), data); // sealed anew, with fresh IVs
-        EXPECT_EQ(ReadBack("pass.dat", "master"), std::vector<TestEntry>{Named("mail")});
+        EXPECT_EQ(ReadText("pass.dat"), data); // nothing edited: nothing to save
     }
 }
 

@@ -103,6 +103,36 @@ TEST_F(TCryptTest, SealsAsTheOpensslToolAndUnsealsBack) {
     }
 }
 
+// One key set-up for many blocks: every block as TCrypt seals and unseals it.
+TEST_F(TCryptTest, ASessionSealsEveryBlockAsTheOpensslTool) {
+    for (const KnownBlock& known : KnownBlocks) {
+        SCOPED_TRACE(known.Password);
+        FixPrefix(known.Prefix);
+        const Password password = MakePassword(known.Password);
+        TCryptSession session(password.data());
+        for (int round = 0; round < 3; ++round) {
+            Block block = PatternPlaintext();
+            ASSERT_EQ(0, session.Seal(block.data(), TCrypt::BlockSize));
+            EXPECT_EQ(ToHex(known.Prefix.data(), 4), ToHex(block.data(), 4));
+            EXPECT_EQ(known.Ciphertext, ToHex(block.data() + 4, TCrypt::PlaintextSize));
+
+            Block header = block;
+            ASSERT_EQ(0, session.Unseal(header.data(), 36));
+            Block alone = block;
+            ASSERT_EQ(0, TCrypt().Unseal(alone.data(), 36, password.data()));
+            EXPECT_EQ(alone, header) << "a partial unseal touches the same bytes";
+
+            ASSERT_EQ(0, session.Unseal(block.data(), TCrypt::BlockSize));
+            EXPECT_EQ(PatternPlaintext(), block);
+        }
+    }
+    TCryptSession none(nullptr);
+    Block block = PatternPlaintext();
+    EXPECT_EQ(-6, none.Seal(block.data(), TCrypt::BlockSize));
+    EXPECT_EQ(-6, none.Unseal(block.data(), TCrypt::BlockSize));
+    EXPECT_EQ(PatternPlaintext(), block);
+}
+
 TEST_F(TCryptTest, OnlyTheFirstSevenPasswordBytesCountAndNotTheirLowestBits) {
     FixPrefix({1, 2, 3, 4});
     struct Alike {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,33 @@ TEST(ConflictCopySentence, NamesTheCopyAndItsTool) {
     for (const SentenceCase& c : cases) {
         EXPECT_EQ(ConflictCopySentence(c.File, c.Copies, c.Where, c.Merger), c.Expected);
     }
+}
+
+TEST(ConflictCopySentence, HowAMergeEnded) {
+    const std::string copy = "pass.sync-conflict-20270103-161319-UNRTABE.dat";
+    struct EndCase {
+        bool NothingNew;
+        CopyMergeEnd End;
+        std::string Expected;
+    };
+    const EndCase cases[] = {
+        {false, CopyMergeEnd::Removed, "\"" + copy + "\" was merged into pass.dat and removed."},
+        {false, CopyMergeEnd::Kept, "\"" + copy + "\" was merged into pass.dat and kept."},
+        {false, CopyMergeEnd::DryRun, "\"" + copy + "\" would be merged into pass.dat."},
+        {true, CopyMergeEnd::Removed,
+         "\"" + copy + "\" holds nothing that pass.dat lacks and was removed."},
+        {true, CopyMergeEnd::Kept,
+         "\"" + copy + "\" holds nothing that pass.dat lacks and was kept."},
+        {true, CopyMergeEnd::DryRun, "\"" + copy + "\" holds nothing that pass.dat lacks."},
+    };
+    for (const EndCase& c : cases) {
+        EXPECT_EQ(CopyMergedSentence("pass.dat", copy, c.NothingNew, c.End), c.Expected);
+    }
+    EXPECT_EQ(
+        CopyNotRemovedSentence("pass.dat", copy, Status::FromErrno(EACCES, "removing " + copy)),
+        "pass.dat was saved, but \"" + copy + "\" could not be removed: Permission denied");
+    EXPECT_EQ(NoConflictCopySentence("sync/pass.dat"),
+              "sync/pass.dat has no conflict copies beside it.");
 }
 
 } // namespace

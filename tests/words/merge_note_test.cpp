@@ -135,4 +135,46 @@ TEST(MergeNote, FromAMerge) {
                   "left it: \"Alpha\".");
 }
 
+// A conflict copy merged into the data file: the same details in the copy's
+// words, after the caller's sentence that names the copy, naming the data file.
+TEST(MergeNote, ACopysNoteNamesTheDataFileAndTheCopy) {
+    EntryMerge merge;
+    merge.Report = {1,
+                    4,
+                    1,
+                    {{Kind::ChangedOnBoth, "e", "e", "e"},
+                     {Kind::RenamedOnBoth, "d", "d1", "d2"},
+                     {Kind::ChangedHereRenamedThere, "c", "c", "c3"},
+                     {Kind::RenamedHereChangedThere, "b", "b2", "b"},
+                     {Kind::ChangedHereRemovedThere, "a", "a", ""},
+                     {Kind::ChangedHereRemovedThere, "g", "g", ""},
+                     {Kind::RemovedHereChangedThere, "f", "", "f"}}};
+    merge.Doubled = {"e", "n"};
+    EXPECT_EQ(
+        MergeNote(merge, MergeNoteKind::Copy, "sync/vault.dat"),
+        "The copy added 1 account, changed 4 and removed 1."
+        " This account was removed from sync/vault.dat but changed in the copy, and is kept as the "
+        "copy has it: \"f\"."
+        " These accounts were removed in the copy but changed in sync/vault.dat, and are kept as "
+        "sync/vault.dat has them: \"a\", \"g\"."
+        " This account was renamed in sync/vault.dat and changed in the copy; both versions are "
+        "kept: \"b2\" and \"b\"."
+        " This account was changed in sync/vault.dat and renamed in the copy; both versions are "
+        "kept: \"c\" and \"c3\"."
+        " This account was renamed both in sync/vault.dat and in the copy; both names are kept: "
+        "\"d1\" and \"d2\" (was \"d\")."
+        " This account was changed both in sync/vault.dat and in the copy; both versions are kept: "
+        "\"e\"."
+        " This account now appears twice: \"n\".");
+
+    EntryMerge plain;
+    EXPECT_EQ(MergeNote(plain, MergeNoteKind::Copy), "");
+    plain.Report = {2, 0, 0, {}};
+    plain.Doubled = {"Mail"};
+    EXPECT_EQ(MergeNote(plain, MergeNoteKind::CopyWithoutBase),
+              "No earlier version of pass.dat is known to compare the two with, so every entry of "
+              "both is kept. The copy added 2 accounts. This account now appears twice: "
+              "\"Mail\".");
+}
+
 } // namespace
