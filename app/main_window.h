@@ -93,7 +93,9 @@ public:
     // writers' lock it first reads pass.dat again: a file another program
     // changed is merged with this window's changes when it still opens with
     // the password it was loaded with, and otherwise left alone unless the
-    // user says to save over it. With nothing edited (the dirty flag 0) and
+    // user says to save over it; one that opens with another master password
+    // is merged under that password once the user types it, and the window
+    // takes it as its own. With nothing edited (the dirty flag 0) and
     // the file as the list stands on it, nothing is written: an untouched
     // list is that file already. False when pass.dat was not written; the
     // user has been told why, and the old file is as it was.
@@ -147,7 +149,10 @@ private:
     TSaveStep TrySave(std::vector<EntryMerge>& merges, DataFileResult& saved);
     FileCheck CheckBeforeSave(const Status& begun, std::vector<EntryMerge>& merges);
     Status BeginSave();
-    TSaveChoice Decide(const FileCheck& check);
+    TSaveChoice Decide(const FileCheck& check, std::vector<EntryMerge>& merges);
+    // A file that opens with another master password: that password asked
+    // for, the list merged under it, or saved over it on the user's word.
+    TSaveChoice MergeUnderItsPassword(const FileCheck& check, std::vector<EntryMerge>& merges);
     // Asks whether to save over a file that could not be merged. True for Yes.
     bool MaySaveOver(const FileCheck& check);
     bool KeepDamagedCopy();
@@ -167,6 +172,9 @@ private:
     DataFileSession Session;
     TFileWatcher* Watcher = nullptr;
     bool SavingNow = false;
+    // The master password is the one another program gave pass.dat, taken
+    // at a merge under it; the save's note says so.
+    bool TookTheirPassword = false;
 
     // Escape: the main window is no dialog to end.
     void IgnoreCancel() {}

@@ -23,6 +23,7 @@
 #include "list_box.h"
 #include "main_window.h"
 #include "merge_note.h"
+#include "other_password_dialog.h"
 #include "pass_list.h"
 #include "settings.h"
 #include "wipe_guard.h"
@@ -122,18 +123,51 @@ Status TMainWindow::BeginSave() {
 }
 
 bool TMainWindow::MaySaveOver(const FileCheck& check) {
+    // Yes would lose what the other program's file holds: Enter and Escape say No.
+    const bool losesTheirs = check.Change == FileChange::PasswordChanged ||
+                             check.Change == FileChange::Damaged ||
+                             check.Change == FileChange::Unreadable;
     const std::string text = FileChangeSentence(check, ChangeMoment::BeforeSave);
-    return MessageBox(text.c_str(), "Save", MB_YESNO | MB_ICONQUESTION) == IDYES;
+    const unsigned type = MB_YESNO | MB_ICONQUESTION | (losesTheirs ? MB_DEFBUTTON2 : 0);
+    return MessageBox(text.c_str(), "Save", type) == IDYES;
 }
 
-TMainWindow::TSaveChoice TMainWindow::Decide(const FileCheck& check) {
+TMainWindow::TSaveChoice TMainWindow::MergeUnderItsPassword(const FileCheck& check,
+                                                            std::vector<EntryMerge>& merges) {
+    TOtherPasswordDialog dialog(this, "DIALOG_OTHER_PASSWORD", Session.ReadImage());
+    switch (dialog.Execute()) {
+    case IDOK:
+        break;
+    case IDC_SAVE_OVER:
+        return MaySaveOver(check) ? TSaveChoice::Save : TSaveChoice::Stop;
+    default: // Cancel, or three wrong passwords: nothing is saved
+        return TSaveChoice::Stop;
+    }
+    FileCheck merged = ReconcileShown([&] {
+        return Session.ReconcileUnder(PassList, MasterPassword.Span(), dialog.Password.Span());
+    });
+    if (merged.Change != FileChange::Merged) {
+        return Decide(merged, merges); // damaged behind a header that opens: asked as such
+    }
+    // The file keeps the password the other program gave it, and so does the window.
+    SetPassword(dialog.Password.Data());
+    TookTheirPassword = true;
+    merges.push_back(std::move(merged.Merge));
+    return TSaveChoice::Save;
+}
+
+TMainWindow::TSaveChoice TMainWindow::Decide(const FileCheck& check,
+                                             std::vector<EntryMerge>& merges) {
     if (check.Change == FileChange::None || check.Change == FileChange::Merged) {
         // Untouched, the list is the file as it stands (after a merge, the other
         // program's alone): writing it again would only make a newer copy of the
         // same entries, which a sync tool would let win over a real edit elsewhere.
         return DirtyFlag == 0 ? TSaveChoice::LeaveAlone : TSaveChoice::Save;
     }
-    if (check.Change == FileChange::PasswordChanged && DirtyFlag == 0) {
+    if (check.Change == FileChange::PasswordChanged) {
+        if (DirtyFlag != 0) {
+            return MergeUnderItsPassword(check, merges);
+        }
         // Nothing of this window's to keep: the other program's file stays.
         MessageBox(LeftAsItIsSentence().c_str(), nullptr, MB_OK);
         return TSaveChoice::LeaveAlone;
@@ -213,7 +247,7 @@ TMainWindow::TSaveStep TMainWindow::TrySave(std::vector<EntryMerge>& merges,
         MessageBox(LockBusySentence(DataFileName, ShownIn::MessageBox).c_str(), nullptr, MB_OK);
         return TSaveStep::NotSaved;
     }
-    const TSaveChoice choice = Decide(CheckBeforeSave(begun, merges));
+    const TSaveChoice choice = Decide(CheckBeforeSave(begun, merges), merges);
     if (choice == TSaveChoice::LeaveAlone || choice == TSaveChoice::Stop || !KeepDamagedCopy()) {
         Session.End();
         return choice == TSaveChoice::LeaveAlone ? TSaveStep::LeftAlone : TSaveStep::NotSaved;
@@ -237,9 +271,13 @@ void TMainWindow::TellSaved(const DataFileResult& saved, const std::vector<Entry
         MessageBox(text.c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION);
     }
     if (!merges.empty() && DirtyFlag != 0) {
-        const std::string text = MergeNote(merges, MergeNoteKind::Saved);
+        std::string text = MergeNote(merges, MergeNoteKind::Saved);
+        if (TookTheirPassword) {
+            text += " " + PasswordTakenSentence();
+        }
         MessageBox(text.c_str(), nullptr, MB_OK);
     }
+    TookTheirPassword = false;
 }
 
 bool TMainWindow::SaveData() {

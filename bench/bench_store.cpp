@@ -10,6 +10,7 @@
 #define OPENSSL_API_COMPAT 10101 // the DES interface, for the direct floor
 #include <openssl/des.h>
 
+#include "block_threads.h"
 #include "data_file.h"
 #include "data_file_at_path.h"
 #include "entry_merge.h"
@@ -187,8 +188,16 @@ void BM_FloorEncryptDirect(benchmark::State& state) {
 BENCHMARK(BM_FloorDecryptDirect);
 BENCHMARK(BM_FloorEncryptDirect);
 
-void LoadFile(benchmark::State& state, const std::string& path) {
+// The threads a load or save may use: `threads` of them, 0 for one per core.
+// The plain load and save benchmarks stay on one core, the floor's terms.
+void UseThreads(benchmark::State& state, std::size_t threads) {
+    SetBlockThreadLimit(threads);
+    state.counters["runs"] = static_cast<double>(BlockRunsFor(state.range(0) + 1));
+}
+
+void LoadFile(benchmark::State& state, const std::string& path, std::size_t threads = 1) {
     const auto entries = static_cast<std::size_t>(state.range(0));
+    UseThreads(state, threads);
     for (auto _ : state) {
         TPassList list;
         const DataFileResult result = LoadData(path, Password(), list);
@@ -219,8 +228,9 @@ BENCHMARK(BM_LoadReversed)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTi
 
 // Save builds the whole file and replaces it (written, flushed to disk, renamed);
 // wall-clock time, so the wait for the disk counts.
-void BM_Save(benchmark::State& state) {
+void SaveFile(benchmark::State& state, std::size_t threads) {
     const auto entries = static_cast<std::size_t>(state.range(0));
+    UseThreads(state, threads);
     TPassList list;
     FillList(list, entries);
     const std::string path = BenchDirectory() + "/save-" + std::to_string(entries) + ".dat";
@@ -231,6 +241,10 @@ void BM_Save(benchmark::State& state) {
         }
     }
     PerBlock(state, entries + 1);
+}
+
+void BM_Save(benchmark::State& state) {
+    SaveFile(state, 1);
 }
 BENCHMARK(BM_Save)
     ->Arg(128)
@@ -281,6 +295,28 @@ BENCHMARK(BM_SessionSave)
     ->Args({10000, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// Load and save with the blocks on 1, 4 and one thread per core (threads 0),
+// per block against the one-core floor above.
+void ThreadArgs(benchmark::internal::Benchmark* bench) {
+    for (const int entries : {128, 10000, 100000}) {
+        for (const int threads : {1, 4, 0}) {
+            bench->Args({entries, threads});
+        }
+    }
+    bench->ArgNames({"entries", "threads"})->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+void BM_LoadOnThreads(benchmark::State& state) {
+    LoadFile(state, OrderedFile(static_cast<std::size_t>(state.range(0))),
+             static_cast<std::size_t>(state.range(1)));
+}
+BENCHMARK(BM_LoadOnThreads)->Apply(ThreadArgs);
+
+void BM_SaveOnThreads(benchmark::State& state) {
+    SaveFile(state, static_cast<std::size_t>(state.range(1)));
+}
+BENCHMARK(BM_SaveOnThreads)->Apply(ThreadArgs);
 
 // A merging save as the file session makes it, against a plain save of the
 // same file. Three sides: the base (what was loaded, kept as a MergeBase),
@@ -405,6 +441,7 @@ bool MergingSave(const MergeSides& sides, const std::string& path) {
 }
 
 void BM_MergingSave(benchmark::State& state) {
+    SetBlockThreadLimit(0); // the merge on every core
     const auto scenario = static_cast<MergeScenario>(state.range(0));
     const auto count = static_cast<std::size_t>(state.range(1));
     const MergeSides& sides = Sides(scenario, count);
@@ -421,6 +458,7 @@ void BM_MergingSave(benchmark::State& state) {
 // The same merging save through the window's own file session: lock, read
 // again, check, merge into the list, save in place of the file read.
 void BM_SessionMergingSave(benchmark::State& state) {
+    SetBlockThreadLimit(0); // the merge on every core
     const auto scenario = static_cast<MergeScenario>(state.range(0));
     const MergeSides& sides = Sides(scenario, static_cast<std::size_t>(state.range(1)));
     const std::string path = BenchDirectory() + "/session.dat";
@@ -446,6 +484,7 @@ void BM_SessionMergingSave(benchmark::State& state) {
 }
 
 void BM_SaveMerged(benchmark::State& state) {
+    SetBlockThreadLimit(0); // the merge on every core
     const MergeSides& sides =
         Sides(static_cast<MergeScenario>(state.range(0)), static_cast<std::size_t>(state.range(1)));
     const std::string path = BenchDirectory() + "/merged.dat";
@@ -460,6 +499,7 @@ void BM_SaveMerged(benchmark::State& state) {
 
 // The merge alone (no file), and the base a load or save makes.
 void BM_MergeEntries(benchmark::State& state) {
+    SetBlockThreadLimit(0); // the merge on every core
     const MergeSides& sides =
         Sides(static_cast<MergeScenario>(state.range(0)), static_cast<std::size_t>(state.range(1)));
     SealedEntries theirs;

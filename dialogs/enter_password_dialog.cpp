@@ -19,9 +19,7 @@ TEnterPasswordDialog::~TEnterPasswordDialog() {
 
 bool TEnterPasswordDialog::MayClose() {
     PasswordEdit->GetWindowText(Password.Data(), Password.size());
-    // A wrong password costs one block read; the entries shown come from the
-    // read whose header matched. Pads Password in place before it keys the header.
-    const PasswordCheckResult checked = OpenWithPassword(DataFile, Password.Span(), Image).Check;
+    const PasswordCheckResult checked = CheckTyped();
     switch (checked.Outcome) {
     case PasswordCheckOutcome::Match:
         return true;
@@ -51,6 +49,12 @@ bool TEnterPasswordDialog::MayClose() {
     }
     PasswordEdit->SetFocus();
     return false;
+}
+
+PasswordCheckResult TEnterPasswordDialog::CheckTyped() {
+    // A wrong password costs one block read; the entries shown come from the
+    // read whose header matched. Pads Password in place before it keys the header.
+    return OpenWithPassword(DataFile, Password.Span(), Image).Check;
 }
 
 void TEnterPasswordDialog::RefuseDataFile(TDataFileProblem problem, const std::string& text) {

@@ -12,6 +12,7 @@
 #include "data_file_update.h"
 #include "dialog.h"
 #include "master_password.h"
+#include "password_check.h"
 #include "secret_buffer.h"
 
 class TEdit;
@@ -44,6 +45,11 @@ public:
 
     // The close check of OK.
     bool MayClose() override;
+
+protected:
+    // Pads Password in place and checks it against the data file: here the
+    // one read whose entries the main window then shows (into Image).
+    virtual PasswordCheckResult CheckTyped();
 
 private:
     void RefuseDataFile(TDataFileProblem problem, const std::string& text);

@@ -80,8 +80,15 @@ MessageBoxWidget::MessageBoxWidget(QWidget* parent, unsigned type) : QMessageBox
         Escape = choices.front().Result;
         setEscapeButton(buttons.front());
     }
-    const std::size_t defaultIndex = ((type & MB_DEFMASK) >> 8);
-    setDefaultButton(buttons[defaultIndex < buttons.size() ? defaultIndex : 0]);
+    const std::size_t given = ((type & MB_DEFMASK) >> 8);
+    const std::size_t defaultIndex = given < buttons.size() ? given : 0;
+    setDefaultButton(buttons[defaultIndex]);
+    if (Escape == 0 && choices[defaultIndex].Result == IDNO) {
+        // A question whose Yes would lose something defaults to No; Escape then
+        // answers what Enter does, the answer that changes nothing.
+        Escape = IDNO;
+        setEscapeButton(buttons[defaultIndex]);
+    }
     setIcon(IconOf(type));
 }
 

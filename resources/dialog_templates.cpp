@@ -71,6 +71,16 @@ constexpr TControlTemplate EnterPasswordControls[] = {
     {C::Static, IDC_STATIC, "Password", 6, 14, 34, 8, Label},
 };
 
+// The text of 403 is the dialog's own (words/file_change_sentence.h).
+constexpr TControlTemplate OtherPasswordControls[] = {
+    {C::Static, 403, "", 6, 6, 208, 50, Label},
+    {C::SecretEdit, 304, "", 45, 60, 169, 14, PasswordEdit},
+    {C::Button, IDOK, "Merge", 12, 84, 60, 14, DefPushButton},
+    {C::Button, 402, "Save Over It...", 80, 84, 60, 14, PushButton},
+    {C::Button, IDCANCEL, "Cancel", 148, 84, 60, 14, PushButton},
+    {C::Static, IDC_STATIC, "Password", 6, 63, 34, 8, Label},
+};
+
 constexpr TControlTemplate ChangePasswordControls[] = {
     {C::SecretEdit, 302, "", 76, 4, 108, 12, PasswordEdit},
     {C::SecretEdit, 303, "", 76, 20, 108, 12, PasswordEdit},
@@ -121,3 +131,13 @@ const TDialogTemplate DialogChangePassword = {
     ChangePasswordControls};
 const TDialogTemplate DialogAddEdit = {
     "DIALOG_ADDEDIT", nullptr, 59, 55, 176, 144, ModalDialogStyle, DialogFont, 8, AddEditControls};
+const TDialogTemplate DialogOtherPassword = {"DIALOG_OTHER_PASSWORD",
+                                             "Wardlock - Password Changed",
+                                             150,
+                                             120,
+                                             220,
+                                             106,
+                                             ModalDialogStyle,
+                                             DialogFont,
+                                             8,
+                                             OtherPasswordControls};

@@ -7,5 +7,6 @@ extern const TDialogTemplate DialogMain;
 extern const TDialogTemplate DialogAbout;
 extern const TDialogTemplate DialogWelcome;
 extern const TDialogTemplate DialogEnterPassword;
+extern const TDialogTemplate DialogOtherPassword;
 extern const TDialogTemplate DialogChangePassword;
 extern const TDialogTemplate DialogAddEdit;

@@ -8,8 +8,8 @@
 namespace {
 
 const TDialogTemplate* const Dialogs[] = {
-    &DialogMain,          &DialogAbout,          &DialogWelcome,
-    &DialogEnterPassword, &DialogChangePassword, &DialogAddEdit,
+    &DialogMain,          &DialogAbout,          &DialogWelcome, &DialogEnterPassword,
+    &DialogOtherPassword, &DialogChangePassword, &DialogAddEdit,
 };
 
 } // namespace

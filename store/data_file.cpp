@@ -1,7 +1,9 @@
 #include "data_file.h"
 
 #include "block_format.h"
+#include "block_threads.h"
 #include "safe_replace.h"
+#include "secret_buffer.h"
 #include "tcrypt.h"
 #include "wipe_guard.h"
 
@@ -9,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <new>
 #include <optional>
 #include <unordered_map>
@@ -66,35 +69,59 @@ DataFileResult CipherFailure(const std::string& what, std::int16_t code) {
 enum class WriteMode : std::uint8_t { Replace, Create, ReplaceIfUnchanged };
 
 // The header: the password text, zeros behind it, sealed with a new IV.
-std::int16_t SealHeader(TCrypt& crypt, std::span<const char, MasterPasswordSize> masterPassword,
-                        std::uint8_t* to) {
-    std::uint8_t block[DataBlockSize];
-    WipeGuard blockGuard(block);
-    std::memset(block, 0, sizeof block);
-    CopyField(masterPassword.data(), reinterpret_cast<char*>(block), masterPassword.size());
-    const std::int16_t code = crypt.Seal(block, DataBlockSize, masterPassword.data());
+std::int16_t SealHeader(TCryptSession& crypt,
+                        std::span<const char, MasterPasswordSize> masterPassword,
+                        SecretBuffer<DataBlockSize>& block, std::uint8_t* to) {
+    block.Wipe();
+    CopyField(masterPassword.data(), block.Data(), masterPassword.size());
+    const std::int16_t code = crypt.Seal(block.Bytes(), DataBlockSize);
     if (code >= 0) {
-        std::memcpy(to, block, DataBlockSize);
+        std::memcpy(to, block.Bytes(), DataBlockSize);
     }
     return code;
 }
 
 // One entry block: its four texts, zeros behind them, sealed with a new IV.
-std::int16_t SealEntry(TCrypt& crypt, std::span<const char, MasterPasswordSize> masterPassword,
-                       const TPassListEntry& entry, std::uint8_t* to) {
-    std::uint8_t block[DataBlockSize];
+std::int16_t SealEntry(TCryptSession& crypt, const TPassListEntry& entry,
+                       SecretBuffer<DataBlockSize>& block, std::uint8_t* to) {
     TPassListEntry record;
-    WipeGuard blockGuard(block);
     WipeGuard recordGuard(record);
     CopyEntry(reinterpret_cast<const char*>(&entry), record);
-    std::memset(block, 0, sizeof block);
-    std::memcpy(block, &record, sizeof record);
-    const std::int16_t code = crypt.Seal(block, DataBlockSize, masterPassword.data());
+    block.Wipe();
+    std::memcpy(block.Bytes(), &record, sizeof record);
+    const std::int16_t code = crypt.Seal(block.Bytes(), DataBlockSize);
     if (code >= 0) {
-        std::memcpy(to, block, DataBlockSize);
+        std::memcpy(to, block.Bytes(), DataBlockSize);
     }
     return code;
 }
+
+// Where the runs of blocks on their threads failed: the first failing block of
+// the file is told, as when they are taken one after the other.
+class FirstFailure {
+public:
+    explicit FirstFailure(std::size_t runs) : Runs(runs) {}
+    void Failed(std::size_t run, std::size_t block, std::int16_t code) {
+        Runs[run] = {block, code};
+    }
+    // The block and code of the failure nearest the file's start, if any.
+    std::optional<std::pair<std::size_t, std::int16_t>> First() const {
+        for (const Failure& run : Runs) {
+            if (run.Block != NoBlock) {
+                return std::pair{run.Block, run.Code};
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    static constexpr std::size_t NoBlock = std::numeric_limits<std::size_t>::max();
+    struct Failure {
+        std::size_t Block = NoBlock;
+        std::int16_t Code = 0;
+    };
+    std::vector<Failure> Runs; // in file order: each run fails at its first bad block
+};
 
 // Whether an unsealed block holds exactly what SealEntry seals for `entry`:
 // the entry's bytes as they were cut, zeros behind them.
@@ -173,30 +200,50 @@ private:
 };
 
 // Header block, then one block per entry of `list` (none when null), into
-// `file`; with `reuse`, blocks of it are carried over where they may be.
+// `file`, sealed on the block threads; with `reuse`, blocks of it are carried
+// over where they may be.
 DataFileResult SealDataFile(const std::string& path,
                             std::span<const char, MasterPasswordSize> masterPassword,
                             const TPassList* list, std::vector<std::uint8_t>& file,
                             const SealedEntries* reuse) {
     const std::size_t count = list != nullptr ? list->Count() : 0;
     file.assign((count + 1) * DataBlockSize, 0);
-    TCrypt crypt;
-    if (const std::int16_t code = SealHeader(crypt, masterPassword, file.data()); code < 0) {
-        return CipherFailure("sealing the header block of " + path, code);
-    }
-    std::optional<BlockFinder> finder;
+    // Decided first, on this thread: the finder hands each block out once.
+    std::vector<const std::uint8_t*> carried;
     if (reuse != nullptr) {
-        finder.emplace(*reuse);
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        std::uint8_t* to = file.data() + (i + 1) * DataBlockSize;
-        if (const std::uint8_t* block =
-                finder ? finder->Take(list->EntryAt(i), masterPassword) : nullptr) {
-            std::memcpy(to, block, DataBlockSize);
-        } else if (const std::int16_t code = SealEntry(crypt, masterPassword, list->EntryAt(i), to);
-                   code < 0) {
-            return CipherFailure("sealing an entry block of " + path, code);
+        BlockFinder finder(*reuse);
+        carried.resize(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            carried[i] = finder.Take(list->EntryAt(i), masterPassword);
         }
+    }
+    // Block 0 is the header, block i + 1 entry i.
+    const std::size_t blocks = count + 1;
+    const std::size_t runs = BlockRunsFor(blocks);
+    FirstFailure failures(runs);
+    ForEachBlockRun(blocks, runs, [&](std::size_t run, std::size_t begin, std::size_t end) {
+        TCryptSession crypt(masterPassword.data());
+        SecretBuffer<DataBlockSize> block;
+        for (std::size_t i = begin; i < end; ++i) {
+            std::uint8_t* to = file.data() + i * DataBlockSize;
+            std::int16_t code = 0;
+            if (i == 0) {
+                code = SealHeader(crypt, masterPassword, block, to);
+            } else if (!carried.empty() && carried[i - 1] != nullptr) {
+                std::memcpy(to, carried[i - 1], DataBlockSize);
+            } else {
+                code = SealEntry(crypt, list->EntryAt(i - 1), block, to);
+            }
+            if (code < 0) {
+                failures.Failed(run, i, code);
+                return;
+            }
+        }
+    });
+    if (const auto failed = failures.First()) {
+        return CipherFailure(failed->first == 0 ? "sealing the header block of " + path
+                                                : "sealing an entry block of " + path,
+                             failed->second);
     }
     DataFileResult result;
     result.Entries = count;
@@ -248,7 +295,8 @@ WriteDataFile(const std::string& path, std::span<const char, MasterPasswordSize>
     }
 }
 
-// DecodeDataFile, and for SealedEntries which blocks are canonical.
+// DecodeDataFile, and for SealedEntries which blocks are canonical. The
+// blocks are unsealed on the block threads, each entry into its own slot.
 DataFileResult DecodeBlocks(std::span<const std::uint8_t> file, const std::string& path,
                             std::span<const char, MasterPasswordSize> masterPassword,
                             EntryBuffer& entries, std::vector<bool>* canonical) {
@@ -260,25 +308,39 @@ DataFileResult DecodeBlocks(std::span<const std::uint8_t> file, const std::strin
         result.Entries = blocks > 0 ? blocks - 1 : 0;
 
         EntryBuffer staged(result.Entries);
-        std::vector<bool> clean(canonical != nullptr ? result.Entries : 0, false);
-        std::uint8_t block[DataBlockSize];
-        WipeGuard blockGuard(block);
-        TCrypt crypt;
-        for (std::size_t i = 0; i < result.Entries; ++i) {
-            std::memcpy(block, file.data() + (i + 1) * DataBlockSize, DataBlockSize);
-            if (const std::int16_t code = crypt.Unseal(block, DataBlockSize, masterPassword.data());
-                code < 0) {
-                return CipherFailure("unsealing an entry block of " + path, code);
-            }
-            if (CopyEntry(reinterpret_cast<const char*>(block), staged[i])) {
-                ++result.CutEntries;
-            } else if (canonical != nullptr) {
-                clean[i] = IsCanonicalBlock(block, staged[i]);
-            }
+        // Bytes, not bits: threads write neighbouring entries at once.
+        std::vector<std::uint8_t> clean(canonical != nullptr ? result.Entries : 0, 0);
+        const std::size_t runs = BlockRunsFor(result.Entries);
+        FirstFailure failures(runs);
+        std::vector<std::size_t> cut(runs, 0);
+        ForEachBlockRun(
+            result.Entries, runs, [&](std::size_t run, std::size_t begin, std::size_t end) {
+                TCryptSession crypt(masterPassword.data());
+                SecretBuffer<DataBlockSize> block;
+                for (std::size_t i = begin; i < end; ++i) {
+                    std::memcpy(block.Bytes(), file.data() + (i + 1) * DataBlockSize,
+                                DataBlockSize);
+                    if (const std::int16_t code = crypt.Unseal(block.Bytes(), DataBlockSize);
+                        code < 0) {
+                        failures.Failed(run, i, code);
+                        return;
+                    }
+                    if (CopyEntry(block.Data(), staged[i])) {
+                        ++cut[run];
+                    } else if (canonical != nullptr) {
+                        clean[i] = IsCanonicalBlock(block.Bytes(), staged[i]) ? 1 : 0;
+                    }
+                }
+            });
+        if (const auto failed = failures.First()) {
+            return CipherFailure("unsealing an entry block of " + path, failed->second);
+        }
+        for (const std::size_t n : cut) {
+            result.CutEntries += n;
         }
         entries = std::move(staged);
         if (canonical != nullptr) {
-            *canonical = std::move(clean);
+            canonical->assign(clean.begin(), clean.end());
         }
         return result;
     } catch (const std::bad_alloc&) {

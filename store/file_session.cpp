@@ -132,6 +132,25 @@ FileCheck DataFileSession::ReconcileWith(const DataFileImage& image, TPassList& 
     return check;
 }
 
+FileCheck DataFileSession::ReconcileUnder(TPassList& list,
+                                          std::span<const char, MasterPasswordSize> current,
+                                          std::span<const char, MasterPasswordSize> theirs) {
+    // Copies: the check pads in place.
+    SecretBuffer<MasterPasswordSize> base;
+    base.Assign(BasePassword(current));
+    SecretBuffer<MasterPasswordSize> file;
+    file.Assign(theirs);
+    SealedEntries entries;
+    FileCheck check = Examine(Update.Image(), file.Span(), entries);
+    if (check.Change == FileChange::Merged) {
+        Merge(Update.Image(), list, base.Span(), entries, check);
+        // The base is their file now, which opens with their password alone.
+        PasswordMoved = false;
+        OldPassword.Wipe();
+    }
+    return check;
+}
+
 FileCheck DataFileSession::Examine(const DataFileImage& image,
                                    std::span<char, MasterPasswordSize> base,
                                    SealedEntries& theirs) const {

@@ -106,6 +106,14 @@ public:
     FileCheck ReconcileWith(const DataFileImage& image, TPassList& list,
                             std::span<const char, MasterPasswordSize> current);
 
+    // What Begin read no longer opens with the base's password
+    // (PasswordChanged) but opens with `theirs`, the password another program
+    // gave it: merged as Reconcile merges, their entries opened with `theirs`.
+    // Once merged, the base is that file and opens with `theirs`: the program
+    // takes it as its master password. Throws std::bad_alloc.
+    FileCheck ReconcileUnder(TPassList& list, std::span<const char, MasterPasswordSize> current,
+                             std::span<const char, MasterPasswordSize> theirs);
+
     // Writes `list` sealed under `masterPassword`. OverRead: in place of the
     // file Begin read (without a read, over whatever is there); the outcome
     // ChangedMeanwhile means another program put a file in place since:

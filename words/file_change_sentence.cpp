@@ -60,3 +60,14 @@ std::string LeftAsItIsSentence() {
     return "pass.dat has been changed by another program since it was opened. It was left as it "
            "is.";
 }
+
+std::string OtherPasswordSentence() {
+    return "pass.dat has been changed by another program and now opens with another master "
+           "password. Nothing was saved.\n\nType that password to keep both sets of changes. "
+           "pass.dat keeps that password, and this window uses it from now on.";
+}
+
+std::string PasswordTakenSentence() {
+    return "pass.dat keeps the master password the other program gave it; this window uses it "
+           "from now on.";
+}

@@ -19,3 +19,10 @@ std::string FileChangeSentence(const FileCheck& check, ChangeMoment moment);
 // A file that no longer opens with the window's password, at a save with
 // nothing of the window's own to keep.
 std::string LeftAsItIsSentence();
+
+// The dialog of a save that finds pass.dat opening with another master
+// password: what happened, and what typing that password does.
+std::string OtherPasswordSentence();
+
+// Behind the note of a save that merged under that password.
+std::string PasswordTakenSentence();

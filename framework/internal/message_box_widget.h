@@ -1,7 +1,8 @@
 #pragma once
 // The widget of a message box: a QMessageBox whose buttons carry the old
 // result IDs, and that refuses Escape and the close button when the old box
-// had no Cancel (Yes/No), as the old system did.
+// had no Cancel (Yes/No), as the old system did; a Yes/No box whose default
+// button is No takes them as No.
 
 #include <QMessageBox>
 

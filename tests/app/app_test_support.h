@@ -18,11 +18,14 @@
 // finds pass.dat and pass.ini, with the account list empty and no unsaved
 // change, as at the start of a run.
 class AppTest : public InScratchDirTest {
+public:
+    // Between two runs in one test: what a new process would start with. Also
+    // for window tests that need a directory of another kind.
+    static void FreshRun();
+
 protected:
     void SetUp() override { FreshRun(); }
     void TearDown() override { FreshRun(); }
-    // Between two runs in one test: what a new process would start with.
-    static void FreshRun();
 };
 
 // Writes pass.dat sealed under `password` (padded like the dialogs pad it).

@@ -5,7 +5,8 @@
 // Writes main_window.png, copy_note.png, live_change.png and add_edit_dialog.png (the
 // README's), and
 // welcome.png, enter_password.png, change_password.png, about.png,
-// refused_character.png and save_question.png, in OUTDIR. Each window that
+// refused_character.png, save_question.png, other_password.png and
+// save_over_question.png, in OUTDIR. Each window that
 // reaches past the edge of the screen is named on standard error, and the
 // run then fails.
 
@@ -20,6 +21,7 @@
 #include "data_file.h"
 #include "main_window.h"
 #include "my_app.h"
+#include "other_password_dialog.h"
 #include "pad_password.h"
 #include "pass_list.h"
 #include "user_driver.h"
@@ -44,9 +46,9 @@ constexpr TSample Samples[] = {
     {"Wi-Fi", "home", "battery staple", "Router in the hall"},
 };
 
-bool WriteSamples(const char* extra = nullptr) {
+bool WriteSamples(const char* extra = nullptr, const char* password = Password) {
     char key[MasterPasswordSize] = {};
-    std::strcpy(key, Password);
+    std::strcpy(key, password);
     PadPassword(key);
     TPassList list;
     for (const TSample& sample : Samples) {
@@ -132,11 +134,25 @@ void LaterRun() {
         dialog.Type(201, "News");
         dialog.Click(IDOK);
     });
-    user.OnMainWindow([](WindowView& main) { main.Click(IDC_QUIT); });
+    user.OnMainWindow([](WindowView& main) {
+        WriteSamples(nullptr, "elsewhere"); // as wardlock-cli passwd would
+        main.Click(IDC_QUIT);
+    });
     user.OnMessageBox([](WindowView& box) {
         Picture(box, "save_question.png");
-        box.Answer(IDNO);
+        box.Answer(IDYES);
     });
+    user.OnDialog("DIALOG_OTHER_PASSWORD", [](WindowView& dialog) {
+        dialog.Type(304, "elsewhere");
+        Picture(dialog, "other_password.png");
+        dialog.Click(IDC_SAVE_OVER);
+    });
+    user.OnMessageBox([](WindowView& box) {
+        Picture(box, "save_over_question.png");
+        box.Press("Enter"); // No
+    });
+    user.OnMainWindow([](WindowView& main) { main.Click(IDC_QUIT); });
+    user.OnMessageBox([](WindowView& box) { box.Answer(IDNO); });
     TMyApp app;
     app.Run();
 }

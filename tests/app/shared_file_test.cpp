@@ -18,6 +18,7 @@
 #include "app_test_support.h"
 #include "main_window.h"
 #include "my_app.h"
+#include "other_password_dialog.h"
 #include "program_run.h"
 #include "shared_file_support.h"
 #include "window_constants.h"
@@ -87,8 +88,9 @@ TEST_F(SharedFileTest, APasswordChangedElsewhereIsNotUndoneByAutoSave) {
               (std::vector<std::string>{"one", "two"}));
 }
 
-// With changes of its own the window asks; No keeps it open with them, and
-// only Yes writes its list over the other program's file.
+// With changes of its own the window asks for the other program's password
+// first. Saving over the file takes Save Over It and then a Yes: Enter at that
+// question answers No and keeps the window open with its changes.
 TEST_F(SharedFileTest, AFileThatNoLongerOpensIsOnlyReplacedWhenTheUserSaysSo) {
     std::vector<TSeenMessageBox> boxes;
     UserDriver user;
@@ -100,25 +102,30 @@ TEST_F(SharedFileTest, AFileThatNoLongerOpensIsOnlyReplacedWhenTheUserSaysSo) {
         main.Click(IDC_QUIT);
     });
     Answer(user, IDYES, boxes); // save the changes
-    Answer(user, IDNO, boxes);  // not over the other file
+    const auto saveOver = [](WindowView& dialog) {
+        EXPECT_EQ(dialog.DefaultButtonId(), IDOK); // Merge
+        dialog.Click(IDC_SAVE_OVER);
+    };
+    user.OnDialog("DIALOG_OTHER_PASSWORD", saveOver);
+    user.OnMessageBox([](WindowView& box) { box.Press("Enter"); });
     user.OnMainWindow([&](WindowView& main) {
         EXPECT_EQ(main.ListRows(IDC_ACCOUNTS), (std::vector<std::string>{"mine", "one"}));
         EXPECT_EQ(ReadText("pass.dat"), theirs);
         main.Click(IDC_QUIT);
     });
     Answer(user, IDYES, boxes);
+    user.OnDialog("DIALOG_OTHER_PASSWORD", saveOver);
     Answer(user, IDYES, boxes); // now over it
     TMyApp app;
     EXPECT_EQ(app.Run(), 0);
-    ASSERT_EQ(boxes.size(), 4u);
     const std::string question =
         "pass.dat has been changed by another program and no longer opens with the master "
         "password it was opened with. Nothing was saved.\n\nSave this list over it? Its "
         "entries and its master password would be lost.";
-    EXPECT_TRUE(
-        ShowedMessageBox(boxes, {.Caption = "Save", .Text = question, .Buttons = {"&Yes", "&No"}}));
+    EXPECT_TRUE(ShowedMessageBox(
+        user.MessageBoxes(), {.Caption = "Save", .Text = question, .Buttons = {"&Yes", "&No"}}));
     const std::string saveQuestion = "Would you like to save your changes?";
-    EXPECT_EQ(MessageTexts(boxes),
+    EXPECT_EQ(MessageTexts(user.MessageBoxes()),
               (std::vector<std::string>{saveQuestion, question, saveQuestion, question}));
     EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
               (std::vector<std::string>{"mine", "one"}));

@@ -34,12 +34,13 @@ std::vector<std::string> Names(const TPassList& list) {
 }
 
 // Another program's save: the file holds exactly `names`.
-void SaveElsewhere(const std::string& path, const std::vector<std::string>& names) {
+void SaveElsewhere(const std::string& path, const std::vector<std::string>& names,
+                   const std::array<char, MasterPasswordSize>& password = Master) {
     TPassList list;
     for (const std::string& name : names) {
         ASSERT_TRUE(list.Insert(Entry(name)));
     }
-    ASSERT_TRUE(ReplaceDataFile(path, Master, list));
+    ASSERT_TRUE(ReplaceDataFile(path, password, list));
 }
 
 class FileSessionTest : public testing::Test {
@@ -88,6 +89,31 @@ TEST_F(FileSessionTest, AMergeMovesTheBaseEvenWhenTheSaveFails) {
     SaveElsewhere(Path, {"Alpha"});
     ASSERT_EQ(Check().Change, FileChange::Merged);
     EXPECT_EQ(Names(List), (std::vector<std::string>{"Alpha", "Mine"}));
+}
+
+// Another program gave the file a new password and removed "Bravo": with
+// that password the list is merged, a wrong one changes nothing, and from
+// then on the base opens with the new password alone.
+TEST_F(FileSessionTest, AFileUnderAnotherPasswordIsMergedUnderIt) {
+    const std::array<char, MasterPasswordSize> fresh = MasterPassword("fresh-2");
+    const std::array<char, MasterPasswordSize> wrong = MasterPassword("wrong");
+    Load({"Alpha", "Bravo"});
+    ASSERT_TRUE(List.Insert(Entry("Mine")));
+    SaveElsewhere(Path, {"Alpha", "Theirs"}, fresh);
+    ASSERT_EQ(Check().Change, FileChange::PasswordChanged);
+    EXPECT_EQ(Session.ReconcileUnder(List, Master, wrong).Change, FileChange::PasswordChanged);
+    EXPECT_EQ(Names(List), (std::vector<std::string>{"Alpha", "Bravo", "Mine"}));
+    ASSERT_EQ(Session.ReconcileUnder(List, Master, fresh).Change, FileChange::Merged);
+    EXPECT_EQ(Names(List), (std::vector<std::string>{"Alpha", "Mine", "Theirs"}));
+    Session.End();
+    SaveElsewhere(Path, {"Alpha", "Later", "Theirs"}, fresh);
+    ASSERT_TRUE(Session.Begin());
+    ASSERT_EQ(Session.Reconcile(List, fresh).Change, FileChange::Merged);
+    ASSERT_TRUE(Session.Commit(fresh, List));
+    Session.End();
+    TPassList saved;
+    ASSERT_TRUE(LoadData(Path, fresh, saved));
+    EXPECT_EQ(Names(saved), (std::vector<std::string>{"Alpha", "Later", "Mine", "Theirs"}));
 }
 
 // No writer leaves the old blocks in place, so a file that is the beginning

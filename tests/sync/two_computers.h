@@ -14,16 +14,23 @@
 #error "WARDLOCK_CLI must name the wardlock-cli binary"
 #endif
 
-// wardlock-cli run in `side`'s folder, as that computer's user: its own HOME
-// and XDG homes, the rest of the environment as the test's.
-inline ProgramRun RunCliOn(const SyncthingPair& pair, SyncthingPair::Side side,
-                           const std::vector<std::string>& args, const std::string& input = "") {
+// The command line that runs wardlock-cli with `args` as `side`'s user: its
+// own HOME and XDG homes, the rest of the environment as the test's. For
+// /usr/bin/env, run in `side`'s folder.
+inline std::vector<std::string> CliCommandOn(const SyncthingPair& pair, SyncthingPair::Side side,
+                                             const std::vector<std::string>& args) {
     const std::string home = pair.UserHome(side);
     std::vector<std::string> command = {"HOME=" + home, "XDG_STATE_HOME=" + home + "/.local/state",
                                         "XDG_CONFIG_HOME=" + home + "/.config",
                                         "XDG_DATA_HOME=" + home + "/.local/share", WARDLOCK_CLI};
     command.insert(command.end(), args.begin(), args.end());
-    return RunProgram("/usr/bin/env", pair.Folder(side), command, input);
+    return command;
+}
+
+// wardlock-cli run in `side`'s folder as that computer's user.
+inline ProgramRun RunCliOn(const SyncthingPair& pair, SyncthingPair::Side side,
+                           const std::vector<std::string>& args, const std::string& input = "") {
+    return RunProgram("/usr/bin/env", pair.Folder(side), CliCommandOn(pair, side, args), input);
 }
 
 // A test with two computers, connected and in step when it begins; skipped

@@ -214,3 +214,14 @@ TEST(FileChangeSentenceTest, EveryChangeHasItsWords) {
     }
     EXPECT_EQ(FileChangeSentence(FileCheck{}, ChangeMoment::WhileOpen), "");
 }
+
+// The save's dialog when pass.dat opens with another master password, and the
+// sentence behind the note once the list was merged under it.
+TEST(FileChangeSentenceTest, TheOtherPasswordIsAskedForAndTaken) {
+    EXPECT_EQ(OtherPasswordSentence(),
+              "pass.dat has been changed by another program and now opens with another master "
+              "password. Nothing was saved.\n\nType that password to keep both sets of changes. "
+              "pass.dat keeps that password, and this window uses it from now on.");
+    EXPECT_EQ(PasswordTakenSentence(), "pass.dat keeps the master password the other program "
+                                       "gave it; this window uses it from now on.");
+}

@@ -1,0 +1,181 @@
+// pass.dat edited on two computers while apart, and on two connected ones
+// at almost the same moment: what Syncthing leaves (pass.dat and one copy,
+// each side's version whole in one of them), and what one `wardlock-cli
+// merge` on one side makes of it on both.
+
+#include "two_computers.h"
+
+#include "conflict_copies.h"
+#include "test_entries.h"
+#include "test_files.h"
+
+#include <gmock/gmock.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+using ::testing::UnorderedElementsAreArray;
+
+namespace {
+
+constexpr const char* Master = "Sesame";
+using Side = SyncthingPair::Side;
+
+std::string WithPassword(const std::string& entryPassword) {
+    return std::string(Master) + "\n" + entryPassword + "\n";
+}
+
+class SyncthingMerge : public TwoComputersTest {
+protected:
+    // wardlock-cli run on `side`, which must succeed.
+    void Run(Side side, const std::vector<std::string>& args, const std::string& input) {
+        const ProgramRun run = RunCliOn(Pair, side, args, input);
+        ASSERT_EQ(run.Exit, 0) << ::testing::PrintToString(args) << ": " << run.Err;
+    }
+
+    // The file both sides start from, in step on both.
+    void StartFrom(const std::vector<TestEntry>& entries) {
+        Run(Side::A, {"init"}, WithPassword(Master));
+        for (const TestEntry& entry : entries) {
+            Run(Side::A, {"add", entry.Account, "-u", entry.Username, "--notes", entry.Notes},
+                WithPassword(entry.Password));
+        }
+        ASSERT_TRUE(Pair.WaitInSync());
+    }
+
+    // The copies beside pass.dat on `side`.
+    std::vector<ConflictCopy> Copies(Side side) const {
+        std::vector<ConflictCopy> copies;
+        EXPECT_TRUE(FindConflictCopies(DataFile(side), copies).IsOk());
+        return copies;
+    }
+
+    // Syncthing keeps one side's save under the name and the other's in one
+    // copy: between them, each side's version is there whole, on both sides.
+    void ExpectBothVersionsKept(const std::vector<TestEntry>& onA,
+                                const std::vector<TestEntry>& onB) {
+        const std::vector<ConflictCopy> copies = Copies(Side::A);
+        ASSERT_EQ(copies.size(), 1u) << ::testing::PrintToString(Listing(Pair.Folder(Side::A)));
+        EXPECT_EQ(copies.front().Tool, SyncTool::Syncthing);
+        const std::vector<TestEntry> kept = ReadBack(DataFile(Side::A), Master);
+        const std::vector<TestEntry> copy = ReadBack(copies.front().Path, Master);
+        const bool aKept = ::testing::Matches(UnorderedElementsAreArray(onA))(kept);
+        EXPECT_THAT(kept, UnorderedElementsAreArray(aKept ? onA : onB));
+        EXPECT_THAT(copy, UnorderedElementsAreArray(aKept ? onB : onA));
+    }
+
+    // After the merge: both computers hold `expected` in pass.dat, and no copy.
+    void ExpectBothHold(const std::vector<TestEntry>& expected) {
+        ASSERT_TRUE(Pair.WaitInSync());
+        for (const Side side : {Side::A, Side::B}) {
+            SCOPED_TRACE(side == Side::A ? "A" : "B");
+            EXPECT_THAT(ReadBack(DataFile(side), Master), UnorderedElementsAreArray(expected));
+            EXPECT_TRUE(Copies(side).empty());
+        }
+    }
+};
+
+// clang-format off
+const std::vector<TestEntry> Before = {
+    {"alpha", "a", "pa", ""}, {"bravo", "b", "pb", ""}, {"charlie", "c", "pc", ""},
+    {"delta", "d", "pd", ""}, {"echo", "e", "pe", ""},  {"shared", "s", "ps", ""},
+};
+// A adds, edits, removes, renames and changes "shared"; B adds, edits,
+// removes and changes "shared" too.
+const std::vector<TestEntry> AfterA = {
+    {"alpha", "a2", "pa", ""}, {"charlie2", "c", "pc", ""}, {"delta", "d", "pd", ""},
+    {"echo", "e", "pe", ""},   {"shared", "from-a", "ps", ""}, {"laptop", "l", "pl", ""},
+};
+const std::vector<TestEntry> AfterB = {
+    {"alpha", "a", "pa", ""},  {"bravo", "b", "pb", ""}, {"charlie", "c", "pc", ""},
+    {"delta", "d", "pd", "b note"}, {"shared", "from-b", "ps", ""}, {"desktop", "k", "pk", ""},
+};
+// Every edit of both; "shared", changed on both, kept twice.
+const std::vector<TestEntry> Merged = {
+    {"alpha", "a2", "pa", ""}, {"charlie2", "c", "pc", ""}, {"delta", "d", "pd", "b note"},
+    {"shared", "from-a", "ps", ""}, {"shared", "from-b", "ps", ""},
+    {"laptop", "l", "pl", ""}, {"desktop", "k", "pk", ""},
+};
+// clang-format on
+
+class SyncthingOfflineEdits : public SyncthingMerge {
+protected:
+    void SetUp() override {
+        SyncthingMerge::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        ASSERT_NO_FATAL_FAILURE(StartFrom(Before));
+        ASSERT_TRUE(Pair.Pause());
+        const std::string master = std::string(Master) + "\n";
+        Run(Side::A, {"add", "laptop", "-u", "l"}, WithPassword("pl"));
+        Run(Side::A, {"edit", "alpha", "-u", "a2"}, master);
+        Run(Side::A, {"rm", "bravo", "--yes"}, master);
+        Run(Side::A, {"edit", "charlie", "--rename", "charlie2"}, master);
+        Run(Side::A, {"edit", "shared", "-u", "from-a"}, master);
+        Run(Side::B, {"add", "desktop", "-u", "k"}, WithPassword("pk"));
+        Run(Side::B, {"edit", "delta", "--notes", "b note"}, master);
+        Run(Side::B, {"rm", "echo", "--yes"}, master);
+        Run(Side::B, {"edit", "shared", "-u", "from-b"}, master);
+        ASSERT_TRUE(Pair.Rescan(Side::A));
+        ASSERT_TRUE(Pair.Rescan(Side::B));
+        ASSERT_TRUE(Pair.Resume());
+        ASSERT_TRUE(Pair.WaitInSync());
+    }
+};
+
+TEST_F(SyncthingOfflineEdits, SyncthingKeepsEachSidesVersionWhole) {
+    ExpectBothVersionsKept(AfterA, AfterB);
+}
+
+// One merge on A, then a plain command on B: every edit of both is on both
+// computers, nothing removed comes back, and no copy is left.
+TEST_F(SyncthingOfflineEdits, OneMergeOnOneSideTakesEveryEditToBoth) {
+    GTEST_SKIP() << "waits for wardlock-cli merge";
+    Run(Side::A, {"merge"}, std::string(Master) + "\n");
+    ASSERT_NO_FATAL_FAILURE(ExpectBothHold(Merged));
+    const ProgramRun listed = RunCliOn(Pair, Side::B, {"list"}, std::string(Master) + "\n");
+    EXPECT_EQ(listed.Exit, 0) << listed.Err;
+    EXPECT_EQ(listed.Out, "alpha\ncharlie2\ndelta\ndesktop\nlaptop\nshared\nshared\n");
+}
+
+// Two adds 10 ms apart on two connected computers: Syncthing cannot bring
+// either across in time, so it keeps both versions, and one merge keeps both
+// adds.
+class SyncthingCloseAdds : public SyncthingMerge {
+protected:
+    void SetUp() override {
+        SyncthingMerge::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        ASSERT_NO_FATAL_FAILURE(StartFrom({{"kept", "u", "p", ""}}));
+        RunningProgram onA("/usr/bin/env", Pair.Folder(Side::A),
+                           CliCommandOn(Pair, Side::A, {"add", "from-a", "-u", "a"}),
+                           WithPassword("pa"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        RunningProgram onB("/usr/bin/env", Pair.Folder(Side::B),
+                           CliCommandOn(Pair, Side::B, {"add", "from-b", "-u", "b"}),
+                           WithPassword("pb"));
+        const ProgramRun ranA = onA.Finish();
+        const ProgramRun ranB = onB.Finish();
+        ASSERT_EQ(ranA.Exit, 0) << ranA.Err;
+        ASSERT_EQ(ranB.Exit, 0) << ranB.Err;
+        ASSERT_TRUE(Pair.WaitInSync());
+    }
+};
+
+TEST_F(SyncthingCloseAdds, SyncthingKeepsBothVersions) {
+    ExpectBothVersionsKept({{"kept", "u", "p", ""}, {"from-a", "a", "pa", ""}},
+                           {{"kept", "u", "p", ""}, {"from-b", "b", "pb", ""}});
+}
+
+TEST_F(SyncthingCloseAdds, OneMergeKeepsBothAdds) {
+    GTEST_SKIP() << "waits for wardlock-cli merge";
+    Run(Side::A, {"merge"}, std::string(Master) + "\n");
+    ExpectBothHold({{"kept", "u", "p", ""}, {"from-a", "a", "pa", ""}, {"from-b", "b", "pb", ""}});
+}
+
+} // namespace
