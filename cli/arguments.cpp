@@ -27,7 +27,7 @@ constexpr bool Has(CommandSet set, CliCommand command) {
 constexpr CommandSet WithDataFile =
     Of(CliCommand::Init, CliCommand::List, CliCommand::Show, CliCommand::Search, CliCommand::Check,
        CliCommand::Export, CliCommand::Import, CliCommand::Passwd, CliCommand::Add,
-       CliCommand::Edit, CliCommand::Remove, CliCommand::Clip);
+       CliCommand::Edit, CliCommand::Remove, CliCommand::Clip, CliCommand::Merge);
 
 // What follows an option's name.
 enum class Takes : std::uint8_t {
@@ -160,7 +160,9 @@ constexpr OptionRow Options[] = {
     {"--force", "", Of(CliCommand::Export), Takes::Nothing, "", SetFlag<&CliArguments::Force>},
     {"--url-to-notes", "", Of(CliCommand::Import), Takes::Nothing, "",
      SetFlag<&CliArguments::UrlToNotes>},
-    {"--dry-run", "", Of(CliCommand::Import), Takes::Nothing, "", SetFlag<&CliArguments::DryRun>},
+    {"--dry-run", "", Of(CliCommand::Import, CliCommand::Merge), Takes::Nothing, "",
+     SetFlag<&CliArguments::DryRun>},
+    {"--keep", "", Of(CliCommand::Merge), Takes::Nothing, "", SetFlag<&CliArguments::Keep>},
     {"-a", "", Of(CliCommand::Show, CliCommand::Clip), Takes::Value, "a value", SetField},
     {"--show-protected", "-s", Of(CliCommand::Show), Takes::Nothing, "",
      SetFlag<&CliArguments::ShowProtected>},
@@ -204,6 +206,8 @@ struct CommandRow {
     std::string_view Synopsis; // what follows the name in --help
     std::string_view Help;     // its lines in --help
     Agreement Check = nullptr;
+    // Where the positional arguments past Positionals go; nullptr: none are taken.
+    std::vector<std::string> CliArguments::*Rest = nullptr;
 };
 
 constexpr Positional OneAccount = {&CliArguments::Account, true, false, "exactly one ACCOUNT"};
@@ -301,6 +305,14 @@ constexpr CommandRow Commands[] = {
      {Positional{&CliArguments::EstimatedPassword, false}},
      " [PASSWORD]",
      "how soon a guesser would find PASSWORD\n(asked for when left out)"},
+    {"merge",
+     CliCommand::Merge,
+     {},
+     " [--dry-run] [--keep] [COPY...]",
+     "merge a sync tool's conflict copies (or the\n"
+     "COPY files) into the file, then remove them",
+     nullptr,
+     &CliArguments::Copies},
 };
 
 const OptionRow* FindOption(std::string_view name) {
@@ -450,6 +462,15 @@ std::string TakePositionals(const CommandRow& command, std::span<const std::stri
     while (slots < command.Positionals.size() && command.Positionals[slots].Into != nullptr) {
         ++slots;
     }
+    if (given.size() > slots && command.Rest != nullptr) {
+        for (std::size_t i = slots; i < given.size(); ++i) {
+            if (given[i].empty()) {
+                return name + " needs a file name, not an empty one";
+            }
+            (a.*command.Rest).emplace_back(given[i]);
+        }
+        given = given.first(slots);
+    }
     if (given.size() > slots) {
         return slots == 0 ? name + " takes no arguments, but got " + Quoted(given[0])
                           : name + " does not take " + Quoted(given[slots]);
@@ -541,8 +562,8 @@ void AppendUsage(std::string& text, const CommandRow& row) {
 constexpr std::string_view UsageNotes =
     "FILE is pass.dat in the current directory unless -f or --file names another.\n"
     "Options may stand anywhere after the program's name; after -- every argument\n"
-    "is an ACCOUNT, TEXT or IN, even one that begins with a dash. An option that\n"
-    "takes no value refuses one (--yes=no is a usage error).\n"
+    "is an ACCOUNT, TEXT, IN or COPY, even one that begins with a dash. An option\n"
+    "that takes no value refuses one (--yes=no is a usage error).\n"
     "init asks for the new master password twice and never replaces a file.\n"
     "The master password is read from the terminal without echo; when standard\n"
     "input is not a terminal, each password is one line of it (init: the new\n"
@@ -568,6 +589,11 @@ constexpr std::string_view UsageNotes =
     "an entry keeps its UUID from one export to the next.\n"
     "OUT is created with mode 0600; an existing OUT is replaced only with --force;\n"
     "pass.dat and pass.ini, here or beside the data file, are refused as OUT.\n"
+    "merge takes the conflict copies Syncthing, Nextcloud, ownCloud or Dropbox left\n"
+    "beside FILE, or the COPY files named; a copy that FILE's master password does\n"
+    "not open asks for its own, once. Every difference is named; --dry-run writes\n"
+    "nothing, --keep keeps the copies. Other commands name the copies they find on\n"
+    "standard error; check lists them.\n"
     "list, search, check and show give control characters in names and notes as\n"
     "\\xHH wherever their output goes; show -a and export give the bytes as stored,\n"
     "escaped only on a terminal. A closed output pipe ends a command quietly.\n"

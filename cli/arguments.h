@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 enum class CliCommand : std::uint8_t {
     Help,
@@ -29,7 +30,8 @@ enum class CliCommand : std::uint8_t {
     Remove,
     Generate,
     Clip,
-    Estimate
+    Estimate,
+    Merge
 };
 enum class FileFormat : std::uint8_t { Csv, Xml };
 // show -a: one field alone, or the whole entry; clip -a: the password unless username.
@@ -56,7 +58,7 @@ struct CliArguments {
     bool Force = false;                          // export --force
     std::string Input;                           // import
     bool UrlToNotes = false;                     // import --url-to-notes
-    bool DryRun = false;                         // import --dry-run
+    bool DryRun = false;                         // import, merge --dry-run
     std::optional<std::string> Username;         // add, edit -u
     std::optional<std::string> Notes;            // add, edit --notes
     std::optional<std::string> Rename;           // edit --rename
@@ -68,6 +70,8 @@ struct CliArguments {
     std::string Seconds;                         // clip [SECONDS], checked; empty: the default
     std::string EstimatedPassword;               // estimate [PASSWORD]; empty: asked for
     bool Weak = false;                           // check --weak
+    std::vector<std::string> Copies;             // merge [FILE...]; empty: every copy beside
+    bool Keep = false;                           // merge --keep
 
     bool ToStandardOutput() const { return Output.empty() || Output == StandardOutputName; }
 };

@@ -63,6 +63,8 @@ CommandOutcome Dispatch(const CommandContext& context) {
         return RunClip(context);
     case CliCommand::Estimate:
         return RunEstimate(context);
+    case CliCommand::Merge:
+        return RunMerge(context);
     }
     return WriteOutput(context, UsageText());
 }

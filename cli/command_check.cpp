@@ -1,6 +1,8 @@
 // check: reads every block and reports what a load would find or pass over.
 
 #include "account_order.h"
+#include "conflict_copies.h"
+#include "conflict_copy_sentence.h"
 #include "damage_sentence.h"
 #include "data_file_access.h"
 #include "entry_fields.h"
@@ -89,6 +91,20 @@ std::string XmlLine(const EntryBuffer& entries, bool escape) {
     return line.empty() ? "none" : line;
 }
 
+// The conflict copies a sync tool left beside the file, each with its tool.
+std::string ConflictCopyLine(const std::string& path) {
+    std::vector<ConflictCopy> copies;
+    if (Status listed = FindConflictCopies(path, copies); !listed) {
+        return "not looked for: " + listed.Reason;
+    }
+    std::string line;
+    for (const ConflictCopy& copy : copies) {
+        line += (line.empty() ? "" : "; ") + Quoted(Escaped(copy.Path)) + " (" +
+                SyncToolName(copy.Tool) + ")";
+    }
+    return line.empty() ? "none" : line;
+}
+
 } // namespace
 
 CommandOutcome RunCheck(const CommandContext& context) {
@@ -124,6 +140,7 @@ CommandOutcome RunCheck(const CommandContext& context) {
     report += "entries out of account order: " + OrderLine(entries, escape) + "\n";
     report += "exact duplicate names: " + DuplicateLine(entries, escape) + "\n";
     report += "fields an XML export refuses: " + XmlLine(entries, escape) + "\n";
+    report += "conflict copies: " + ConflictCopyLine(path) + "\n";
     if (context.Arguments.Weak) {
         report += WeakReport(entries.View(), {master.Data(), master.size()}, escape);
     }

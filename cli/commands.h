@@ -54,3 +54,4 @@ CommandOutcome RunRemove(const CommandContext& context);
 CommandOutcome RunGenerate(const CommandContext& context);
 CommandOutcome RunClip(const CommandContext& context);
 CommandOutcome RunEstimate(const CommandContext& context);
+CommandOutcome RunMerge(const CommandContext& context);

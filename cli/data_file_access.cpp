@@ -1,5 +1,7 @@
 #include "data_file_access.h"
 
+#include "conflict_copies.h"
+#include "conflict_copy_sentence.h"
 #include "damage_sentence.h"
 #include "data_file_open.h"
 #include "failure_sentence.h"
@@ -9,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <vector>
 
 namespace {
 
@@ -111,12 +114,26 @@ CommandOutcome Unlock(const std::string& path, PasswordInput& passwords,
     return RefusedOpening(path, opening);
 }
 
+// The command that names the data file as the user gave it: "wardlock-cli
+// init", "wardlock-cli -f vault.dat init".
+std::string CommandOn(const std::string& path, const std::string& command) {
+    return path == DataFileName ? "wardlock-cli " + command
+                                : "wardlock-cli -f " + path + " " + command;
+}
+
 } // namespace
 
+void WarnOfConflictCopies(const std::string& path) {
+    std::vector<ConflictCopy> copies;
+    // A folder that cannot be listed has no copies to tell of; the command goes on.
+    if (!FindConflictCopies(path, copies) || copies.empty()) {
+        return;
+    }
+    WriteWarning(ConflictCopySentence(path, copies, ShownIn::ErrorLine, CommandOn(path, "merge")));
+}
+
 CommandOutcome MissingDataFile(const std::string& path) {
-    const std::string init =
-        path == DataFileName ? "wardlock-cli init" : "wardlock-cli -f " + path + " init";
-    return CommandOutcome::Failed(MissingFileSentence(path, init));
+    return CommandOutcome::Failed(MissingFileSentence(path, CommandOn(path, "init")));
 }
 
 CommandOutcome UnlockDataFile(const std::string& path, PasswordInput& passwords,
@@ -138,8 +155,14 @@ CommandOutcome ReadEntries(const std::string& path, const SecretBuffer<MasterPas
 
 CommandOutcome OpenDataFile(const CommandContext& context, OpenedDataFile& file,
                             DataFileLock lock) {
-    return Unlock(context.Arguments.File, context.Passwords, file.Master, file.File, lock,
-                  &file.List, file.Read);
+    const std::string& path = context.Arguments.File;
+    CommandOutcome opened =
+        Unlock(path, context.Passwords, file.Master, file.File, lock, &file.List, file.Read);
+    // merge names the copies itself.
+    if (opened.IsOk() && context.Arguments.Command != CliCommand::Merge) {
+        WarnOfConflictCopies(path);
+    }
+    return opened;
 }
 
 CommandOutcome RefuseIfDamaged(const std::string& path, const DataFileResult& read,

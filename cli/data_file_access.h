@@ -54,7 +54,8 @@ struct OpenedDataFile {
 };
 
 // Unlocks the command's data file (--file), reads it and puts the entries in
-// account order.
+// account order. Once it is open, a line on standard error names the conflict
+// copies a sync tool left beside it, if any (but for merge, which names them).
 CommandOutcome OpenDataFile(const CommandContext& context, OpenedDataFile& file,
                             DataFileLock lock = DataFileLock::None);
 
@@ -68,6 +69,9 @@ CommandOutcome RefuseIfDamaged(const std::string& path, const DataFileResult& re
 CommandOutcome OpenDataFileToChange(const CommandContext& context, const std::string& untouched,
                                     OpenedDataFile& file,
                                     DataFileLock lock = DataFileLock::HeldFromRead);
+
+// The line on standard error that names the conflict copies beside `path`, if any.
+void WarnOfConflictCopies(const std::string& path);
 
 // The failure for a data file that is not there, with the command that makes one.
 CommandOutcome MissingDataFile(const std::string& path);

@@ -3,35 +3,15 @@
 #include <cstdio>
 #include <optional>
 
-namespace {
-
-void AppendCodePoint(SecretText& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        // Every character of the code page lies below U+10000.
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
-} // namespace
-
 void AppendUtf8(SecretText& out, std::string_view windows1252) {
     out.reserve(out.size() + windows1252.size());
     for (const char b : windows1252) {
-        AppendCodePoint(out, Windows1252ToCodePoint(static_cast<unsigned char>(b)));
+        AppendUtf8CodePoint(out, Windows1252ToCodePoint(static_cast<unsigned char>(b)));
     }
 }
 
 std::string ToUtf8(std::string_view windows1252) {
-    SecretText converted;
-    AppendUtf8(converted, windows1252);
-    return std::string(View(converted));
+    return Windows1252ToUtf8(windows1252);
 }
 
 Utf8Conversion AppendWindows1252(SecretText& out, std::string_view utf8) {

@@ -1,5 +1,7 @@
 #include "utf8.h"
 
+#include "windows_1252_table.h"
+
 std::size_t DecodeUtf8At(std::string_view text, std::size_t i, char32_t& c) {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     const unsigned char lead = byte(i);
@@ -37,4 +39,13 @@ std::size_t DecodeUtf8At(std::string_view text, std::size_t i, char32_t& c) {
         return 0;
     }
     return length;
+}
+
+std::string Windows1252ToUtf8(std::string_view windows1252) {
+    std::string text;
+    text.reserve(windows1252.size());
+    for (const char b : windows1252) {
+        AppendUtf8CodePoint(text, Windows1252ToCodePoint(static_cast<unsigned char>(b)));
+    }
+    return text;
 }

@@ -41,8 +41,9 @@ std::string DamagedFileSentence(const std::string& file, const DataFileResult& r
            ". Before it is next saved, a copy of it as it is now will be kept as " + copyName + ".";
 }
 
-std::string DamagedFileRefusedSentence(const std::string& file, const std::string& untouched) {
-    return file + " is damaged (wardlock-cli check tells how); " + untouched;
+std::string DamagedFileRefusedSentence(const std::string& file, const std::string& untouched,
+                                       const std::string& checker) {
+    return file + " is damaged (" + checker + " tells how); " + untouched;
 }
 
 std::string DamagedCopyFailedSentence(const std::string& file, const std::string& copyName,

@@ -17,8 +17,9 @@ std::string DamagedFileSentence(const std::string& file, const DataFileResult& r
                                 const std::string& copyName = {});
 
 // wardlock-cli leaves a damaged file to its user; `untouched` ends the
-// sentence ("nothing was imported").
-std::string DamagedFileRefusedSentence(const std::string& file, const std::string& untouched);
+// sentence ("nothing was imported"), `checker` is the command that tells how.
+std::string DamagedFileRefusedSentence(const std::string& file, const std::string& untouched,
+                                       const std::string& checker = "wardlock-cli check");
 
 // The window's save stops: the copy of the damaged file could not be kept as
 // `copyName` (`kept`, a failure).

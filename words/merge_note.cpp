@@ -1,5 +1,7 @@
 #include "merge_note.h"
 
+#include "utf8.h"
+
 #include <algorithm>
 #include <array>
 #include <set>
@@ -69,16 +71,18 @@ constexpr std::array<KindWords, 6> ConflictWords{{
 }};
 // clang-format on
 
-std::string Quoted(std::string_view name) {
-    return "\"" + std::string(name) + "\"";
+// A name from the file (Windows-1252), quoted; in UTF-8 for an error line.
+std::string Quoted(std::string_view name, ShownIn where) {
+    return "\"" + (where == ShownIn::ErrorLine ? Windows1252ToUtf8(name) : std::string(name)) +
+           "\"";
 }
 
 // The names the list now holds for a conflict, and the old one where
 // neither kept it: "A", "A2" and "A", "Y" and "Z" (was "A").
-std::string ConflictNames(const MergeConflict& conflict) {
+std::string ConflictNames(const MergeConflict& conflict, ShownIn where) {
     std::string text;
-    const auto add = [&text](const std::string& name) {
-        text += (text.empty() ? "" : " and ") + Quoted(name);
+    const auto add = [&text, where](const std::string& name) {
+        text += (text.empty() ? "" : " and ") + Quoted(name, where);
     };
     if (!conflict.Here.empty()) {
         add(conflict.Here);
@@ -87,7 +91,7 @@ std::string ConflictNames(const MergeConflict& conflict) {
         add(conflict.There);
     }
     if (conflict.Here != conflict.Account && conflict.There != conflict.Account) {
-        text += " (was " + Quoted(conflict.Account) + ")";
+        text += " (was " + Quoted(conflict.Account, where) + ")";
     }
     return text;
 }
@@ -135,13 +139,14 @@ std::string TheirsSentence(const MergeReport& report, MergeNoteKind kind) {
 
 // One sentence per kind of conflict, in the table's order, naming its accounts.
 std::string ConflictSentences(const MergeReport& report, MergeNoteKind kind,
-                              const std::string& file, std::set<std::string>& named) {
+                              const std::string& file, ShownIn where,
+                              std::set<std::string>& named) {
     std::string text;
     for (const KindWords& words : ConflictWords) {
         std::vector<std::string> names;
         for (const MergeConflict& conflict : report.Conflicts) {
             if (conflict.Kind == words.Kind) {
-                names.push_back(ConflictNames(conflict));
+                names.push_back(ConflictNames(conflict, where));
                 named.insert(conflict.Here);
                 named.insert(conflict.There);
             }
@@ -161,7 +166,7 @@ std::string ConflictSentences(const MergeReport& report, MergeNoteKind kind,
 }
 
 std::string DoubledSentence(const std::vector<std::string>& doubled,
-                            const std::set<std::string>& named) {
+                            const std::set<std::string>& named, ShownIn where) {
     std::vector<std::string> left;
     std::copy_if(doubled.begin(), doubled.end(), std::back_inserter(left),
                  [&named](const std::string& name) { return !named.contains(name); });
@@ -171,7 +176,7 @@ std::string DoubledSentence(const std::vector<std::string>& doubled,
     std::string text =
         left.size() == 1 ? " This account now appears twice:" : " These accounts now appear twice:";
     for (std::size_t i = 0; i < left.size(); ++i) {
-        text += (i == 0 ? " " : ", ") + Quoted(left[i]);
+        text += (i == 0 ? " " : ", ") + Quoted(left[i], where);
     }
     return text + ".";
 }
@@ -179,7 +184,7 @@ std::string DoubledSentence(const std::vector<std::string>& doubled,
 } // namespace
 
 std::string MergeNote(std::span<const EntryMerge> merges, MergeNoteKind kind,
-                      const std::string& file) {
+                      const std::string& file, ShownIn where) {
     MergeReport report;
     std::vector<std::string> doubled;
     std::set<std::string> doubledOnce;
@@ -212,12 +217,13 @@ std::string MergeNote(std::span<const EntryMerge> merges, MergeNoteKind kind,
     }
     text += TheirsSentence(report, kind);
     std::set<std::string> named;
-    text += ConflictSentences(report, kind, file, named);
-    text += DoubledSentence(doubled, named);
+    text += ConflictSentences(report, kind, file, where, named);
+    text += DoubledSentence(doubled, named, where);
     // A copy's note has no sentence of its own in front: it follows its caller's.
     return OfCopy(kind) && !text.empty() ? text.substr(1) : text;
 }
 
-std::string MergeNote(const EntryMerge& merge, MergeNoteKind kind, const std::string& file) {
-    return MergeNote(std::span<const EntryMerge>(&merge, 1), kind, file);
+std::string MergeNote(const EntryMerge& merge, MergeNoteKind kind, const std::string& file,
+                      ShownIn where) {
+    return MergeNote(std::span<const EntryMerge>(&merge, 1), kind, file, where);
 }

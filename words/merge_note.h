@@ -5,6 +5,7 @@
 
 #include "data_file.h"
 #include "entry_merge.h"
+#include "failure_sentence.h"
 
 #include <cstdint>
 #include <span>
@@ -26,12 +27,14 @@ enum class MergeNoteKind : std::uint8_t {
 // The first sentence for the kind, then what the other program did, then
 // every conflict by kind, then the accounts the merge made appear twice that
 // no conflict sentence named already; empty for a copy's note with nothing to
-// tell. `file` is the data file the copy sentences name. Throws std::bad_alloc.
+// tell. `file` is the data file the copy sentences name. The account names
+// are the file's Windows-1252 in a message box, UTF-8 on a terminal
+// (ShownIn::ErrorLine). Throws std::bad_alloc.
 std::string MergeNote(const EntryMerge& merge, MergeNoteKind kind,
-                      const std::string& file = DataFileName);
+                      const std::string& file = DataFileName, ShownIn where = ShownIn::MessageBox);
 
 // The same for several merges told at once (those shown in the window since
 // the last save, and the save's own): their counts added up, their conflicts
 // in turn, each doubled name once.
 std::string MergeNote(std::span<const EntryMerge> merges, MergeNoteKind kind,
-                      const std::string& file = DataFileName);
+                      const std::string& file = DataFileName, ShownIn where = ShownIn::MessageBox);

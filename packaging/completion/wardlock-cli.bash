@@ -5,7 +5,7 @@ _wardlock_cli() {
     local cur prev command word i
     cur=${COMP_WORDS[COMP_CWORD]}
     prev=${COMP_WORDS[COMP_CWORD-1]}
-    local commands="init list show clip search add edit rm check export import passwd generate estimate"
+    local commands="init list show clip search add edit rm check export import passwd generate estimate merge"
 
     case $prev in
         -f|--file|-o)
@@ -49,6 +49,7 @@ _wardlock_cli() {
         check) options="--weak" ;;
         export) options="--format -o --force" ;;
         import) options="--format --url-to-notes" ;;
+        merge) options="--dry-run --keep" ;;
         generate) options="-L --no-symbols" ;;
         *) options= ;;
     esac
@@ -57,7 +58,7 @@ _wardlock_cli() {
     fi
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "$options --help" -- "$cur"))
-    elif [[ $command == import ]]; then
+    elif [[ $command == import || $command == merge ]]; then
         COMPREPLY=($(compgen -f -- "$cur"))
     fi
 }

@@ -41,6 +41,7 @@ struct ReadCase {
 };
 
 const std::string NoXmlRefusals = "fields an XML export refuses: none\n";
+const std::string NoConflictCopies = "conflict copies: none\n";
 const std::string CleanReportEnd = "partial block at the end: none\n"
                                    "fields without terminator: none\n";
 
@@ -120,7 +121,7 @@ TEST_F(CliCommands, ReadingCommandsOnIndependentFixtures) {
          "header: present, master password right\nentries: 10\n" + CleanReportEnd +
              "entries out of account order: 5 (first: entry 2, \"Mail\")\n"
              "exact duplicate names: none\n" +
-             NoXmlRefusals,
+             NoXmlRefusals + NoConflictCopies,
          ""},
         {"check of 250 entries in reverse order",
          "many.dat",
@@ -130,7 +131,7 @@ TEST_F(CliCommands, ReadingCommandsOnIndependentFixtures) {
          "header: present, master password right\nentries: 250\n" + CleanReportEnd +
              "entries out of account order: 249 (first: entry 2, \"Entry 248\")\n"
              "exact duplicate names: none\n" +
-             NoXmlRefusals,
+             NoXmlRefusals + NoConflictCopies,
          ""},
         {"check finds a partial block",
          "partial_block.dat",
@@ -142,7 +143,7 @@ TEST_F(CliCommands, ReadingCommandsOnIndependentFixtures) {
          "partial block readable fields: account name \"third\", user name \"three\"\n"
          "fields without terminator: none\n"
          "entries out of account order: none\nexact duplicate names: none\n" +
-             NoXmlRefusals,
+             NoXmlRefusals + NoConflictCopies,
          "partial_block.dat is damaged: a partial block at the end"},
         {"check finds fields without terminator",
          "unterminated.dat",
@@ -152,7 +153,7 @@ TEST_F(CliCommands, ReadingCommandsOnIndependentFixtures) {
          "header: present, master password right\nentries: 2\n"
          "partial block at the end: none\nfields without terminator: 1 entry, cut at the "
          "field width\nentries out of account order: none\nexact duplicate names: none\n" +
-             NoXmlRefusals,
+             NoXmlRefusals + NoConflictCopies,
          "is damaged: fields without terminator"},
         {"a file shorter than one block is damaged",
          "short.dat",

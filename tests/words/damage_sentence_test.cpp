@@ -49,6 +49,10 @@ TEST(DamageSentence, EveryMixOfDamageInBothForms) {
 TEST(DamageSentence, RefusalAndFailedCopy) {
     EXPECT_EQ(DamagedFileRefusedSentence("./pass.dat", "nothing was imported"),
               "./pass.dat is damaged (wardlock-cli check tells how); nothing was imported");
+    EXPECT_EQ(DamagedFileRefusedSentence("pass_conflict-20270103-161319.dat", "nothing was merged",
+                                         "wardlock-cli -f pass_conflict-20270103-161319.dat check"),
+              "pass_conflict-20270103-161319.dat is damaged (wardlock-cli -f "
+              "pass_conflict-20270103-161319.dat check tells how); nothing was merged");
     EXPECT_EQ(DamagedCopyFailedSentence("pass.dat", "pass.dat.damaged-20260101-120000",
                                         Status::FromErrno(ENOSPC, "writing the copy")),
               "pass.dat was not saved: the copy of the damaged file could not be kept as "

@@ -177,4 +177,19 @@ TEST(MergeNote, ACopysNoteNamesTheDataFileAndTheCopy) {
               "\"Mail\".");
 }
 
+// The names come from the file in Windows-1252; a terminal gets them in UTF-8.
+TEST(MergeNote, AnErrorLineGivesNamesInUtf8) {
+    EntryMerge merge;
+    merge.Report = {0, 1, 0, {{Kind::RenamedOnBoth, "Caf\xE9", "Caf\xE9 1", "Caf\xE9 2"}}};
+    merge.Doubled = {"\x80uro"};
+    EXPECT_EQ(MergeNote(merge, MergeNoteKind::Copy, "pass.dat", ShownIn::ErrorLine),
+              "The copy changed 1 account. This account was renamed both in pass.dat and in the "
+              "copy; both names are kept: \"Caf\u00e9 1\" and \"Caf\u00e9 2\" (was \"Caf\u00e9\"). "
+              "This account now appears twice: \"\u20acuro\".");
+    EXPECT_EQ(MergeNote(merge, MergeNoteKind::Copy),
+              "The copy changed 1 account. This account was renamed both in pass.dat and in the "
+              "copy; both names are kept: \"Caf\xE9 1\" and \"Caf\xE9 2\" (was \"Caf\xE9\"). "
+              "This account now appears twice: \"\x80uro\".");
+}
+
 } // namespace

@@ -1,0 +1,240 @@
+// A sync tool's conflict copies through the real wardlock-cli: every command
+// that opens pass.dat names them once on standard error, check lists them,
+// and merge merges them into the file.
+
+#include "cli_harness.h"
+
+#include <gmock/gmock.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using ::testing::HasSubstr;
+
+namespace {
+
+constexpr char Syncthing[] = "pass.sync-conflict-20270103-161319-UNRTABE.dat";
+constexpr char Nextcloud[] = "pass (conflicted copy 2027-01-02 080000).dat";
+constexpr char Dropbox[] = "pass (Jo's conflicted copy 2027-01-04).dat";
+
+class CliMerge : public ::testing::Test {
+protected:
+    CliRun Run(const std::vector<std::string>& args, const std::string& input = "") {
+        return RunTool(Dir.Dir(), args, input);
+    }
+    void Save(const std::string& name, const std::vector<TPassListEntry>& entries,
+              const std::string& password = "Sesame") {
+        SaveEntries(Dir.Path(name), password, entries);
+    }
+    Entries Read(const std::string& name, const std::string& password = "Sesame") {
+        return ReadBack(Dir.Path(name), password);
+    }
+
+    ScratchDir Dir;
+};
+
+TEST_F(CliMerge, EveryCommandThatOpensTheFileNamesItsCopiesOnceAndGoesOn) {
+    const std::string warning = "wardlock-cli: pass.dat has a conflict copy made by Syncthing: \"" +
+                                std::string(Syncthing) + "\"; wardlock-cli merge merges it\n";
+    struct Case {
+        std::vector<std::string> Args;
+        std::string Input;
+    };
+    const Case cases[] = {
+        {{"list"}, "Sesame\n"},
+        {{"show", "Mail"}, "Sesame\n"},
+        {{"search", "mail"}, "Sesame\n"},
+        {{"export", "--format", "csv"}, "Sesame\n"},
+        {{"add", "Bank"}, "Sesame\nbank-pw\n"},
+        {{"edit", "Mail", "-u", "jo"}, "Sesame\n"},
+        {{"rm", "Mail", "--yes"}, "Sesame\n"},
+        {{"passwd"}, "Sesame\nnew-one\nnew-one\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Args[0]);
+        Save("pass.dat", {MakeEntry("Mail", "me", "m1")});
+        Save(Syncthing, {MakeEntry("Shop", "me", "s1")});
+        const CliRun run = Run(c.Args, c.Input);
+        EXPECT_EQ(run.Exit, 0) << run.Err;
+        EXPECT_EQ(run.Err, warning);
+        EXPECT_TRUE(Exists(Dir.Path(Syncthing))); // named, never touched
+    }
+}
+
+TEST_F(CliMerge, SeveralCopiesAreOneLineAndAnotherDataFileNamesItsOwn) {
+    Save("pass.dat", {MakeEntry("Mail")});
+    for (const char* copy : {Syncthing, Nextcloud, Dropbox}) {
+        Save(copy, {MakeEntry("Shop")});
+    }
+    const CliRun run = Run({"list"}, "Sesame\n");
+    EXPECT_TRUE(OneErrorLine(run, "pass.dat has 3 conflict copies, the first made by Nextcloud "
+                                  "or ownCloud: \"" +
+                                      std::string(Nextcloud) +
+                                      "\"; wardlock-cli merge merges them"));
+
+    ASSERT_EQ(::mkdir(Dir.Path("sync").c_str(), 0700), 0);
+    Save("sync/vault", {MakeEntry("Mail")});
+    Save("sync/vault_conflict-20270103-161319", {MakeEntry("Shop")});
+    const CliRun other = Run({"-f", "sync/vault", "list"}, "Sesame\n");
+    EXPECT_TRUE(OneErrorLine(other, "sync/vault has a conflict copy made by Nextcloud or "
+                                    "ownCloud: \"sync/vault_conflict-20270103-161319\"; "
+                                    "wardlock-cli -f sync/vault merge merges it"));
+}
+
+TEST_F(CliMerge, CheckListsEveryCopyInItsReport) {
+    Save("pass.dat", {MakeEntry("Mail")});
+    Save(Syncthing, {MakeEntry("Shop")});
+    Save(Dropbox, {MakeEntry("Shop")});
+    WriteText(Dir.Path(".syncthing.pass.dat.tmp"), "partial");
+    const CliRun run = Run({"check"}, "Sesame\n");
+    EXPECT_EQ(run.Exit, 0);
+    EXPECT_EQ(run.Err, "");
+    EXPECT_THAT(run.Out, HasSubstr("\nconflict copies: \"" + std::string(Syncthing) +
+                                   "\" (Syncthing); \"" + Dropbox + "\" (Dropbox)\n"));
+}
+
+// Both computers added, changed and removed while apart; with no version
+// kept of the file they both came from, every entry of both stays.
+TEST_F(CliMerge, MergesEveryCopyNamesEveryDifferenceAndRemovesThem) {
+    Save("pass.dat", {MakeEntry("Bank", "jo", "b2"), MakeEntry("Mail", "me", "m1"),
+                      MakeEntry("Work", "jo", "w1")});
+    Save(Syncthing, {MakeEntry("Bank", "jo", "b1"), MakeEntry("Mail", "me", "m1"),
+                     MakeEntry("Shop", "me", "s1")});
+    Save(Nextcloud, {MakeEntry("Mail", "me", "m1"), MakeEntry("Wiki", "me", "k1")});
+    const CliRun run = Run({"merge"}, "Sesame\n");
+    EXPECT_EQ(run.Exit, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    const std::string noBase = " No earlier version of pass.dat is known to compare the two "
+                               "with, so every entry of both is kept.";
+    EXPECT_EQ(run.Out, "\"" + std::string(Nextcloud) + "\" was merged into pass.dat and removed." +
+                           noBase + " The copy added 1 account.\n\"" + Syncthing +
+                           "\" was merged into pass.dat and removed." + noBase +
+                           " The copy added 2 accounts. This account now appears twice: "
+                           "\"Bank\".\n");
+    EXPECT_EQ(Read("pass.dat"), (Entries{{"Bank", "jo", "b1"},
+                                         {"Bank", "jo", "b2"},
+                                         {"Mail", "me", "m1"},
+                                         {"Shop", "me", "s1"},
+                                         {"Wiki", "me", "k1"},
+                                         {"Work", "jo", "w1"}}));
+    EXPECT_EQ(Listing(Dir.Dir()), std::vector<std::string>{"pass.dat"});
+}
+
+TEST_F(CliMerge, DryRunWritesNothingAndKeepKeepsTheCopy) {
+    Save("pass.dat", {MakeEntry("Mail", "me", "m1")});
+    Save(Syncthing, {MakeEntry("Shop", "me", "s1")});
+    const std::vector<std::uint8_t> before = ReadBytes(Dir.Path("pass.dat"));
+    const std::vector<std::uint8_t> copy = ReadBytes(Dir.Path(Syncthing));
+
+    const CliRun dry = Run({"merge", "--dry-run"}, "Sesame\n");
+    EXPECT_EQ(dry.Exit, 0) << dry.Err;
+    EXPECT_THAT(dry.Out, HasSubstr("\"" + std::string(Syncthing) +
+                                   "\" would be merged into pass.dat. No earlier version"));
+    EXPECT_THAT(dry.Out, ::testing::EndsWith("\nNothing was written (--dry-run).\n"));
+    EXPECT_EQ(ReadBytes(Dir.Path("pass.dat")), before);
+    EXPECT_EQ(ReadBytes(Dir.Path(Syncthing)), copy);
+
+    const CliRun kept = Run({"merge", "--keep"}, "Sesame\n");
+    EXPECT_EQ(kept.Exit, 0) << kept.Err;
+    EXPECT_THAT(kept.Out,
+                HasSubstr("\"" + std::string(Syncthing) + "\" was merged into pass.dat and kept."));
+    EXPECT_EQ(Read("pass.dat"), (Entries{{"Mail", "me", "m1"}, {"Shop", "me", "s1"}}));
+    EXPECT_EQ(ReadBytes(Dir.Path(Syncthing)), copy);
+
+    // Now the copy holds nothing new: the next run says so and removes it.
+    const CliRun again = Run({"merge"}, "Sesame\n");
+    EXPECT_EQ(again.Out, "\"" + std::string(Syncthing) +
+                             "\" holds nothing that pass.dat lacks and was removed.\n");
+    EXPECT_EQ(Listing(Dir.Dir()), std::vector<std::string>{"pass.dat"});
+}
+
+// Two computers that merged the same copies write the same entries under new IVs.
+TEST_F(CliMerge, ACopyAlreadyMergedIsRemovedWithANoteAndTheFileLeftAsItIs) {
+    const std::vector<TPassListEntry> entries = {MakeEntry("Mail", "me", "m1"),
+                                                 MakeEntry("Shop", "me", "s1")};
+    Save("pass.dat", entries);
+    Save(Dropbox, {entries[1], entries[0]});
+    ASSERT_NE(ReadBytes(Dir.Path("pass.dat")), ReadBytes(Dir.Path(Dropbox)));
+    const std::vector<std::uint8_t> before = ReadBytes(Dir.Path("pass.dat"));
+    const CliRun run = Run({"merge"}, "Sesame\n");
+    EXPECT_EQ(run.Exit, 0) << run.Err;
+    EXPECT_EQ(run.Out, "\"" + std::string(Dropbox) +
+                           "\" holds nothing that pass.dat lacks and was removed.\n");
+    EXPECT_EQ(ReadBytes(Dir.Path("pass.dat")), before);
+    EXPECT_EQ(Listing(Dir.Dir()), std::vector<std::string>{"pass.dat"});
+}
+
+// The data file's password first, then each password typed so far; a new
+// one is asked for only when none of them opens the copy.
+TEST_F(CliMerge, ACopyUnderAnotherPasswordAsksForItOnce) {
+    Save("pass.dat", {MakeEntry("Mail")});
+    Save(Nextcloud, {MakeEntry("Shop")}, "Other one");
+    Save(Syncthing, {MakeEntry("Wiki")}, "Other one");
+    Save(Dropbox, {MakeEntry("Work")});
+    // Three lines: a second question would find no fourth one.
+    const CliRun run = Run({"merge"}, "Sesame\nOther one\n");
+    EXPECT_EQ(run.Exit, 0) << run.Err;
+    EXPECT_EQ(Read("pass.dat"), (Entries{{"Mail"}, {"Shop"}, {"Wiki"}, {"Work"}}));
+    EXPECT_EQ(Listing(Dir.Dir()), std::vector<std::string>{"pass.dat"});
+}
+
+struct RefusedCase {
+    const char* What;
+    std::vector<std::string> Args;
+    std::string Input;
+    std::string Error;
+};
+
+// Nothing is merged, saved or removed when one copy cannot be taken whole.
+TEST_F(CliMerge, ACopyThatCannotBeTakenLeavesEverythingAsItWas) {
+    const std::string damaged = std::string(Syncthing) + " is damaged (wardlock-cli -f " +
+                                Syncthing + " check tells how); nothing was merged";
+    const RefusedCase cases[] = {
+        {"a damaged copy", {"merge"}, "Sesame\n", damaged},
+        {"a wrong password for a copy",
+         {"merge", Dropbox},
+         "Sesame\nnot it\n",
+         "wrong master password for " + std::string(Dropbox) + "; nothing was merged"},
+        {"the data file itself",
+         {"merge", "./pass.dat"},
+         "",
+         "./pass.dat is pass.dat itself; nothing was merged"},
+        {"a copy that is not there", {"merge", "gone.dat"}, "", "gone.dat does not exist in"},
+    };
+    for (const RefusedCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        Save("pass.dat", {MakeEntry("Mail")});
+        Save(Nextcloud, {MakeEntry("Shop")}); // sound, and first in line
+        Save(Syncthing, {MakeEntry("Wiki")});
+        WriteText(Dir.Path(Syncthing), ReadText(Dir.Path(Syncthing)) + "cut block");
+        Save(Dropbox, {MakeEntry("Work")}, "Other one");
+        const std::vector<std::string> before = Listing(Dir.Dir());
+        const std::vector<std::uint8_t> data = ReadBytes(Dir.Path("pass.dat"));
+        const CliRun run = Run(c.Args, c.Input);
+        EXPECT_EQ(run.Exit, 1);
+        EXPECT_TRUE(OneErrorLine(run, c.Error));
+        EXPECT_EQ(run.Out, "");
+        EXPECT_EQ(ReadBytes(Dir.Path("pass.dat")), data);
+        EXPECT_EQ(Listing(Dir.Dir()), before);
+    }
+}
+
+TEST_F(CliMerge, NamedFilesAreMergedWhateverTheirNameAndNoCopyIsNoWork) {
+    const CliRun none = Run({"merge"}, ""); // no password asked: nothing to merge
+    EXPECT_EQ(none.Exit, 0) << none.Err;
+    EXPECT_EQ(none.Out, "pass.dat has no conflict copies beside it.\n");
+
+    Save("pass.dat", {MakeEntry("Mail")});
+    Save("from-laptop.dat", {MakeEntry("Shop")});
+    Save(Syncthing, {MakeEntry("Wiki")});
+    const CliRun run = Run({"merge", "from-laptop.dat", "from-laptop.dat"}, "Sesame\n");
+    EXPECT_EQ(run.Exit, 0) << run.Err;
+    EXPECT_THAT(run.Out, HasSubstr("\"from-laptop.dat\" was merged into pass.dat and removed."));
+    EXPECT_EQ(Read("pass.dat"), (Entries{{"Mail"}, {"Shop"}}));
+    EXPECT_EQ(Listing(Dir.Dir()), (std::vector<std::string>{"pass.dat", Syncthing}));
+}
+
+} // namespace
