@@ -45,6 +45,7 @@ public:
     std::string Folder(Side side) const;
     std::string UserHome(Side side) const;
     std::string DeviceId(Side side) const { return Sides[side].Id; }
+    pid_t ProcessId(Side side) const { return Sides[side].Process; } // -1 when not running
 
     // Both connected to each other, or both apart.
     ::testing::AssertionResult WaitConnected();

@@ -9,73 +9,14 @@
 #include "test_entries.h"
 #include "test_files.h"
 
-#include <gmock/gmock.h>
-
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
-using ::testing::UnorderedElementsAreArray;
-
 namespace {
 
-constexpr const char* Master = "Sesame";
-using Side = SyncthingPair::Side;
-
-std::string WithPassword(const std::string& entryPassword) {
-    return std::string(Master) + "\n" + entryPassword + "\n";
-}
-
-class SyncthingMerge : public TwoComputersTest {
-protected:
-    // wardlock-cli run on `side`, which must succeed.
-    void Run(Side side, const std::vector<std::string>& args, const std::string& input) {
-        const ProgramRun run = RunCliOn(Pair, side, args, input);
-        ASSERT_EQ(run.Exit, 0) << ::testing::PrintToString(args) << ": " << run.Err;
-    }
-
-    // The file both sides start from, in step on both.
-    void StartFrom(const std::vector<TestEntry>& entries) {
-        Run(Side::A, {"init"}, WithPassword(Master));
-        for (const TestEntry& entry : entries) {
-            Run(Side::A, {"add", entry.Account, "-u", entry.Username, "--notes", entry.Notes},
-                WithPassword(entry.Password));
-        }
-        ASSERT_TRUE(Pair.WaitInSync());
-    }
-
-    // The copies beside pass.dat on `side`.
-    std::vector<ConflictCopy> Copies(Side side) const {
-        std::vector<ConflictCopy> copies;
-        EXPECT_TRUE(FindConflictCopies(DataFile(side), copies).IsOk());
-        return copies;
-    }
-
-    // Syncthing keeps one side's save under the name and the other's in one
-    // copy: between them, each side's version is there whole, on both sides.
-    void ExpectBothVersionsKept(const std::vector<TestEntry>& onA,
-                                const std::vector<TestEntry>& onB) {
-        const std::vector<ConflictCopy> copies = Copies(Side::A);
-        ASSERT_EQ(copies.size(), 1u) << ::testing::PrintToString(Listing(Pair.Folder(Side::A)));
-        EXPECT_EQ(copies.front().Tool, SyncTool::Syncthing);
-        const std::vector<TestEntry> kept = ReadBack(DataFile(Side::A), Master);
-        const std::vector<TestEntry> copy = ReadBack(copies.front().Path, Master);
-        const bool aKept = ::testing::Matches(UnorderedElementsAreArray(onA))(kept);
-        EXPECT_THAT(kept, UnorderedElementsAreArray(aKept ? onA : onB));
-        EXPECT_THAT(copy, UnorderedElementsAreArray(aKept ? onB : onA));
-    }
-
-    // After the merge: both computers hold `expected` in pass.dat, and no copy.
-    void ExpectBothHold(const std::vector<TestEntry>& expected) {
-        ASSERT_TRUE(Pair.WaitInSync());
-        for (const Side side : {Side::A, Side::B}) {
-            SCOPED_TRACE(side == Side::A ? "A" : "B");
-            EXPECT_THAT(ReadBack(DataFile(side), Master), UnorderedElementsAreArray(expected));
-            EXPECT_TRUE(Copies(side).empty());
-        }
-    }
-};
+using SyncthingMerge = TwoComputersTest;
 
 // clang-format off
 const std::vector<TestEntry> Before = {
@@ -127,18 +68,20 @@ protected:
 };
 
 TEST_F(SyncthingOfflineEdits, SyncthingKeepsEachSidesVersionWhole) {
-    ExpectBothVersionsKept(AfterA, AfterB);
+    Side kept = Side::A;
+    ExpectBothVersionsKept(AfterA, AfterB, kept);
 }
 
 // One merge on A, then a plain command on B: every edit of both is on both
 // computers, nothing removed comes back, and no copy is left.
 TEST_F(SyncthingOfflineEdits, OneMergeOnOneSideTakesEveryEditToBoth) {
-    GTEST_SKIP() << "waits for wardlock-cli merge";
+    // Without a base the merge keeps every entry of both sides: "bravo" and
+    // "echo" come back, and each edit is kept beside the entry it changed.
+    GTEST_SKIP() << "waits for the programs to keep versions of pass.dat and for the merge base "
+                    "rule (ChooseMergeBase finds no base yet)";
     Run(Side::A, {"merge"}, std::string(Master) + "\n");
     ASSERT_NO_FATAL_FAILURE(ExpectBothHold(Merged));
-    const ProgramRun listed = RunCliOn(Pair, Side::B, {"list"}, std::string(Master) + "\n");
-    EXPECT_EQ(listed.Exit, 0) << listed.Err;
-    EXPECT_EQ(listed.Out, "alpha\ncharlie2\ndelta\ndesktop\nlaptop\nshared\nshared\n");
+    ExpectListOn(Side::B, "alpha\ncharlie2\ndelta\ndesktop\nlaptop\nshared\nshared\n");
 }
 
 // Two adds 10 ms apart on two connected computers: Syncthing cannot bring
@@ -168,14 +111,16 @@ protected:
 };
 
 TEST_F(SyncthingCloseAdds, SyncthingKeepsBothVersions) {
+    Side kept = Side::A;
     ExpectBothVersionsKept({{"kept", "u", "p", ""}, {"from-a", "a", "pa", ""}},
-                           {{"kept", "u", "p", ""}, {"from-b", "b", "pb", ""}});
+                           {{"kept", "u", "p", ""}, {"from-b", "b", "pb", ""}}, kept);
 }
 
 TEST_F(SyncthingCloseAdds, OneMergeKeepsBothAdds) {
-    GTEST_SKIP() << "waits for wardlock-cli merge";
     Run(Side::A, {"merge"}, std::string(Master) + "\n");
-    ExpectBothHold({{"kept", "u", "p", ""}, {"from-a", "a", "pa", ""}, {"from-b", "b", "pb", ""}});
+    ASSERT_NO_FATAL_FAILURE(ExpectBothHold(
+        {{"kept", "u", "p", ""}, {"from-a", "a", "pa", ""}, {"from-b", "b", "pb", ""}}));
+    ExpectListOn(Side::B, "from-a\nfrom-b\nkept\n");
 }
 
 } // namespace

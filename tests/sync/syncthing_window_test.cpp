@@ -25,8 +25,6 @@ using ::testing::StartsWith;
 
 namespace {
 
-constexpr const char* Master = "master";
-
 std::vector<std::string> SortedAccounts(const std::string& path) {
     std::vector<std::string> names = AccountNames(ReadBack(path, Master));
     std::sort(names.begin(), names.end());
