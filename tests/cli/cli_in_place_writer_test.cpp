@@ -57,7 +57,8 @@ TEST_P(CliInPlaceWriter, AnAddWaitsForTheFileToBeWhole) {
     EXPECT_EQ(names, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Leases, CliInPlaceWriter, ::testing::Values(Leases::Kept, Leases::NoLeases),
+INSTANTIATE_TEST_SUITE_P(Leases, CliInPlaceWriter,
+                         ::testing::Values(Leases::Kept, Leases::NoLeases),
                          LeasesName<::testing::TestParamInfo<Leases>>);
 
 } // namespace
