@@ -17,6 +17,7 @@
 #include "file_merge.h"
 #include "file_reading.h"
 #include "file_session.h"
+#include "file_versions.h"
 #include "pad_password.h"
 #include "pass_list.h"
 #include "password_check.h"
@@ -34,6 +35,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -253,6 +255,48 @@ BENCHMARK(BM_Save)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// A program's save through its file session (lock, read again, compare,
+// replace), with the versions kept (range 1: the written file, its parent
+// already kept) and without: what keeping versions adds to a save.
+void BM_SessionSave(benchmark::State& state) {
+    const auto entries = static_cast<std::size_t>(state.range(0));
+    const bool versions = state.range(1) != 0;
+    TPassList list;
+    FillList(list, entries);
+    const std::string path = BenchDirectory() + "/session-save.dat";
+    ::setenv("XDG_STATE_HOME", (BenchDirectory() + "/state").c_str(), 1);
+    RecordVersionsAs(versions ? std::optional(VersionProgram::Cli) : std::nullopt);
+    if (!ReplaceDataFile(path, Password(), list)) {
+        state.SkipWithError("first save failed");
+        return;
+    }
+    DataFileSession session(path);
+    DataFileImage image;
+    if (!ReadDataFileImage(path, image)) {
+        state.SkipWithError("read failed");
+        return;
+    }
+    session.Open(std::move(image));
+    for (auto _ : state) {
+        bool saved = session.Begin().IsOk();
+        saved = saved && session.Reconcile(list, Password()).Change == FileChange::None;
+        saved = saved && session.Commit(Password(), list).IsOk();
+        session.End();
+        if (!saved) {
+            state.SkipWithError("save failed");
+            break;
+        }
+    }
+    RecordVersionsAs(std::nullopt);
+    state.counters["versions"] = static_cast<double>(FileVersions::For(path).List().size());
+    PerBlock(state, entries + 1);
+}
+BENCHMARK(BM_SessionSave)
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // Load and save with the blocks on 1, 4 and one thread per core (threads 0),
 // per block against the one-core floor above.
 void ThreadArgs(benchmark::internal::Benchmark* bench) {
@@ -278,9 +322,9 @@ BENCHMARK(BM_SaveOnThreads)->Apply(ThreadArgs);
 // A merging save as the file session makes it, against a plain save of the
 // same file. Three sides: the base (what was loaded, kept as a MergeBase),
 // this window's list and the other program's file. Timed: read that file,
-// check the password, open it keeping its sealed blocks, merge, put the
-// result in a list, save it (carrying the untouched blocks over) and make the
-// next base from it. BM_SaveMerged saves the same merged list with ReplaceDataFile.
+// check the password, open it, merge, put the result in a list, save it
+// (every block sealed anew) and make the next base from it. BM_SaveMerged
+// saves the same merged list with ReplaceDataFile. Both on every core.
 enum class MergeScenario : std::uint8_t {
     OneChangeEach,     // one password changed here, another there
     EveryEntryChanged, // every password changed here, every note there: all kept twice
@@ -382,14 +426,13 @@ bool MergingSave(const MergeSides& sides, const std::string& path) {
     if (!CheckPasswordIn(file, sides.TheirsPath, password).IsMatch()) {
         return false;
     }
-    SealedEntries theirs;
-    if (!DecodeSealedEntries(file, sides.TheirsPath, Password(), theirs)) {
+    EntryBuffer theirs;
+    if (!DecodeDataFile(file, sides.TheirsPath, Password(), theirs)) {
         return false;
     }
-    const EntryMerge merge = MergeEntries(*sides.Base, ListView(sides.Mine), theirs.Entries.View());
+    const EntryMerge merge = MergeEntries(*sides.Base, ListView(sides.Mine), theirs.View());
     TPassList merged;
-    if (!merged.InsertMany(merge.Entries.View()) ||
-        !ReplaceDataFileReusing(path, Password(), merged, theirs)) {
+    if (!merged.InsertMany(merge.Entries.View()) || !ReplaceDataFile(path, Password(), merged)) {
         return false;
     }
     const MergeBase next(ListView(merged));
@@ -459,19 +502,18 @@ void BM_MergeEntries(benchmark::State& state) {
     SetBlockThreadLimit(0); // the merge on every core
     const MergeSides& sides =
         Sides(static_cast<MergeScenario>(state.range(0)), static_cast<std::size_t>(state.range(1)));
-    SealedEntries theirs;
+    EntryBuffer theirs;
     const std::vector<std::uint8_t> file = [&] {
         std::vector<std::uint8_t> bytes;
         (void)ReadWholeFile(sides.TheirsPath, bytes);
         return bytes;
     }();
-    if (!DecodeSealedEntries(file, sides.TheirsPath, Password(), theirs)) {
+    if (!DecodeDataFile(file, sides.TheirsPath, Password(), theirs)) {
         state.SkipWithError("open failed");
         return;
     }
     for (auto _ : state) {
-        const EntryMerge merge =
-            MergeEntries(*sides.Base, ListView(sides.Mine), theirs.Entries.View());
+        const EntryMerge merge = MergeEntries(*sides.Base, ListView(sides.Mine), theirs.View());
         benchmark::DoNotOptimize(merge.Entries.Size());
     }
 }

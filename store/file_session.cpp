@@ -38,6 +38,7 @@ FileCheck FailedReadCheck(const Status& read) {
 
 void DataFileSession::Open(DataFileImage image) {
     Rebase(std::move(image));
+    BaseDigest = RecordReadHere(Path, Base);
 }
 
 void DataFileSession::OpenedWith(std::span<const TPassListEntry> entries) {
@@ -49,12 +50,11 @@ void DataFileSession::Rebase(DataFileImage image) {
     Base = std::move(image);
     Loaded = true;
     HasSummary = false;
+    BaseDigest.reset();
 }
 
 void DataFileSession::End() {
     Update.End();
-    Merged = {};
-    HasMerged = false;
 }
 
 const MergeBase& DataFileSession::BaseSummary(std::span<const char, MasterPasswordSize> base) {
@@ -122,7 +122,7 @@ FileCheck DataFileSession::ReconcileWith(const DataFileImage& image, TPassList& 
     // The check pads the password in place: a copy of the base's.
     SecretBuffer<MasterPasswordSize> password;
     password.Assign(BasePassword(current));
-    SealedEntries theirs;
+    EntryBuffer theirs;
     FileCheck check = Examine(image, password.Span(), theirs);
     if (check.Change == FileChange::Merged) {
         Merge(image, list, password.Span(), theirs, check);
@@ -138,7 +138,7 @@ FileCheck DataFileSession::ReconcileUnder(TPassList& list,
     base.Assign(BasePassword(current));
     SecretBuffer<MasterPasswordSize> file;
     file.Assign(theirs);
-    SealedEntries entries;
+    EntryBuffer entries;
     FileCheck check = Examine(Update.Image(), file.Span(), entries);
     if (check.Change == FileChange::Merged) {
         Merge(Update.Image(), list, base.Span(), entries, check);
@@ -151,7 +151,7 @@ FileCheck DataFileSession::ReconcileUnder(TPassList& list,
 
 FileCheck DataFileSession::Examine(const DataFileImage& image,
                                    std::span<char, MasterPasswordSize> base,
-                                   SealedEntries& theirs) const {
+                                   EntryBuffer& theirs) const {
     // `base` is a copy already padded; the check pads it again, changing nothing.
     const PasswordCheckResult checked = CheckPasswordIn(image.View(), Path, base);
     switch (checked.Outcome) {
@@ -167,7 +167,7 @@ FileCheck DataFileSession::Examine(const DataFileImage& image,
     case PasswordCheckOutcome::CipherFailed:
         return Unreadable(checked.Reason.ErrorText());
     }
-    const DataFileResult read = DecodeSealedEntries(image.View(), Path, base, theirs);
+    const DataFileResult read = DecodeDataFile(image.View(), Path, base, theirs);
     if (read.Outcome == DataFileOutcome::OutOfMemory) {
         throw std::bad_alloc();
     }
@@ -178,29 +178,39 @@ FileCheck DataFileSession::Examine(const DataFileImage& image,
 }
 
 void DataFileSession::Merge(const DataFileImage& image, TPassList& list,
-                            std::span<const char, MasterPasswordSize> base, SealedEntries& theirs,
-                            FileCheck& check) {
-    check.Merge = MergeEntries(BaseSummary(base), ListEntries(list), theirs.Entries.View());
-    MergeBase next(theirs.Entries.View());
+                            std::span<const char, MasterPasswordSize> base,
+                            const EntryBuffer& theirs, FileCheck& check) {
+    check.Merge = MergeEntries(BaseSummary(base), ListEntries(list), theirs.View());
+    MergeBase next(theirs.View());
     ReplaceListEntries(list, check.Merge.Entries.View());
     // The list stands on this file now, saved or not: its next merge starts here.
+    MergedSinceSave = true;
     Rebase(image);
+    BaseDigest = RecordReadHere(Path, Base);
     Summary = std::move(next);
     HasSummary = true;
-    if (Update.IsHeld() && &image == &Update.Image()) {
-        Merged = std::move(theirs); // the save writes their unchanged blocks again
-        HasMerged = true;
-    }
 }
 
 DataFileResult DataFileSession::Commit(std::span<const char, MasterPasswordSize> masterPassword,
-                                       const TPassList& list, SaveKind kind) {
+                                       const TPassList& list, SaveKind kind, VersionHow how) {
     DataFileImage written;
     DataFileResult saved;
+    // The parent of the version this save keeps: the file it displaces, when
+    // that is known (under the lock, the one Begin read; mostly the base,
+    // whose digest is known).
+    DataFileImage replaced;
+    std::optional<ContentDigest> parent;
     if (kind == SaveKind::New) {
         saved = CreateDataFile(Path, masterPassword, list, &written.Bytes);
     } else if (Update.IsHeld()) {
-        saved = Update.ReplaceUnderLock(masterPassword, list, HasMerged ? &Merged : nullptr);
+        if (VersionsRecordedAs()) {
+            if (BaseDigest && Update.Image().SameBytes(Base)) {
+                parent = BaseDigest;
+            } else {
+                replaced = Update.Image();
+            }
+        }
+        saved = Update.ReplaceUnderLock(masterPassword, list);
         if (saved) {
             written = Update.Image();
         }
@@ -209,7 +219,15 @@ DataFileResult DataFileSession::Commit(std::span<const char, MasterPasswordSize>
         saved = ReplaceDataFile(Path, masterPassword, list, &written.Bytes);
     }
     if (saved) {
+        const VersionHow told =
+            MergedSinceSave && how == VersionHow::Saved ? VersionHow::Merged : how;
+        const std::optional<ContentDigest> digest =
+            parent ? RecordWrittenHere(Path, written, *parent, told)
+                   : RecordWrittenHere(Path, written, replaced.Bytes.empty() ? nullptr : &replaced,
+                                       told);
+        MergedSinceSave = false;
         Rebase(std::move(written));
+        BaseDigest = digest;
         OpenedWith(ListEntries(list));
         PasswordMoved = false;
         OldPassword.Wipe();
