@@ -194,7 +194,7 @@ CommandOutcome OpenDataFileToChange(const CommandContext& context, const std::st
 
 CommandOutcome ReplaceOpened(const std::string& path, OpenedDataFile& file,
                              std::span<const char, MasterPasswordSize> master,
-                             const TPassList& list) {
+                             const TPassList& list, VersionHow how) {
     DataFileSession& session = file.File.Session;
     if (!session.IsHeld()) {
         if (Status begun = session.Begin(WaitingNote(path)); !begun) {
@@ -206,7 +206,7 @@ CommandOutcome ReplaceOpened(const std::string& path, OpenedDataFile& file,
             return CommandOutcome::Failed(ChangedSinceReadSentence(path));
         }
     }
-    const DataFileResult saved = session.Commit(master, list);
+    const DataFileResult saved = session.Commit(master, list, SaveKind::OverRead, how);
     if (!saved) {
         return CommandOutcome::Failed(
             FailureSentence(path, FileAction::Save, saved, ShownIn::ErrorLine));
