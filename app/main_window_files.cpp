@@ -115,10 +115,15 @@ bool TMainWindow::LoadData() {
 Status TMainWindow::BeginSave() {
     // The wait for the other writer blocks the window; say why first.
     std::optional<TBusyCursor> busy;
-    Status begun = Session.Begin([this, &busy] {
-        busy.emplace();
-        ListBox->ShowNote(LockWaitSentence(DataFileName, ShownIn::MessageBox).c_str());
-    });
+    const auto waitingWith = [this, &busy](const std::string& note) {
+        return [this, &busy, note] {
+            busy.emplace();
+            ListBox->ShowNote(note.c_str());
+        };
+    };
+    Status begun = Session.Begin(
+        waitingWith(LockWaitSentence(DataFileName, ShownIn::MessageBox)), DefaultLockWait,
+        waitingWith(StillWrittenSentence(DataFileName, ShownIn::MessageBox)));
     // Once a run; a note, not a box: the lock is held until the save is done.
     static bool toldNoFileLocks = false;
     if (begun && !Session.LockFile().empty() && !toldNoFileLocks) {
@@ -142,7 +147,8 @@ bool TMainWindow::MaySaveOver(const FileCheck& check) {
 
 TMainWindow::TSaveChoice TMainWindow::MergeUnderItsPassword(const FileCheck& check,
                                                             std::vector<EntryMerge>& merges) {
-    TOtherPasswordDialog dialog(this, "DIALOG_OTHER_PASSWORD", Session.ReadImage());
+    TOtherPasswordDialog dialog(this, "DIALOG_OTHER_PASSWORD", DataFileName,
+                                OtherPasswordSentence(), &Session.ReadImage());
     switch (dialog.Execute()) {
     case IDOK:
         break;
@@ -232,6 +238,15 @@ FileCheck TMainWindow::CheckBeforeSave(const Status& begun, std::vector<EntryMer
 }
 
 FileCheck TMainWindow::ReconcileShown(const std::function<FileCheck()>& reconcile) {
+    FileCheck check;
+    KeepSelectionWhile([&] {
+        check = reconcile();
+        return check.Change == FileChange::Merged;
+    });
+    return check;
+}
+
+void TMainWindow::KeepSelectionWhile(const std::function<bool()>& change) {
     const int row = ListBox->GetSelIndex();
     TPassListEntry selected{};
     WipeGuard selectedGuard(selected);
@@ -239,11 +254,9 @@ FileCheck TMainWindow::ReconcileShown(const std::function<FileCheck()>& reconcil
     if (hasSelection) {
         selected = PassList.EntryAt(static_cast<std::size_t>(row));
     }
-    FileCheck check = reconcile();
-    if (check.Change == FileChange::Merged) {
+    if (change()) {
         ShowMergedList(hasSelection ? &selected : nullptr);
     }
-    return check;
 }
 
 // One try: read again under the lock, merge or ask, save in place of what was
@@ -315,6 +328,7 @@ bool TMainWindow::SaveData() {
     case TSaveStep::Saved:
         WriteSettings();
         TellSaved(saved, merges);
+        RemoveMergedCopies();
         return true;
     case TSaveStep::Again: // other programs kept putting files in place: give up for now
     case TSaveStep::Failed:
@@ -334,6 +348,7 @@ bool TMainWindow::SaveData() {
 void TMainWindow::WatchDataFile() {
     delete Watcher;
     Watcher = new TFileWatcher(DataFileName, [this] { return DataFileChanged(); });
+    Watcher->WatchFolder([this] { return LookForCopies(); });
 }
 
 bool TMainWindow::DataFileChanged() {

@@ -20,6 +20,11 @@ std::function<void()> WaitingNote(const std::string& path) {
     return [path] { WriteWarning(LockWaitSentence(path, ShownIn::ErrorLine)); };
 }
 
+// Told on standard error while another program still writes the file in place.
+std::function<void()> WritingNote(const std::string& path) {
+    return [path] { WriteWarning(StillWrittenSentence(path, ShownIn::ErrorLine)); };
+}
+
 // Said once a run: the later saves of the run take the lock file as well.
 void TellIfNoFileLocks(const std::string& path, const DataFileSession& session) {
     static bool told = false;
@@ -49,7 +54,9 @@ Status ReadOnce(const std::string& path, DataFileRead& file, DataFileLock lock,
                 DataFileImage& image) {
     file.Session.SetFilePath(path);
     if (lock == DataFileLock::HeldFromRead) {
-        if (Status begun = file.Session.Begin(WaitingNote(path)); !begun) {
+        if (Status begun =
+                file.Session.Begin(WaitingNote(path), DefaultLockWait, WritingNote(path));
+            !begun) {
             return begun;
         }
         TellIfNoFileLocks(path, file.Session);
@@ -192,12 +199,11 @@ CommandOutcome OpenDataFileToChange(const CommandContext& context, const std::st
     return RefuseIfDamaged(context.Arguments.File, file.Read, untouched);
 }
 
-CommandOutcome ReplaceOpened(const std::string& path, OpenedDataFile& file,
-                             std::span<const char, MasterPasswordSize> master,
-                             const TPassList& list) {
+CommandOutcome HoldOpened(const std::string& path, OpenedDataFile& file) {
     DataFileSession& session = file.File.Session;
     if (!session.IsHeld()) {
-        if (Status begun = session.Begin(WaitingNote(path)); !begun) {
+        if (Status begun = session.Begin(WaitingNote(path), DefaultLockWait, WritingNote(path));
+            !begun) {
             return ReadFailure(path, begun);
         }
         TellIfNoFileLocks(path, session);
@@ -206,7 +212,17 @@ CommandOutcome ReplaceOpened(const std::string& path, OpenedDataFile& file,
             return CommandOutcome::Failed(ChangedSinceReadSentence(path));
         }
     }
-    const DataFileResult saved = session.Commit(master, list);
+    return {};
+}
+
+CommandOutcome ReplaceOpened(const std::string& path, OpenedDataFile& file,
+                             std::span<const char, MasterPasswordSize> master,
+                             const TPassList& list, VersionHow how) {
+    if (CommandOutcome held = HoldOpened(path, file); !held.IsOk()) {
+        return held;
+    }
+    DataFileSession& session = file.File.Session;
+    const DataFileResult saved = session.Commit(master, list, SaveKind::OverRead, how);
     if (!saved) {
         return CommandOutcome::Failed(
             FailureSentence(path, FileAction::Save, saved, ShownIn::ErrorLine));

@@ -3,7 +3,9 @@
 // (kept sealed: the base of every merge), the writers' lock, the second read
 // before a save, the comparison with what was loaded, the merge, and the save
 // that puts the new file in place only over the one it read. The window and
-// wardlock-cli use it; what to ask or tell the user is theirs.
+// wardlock-cli use it; what to ask or tell the user is theirs. Every file it
+// opens, merges or writes is kept as a version (file_versions.h), once the
+// program has said which it is.
 //
 //     session.Begin(waiting);                  // lock, read again
 //     FileCheck check = session.Reconcile(list, password);
@@ -13,6 +15,7 @@
 #include "data_file.h"
 #include "data_file_update.h"
 #include "entry_merge.h"
+#include "file_versions.h"
 #include "master_password.h"
 #include "pass_list.h"
 #include "secret_buffer.h"
@@ -20,6 +23,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -79,9 +83,13 @@ public:
     Status KeepDamagedCopy();
 
     // Locks the file (waiting for another writer, telling `waiting` once) and
-    // reads it again. ENOENT: gone; EWOULDBLOCK: still locked by another.
+    // reads it again; a file changed since it was loaded that another program
+    // is still writing is waited for, telling `writing` once
+    // (DataFileUpdate::Begin). ENOENT: gone; EWOULDBLOCK: still locked or
+    // written by another.
     Status Begin(const std::function<void()>& waiting = {},
-                 std::chrono::milliseconds wait = DefaultLockWait);
+                 std::chrono::milliseconds wait = DefaultLockWait,
+                 const std::function<void()>& writing = {});
     bool IsHeld() const { return Update.IsHeld(); }
     // The lock file Begin took where the file system has no locks; empty otherwise.
     const std::string& LockFile() const { return Update.LockFile(); }
@@ -116,15 +124,26 @@ public:
     // file Begin read (without a read, over whatever is there); the outcome
     // ChangedMeanwhile means another program put a file in place since:
     // Begin and Reconcile again. New: Exists when a file appeared. Once saved,
-    // the written file is the base.
+    // the written file is the base, kept as a version whose parent is the file
+    // it replaced, and told as `how` (Merged when a merge came since the last
+    // save).
     DataFileResult Commit(std::span<const char, MasterPasswordSize> masterPassword,
-                          const TPassList& list, SaveKind kind = SaveKind::OverRead);
+                          const TPassList& list, SaveKind kind = SaveKind::OverRead,
+                          VersionHow how = VersionHow::Saved);
 
 private:
     FileCheck Examine(const DataFileImage& image, std::span<char, MasterPasswordSize> base,
                       EntryBuffer& theirs) const;
+    // The base to merge an arriving file against when it is not known to come
+    // from the session's (a sync tool brought another computer's): the one
+    // ChooseMergeBase finds, or an empty one; nullopt: the session's own.
+    std::optional<MergeBase> ArrivalBase(const DataFileImage& image,
+                                         std::span<const TPassListEntry> theirs,
+                                         std::span<const char, MasterPasswordSize> base,
+                                         std::span<const char, MasterPasswordSize> theirsPassword);
     void Merge(const DataFileImage& image, TPassList& list,
-               std::span<const char, MasterPasswordSize> base, const EntryBuffer& theirs,
+               std::span<const char, MasterPasswordSize> base,
+               std::span<const char, MasterPasswordSize> theirsPassword, const EntryBuffer& theirs,
                FileCheck& check);
     // The summary of the base's entries; made from the base when none was given.
     const MergeBase& BaseSummary(std::span<const char, MasterPasswordSize> base);
@@ -141,4 +160,6 @@ private:
     DataFileUpdate Update;
     MergeBase Summary;
     bool HasSummary = false;
+    bool MergedSinceSave = false;
+    std::optional<ContentDigest> BaseDigest; // of Base, once kept as a version
 };

@@ -3,6 +3,7 @@
 
 #include "arguments.h"
 #include "clipboard.h"
+#include "file_versions.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -153,6 +154,31 @@ const ParseCase Accepted[] = {
      {"export", "--format", "csv", "-o", "-"},
      "",
      [](const CliArguments& a) { return a.ToStandardOutput(); }},
+    {"merge: every copy beside the file",
+     {"merge"},
+     "",
+     [](const CliArguments& a) {
+         return a.Command == CliCommand::Merge && a.Copies.empty() && !a.DryRun && !a.Keep;
+     }},
+    {"merge of the files named, options among them",
+     {"merge", "a.dat", "--keep", "b (1).dat", "--dry-run", "--", "-c.dat"},
+     "",
+     [](const CliArguments& a) {
+         return a.Copies == std::vector<std::string>{"a.dat", "b (1).dat", "-c.dat"} && a.Keep &&
+                a.DryRun;
+     }},
+    {"versions of another file",
+     {"versions", "-f", "other.dat"},
+     "",
+     [](const CliArguments& a) {
+         return a.Command == CliCommand::Versions && a.File == "other.dat";
+     }},
+    {"restore N without asking",
+     {"restore", "--yes", "3"},
+     "",
+     [](const CliArguments& a) {
+         return a.Command == CliCommand::Restore && a.Version == "3" && a.Yes;
+     }},
 };
 INSTANTIATE_TEST_SUITE_P(Accepted, ParseArgumentsTable, ::testing::ValuesIn(Accepted));
 
@@ -225,6 +251,15 @@ const ParseCase UsageErrors[] = {
     {"--password-fd for generate",
      {"generate", "--password-fd", "3"},
      "generate does not take \"--password-fd\""},
+    {"merge of an empty name", {"merge", "a.dat", ""}, "merge needs a file name, not an empty one"},
+    {"--keep for another command", {"import", "--keep"}, "import does not take \"--keep\""},
+    {"--keep=yes", {"merge", "--keep=yes"}, "--keep takes no value"},
+    {"restore without N", {"restore"}, "restore needs exactly one N"},
+    {"restore of version 0", {"restore", "0"}, "restore takes N from 1 to 100"},
+    {"restore of no number", {"restore", "two"}, "restore takes N from 1 to 100"},
+    {"--password-fd for versions",
+     {"versions", "--password-fd", "3"},
+     "versions does not take \"--password-fd\""},
     {"--force with -o -",
      {"export", "--format", "csv", "-o", "-", "--force"},
      "--force needs -o OUT"},
@@ -235,8 +270,8 @@ INSTANTIATE_TEST_SUITE_P(UsageErrors, ParseArgumentsTable, ::testing::ValuesIn(U
 // number written apart from its constant.
 TEST(UsageText, NamesEveryCommandAndTheLengthLimits) {
     const std::string usage = UsageText();
-    for (const char* command :
-         {"list", "show", "search", "add", "edit", "rm", "check", "export", "import", "passwd"}) {
+    for (const char* command : {"list", "show", "search", "add", "edit", "rm", "check", "export",
+                                "import", "passwd", "merge", "versions", "restore"}) {
         EXPECT_THAT(usage, ::testing::HasSubstr(std::string("] ") + command)) << command;
     }
     EXPECT_THAT(usage, ::testing::HasSubstr("wardlock-cli generate [-L LEN]"));
@@ -246,6 +281,9 @@ TEST(UsageText, NamesEveryCommandAndTheLengthLimits) {
                                             ", default " + std::to_string(DefaultClipSeconds)));
     EXPECT_THAT(usage, ::testing::HasSubstr("1 to " + std::to_string(MaxGeneratedLength) +
                                             ", default " + std::to_string(DefaultGeneratedLength)));
+    EXPECT_THAT(usage, ::testing::HasSubstr("at most " + std::to_string(MaxKeptVersions) +
+                                            ", none older than 180 days but the newest " +
+                                            std::to_string(KeptAlways)));
 }
 
 } // namespace

@@ -123,6 +123,30 @@ TEST_F(CliMerge, MergesEveryCopyNamesEveryDifferenceAndRemovesThem) {
     EXPECT_EQ(Listing(Dir.Dir()), std::vector<std::string>{"pass.dat"});
 }
 
+// The version both came from is kept here (every save of wardlock-cli keeps
+// one): the merge is three-way, so what this side removed or changed since
+// holds instead of coming back or being kept twice.
+TEST_F(CliMerge, AgainstTheVersionBothCameFromRemovalsAndChangesHold) {
+    ASSERT_EQ(Run({"init"}, "Sesame\nSesame\n").Exit, 0);
+    for (const char* account : {"Alpha", "Beta", "Gamma"}) {
+        ASSERT_EQ(Run({"add", account}, "Sesame\npw\n").Exit, 0);
+    }
+    // The other computer goes its own way from here.
+    std::filesystem::copy_file(Dir.Path("pass.dat"), Dir.Path(Syncthing));
+    ASSERT_EQ(Run({"-f", Syncthing, "add", "Delta"}, "Sesame\npw\n").Exit, 0);
+    ASSERT_EQ(Run({"rm", "Alpha", "--yes"}, "Sesame\n").Exit, 0);
+    ASSERT_EQ(Run({"edit", "Gamma", "-u", "jo"}, "Sesame\n").Exit, 0);
+
+    const CliRun run = Run({"merge"}, "Sesame\n");
+    EXPECT_EQ(run.Exit, 0) << run.Err;
+    EXPECT_EQ(run.Out, "\"" + std::string(Syncthing) +
+                           "\" was merged into pass.dat and removed. The copy added 1 "
+                           "account.\n");
+    EXPECT_EQ(Read("pass.dat"),
+              (Entries{{"Beta", "", "pw"}, {"Delta", "", "pw"}, {"Gamma", "jo", "pw"}}));
+    EXPECT_EQ(Listing(Dir.Dir()), std::vector<std::string>{"pass.dat"});
+}
+
 TEST_F(CliMerge, DryRunWritesNothingAndKeepKeepsTheCopy) {
     Save("pass.dat", {MakeEntry("Mail", "me", "m1")});
     Save(Syncthing, {MakeEntry("Shop", "me", "s1")});
@@ -235,6 +259,18 @@ TEST_F(CliMerge, NamedFilesAreMergedWhateverTheirNameAndNoCopyIsNoWork) {
     EXPECT_THAT(run.Out, HasSubstr("\"from-laptop.dat\" was merged into pass.dat and removed."));
     EXPECT_EQ(Read("pass.dat"), (Entries{{"Mail"}, {"Shop"}}));
     EXPECT_EQ(Listing(Dir.Dir()), (std::vector<std::string>{"pass.dat", Syncthing}));
+
+    // Another data file (-f) has copies of its own name.
+    ASSERT_EQ(::mkdir(Dir.Path("sync").c_str(), 0700), 0);
+    Save("sync/vault", {MakeEntry("Mail")});
+    Save("sync/vault (conflicted copy 2027-01-03 161319)", {MakeEntry("Wiki")});
+    const CliRun other = Run({"-f", "sync/vault", "merge"}, "Sesame\n");
+    EXPECT_EQ(other.Exit, 0) << other.Err;
+    EXPECT_THAT(other.Out, HasSubstr("\"sync/vault (conflicted copy 2027-01-03 161319)\" was "
+                                     "merged into sync/vault and removed. No earlier version of "
+                                     "sync/vault is known"));
+    EXPECT_EQ(Read("sync/vault"), (Entries{{"Mail"}, {"Wiki"}}));
+    EXPECT_EQ(Listing(Dir.Path("sync")), std::vector<std::string>{"vault"});
 }
 
 } // namespace

@@ -199,3 +199,51 @@ TEST_F(SyncthingWindow, UnsavedEditsMeetAConflictWithTheWindowsOwnSave) {
         EXPECT_TRUE(copies.empty());
     }
 }
+
+// Apart, A and B each add: Syncthing keeps one save as pass.dat and the other
+// as its conflict copy, on both sides. A's window, opened after they meet,
+// names the copy and Syncthing, merges it and saves, and removes it: both
+// computers end with every entry and no copy.
+TEST_F(SyncthingWindow, TheWindowMergesSyncthingsConflictCopyAndRemovesIt) {
+    ASSERT_TRUE(Pair.Pause());
+    const std::string withPassword = std::string(Master) + "\nx-pw\n";
+    ASSERT_EQ(RunCliOn(Pair, SyncthingPair::A, {"add", "laptop"}, withPassword).Exit, 0);
+    ASSERT_EQ(RunCliOn(Pair, SyncthingPair::B, {"add", "desktop"}, withPassword).Exit, 0);
+    ASSERT_TRUE(Pair.Rescan(SyncthingPair::A));
+    ASSERT_TRUE(Pair.Rescan(SyncthingPair::B));
+    ASSERT_TRUE(Pair.Resume());
+    ASSERT_TRUE(Pair.WaitInSync());
+    ASSERT_EQ(Copies(SyncthingPair::A).size(), 1u);
+    const std::string copy = Copies(SyncthingPair::A).front().Name;
+    {
+        AsUserOf userOfA(Pair, SyncthingPair::A);
+        UserDriver user(60000);
+        EnterPassword(user, Master);
+        user.OnDialog("DIALOG_CONFLICT_COPY", [&](WindowView& dialog) {
+            EXPECT_EQ(dialog.Text(403),
+                      "pass.dat has a conflict copy made by Syncthing: \"" + copy +
+                          "\".\n\nMerge it into this list? Wardlock then saves pass.dat and "
+                          "removes the copy. Not Now asks again at the next start.");
+            dialog.Click(IDOK);
+        });
+        user.OnMessageBox([&](WindowView& box) {
+            EXPECT_THAT(box.MessageText(),
+                        StartsWith("\"" + copy + "\" was merged into pass.dat and removed."));
+            box.Answer(IDOK);
+        });
+        user.OnMainWindow([](WindowView& main) {
+            EXPECT_EQ(main.ListRows(IDC_ACCOUNTS),
+                      (std::vector<std::string>{"desktop", "laptop", "one", "two"}));
+            main.Click(IDC_QUIT);
+        });
+        TMyApp app;
+        EXPECT_EQ(app.Run(), 0);
+    }
+    ASSERT_TRUE(Pair.WaitInSync());
+    for (const SyncthingPair::Side side : {SyncthingPair::A, SyncthingPair::B}) {
+        SCOPED_TRACE(side == SyncthingPair::A ? "A" : "B");
+        EXPECT_EQ(SortedAccounts(DataFile(side)),
+                  (std::vector<std::string>{"desktop", "laptop", "one", "two"}));
+        EXPECT_TRUE(Copies(side).empty());
+    }
+}
