@@ -31,13 +31,12 @@ std::vector<std::string> SortedAccounts(const std::string& path) {
     return names;
 }
 
-// The test process becomes side A's user for a while: the window runs in A's
-// folder with A's homes, as it would on that computer.
+// The test process becomes a side's user for a while: the window runs in that
+// side's folder with its homes, as it would on that computer.
 class AsUserOf {
 public:
-    AsUserOf(const SyncthingPair& pair, SyncthingPair::Side side)
-        : Inside(pair.Folder(side)), Home(pair.UserHome(side)) {
-        for (const auto& [name, value] : Variables()) {
+    AsUserOf(const SyncthingPair& pair, SyncthingPair::Side side) : Inside(pair.Folder(side)) {
+        for (const auto& [name, value] : UserEnvironment(pair, side)) {
             const char* was = std::getenv(name);
             Saved.emplace_back(name,
                                was != nullptr ? std::optional<std::string>(was) : std::nullopt);
@@ -57,15 +56,7 @@ public:
     AsUserOf& operator=(const AsUserOf&) = delete;
 
 private:
-    std::vector<std::pair<const char*, std::string>> Variables() const {
-        return {{"HOME", Home},
-                {"XDG_STATE_HOME", Home + "/.local/state"},
-                {"XDG_CONFIG_HOME", Home + "/.config"},
-                {"XDG_DATA_HOME", Home + "/.local/share"}};
-    }
-
     WorkingDirectory Inside;
-    std::string Home;
     std::vector<std::pair<const char*, std::optional<std::string>>> Saved;
 };
 
@@ -142,6 +133,48 @@ TEST_F(SyncthingWindow, UnsavedEditsMeetTheOtherComputersVersion) {
 
 } // namespace
 
+// The desktop's window stays open, with an add not yet saved, while the
+// laptop comes back: both had added an entry apart, Syncthing leaves a copy,
+// and wardlock-cli merge on the laptop sends the merged file back under the
+// window. The window takes it in, and its save leaves both computers with
+// all four entries and no copy.
+TEST_F(SyncthingWindow, AWindowOpenOnTheOtherSideTakesInTheMerge) {
+    ASSERT_TRUE(Pair.Pause());
+    Run(Side::A, {"add", "laptop"}, WithPassword("l-pw"));
+    Run(Side::B, {"add", "desktop"}, WithPassword("d-pw")); // later: B's save keeps the name
+    ASSERT_TRUE(Pair.Rescan(Side::A));
+    ASSERT_TRUE(Pair.Rescan(Side::B));
+    {
+        AsUserOf userOfB(Pair, Side::B);
+        UserDriver user(60000);
+        EnterPassword(user, Master);
+        AddOrEdit(user, IDC_ADD, Named("b-unsaved"));
+        user.OnMainWindow([&](WindowView& main) {
+            ASSERT_TRUE(Pair.Resume());
+            ASSERT_TRUE(Pair.WaitInSync());
+            ASSERT_EQ(Copies(Side::B).size(), 1u);
+            Run(Side::A, {"merge"}, std::string(Master) + "\n");
+            ASSERT_TRUE(Pair.WaitInSync());
+            main.Pause(1500);
+            EXPECT_EQ(main.ListRows(IDC_ACCOUNTS),
+                      (std::vector<std::string>{"b-unsaved", "desktop", "laptop", "one", "two"}));
+            main.Press("Ctrl+S");
+            main.Click(IDC_QUIT);
+        });
+        TMyApp app;
+        EXPECT_EQ(app.Run(), 0);
+        for (const TSeenMessageBox& box : user.MessageBoxes()) {
+            ADD_FAILURE() << "message box: " << box.Text;
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(ExpectBothHold({Named("b-unsaved"),
+                                            {"desktop", "", "d-pw", ""},
+                                            {"laptop", "", "l-pw", ""},
+                                            {"one", "u", Master, ""},
+                                            {"two", "u", Master, ""}}));
+    ExpectListOn(Side::A, "b-unsaved\ndesktop\nlaptop\none\ntwo\n");
+}
+
 // Apart, both save: A's window saves "mine-saved" and then adds "mine-unsaved"
 // without saving; B adds "theirs" a moment later, so that Syncthing keeps B's
 // save as pass.dat and turns A's into a copy. B's version arrives under the
@@ -152,7 +185,7 @@ TEST_F(SyncthingWindow, UnsavedEditsMeetAConflictWithTheWindowsOwnSave) {
     // Today the window merges the arrival against its own last save, so
     // "mine-saved" looks removed by B and leaves the list (it survives in the copy).
     GTEST_SKIP() << "waits for the window to merge a file that arrived under it against the "
-                    "versions kept (ChooseMergeBase), and for wardlock-cli merge";
+                    "versions kept (ChooseMergeBase)";
     ASSERT_TRUE(Pair.Pause());
     {
         AsUserOf userOfA(Pair, SyncthingPair::A);

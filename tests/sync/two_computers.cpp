@@ -10,12 +10,22 @@ std::string WithPassword(const std::string& entryPassword) {
     return std::string(Master) + "\n" + entryPassword + "\n";
 }
 
+std::vector<std::pair<const char*, std::string>> UserEnvironment(const SyncthingPair& pair,
+                                                                 Side side) {
+    const std::string home = pair.UserHome(side);
+    return {{"HOME", home},
+            {"XDG_STATE_HOME", home + "/.local/state"},
+            {"XDG_CONFIG_HOME", home + "/.config"},
+            {"XDG_DATA_HOME", home + "/.local/share"}};
+}
+
 std::vector<std::string> CliCommandOn(const SyncthingPair& pair, Side side,
                                       const std::vector<std::string>& args) {
-    const std::string home = pair.UserHome(side);
-    std::vector<std::string> command = {"HOME=" + home, "XDG_STATE_HOME=" + home + "/.local/state",
-                                        "XDG_CONFIG_HOME=" + home + "/.config",
-                                        "XDG_DATA_HOME=" + home + "/.local/share", WARDLOCK_CLI};
+    std::vector<std::string> command;
+    for (const auto& [name, value] : UserEnvironment(pair, side)) {
+        command.push_back(std::string(name) + "=" + value);
+    }
+    command.push_back(WARDLOCK_CLI);
     command.insert(command.end(), args.begin(), args.end());
     return command;
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifndef WARDLOCK_CLI
@@ -23,6 +24,11 @@ inline constexpr const char* Master = "Sesame";
 
 // The master password, then an entry's password: what add reads.
 std::string WithPassword(const std::string& entryPassword);
+
+// The variables that make a program `side`'s user's: its HOME and XDG homes,
+// all under the side's own home.
+std::vector<std::pair<const char*, std::string>> UserEnvironment(const SyncthingPair& pair,
+                                                                 Side side);
 
 // The command line that runs wardlock-cli with `args` as `side`'s user: its
 // own HOME and XDG homes, the rest of the environment as the test's. For
