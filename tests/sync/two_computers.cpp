@@ -6,8 +6,12 @@
 
 using ::testing::UnorderedElementsAreArray;
 
+std::string MasterOnly() {
+    return std::string(Master) + "\n";
+}
+
 std::string WithPassword(const std::string& entryPassword) {
-    return std::string(Master) + "\n" + entryPassword + "\n";
+    return MasterOnly() + entryPassword + "\n";
 }
 
 std::vector<std::pair<const char*, std::string>> UserEnvironment(const SyncthingPair& pair,
@@ -86,7 +90,7 @@ void TwoComputersTest::ExpectBothHold(const std::vector<TestEntry>& expected) {
 }
 
 void TwoComputersTest::ExpectListOn(Side side, const std::string& accounts) {
-    const ProgramRun listed = RunCliOn(Pair, side, {"list"}, std::string(Master) + "\n");
+    const ProgramRun listed = RunCliOn(Pair, side, {"list"}, MasterOnly());
     EXPECT_EQ(listed.Exit, 0);
     EXPECT_EQ(listed.Err, "");
     EXPECT_EQ(listed.Out, accounts);

@@ -22,6 +22,9 @@ using Side = SyncthingPair::Side;
 // The master password of every pass.dat of these tests.
 inline constexpr const char* Master = "Sesame";
 
+// The master password alone, as a line: what most commands read.
+std::string MasterOnly();
+
 // The master password, then an entry's password: what add reads.
 std::string WithPassword(const std::string& entryPassword);
 
