@@ -60,10 +60,7 @@ protected:
         Run(Side::B, {"edit", "delta", "--notes", "b note"}, master);
         Run(Side::B, {"rm", "echo", "--yes"}, master);
         Run(Side::B, {"edit", "shared", "-u", "from-b"}, master);
-        ASSERT_TRUE(Pair.Rescan(Side::A));
-        ASSERT_TRUE(Pair.Rescan(Side::B));
-        ASSERT_TRUE(Pair.Resume());
-        ASSERT_TRUE(Pair.WaitInSync());
+        ASSERT_NO_FATAL_FAILURE(Reconnect());
     }
 };
 

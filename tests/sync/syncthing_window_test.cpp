@@ -88,10 +88,9 @@ protected:
         }
     }
 
-    // Lets the connection be made again and the window look at its file.
+    // The two meet again, and the window looks at its file.
     void Meet(WindowView& main) {
-        ASSERT_TRUE(Pair.Resume());
-        ASSERT_TRUE(Pair.WaitInSync());
+        ASSERT_NO_FATAL_FAILURE(Reconnect());
         main.Pause(1500);
     }
 };
@@ -105,7 +104,6 @@ TEST_F(SyncthingWindow, UnsavedEditsMeetTheOtherComputersVersion) {
     Run(Side::B, {"add", "theirs"}, WithPassword("b-pw"));
     Run(Side::B, {"rm", "two", "--yes"}, MasterOnly());
     Run(Side::B, {"edit", "one", "-u", "b-user"}, MasterOnly());
-    ASSERT_TRUE(Pair.Rescan(Side::B));
     RunWindow(Side::A, [&](UserDriver& user) {
         AddOrEdit(user, IDC_ADD, Named("mine"));
         user.OnMainWindow([&](WindowView& main) {
@@ -131,13 +129,10 @@ TEST_F(SyncthingWindow, AWindowOpenOnTheOtherSideTakesInTheMerge) {
     ASSERT_TRUE(Pair.Pause());
     Run(Side::A, {"add", "laptop"}, WithPassword("l-pw"));
     Run(Side::B, {"add", "desktop"}, WithPassword("d-pw")); // later: B's save keeps the name
-    ASSERT_TRUE(Pair.Rescan(Side::A));
-    ASSERT_TRUE(Pair.Rescan(Side::B));
     RunWindow(Side::B, [&](UserDriver& user) {
         AddOrEdit(user, IDC_ADD, Named("b-unsaved"));
         user.OnMainWindow([&](WindowView& main) {
-            ASSERT_TRUE(Pair.Resume());
-            ASSERT_TRUE(Pair.WaitInSync());
+            ASSERT_NO_FATAL_FAILURE(Reconnect());
             ASSERT_EQ(Copies(Side::B).size(), 1u);
             Run(Side::A, {"merge"}, MasterOnly());
             ASSERT_TRUE(Pair.WaitInSync());
@@ -169,8 +164,6 @@ TEST_F(SyncthingWindow, UnsavedEditsMeetAConflictWithTheWindowsOwnSave) {
         AddOrEdit(user, IDC_ADD, Named("mine-unsaved"));
         user.OnMainWindow([&](WindowView& main) {
             Run(Side::B, {"add", "theirs"}, WithPassword("b-pw"));
-            ASSERT_TRUE(Pair.Rescan(Side::A));
-            ASSERT_TRUE(Pair.Rescan(Side::B));
             Meet(main);
             EXPECT_EQ(
                 main.ListRows(IDC_ACCOUNTS),

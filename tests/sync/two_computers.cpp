@@ -62,6 +62,13 @@ void TwoComputersTest::StartFrom(const std::vector<TestEntry>& entries) {
     ASSERT_TRUE(Pair.WaitInSync());
 }
 
+void TwoComputersTest::Reconnect() {
+    ASSERT_TRUE(Pair.Rescan(Side::A));
+    ASSERT_TRUE(Pair.Rescan(Side::B));
+    ASSERT_TRUE(Pair.Resume());
+    ASSERT_TRUE(Pair.WaitInSync());
+}
+
 std::vector<ConflictCopy> TwoComputersTest::Copies(Side side) const {
     std::vector<ConflictCopy> copies;
     EXPECT_TRUE(FindConflictCopies(DataFile(side), copies).IsOk());

@@ -57,6 +57,10 @@ protected:
     // pass.dat made on A with `entries`, in step on both.
     void StartFrom(const std::vector<TestEntry>& entries);
 
+    // What each side changed while apart scanned, the connection made again,
+    // and both waited for until in sync.
+    void Reconnect();
+
     // The conflict copies beside pass.dat on `side`.
     std::vector<ConflictCopy> Copies(Side side) const;
 
