@@ -119,6 +119,14 @@ Status TMainWindow::BeginSave() {
         busy.emplace();
         ListBox->ShowNote(LockWaitSentence(DataFileName, ShownIn::MessageBox).c_str());
     });
+    // Once a run; a note, not a box: the lock is held until the save is done.
+    static bool toldNoFileLocks = false;
+    if (begun && !Session.LockFile().empty() && !toldNoFileLocks) {
+        constexpr int noteSeconds = 10;
+        ListBox->ShowNote(NoFileLocksSentence(DataFileName, Session.LockFile()).c_str(),
+                          noteSeconds);
+        toldNoFileLocks = true;
+    }
     return begun;
 }
 

@@ -1,7 +1,8 @@
 // wardlock-cli's commands on a data file of 10,000 entries, run through the
 // command functions as the program runs them (password on a pipe, output to
 // /dev/null), beside one load and one save of the same file: a command costs
-// one load (list) or one load and one save (add), and nothing more.
+// one load (list) or one load and one save (add), and nothing more; merge
+// costs a load of each file and one save.
 //
 //   build-release/bench/bench_cli
 
@@ -83,6 +84,10 @@ std::string FreshCopy() {
 
 // Runs one command with `input` as its standard input; exits on failure.
 void RunCommand(const CliArguments& arguments, const std::string& input) {
+    using Command = CommandOutcome (*)(const CommandContext&);
+    const Command run = arguments.Command == CliCommand::List  ? RunList
+                        : arguments.Command == CliCommand::Add ? RunAdd
+                                                               : RunMerge;
     int in[2];
     if (::pipe(in) != 0 ||
         ::write(in[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
@@ -91,8 +96,7 @@ void RunCommand(const CliArguments& arguments, const std::string& input) {
     ::close(in[1]);
     static const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     PasswordInput passwords(in[0]);
-    const CommandOutcome outcome =
-        (arguments.Command == CliCommand::List ? RunList : RunAdd)({arguments, passwords, devNull});
+    const CommandOutcome outcome = run({arguments, passwords, devNull});
     ::close(in[0]);
     if (!outcome.IsOk()) {
         std::fprintf(stderr, "%s\n", outcome.Error.c_str());
@@ -147,6 +151,62 @@ void BM_CliAdd(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CliAdd)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A Syncthing conflict copy of the 10,000 entries, one password changed and
+// one entry added on the other computer, written once.
+const std::string& ConflictCopy() {
+    static const std::string path = [] {
+        const std::string file = Directory() + "/copy.dat";
+        TPassList list;
+        if (!LoadData(Original(), Password(), list)) {
+            std::exit(1);
+        }
+        TPassListEntry changed = list.EntryAt(Entries / 2);
+        SetEntryTexts(changed, FieldText(changed.account), FieldText(changed.username),
+                      "changed there", FieldText(changed.notes));
+        if (!list.RemoveAt(Entries / 2) || !list.Insert(changed) ||
+            !list.Insert(MakeEntry("Added there", "someone", "pw")) ||
+            !ReplaceDataFile(file, Password(), list)) {
+            std::fprintf(stderr, "could not write %s\n", file.c_str());
+            std::exit(1);
+        }
+        return file;
+    }();
+    return path;
+}
+
+// wardlock-cli merge: finds the copy, opens both files, merges, saves, removes
+// the copy; its floor is two loads and one save of the merged 10,002 entries.
+void BM_CliMerge(benchmark::State& state) {
+    CliArguments arguments;
+    arguments.Command = CliCommand::Merge;
+    const std::string copy = Directory() + "/pass.sync-conflict-20270103-161319-UNRTABE.dat";
+    for (auto _ : state) {
+        state.PauseTiming();
+        arguments.File = FreshCopy();
+        std::filesystem::copy_file(ConflictCopy(), copy,
+                                   std::filesystem::copy_options::overwrite_existing);
+        state.ResumeTiming();
+        RunCommand(arguments, std::string(Typed) + "\n");
+    }
+}
+BENCHMARK(BM_CliMerge)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MergeFloor(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string file = FreshCopy();
+        state.ResumeTiming();
+        TPassList list;
+        TPassList copy;
+        if (!LoadData(file, Password(), list) || !LoadData(ConflictCopy(), Password(), copy) ||
+            !list.Insert(copy.EntryAt(0)) || !list.Insert(copy.EntryAt(1)) ||
+            !ReplaceDataFile(file, Password(), list)) {
+            state.SkipWithError("load or save failed");
+        }
+    }
+}
+BENCHMARK(BM_MergeFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

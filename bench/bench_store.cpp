@@ -14,6 +14,7 @@
 #include "data_file.h"
 #include "data_file_at_path.h"
 #include "entry_merge.h"
+#include "file_merge.h"
 #include "file_reading.h"
 #include "file_session.h"
 #include "pad_password.h"
@@ -495,6 +496,66 @@ BENCHMARK(BM_MergingSave)->Apply(MergeArgs);
 BENCHMARK(BM_SessionMergingSave)->Apply(MergeArgs);
 BENCHMARK(BM_MergeEntries)->Apply(MergeArgs);
 BENCHMARK(BM_MergeBase)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A sync tool's conflict copy of 10,000 entries merged into a list of as
+// many (file_merge.h), in the scenarios above (the copy is "theirs"): the
+// merge into the list alone, with the base known and without one (every
+// entry of both kept), and the whole store path of wardlock-cli merge and
+// the window short of the save: the copy opened with its password (one
+// unseal per block), the base looked for among the versions kept (none
+// here), the merge into the list.
+void BM_CopyMerge(benchmark::State& state) {
+    SetBlockThreadLimit(0);
+    const MergeSides& sides =
+        Sides(static_cast<MergeScenario>(state.range(0)), static_cast<std::size_t>(state.range(1)));
+    const bool withBase = state.range(2) != 0;
+    EntryBuffer copy;
+    if (!ReadDataFile(sides.TheirsPath, Password(), copy)) {
+        state.SkipWithError("open failed");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        TPassList list;
+        (void)list.InsertMany(ListView(sides.Mine));
+        state.ResumeTiming();
+        const CopyMerge merged =
+            MergeConflictCopy(list, copy.View(), withBase ? sides.Base.get() : nullptr);
+        benchmark::DoNotOptimize(merged.NothingNew);
+    }
+}
+
+void BM_CopyMergeFromFile(benchmark::State& state) {
+    SetBlockThreadLimit(0);
+    const MergeSides& sides =
+        Sides(static_cast<MergeScenario>(state.range(0)), static_cast<std::size_t>(state.range(1)));
+    const FileVersions none(BenchDirectory() + "/no-versions");
+    for (auto _ : state) {
+        state.PauseTiming();
+        TPassList list;
+        (void)list.InsertMany(ListView(sides.Mine));
+        state.ResumeTiming();
+        std::array<char, MasterPasswordSize> password = Password();
+        const CopyOpening copy = OpenConflictCopy(sides.TheirsPath, password);
+        if (!copy.IsOpen()) {
+            state.SkipWithError("open failed");
+            break;
+        }
+        const CopyMerge merged = MergeConflictCopy(
+            list, MergeSide{sides.BaseImage.View(), {}, Password(), 0}, copy, password, none);
+        benchmark::DoNotOptimize(merged.NothingNew);
+    }
+}
+
+void CopyMergeArgs(benchmark::internal::Benchmark* bench) {
+    for (int scenario = 0; scenario < 4; ++scenario) {
+        bench->Args({scenario, 10000, 0});
+        bench->Args({scenario, 10000, 1});
+    }
+    bench->ArgNames({"scenario", "entries", "base"})->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+BENCHMARK(BM_CopyMerge)->Apply(CopyMergeArgs);
+BENCHMARK(BM_CopyMergeFromFile)->Apply(MergeArgs);
 
 } // namespace
 

@@ -20,6 +20,15 @@ std::function<void()> WaitingNote(const std::string& path) {
     return [path] { WriteWarning(LockWaitSentence(path, ShownIn::ErrorLine)); };
 }
 
+// Said once a run: the later saves of the run take the lock file as well.
+void TellIfNoFileLocks(const std::string& path, const DataFileSession& session) {
+    static bool told = false;
+    if (!told && !session.LockFile().empty()) {
+        WriteWarning(NoFileLocksSentence(path, session.LockFile()));
+        told = true;
+    }
+}
+
 CommandOutcome ReadFailure(const std::string& path, const Status& status) {
     if (status.Error == ENOENT) {
         return MissingDataFile(path);
@@ -43,6 +52,7 @@ Status ReadOnce(const std::string& path, DataFileRead& file, DataFileLock lock,
         if (Status begun = file.Session.Begin(WaitingNote(path)); !begun) {
             return begun;
         }
+        TellIfNoFileLocks(path, file.Session);
         image = file.Session.ReadImage();
     } else if (Status read = ReadDataFileImage(path, image); !read) {
         return read;
@@ -190,6 +200,7 @@ CommandOutcome ReplaceOpened(const std::string& path, OpenedDataFile& file,
         if (Status begun = session.Begin(WaitingNote(path)); !begun) {
             return ReadFailure(path, begun);
         }
+        TellIfNoFileLocks(path, session);
         // wardlock-cli never merges: a file changed since its read is the user's to look at.
         if (!session.StillAsLoaded()) {
             return CommandOutcome::Failed(ChangedSinceReadSentence(path));

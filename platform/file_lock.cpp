@@ -1,6 +1,8 @@
 #include "file_lock.h"
 
+#include "file_links.h"
 #include "file_system_ops.h"
+#include "temporary_files.h"
 
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -13,6 +15,21 @@ namespace {
 constexpr std::chrono::milliseconds RetryInterval{25};
 constexpr int MaxReplacedWhileLocking = 100; // a path swapped this often is given up on
 
+bool HasNoLocks(int error) {
+    return error == ENOLCK || error == ENOSYS || error == EOPNOTSUPP || error == EINVAL;
+}
+
+Status StillBusy(const std::string& path) {
+    return Status::Failure(EWOULDBLOCK, path + " is still being saved by another program");
+}
+
+// The lock file beside the file the links at `path` lead to, where the
+// temporary files of its saves go too.
+std::string LockFileOf(const std::string& path) {
+    LinkTarget target;
+    return LockFileName(FollowLinks(path, target) ? target.Path : path);
+}
+
 } // namespace
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept {
@@ -20,7 +37,9 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
         Release();
         Fd = other.Fd;
         Identity = other.Identity;
+        ByFile = std::move(other.ByFile);
         other.Fd = -1;
+        other.ByFile = {};
     }
     return *this;
 }
@@ -28,10 +47,65 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
 void FileLock::Release() noexcept {
     if (Fd >= 0) {
         const FileSystemOps& ops = CurrentFileSystemOps();
-        ops.Lock(Fd, LOCK_UN);
+        if (ByFile.Path.empty()) {
+            ops.Lock(Fd, LOCK_UN);
+        }
         ops.CloseRead(Fd);
         Fd = -1;
     }
+    ReleaseLockFile(ByFile);
+}
+
+// Holding the lock file, the file at `path` is the one locked.
+Status FileLock::OpenLocked(const std::string& path) {
+    const FileSystemOps& ops = CurrentFileSystemOps();
+    const int fd = ops.OpenRead(path.c_str());
+    if (fd < 0) {
+        const int error = errno;
+        return Status::FromErrno(error, path + " could not be opened");
+    }
+    struct stat opened {};
+    if (ops.StatOpen(fd, &opened) != 0) {
+        const int error = errno;
+        ops.CloseRead(fd);
+        return Status::FromErrno(error, path + " could not be examined");
+    }
+    if (!S_ISREG(opened.st_mode)) {
+        ops.CloseRead(fd);
+        return NotRegularFile(path);
+    }
+    Fd = fd;
+    Identity = {opened.st_dev, opened.st_ino};
+    return Status::Ok();
+}
+
+Status FileLock::AcquireLockFile(const std::string& path,
+                                 std::chrono::steady_clock::time_point deadline,
+                                 const std::function<void()>& waiting, bool& told) {
+    const std::string lockFile = LockFileOf(path);
+    for (;;) {
+        const Status tried = TryLockFile(lockFile, ByFile);
+        if (tried) {
+            break;
+        }
+        if (tried.Error != EEXIST) {
+            return Status::Failure(tried.Error, path + " could not be locked: " + tried.Reason);
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return StillBusy(path);
+        }
+        if (!told && waiting) {
+            waiting();
+        }
+        told = true;
+        std::this_thread::sleep_for(RetryInterval);
+    }
+    // The name is ours now: whatever file it names is the one locked.
+    if (Status opened = OpenLocked(path); !opened) {
+        ReleaseLockFile(ByFile);
+        return opened;
+    }
+    return Status::Ok();
 }
 
 Status FileLock::Acquire(const std::string& path, std::chrono::milliseconds wait,
@@ -61,16 +135,16 @@ Status FileLock::Acquire(const std::string& path, std::chrono::milliseconds wait
             if (error == EINTR) {
                 continue;
             }
-            // A file system without locks: the save's check that the file is
-            // still the one it read is all there is, as it is against a sync tool.
-            if (error == ENOLCK || error == ENOSYS || error == EOPNOTSUPP || error == EINVAL) {
-                break;
+            if (HasNoLocks(error)) {
+                // Without the lock file the exchange alone is left, which
+                // cannot keep three writers apart.
+                ops.CloseRead(fd);
+                return AcquireLockFile(path, deadline, waiting, told);
             }
             if (error != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
                 ops.CloseRead(fd);
                 if (error == EWOULDBLOCK) {
-                    return Status::Failure(EWOULDBLOCK,
-                                           path + " is still being saved by another program");
+                    return StillBusy(path);
                 }
                 return Status::FromErrno(error, path + " could not be locked");
             }

@@ -1,12 +1,18 @@
 #pragma once
-// The temporary files a replace (safe_replace.h) writes beside the file it
-// replaces: their names, which process made one, and the clean-up of those
-// that killed replaces left behind. The one place that knows their pattern,
-// ".NAME.tmp-PID-COUNT-HEX".
+// The files Wardlock keeps beside a file it replaces: the temporary files a
+// replace (safe_replace.h) writes, their names, which process made one, and
+// the clean-up of those that killed replaces left behind (the one place that
+// knows their pattern, ".NAME.tmp-PID-COUNT-HEX"); and the writers' lock file
+// where the file system has no locks (lock_file.h).
 
 #include <sys/types.h>
 
 #include <string>
+
+// The lock file of the data file at `path` (the end of its links): "pass.dat.lock".
+inline std::string LockFileName(const std::string& path) {
+    return path + ".lock";
+}
 
 // A fresh name in `directory` for a replace of the file `name`.
 std::string TemporaryName(const std::string& directory, const std::string& name);

@@ -39,6 +39,8 @@ public:
     Status Begin(const std::string& path, const std::function<void()>& waiting = {},
                  std::chrono::milliseconds wait = DefaultLockWait);
     bool IsHeld() const { return Lock.IsHeld(); }
+    // The lock file held where the file system has no locks; empty otherwise.
+    const std::string& LockFile() const { return Lock.LockFile(); }
     const DataFileImage& Image() const { return Current; }
 
     // Replaces the file, still under the lock; Image() then holds what was written.

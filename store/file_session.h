@@ -83,6 +83,8 @@ public:
     Status Begin(const std::function<void()>& waiting = {},
                  std::chrono::milliseconds wait = DefaultLockWait);
     bool IsHeld() const { return Update.IsHeld(); }
+    // The lock file Begin took where the file system has no locks; empty otherwise.
+    const std::string& LockFile() const { return Update.LockFile(); }
     void End();
     // What Begin read.
     const DataFileImage& ReadImage() const { return Update.Image(); }

@@ -173,3 +173,8 @@ std::string LockBusySentence(const std::string& file, ShownIn where) {
                         "moment."
                : file + " is still being saved by another program; try again";
 }
+
+std::string NoFileLocksSentence(const std::string& file, const std::string& lockFile) {
+    return file + " is on a file system that has no locks; Wardlock uses the lock file " +
+           lockFile + " instead.";
+}

@@ -76,6 +76,9 @@ std::string ChangedSinceReadSentence(const std::string& file);
 std::string LockWaitSentence(const std::string& file, ShownIn where);
 // When the lock stayed taken for the whole wait.
 std::string LockBusySentence(const std::string& file, ShownIn where);
+// Told once a run where the file system gives no locks and the lock file
+// `lockFile` stands in: the same in both places.
+std::string NoFileLocksSentence(const std::string& file, const std::string& lockFile);
 
 // Any outcome but Match.
 std::string FailureSentence(const std::string& file, const PasswordCheckResult& result,

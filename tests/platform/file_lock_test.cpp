@@ -3,6 +3,7 @@
 // waited on, and leftovers of killed saves go while the lock is held.
 
 #include "file_lock.h"
+#include "lock_file.h"
 #include "safe_replace.h"
 #include "scratch_dir.h"
 #include "temporary_files.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -151,19 +153,100 @@ TEST_F(FileLockTest, MissingAndFifoFilesAreRefusedAtOnce) {
     EXPECT_EQ(fifo.Reason, PathIn("fifo") + " is not a regular file");
 }
 
-// A file system without locks: the lock is had without one (the save's own
-// check remains); any other failure is told.
-TEST_F(FileLockTest, AFileSystemWithoutLocksIsNoFailure) {
-    WriteText(PathIn("pass.dat"), "data");
+// A file system without locks: the lock is the lock file beside the data
+// file, naming this host and process, waited for as the flock is and gone
+// once let go; any other failure is told.
+TEST_F(FileLockTest, AFileSystemWithoutLocksTakesTheLockFile) {
+    const std::string path = PathIn("pass.dat");
+    WriteText(path, "data");
     for (const int error : {ENOLCK, EOPNOTSUPP, EIO}) {
         SCOPED_TRACE(error);
         FileFaultPlan plan;
-        plan.Fail(FileStep::Lock, error);
+        plan.Fail(FileStep::Lock, error, FaultRepeat::Always);
         FileLock lock;
-        const Status status = lock.Acquire(PathIn("pass.dat"), 0ms);
-        EXPECT_EQ(status.IsOk(), error != EIO) << status.Reason;
-        EXPECT_EQ(lock.IsHeld(), error != EIO);
+        const Status status = lock.Acquire(path, 0ms);
+        ASSERT_EQ(status.IsOk(), error != EIO) << status.Reason;
+        if (error == EIO) {
+            EXPECT_FALSE(lock.IsHeld());
+            EXPECT_EQ(ReadText(path + ".lock"), "");
+            continue;
+        }
+        EXPECT_EQ(lock.LockFile(), path + ".lock");
+        EXPECT_EQ(ReadText(path + ".lock"), LockFileText(ThisHost(), ::getpid()));
+        FileLock second;
+        int told = 0;
+        EXPECT_EQ(second.Acquire(path, 100ms, [&] { ++told; }).Error, EWOULDBLOCK);
+        EXPECT_EQ(told, 1);
+        lock.Release();
+        EXPECT_EQ(Listing(Directory), std::vector<std::string>{"pass.dat"});
+        EXPECT_TRUE(second.Acquire(path, 0ms).IsOk());
     }
+}
+
+// A lock file a killed writer left is taken over: one of a process of this
+// host that is gone, or any that is older than the bound. A young one of
+// another host, or of a process that runs, is waited for.
+TEST_F(FileLockTest, AStaleLockFileIsTakenOver) {
+    pid_t gone = 4194304; // as below: the highest free process number
+    while (gone > 1 && (::kill(gone, 0) == 0 || errno != ESRCH)) {
+        --gone;
+    }
+    const auto old = std::chrono::system_clock::now() - StaleLockFileAge - 1min;
+    const auto young = std::chrono::system_clock::now() - StaleLockFileAge + 1min;
+    const struct {
+        std::string Text;
+        std::chrono::system_clock::time_point Modified;
+        bool TakenOver;
+    } cases[] = {
+        {LockFileText(ThisHost(), gone), std::chrono::system_clock::now(), true},
+        {LockFileText(ThisHost(), ::getppid()), young, false},
+        {LockFileText(ThisHost(), ::getppid()), old, true},
+        {LockFileText("another-host", gone), old, true},
+        {LockFileText("another-host", gone), young, false},
+        {"", old, true},
+        {"", std::chrono::system_clock::now(), false},
+    };
+    const std::string path = PathIn("pass.dat");
+    WriteText(path, "data");
+    for (const auto& [text, modified, takenOver] : cases) {
+        SCOPED_TRACE(text + (modified == old ? " (old)" : ""));
+        WriteText(path + ".lock", text);
+        const auto since = modified.time_since_epoch();
+        const struct timespec times[2] = {
+            {0, UTIME_OMIT},
+            {static_cast<time_t>(std::chrono::duration_cast<std::chrono::seconds>(since).count()),
+             0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (path + ".lock").c_str(), times, 0), 0);
+        FileFaultPlan plan;
+        plan.Fail(FileStep::Lock, ENOLCK, FaultRepeat::Always);
+        FileLock lock;
+        const Status status = lock.Acquire(path, 0ms);
+        EXPECT_EQ(status.IsOk(), takenOver) << status.Reason;
+        EXPECT_EQ(ReadText(path + ".lock"),
+                  takenOver ? LockFileText(ThisHost(), ::getpid()) : text);
+        lock.Release();
+        const std::vector<std::string> left =
+            takenOver ? std::vector<std::string>{"pass.dat"}
+                      : std::vector<std::string>{"pass.dat", "pass.dat.lock"};
+        EXPECT_EQ(Listing(Directory), left); // nothing moved aside stays
+        ::unlink((path + ".lock").c_str());
+    }
+}
+
+// A lock file put in place of ours (another writer took it over) is theirs:
+// letting go leaves it.
+TEST_F(FileLockTest, LettingGoRemovesOnlyOurOwnLockFile) {
+    const std::string path = PathIn("pass.dat");
+    WriteText(path, "data");
+    FileFaultPlan plan;
+    plan.Fail(FileStep::Lock, EOPNOTSUPP, FaultRepeat::Always);
+    FileLock lock;
+    ASSERT_TRUE(lock.Acquire(path, 0ms).IsOk());
+    const std::string theirs = LockFileText("another-host", 42);
+    WriteText(PathIn("theirs"), theirs);
+    ASSERT_EQ(::rename(PathIn("theirs").c_str(), (path + ".lock").c_str()), 0);
+    lock.Release();
+    EXPECT_EQ(ReadText(path + ".lock"), theirs);
 }
 
 // Only the replace's own pattern, only of processes that are gone: the

@@ -4,6 +4,7 @@
 
 #include "entry_merge.h"
 #include "make_entry.h"
+#include "merge_sides.h"
 
 #include <gtest/gtest.h>
 
@@ -22,29 +23,8 @@ void PrintTo(const MergeConflict& conflict, std::ostream* out) {
 
 namespace {
 
-// "account/password" per entry, every user name "user" and notes empty, so
-// "a/1" and "b/1" differ in their account name alone (a rename); the merge's
-// order is not what is judged.
-using Entries = std::vector<std::string>;
+using Entries = MergeNames;
 using Kind = MergeConflictKind;
-
-std::vector<TPassListEntry> Make(const Entries& names) {
-    std::vector<TPassListEntry> out;
-    for (const std::string& name : names) {
-        const auto slash = name.find('/');
-        out.push_back(MakeEntry(name.substr(0, slash), "user", name.substr(slash + 1)));
-    }
-    return out;
-}
-
-Entries Sorted(std::span<const TPassListEntry> entries) {
-    Entries out;
-    for (const TPassListEntry& e : entries) {
-        out.push_back(std::string(FieldText(e.account)) + "/" + std::string(FieldText(e.password)));
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
 
 struct Theirs {
     std::size_t Added = 0, Changed = 0, Removed = 0;

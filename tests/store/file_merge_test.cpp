@@ -6,6 +6,7 @@
 
 #include "data_file_open.h"
 #include "make_entry.h"
+#include "merge_sides.h"
 #include "scratch_dir.h"
 #include "test_entries.h"
 #include "test_files.h"
@@ -20,26 +21,7 @@
 
 namespace {
 
-// "account/password" per entry, user names all "user".
-using Names = std::vector<std::string>;
-
-std::vector<TPassListEntry> Make(const Names& names) {
-    std::vector<TPassListEntry> out;
-    for (const std::string& name : names) {
-        const auto slash = name.find('/');
-        out.push_back(MakeEntry(name.substr(0, slash), "user", name.substr(slash + 1)));
-    }
-    return out;
-}
-
-Names Sorted(std::span<const TPassListEntry> entries) {
-    Names out;
-    for (const TPassListEntry& e : entries) {
-        out.push_back(std::string(FieldText(e.account)) + "/" + std::string(FieldText(e.password)));
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
+using Names = MergeNames;
 
 void Fill(TPassList& list, const Names& names) {
     const std::vector<TPassListEntry> entries = Make(names);

@@ -175,6 +175,12 @@ TEST(FailureSentence, EachEventHasItsWords) {
          "./pass.dat is damaged: it is shorter than one block (12 bytes)"},
         {"changed since the read", ChangedSinceReadSentence("./pass.dat"),
          "./pass.dat was changed by another program meanwhile; nothing was saved"},
+        {"no locks, window", NoFileLocksSentence("pass.dat", "pass.dat.lock"),
+         "pass.dat is on a file system that has no locks; Wardlock uses the lock file "
+         "pass.dat.lock instead."},
+        {"no locks, line", NoFileLocksSentence("/mnt/share/pass.dat", "/mnt/share/pass.dat.lock"),
+         "/mnt/share/pass.dat is on a file system that has no locks; Wardlock uses the lock file "
+         "/mnt/share/pass.dat.lock instead."},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.Text, c.Expected) << c.Event;

@@ -1,0 +1,139 @@
+// The window on a file system that gives no locks (flock fails, as on a
+// network file system without lock support): it says so once and takes the
+// lock file beside pass.dat, as wardlock-cli does, so that a window saving
+// among a storm of wardlock-cli adds loses nothing either side reported saved.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app_test_support.h"
+#include "main_window.h"
+#include "my_app.h"
+#include "no_locks.h"
+#include "program_run.h"
+#include "shared_file_support.h"
+#include "testing/file_faults.h"
+#include "window_constants.h"
+
+namespace {
+
+using NoLocksTest = AppTest;
+
+const char* const NoLocksNote =
+    "pass.dat is on a file system that has no locks; Wardlock uses the lock file pass.dat.lock "
+    "instead.";
+
+constexpr int WindowSaves = 10;
+
+TEST_F(NoLocksTest, TheWindowSaysItUsesTheLockFile) {
+    FileFaultPlan plan;
+    plan.Fail(FileStep::Lock, ENOLCK, FaultRepeat::Always);
+    UserDriver user;
+    OpenAndAddMine(user);
+    user.OnMainWindow([](WindowView& main) {
+        main.Press("Ctrl+S");
+        EXPECT_EQ(LastNoteShown(), NoLocksNote);
+        EXPECT_FALSE(std::filesystem::exists("pass.dat.lock"));
+        main.Click(IDC_QUIT);
+    });
+    TMyApp app;
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_TRUE(user.MessageBoxes().empty());
+    EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
+              (std::vector<std::string>{"mine", "one"}));
+}
+
+// Run by the storm below as a window of its own: adds an entry and saves it
+// (Save on the menu), ten times, answering the note of each merge.
+TEST(StormWindow, AddsAndSaves) {
+    const char* dir = std::getenv("WARDLOCK_STORM_WINDOW");
+    if (dir == nullptr) {
+        GTEST_SKIP() << "run by NoLocksTest.AWindowSavingAmongAStormOfAddsLosesNothing";
+    }
+    ASSERT_EQ(::chdir(dir), 0);
+    UserDriver user(60000);
+    EnterPassword(user, "master");
+    for (int i = 0; i < WindowSaves; ++i) {
+        AddOrEdit(user, IDC_ADD, Named("window-" + std::to_string(i)));
+        user.OnMainWindow([](WindowView& main) { main.PickMenu(CM_SAVE); });
+        user.OnAnyWindow([](WindowView& top) {
+            if (top.IsMessageBox()) {
+                top.Answer(IDOK);
+            }
+        });
+    }
+    user.OnMainWindow([](WindowView& main) { main.Click(IDC_QUIT); });
+    TMyApp app;
+    EXPECT_EQ(app.Run(), 0);
+    for (const TSeenMessageBox& box : user.MessageBoxes()) {
+        // Only the notes of merges: no save failed.
+        EXPECT_TRUE(box.Text.starts_with("pass.dat had been changed by another program."))
+            << box.Text;
+    }
+}
+
+// Eight wardlock-cli writers of 25 adds each and a window saving ten times,
+// all at once and all without flock: every entry either side reported saved
+// is in the file, and the lock file is gone.
+TEST_F(NoLocksTest, AWindowSavingAmongAStormOfAddsLosesNothing) {
+    constexpr int writers = 8;
+    constexpr int addsEach = 25;
+    WriteDataFile("master", {Named("one")});
+    WriteText("pass.ini", AutoSaveOff);
+    const std::string here = std::filesystem::current_path().string();
+    NoFileLocks noLocks("ENOLCK");
+    ::setenv("WARDLOCK_STORM_WINDOW", here.c_str(), 1);
+    RunningProgram window("/proc/self/exe", here, {"--gtest_filter=StormWindow.AddsAndSaves"});
+    ::unsetenv("WARDLOCK_STORM_WINDOW");
+    std::vector<std::set<std::string>> added(writers);
+    std::vector<std::string> failures(writers);
+    std::vector<std::thread> running;
+    for (int writer = 0; writer < writers; ++writer) {
+        running.emplace_back([&, writer] {
+            for (int i = 0; i < addsEach; ++i) {
+                const std::string account =
+                    "cli" + std::to_string(writer) + "-" + std::to_string(i);
+                const ProgramRun run =
+                    RunProgram(WARDLOCK_CLI, here, {"add", account}, "master\npw\n");
+                if (run.Exit == 0) {
+                    added[writer].insert(account);
+                } else {
+                    failures[writer] += account + ": " + run.Err;
+                }
+            }
+        });
+    }
+    for (std::thread& writer : running) {
+        writer.join();
+    }
+    const ProgramRun windowRun = window.Finish();
+    EXPECT_EQ(windowRun.Exit, 0) << windowRun.Out;
+    std::multiset<std::string> names;
+    for (const TestEntry& entry : ReadBack("pass.dat", "master")) {
+        names.insert(entry.Account);
+    }
+    EXPECT_EQ(names.count("one"), 1u);
+    for (int i = 0; i < WindowSaves; ++i) {
+        EXPECT_EQ(names.count("window-" + std::to_string(i)), 1u) << i;
+    }
+    for (int writer = 0; writer < writers; ++writer) {
+        EXPECT_EQ(failures[writer], "");
+        for (const std::string& account : added[writer]) {
+            EXPECT_EQ(names.count(account), 1u) << account << " was reported added";
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists("pass.dat.lock"));
+}
+
+} // namespace
