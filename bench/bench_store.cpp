@@ -278,9 +278,9 @@ BENCHMARK(BM_SaveOnThreads)->Apply(ThreadArgs);
 // A merging save as the file session makes it, against a plain save of the
 // same file. Three sides: the base (what was loaded, kept as a MergeBase),
 // this window's list and the other program's file. Timed: read that file,
-// check the password, open it keeping its sealed blocks, merge, put the
-// result in a list, save it (carrying the untouched blocks over) and make the
-// next base from it. BM_SaveMerged saves the same merged list with ReplaceDataFile.
+// check the password, open it, merge, put the result in a list, save it
+// (every block sealed anew) and make the next base from it. BM_SaveMerged
+// saves the same merged list with ReplaceDataFile. Both on every core.
 enum class MergeScenario : std::uint8_t {
     OneChangeEach,     // one password changed here, another there
     EveryEntryChanged, // every password changed here, every note there: all kept twice
@@ -382,14 +382,13 @@ bool MergingSave(const MergeSides& sides, const std::string& path) {
     if (!CheckPasswordIn(file, sides.TheirsPath, password).IsMatch()) {
         return false;
     }
-    SealedEntries theirs;
-    if (!DecodeSealedEntries(file, sides.TheirsPath, Password(), theirs)) {
+    EntryBuffer theirs;
+    if (!DecodeDataFile(file, sides.TheirsPath, Password(), theirs)) {
         return false;
     }
-    const EntryMerge merge = MergeEntries(*sides.Base, ListView(sides.Mine), theirs.Entries.View());
+    const EntryMerge merge = MergeEntries(*sides.Base, ListView(sides.Mine), theirs.View());
     TPassList merged;
-    if (!merged.InsertMany(merge.Entries.View()) ||
-        !ReplaceDataFileReusing(path, Password(), merged, theirs)) {
+    if (!merged.InsertMany(merge.Entries.View()) || !ReplaceDataFile(path, Password(), merged)) {
         return false;
     }
     const MergeBase next(ListView(merged));
@@ -459,19 +458,18 @@ void BM_MergeEntries(benchmark::State& state) {
     SetBlockThreadLimit(0); // the merge on every core
     const MergeSides& sides =
         Sides(static_cast<MergeScenario>(state.range(0)), static_cast<std::size_t>(state.range(1)));
-    SealedEntries theirs;
+    EntryBuffer theirs;
     const std::vector<std::uint8_t> file = [&] {
         std::vector<std::uint8_t> bytes;
         (void)ReadWholeFile(sides.TheirsPath, bytes);
         return bytes;
     }();
-    if (!DecodeSealedEntries(file, sides.TheirsPath, Password(), theirs)) {
+    if (!DecodeDataFile(file, sides.TheirsPath, Password(), theirs)) {
         state.SkipWithError("open failed");
         return;
     }
     for (auto _ : state) {
-        const EntryMerge merge =
-            MergeEntries(*sides.Base, ListView(sides.Mine), theirs.Entries.View());
+        const EntryMerge merge = MergeEntries(*sides.Base, ListView(sides.Mine), theirs.View());
         benchmark::DoNotOptimize(merge.Entries.Size());
     }
 }

@@ -8,9 +8,11 @@
 #include <cstddef>
 #include <functional>
 
-// Below this many blocks per run another thread does not pay for its start
-// (a block costs about 10 microseconds, a thread's start and join about 50).
-inline constexpr std::size_t BlocksPerThreadMinimum = 64;
+// Below this many blocks per run another thread does not pay for itself: a
+// block takes about 10 microseconds, and on a busy machine a new thread may
+// wait a millisecond or more for a core (128 entries on two threads took twice
+// as long as on one).
+inline constexpr std::size_t BlocksPerThreadMinimum = 256;
 
 // Runs for `blocks` blocks: one per core (or per the limit below), no more than
 // one per BlocksPerThreadMinimum blocks, at least one.

@@ -10,11 +10,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <functional>
 #include <limits>
 #include <new>
 #include <optional>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 static_assert(DataBlockSize == static_cast<std::size_t>(TCrypt::BlockSize));
@@ -123,100 +122,13 @@ private:
     std::vector<Failure> Runs; // in file order: each run fails at its first bad block
 };
 
-// Whether an unsealed block holds exactly what SealEntry seals for `entry`:
-// the entry's bytes as they were cut, zeros behind them.
-bool IsCanonicalBlock(const std::uint8_t* block, const TPassListEntry& entry) {
-    if (std::memcmp(block, &entry, sizeof entry) != 0) {
-        return false;
-    }
-    return std::all_of(block + sizeof entry, block + DataBlockSize,
-                       [](std::uint8_t byte) { return byte == 0; });
-}
-
-struct TextsHash {
-    std::size_t operator()(const TPassListEntry* entry) const {
-        const std::hash<std::string_view> hash;
-        std::size_t h = hash(FieldText(entry->account));
-        for (const std::string_view text :
-             {FieldText(entry->username), FieldText(entry->password), FieldText(entry->notes)}) {
-            h = h * 0x9e3779b97f4a7c15ULL ^ hash(text);
-        }
-        return h;
-    }
-};
-struct TextsEqual {
-    bool operator()(const TPassListEntry* a, const TPassListEntry* b) const {
-        return FieldText(a->account) == FieldText(b->account) &&
-               FieldText(a->username) == FieldText(b->username) &&
-               FieldText(a->password) == FieldText(b->password) &&
-               FieldText(a->notes) == FieldText(b->notes);
-    }
-};
-
-// The reusable blocks of a SealedEntries by their entries' texts, each handed out once.
-class BlockFinder {
-public:
-    explicit BlockFinder(const SealedEntries& from) : From(from) {
-        Index.reserve(from.Entries.Size());
-        for (std::size_t i = from.Entries.Size(); i-- > 0;) {
-            if (from.Reusable[i]) {
-                Index[&from.Entries[i]].push_back(i); // popped from the back: file order
-            }
-        }
-    }
-    // The sealed block for `entry`, or null; null for good once a block does
-    // not open under `masterPassword` as its entry.
-    const std::uint8_t* Take(const TPassListEntry& entry,
-                             std::span<const char, MasterPasswordSize> masterPassword) {
-        auto it = Index.find(&entry);
-        if (it == Index.end() || it->second.empty() ||
-            !KeyFits(it->second.back(), masterPassword)) {
-            return nullptr;
-        }
-        const std::size_t i = it->second.back();
-        it->second.pop_back();
-        return From.Blocks.data() + i * DataBlockSize;
-    }
-
-private:
-    bool KeyFits(std::size_t i, std::span<const char, MasterPasswordSize> masterPassword) {
-        if (!Checked) {
-            std::uint8_t block[DataBlockSize];
-            WipeGuard blockGuard(block);
-            std::memcpy(block, From.Blocks.data() + i * DataBlockSize, DataBlockSize);
-            TCrypt crypt;
-            Fits = crypt.Unseal(block, DataBlockSize, masterPassword.data()) >= 0 &&
-                   IsCanonicalBlock(block, From.Entries[i]);
-            Checked = true;
-        }
-        return Fits;
-    }
-
-    const SealedEntries& From;
-    std::unordered_map<const TPassListEntry*, std::vector<std::size_t>, TextsHash, TextsEqual>
-        Index;
-    bool Checked = false;
-    bool Fits = false;
-};
-
 // Header block, then one block per entry of `list` (none when null), into
-// `file`, sealed on the block threads; with `reuse`, blocks of it are carried
-// over where they may be.
+// `file`, every block sealed anew on the block threads: no two files share a block.
 DataFileResult SealDataFile(const std::string& path,
                             std::span<const char, MasterPasswordSize> masterPassword,
-                            const TPassList* list, std::vector<std::uint8_t>& file,
-                            const SealedEntries* reuse) {
+                            const TPassList* list, std::vector<std::uint8_t>& file) {
     const std::size_t count = list != nullptr ? list->Count() : 0;
     file.assign((count + 1) * DataBlockSize, 0);
-    // Decided first, on this thread: the finder hands each block out once.
-    std::vector<const std::uint8_t*> carried;
-    if (reuse != nullptr) {
-        BlockFinder finder(*reuse);
-        carried.resize(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            carried[i] = finder.Take(list->EntryAt(i), masterPassword);
-        }
-    }
     // Block 0 is the header, block i + 1 entry i.
     const std::size_t blocks = count + 1;
     const std::size_t runs = BlockRunsFor(blocks);
@@ -229,8 +141,6 @@ DataFileResult SealDataFile(const std::string& path,
             std::int16_t code = 0;
             if (i == 0) {
                 code = SealHeader(crypt, masterPassword, block, to);
-            } else if (!carried.empty() && carried[i - 1] != nullptr) {
-                std::memcpy(to, carried[i - 1], DataBlockSize);
             } else {
                 code = SealEntry(crypt, list->EntryAt(i - 1), block, to);
             }
@@ -261,13 +171,14 @@ DataFileOutcome PutFailureOutcome(WriteMode mode, const Status& put) {
 }
 
 // The sealed file, then replaced (or created) in one step.
-DataFileResult
-WriteDataFile(const std::string& path, std::span<const char, MasterPasswordSize> masterPassword,
-              const TPassList* list, WriteMode mode, std::vector<std::uint8_t>* written,
-              const ExpectedFile* expected = nullptr, const SealedEntries* reuse = nullptr) {
+DataFileResult WriteDataFile(const std::string& path,
+                             std::span<const char, MasterPasswordSize> masterPassword,
+                             const TPassList* list, WriteMode mode,
+                             std::vector<std::uint8_t>* written,
+                             const ExpectedFile* expected = nullptr) {
     try {
         std::vector<std::uint8_t> file;
-        DataFileResult result = SealDataFile(path, masterPassword, list, file, reuse);
+        DataFileResult result = SealDataFile(path, masterPassword, list, file);
         if (!result) {
             return result;
         }
@@ -295,11 +206,12 @@ WriteDataFile(const std::string& path, std::span<const char, MasterPasswordSize>
     }
 }
 
-// DecodeDataFile, and for SealedEntries which blocks are canonical. The
-// blocks are unsealed on the block threads, each entry into its own slot.
-DataFileResult DecodeBlocks(std::span<const std::uint8_t> file, const std::string& path,
-                            std::span<const char, MasterPasswordSize> masterPassword,
-                            EntryBuffer& entries, std::vector<bool>* canonical) {
+} // namespace
+
+// The blocks are unsealed on the block threads, each entry into its own slot.
+DataFileResult DecodeDataFile(std::span<const std::uint8_t> file, const std::string& path,
+                              std::span<const char, MasterPasswordSize> masterPassword,
+                              EntryBuffer& entries) {
     entries.Release();
     try {
         DataFileResult result;
@@ -308,8 +220,6 @@ DataFileResult DecodeBlocks(std::span<const std::uint8_t> file, const std::strin
         result.Entries = blocks > 0 ? blocks - 1 : 0;
 
         EntryBuffer staged(result.Entries);
-        // Bytes, not bits: threads write neighbouring entries at once.
-        std::vector<std::uint8_t> clean(canonical != nullptr ? result.Entries : 0, 0);
         const std::size_t runs = BlockRunsFor(result.Entries);
         FirstFailure failures(runs);
         std::vector<std::size_t> cut(runs, 0);
@@ -327,8 +237,6 @@ DataFileResult DecodeBlocks(std::span<const std::uint8_t> file, const std::strin
                     }
                     if (CopyEntry(block.Data(), staged[i])) {
                         ++cut[run];
-                    } else if (canonical != nullptr) {
-                        clean[i] = IsCanonicalBlock(block.Bytes(), staged[i]) ? 1 : 0;
                     }
                 }
             });
@@ -339,21 +247,10 @@ DataFileResult DecodeBlocks(std::span<const std::uint8_t> file, const std::strin
             result.CutEntries += n;
         }
         entries = std::move(staged);
-        if (canonical != nullptr) {
-            canonical->assign(clean.begin(), clean.end());
-        }
         return result;
     } catch (const std::bad_alloc&) {
         return OutOfMemory(path);
     }
-}
-
-} // namespace
-
-DataFileResult DecodeDataFile(std::span<const std::uint8_t> file, const std::string& path,
-                              std::span<const char, MasterPasswordSize> masterPassword,
-                              EntryBuffer& entries) {
-    return DecodeBlocks(file, path, masterPassword, entries, nullptr);
 }
 
 DataFileResult OpenImageIntoList(std::span<const std::uint8_t> file, const std::string& path,
@@ -440,39 +337,4 @@ PartialBlock ReadPartialBlock(std::span<const std::uint8_t> file,
     field(offsetof(TPassListEntry, username), TPassListEntry::UsernameWidth, partial.UsernameWhole,
           partial.Username);
     return partial;
-}
-
-DataFileResult DecodeSealedEntries(std::span<const std::uint8_t> file, const std::string& path,
-                                   std::span<const char, MasterPasswordSize> masterPassword,
-                                   SealedEntries& sealed) {
-    sealed = {};
-    DataFileResult result =
-        DecodeBlocks(file, path, masterPassword, sealed.Entries, &sealed.Reusable);
-    if (!result) {
-        return result;
-    }
-    try {
-        const auto begin = file.begin() + static_cast<std::ptrdiff_t>(DataBlockSize);
-        sealed.Blocks.assign(begin,
-                             begin + static_cast<std::ptrdiff_t>(result.Entries * DataBlockSize));
-    } catch (const std::bad_alloc&) {
-        sealed = {};
-        return OutOfMemory(path);
-    }
-    return result;
-}
-
-DataFileResult ReplaceDataFileReusing(const std::string& path,
-                                      std::span<const char, MasterPasswordSize> masterPassword,
-                                      const TPassList& list, const SealedEntries& from,
-                                      std::vector<std::uint8_t>* written) {
-    return WriteDataFile(path, masterPassword, &list, WriteMode::Replace, written, nullptr, &from);
-}
-
-DataFileResult ReplaceDataFileReusingIfUnchanged(
-    const std::string& path, std::span<const char, MasterPasswordSize> masterPassword,
-    const TPassList& list, const SealedEntries& from, const ExpectedFile& expected,
-    std::vector<std::uint8_t>* written) {
-    return WriteDataFile(path, masterPassword, &list, WriteMode::ReplaceIfUnchanged, written,
-                         &expected, &from);
 }

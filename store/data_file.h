@@ -102,44 +102,6 @@ DataFileResult ReplaceDataFileIfUnchanged(const std::string& path,
                                           const TPassList& list, const ExpectedFile& expected,
                                           std::vector<std::uint8_t>* written = nullptr);
 
-// A file read for a merging save: its entries, and its sealed entry blocks,
-// which a save under the same master password may write again as they are.
-// The merge takes most entries unchanged from the other program's file, and
-// sealing them anew would cost as much again as reading it did. (Sealing on
-// two threads instead is not safe: the cipher layer's random pool and its
-// registry are process globals without a lock, stirred and started again at
-// every TCrypt call.)
-struct SealedEntries {
-    EntryBuffer Entries;
-    std::vector<std::uint8_t> Blocks; // the sealed entry blocks, in file order
-    // Per entry: its block unseals to exactly the bytes ReplaceDataFile would seal for
-    // it (its texts, zeros behind them), so writing it again changes nothing.
-    std::vector<bool> Reusable;
-};
-
-// DecodeDataFile, keeping the sealed blocks. On failure `sealed` is left empty.
-DataFileResult DecodeSealedEntries(std::span<const std::uint8_t> file, const std::string& path,
-                                   std::span<const char, MasterPasswordSize> masterPassword,
-                                   SealedEntries& sealed);
-
-// ReplaceDataFile, except that an entry of `list` equal to a reusable entry of
-// `from` (each block used once) is written as that sealed block, not sealed
-// anew. The header is always sealed with a new IV, so the new file is never a
-// prefix of an earlier one; the blocks carried over keep their IVs, so two
-// versions of the file show which of those entries the save took over. A
-// block is carried over only when it opens under `masterPassword` (checked on
-// the first one), so a save after a change of master password seals every block.
-DataFileResult ReplaceDataFileReusing(const std::string& path,
-                                      std::span<const char, MasterPasswordSize> masterPassword,
-                                      const TPassList& list, const SealedEntries& from,
-                                      std::vector<std::uint8_t>* written = nullptr);
-
-// The same over a file that others may replace at any moment, as ReplaceDataFileIfUnchanged.
-DataFileResult ReplaceDataFileReusingIfUnchanged(
-    const std::string& path, std::span<const char, MasterPasswordSize> masterPassword,
-    const TPassList& list, const SealedEntries& from, const ExpectedFile& expected,
-    std::vector<std::uint8_t>* written = nullptr);
-
 // A new file where there is none: the header block and one block per entry
 // of `list`, written the same way as ReplaceDataFile, but never over a file:
 // when one appeared at the path first, it is left byte for byte and the

@@ -27,15 +27,12 @@ Status DataFileUpdate::Begin(const std::string& path, const std::function<void()
 
 DataFileResult
 DataFileUpdate::ReplaceUnderLock(std::span<const char, MasterPasswordSize> masterPassword,
-                                 const TPassList& list, const SealedEntries* reuse) {
+                                 const TPassList& list) {
     DataFileImage written;
     // A sync tool takes no lock: the new file goes in only over the one read.
     const ExpectedFile expected{Current.View(), Current.Identity};
     DataFileResult saved =
-        reuse != nullptr
-            ? ReplaceDataFileReusingIfUnchanged(Path, masterPassword, list, *reuse, expected,
-                                                &written.Bytes)
-            : ReplaceDataFileIfUnchanged(Path, masterPassword, list, expected, &written.Bytes);
+        ReplaceDataFileIfUnchanged(Path, masterPassword, list, expected, &written.Bytes);
     if (saved) {
         struct stat info {};
         if (CurrentFileSystemOps().Stat(Path.c_str(), &info) == 0) {

@@ -44,10 +44,8 @@ public:
     const DataFileImage& Image() const { return Current; }
 
     // Replaces the file, still under the lock; Image() then holds what was written.
-    // `reuse`: the sealed blocks of the file read, which entries taken over
-    // unchanged keep (ReplaceDataFileReusing).
     DataFileResult ReplaceUnderLock(std::span<const char, MasterPasswordSize> masterPassword,
-                                    const TPassList& list, const SealedEntries* reuse = nullptr);
+                                    const TPassList& list);
 
     // Lets the next writer in.
     void End() { Lock.Release(); }

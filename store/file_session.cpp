@@ -53,8 +53,6 @@ void DataFileSession::Rebase(DataFileImage image) {
 
 void DataFileSession::End() {
     Update.End();
-    Merged = {};
-    HasMerged = false;
 }
 
 const MergeBase& DataFileSession::BaseSummary(std::span<const char, MasterPasswordSize> base) {
@@ -122,7 +120,7 @@ FileCheck DataFileSession::ReconcileWith(const DataFileImage& image, TPassList& 
     // The check pads the password in place: a copy of the base's.
     SecretBuffer<MasterPasswordSize> password;
     password.Assign(BasePassword(current));
-    SealedEntries theirs;
+    EntryBuffer theirs;
     FileCheck check = Examine(image, password.Span(), theirs);
     if (check.Change == FileChange::Merged) {
         Merge(image, list, password.Span(), theirs, check);
@@ -138,7 +136,7 @@ FileCheck DataFileSession::ReconcileUnder(TPassList& list,
     base.Assign(BasePassword(current));
     SecretBuffer<MasterPasswordSize> file;
     file.Assign(theirs);
-    SealedEntries entries;
+    EntryBuffer entries;
     FileCheck check = Examine(Update.Image(), file.Span(), entries);
     if (check.Change == FileChange::Merged) {
         Merge(Update.Image(), list, base.Span(), entries, check);
@@ -151,7 +149,7 @@ FileCheck DataFileSession::ReconcileUnder(TPassList& list,
 
 FileCheck DataFileSession::Examine(const DataFileImage& image,
                                    std::span<char, MasterPasswordSize> base,
-                                   SealedEntries& theirs) const {
+                                   EntryBuffer& theirs) const {
     // `base` is a copy already padded; the check pads it again, changing nothing.
     const PasswordCheckResult checked = CheckPasswordIn(image.View(), Path, base);
     switch (checked.Outcome) {
@@ -167,7 +165,7 @@ FileCheck DataFileSession::Examine(const DataFileImage& image,
     case PasswordCheckOutcome::CipherFailed:
         return Unreadable(checked.Reason.ErrorText());
     }
-    const DataFileResult read = DecodeSealedEntries(image.View(), Path, base, theirs);
+    const DataFileResult read = DecodeDataFile(image.View(), Path, base, theirs);
     if (read.Outcome == DataFileOutcome::OutOfMemory) {
         throw std::bad_alloc();
     }
@@ -178,19 +176,15 @@ FileCheck DataFileSession::Examine(const DataFileImage& image,
 }
 
 void DataFileSession::Merge(const DataFileImage& image, TPassList& list,
-                            std::span<const char, MasterPasswordSize> base, SealedEntries& theirs,
-                            FileCheck& check) {
-    check.Merge = MergeEntries(BaseSummary(base), ListEntries(list), theirs.Entries.View());
-    MergeBase next(theirs.Entries.View());
+                            std::span<const char, MasterPasswordSize> base,
+                            const EntryBuffer& theirs, FileCheck& check) {
+    check.Merge = MergeEntries(BaseSummary(base), ListEntries(list), theirs.View());
+    MergeBase next(theirs.View());
     ReplaceListEntries(list, check.Merge.Entries.View());
     // The list stands on this file now, saved or not: its next merge starts here.
     Rebase(image);
     Summary = std::move(next);
     HasSummary = true;
-    if (Update.IsHeld() && &image == &Update.Image()) {
-        Merged = std::move(theirs); // the save writes their unchanged blocks again
-        HasMerged = true;
-    }
 }
 
 DataFileResult DataFileSession::Commit(std::span<const char, MasterPasswordSize> masterPassword,
@@ -200,7 +194,7 @@ DataFileResult DataFileSession::Commit(std::span<const char, MasterPasswordSize>
     if (kind == SaveKind::New) {
         saved = CreateDataFile(Path, masterPassword, list, &written.Bytes);
     } else if (Update.IsHeld()) {
-        saved = Update.ReplaceUnderLock(masterPassword, list, HasMerged ? &Merged : nullptr);
+        saved = Update.ReplaceUnderLock(masterPassword, list);
         if (saved) {
             written = Update.Image();
         }

@@ -122,9 +122,9 @@ public:
 
 private:
     FileCheck Examine(const DataFileImage& image, std::span<char, MasterPasswordSize> base,
-                      SealedEntries& theirs) const;
+                      EntryBuffer& theirs) const;
     void Merge(const DataFileImage& image, TPassList& list,
-               std::span<const char, MasterPasswordSize> base, SealedEntries& theirs,
+               std::span<const char, MasterPasswordSize> base, const EntryBuffer& theirs,
                FileCheck& check);
     // The summary of the base's entries; made from the base when none was given.
     const MergeBase& BaseSummary(std::span<const char, MasterPasswordSize> base);
@@ -141,8 +141,4 @@ private:
     DataFileUpdate Update;
     MergeBase Summary;
     bool HasSummary = false;
-    // The file read under the lock, unsealed for the merge: its blocks go into
-    // the save as they are. Released when the lock is.
-    SealedEntries Merged;
-    bool HasMerged = false;
 };

@@ -5,7 +5,6 @@
 #include "openssl_unseal.h"
 #include "password_check.h"
 #include "scratch_dir.h"
-#include "tcrypt.h"
 #include "test_entries.h"
 #include "test_files.h"
 #include "testing/file_faults.h"
@@ -186,98 +185,6 @@ TEST_F(StoreDataFile, SavedBlocksUnsealWithOpensslToTheExactLayout) {
     for (std::size_t k = 0; k < expected.size(); ++k) {
         EXPECT_EQ(OpensslUnseal(file.data() + 372 * k, password), expected[k]) << "block " << k;
     }
-}
-
-// A merging save carries the sealed blocks of entries it takes unchanged from
-// the other program's file over as they are, and seals the rest; the header
-// is new, and every block opens (with openssl) to the exact layout.
-TEST_F(StoreDataFile, AReusingSaveCarriesUnchangedBlocksOver) {
-    const std::string theirsPath = PathIn("theirs.dat");
-    SaveEntries(theirsPath, "Sesame",
-                {MakeEntry("a", "u", "1"), MakeEntry("b", "u", "2"), MakeEntry("c", "u", "3"),
-                 MakeEntry("c", "u", "3")});
-    const std::vector<std::uint8_t> theirs = ReadBytes(theirsPath);
-    const auto password = MasterPassword("Sesame");
-    SealedEntries sealed;
-    ASSERT_TRUE(DecodeSealedEntries(theirs, theirsPath, password, sealed));
-    ASSERT_EQ(sealed.Entries.Size(), 4u);
-    EXPECT_EQ(sealed.Reusable, (std::vector<bool>{true, true, true, true}));
-
-    TPassList list; // b changed, c held three times now, d added
-    for (const TPassListEntry& e :
-         {MakeEntry("a", "u", "1"), MakeEntry("b", "u", "22"), MakeEntry("c", "u", "3"),
-          MakeEntry("c", "u", "3"), MakeEntry("c", "u", "3"), MakeEntry("d", "u", "4")}) {
-        list.Insert(e);
-    }
-    const std::string path = PathIn("pass.dat");
-    std::vector<std::uint8_t> written;
-    const DataFileResult saved = ReplaceDataFileReusing(path, password, list, sealed, &written);
-    ASSERT_TRUE(saved.IsOk()) << saved.Reason.Reason;
-    EXPECT_EQ(saved.Entries, 6u);
-    ASSERT_EQ(written, ReadBytes(path));
-    ASSERT_EQ(written.size(), 372u * 7);
-
-    const auto block = [](const std::vector<std::uint8_t>& file, std::size_t k) {
-        return std::vector<std::uint8_t>(file.begin() + 372 * k, file.begin() + 372 * (k + 1));
-    };
-    EXPECT_NE(block(written, 0), block(theirs, 0)); // the header is sealed anew
-    EXPECT_EQ(block(written, 1), block(theirs, 1)); // a
-    EXPECT_NE(block(written, 2), block(theirs, 2)); // b, changed
-    EXPECT_EQ(block(written, 3), block(theirs, 3)); // c, each block once
-    EXPECT_EQ(block(written, 4), block(theirs, 4));
-    EXPECT_NE(block(written, 5), block(theirs, 3));
-    EXPECT_NE(block(written, 5), block(theirs, 4));
-    const std::vector<std::vector<std::uint8_t>> expected = {
-        EntryPlaintext("a", "u", "1", ""), EntryPlaintext("b", "u", "22", ""),
-        EntryPlaintext("c", "u", "3", ""), EntryPlaintext("c", "u", "3", ""),
-        EntryPlaintext("c", "u", "3", ""), EntryPlaintext("d", "u", "4", "")};
-    for (std::size_t k = 0; k < expected.size(); ++k) {
-        EXPECT_EQ(OpensslUnseal(written.data() + 372 * (k + 1), password), expected[k]) << k;
-    }
-    EXPECT_EQ(ReadBack(path, "Sesame"), EntriesOf(list));
-}
-
-// Blocks sealed under the master password the file had are never written
-// under a new one; a block that holds more than its texts is sealed anew.
-TEST_F(StoreDataFile, AReusingSaveSealsAnewWhatWouldNotOpenOrIsNotClean) {
-    const std::string theirsPath = PathIn("theirs.dat");
-    SaveEntries(theirsPath, "Sesame", {MakeEntry("a", "u", "1"), MakeEntry("b", "u", "2")});
-    std::vector<std::uint8_t> theirs = ReadBytes(theirsPath);
-    const auto password = MasterPassword("Sesame");
-    // Block 2 ("b") again, with a stray byte behind its account's terminator.
-    std::uint8_t plain[372] = {};
-    std::memcpy(plain, "b", 1);
-    plain[10] = 'J';
-    std::memcpy(plain + 32, "u", 1);
-    std::memcpy(plain + 64, "2", 1);
-    TCrypt crypt;
-    ASSERT_EQ(crypt.Seal(plain, 372, password.data()), 0);
-    std::memcpy(theirs.data() + 372 * 2, plain, 372);
-
-    SealedEntries sealed;
-    ASSERT_TRUE(DecodeSealedEntries(theirs, theirsPath, password, sealed));
-    EXPECT_EQ(sealed.Reusable, (std::vector<bool>{true, false}));
-    TPassList list;
-    list.Insert(MakeEntry("a", "u", "1"));
-    list.Insert(MakeEntry("b", "u", "2"));
-
-    std::vector<std::uint8_t> written;
-    ASSERT_TRUE(ReplaceDataFileReusing(PathIn("same.dat"), password, list, sealed, &written));
-    EXPECT_TRUE(std::equal(written.begin() + 372, written.begin() + 744, theirs.begin() + 372));
-    EXPECT_FALSE(std::equal(written.begin() + 744, written.end(), theirs.begin() + 744));
-    EXPECT_EQ(OpensslUnseal(written.data() + 744, password), EntryPlaintext("b", "u", "2", ""));
-
-    const auto changed = MasterPassword("Open sesame");
-    ASSERT_TRUE(ReplaceDataFileReusing(PathIn("new.dat"), changed, list, sealed, &written));
-    EXPECT_FALSE(std::equal(written.begin() + 372, written.begin() + 744, theirs.begin() + 372));
-    EXPECT_EQ(OpensslUnseal(written.data() + 372, changed), EntryPlaintext("a", "u", "1", ""));
-    EXPECT_EQ(OpensslUnseal(written.data() + 744, changed), EntryPlaintext("b", "u", "2", ""));
-
-    // A cut entry is damage, never carried over.
-    SealedEntries cut;
-    ASSERT_TRUE(DecodeSealedEntries(ReadBytes(FixturePath("unterminated.dat")), "unterminated.dat",
-                                    MasterPassword("Sesame"), cut));
-    EXPECT_EQ(cut.Reusable, (std::vector<bool>{false, true}));
 }
 
 TEST_F(StoreDataFile, SaveAndLoadGiveBackTheList) {

@@ -20,8 +20,8 @@
 
 namespace {
 
-// 1,000 entries: up to 15 runs of blocks, so every thread count below splits the file.
-constexpr std::size_t Entries = 1000;
+// Enough blocks for ten runs, so that every thread count below but one splits the file.
+constexpr std::size_t Entries = 10 * BlocksPerThreadMinimum;
 // One thread, four, and one per core.
 constexpr std::size_t ThreadCounts[] = {1, 4, 0};
 

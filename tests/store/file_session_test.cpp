@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -114,6 +117,34 @@ TEST_F(FileSessionTest, AFileUnderAnotherPasswordIsMergedUnderIt) {
     TPassList saved;
     ASSERT_TRUE(LoadData(Path, fresh, saved));
     EXPECT_EQ(Names(saved), (std::vector<std::string>{"Alpha", "Later", "Mine", "Theirs"}));
+}
+
+// The merged save seals every block anew, its unchanged entries too: two
+// versions of the file never show which entries the merge carried over.
+TEST_F(FileSessionTest, AMergingSaveSharesNoBlockWithTheFileItMerged) {
+    Load({"Alpha", "Bravo", "Charlie"});
+    ASSERT_TRUE(List.Insert(Entry("Mine")));
+    SaveElsewhere(Path, {"Alpha", "Bravo", "Charlie", "Theirs"});
+    const std::vector<std::uint8_t> theirs = ReadBytes(Path);
+    ASSERT_EQ(Check().Change, FileChange::Merged);
+    ASSERT_TRUE(Session.Commit(Master, List));
+    Session.End();
+    const std::vector<std::uint8_t> merged = ReadBytes(Path);
+    const auto blocks = [](const std::vector<std::uint8_t>& file) {
+        std::set<std::vector<std::uint8_t>> all;
+        for (std::size_t at = 0; at + DataBlockSize <= file.size(); at += DataBlockSize) {
+            all.emplace(file.begin() + static_cast<std::ptrdiff_t>(at),
+                        file.begin() + static_cast<std::ptrdiff_t>(at + DataBlockSize));
+        }
+        return all;
+    };
+    std::vector<std::vector<std::uint8_t>> shared;
+    std::ranges::set_intersection(blocks(theirs), blocks(merged), std::back_inserter(shared));
+    EXPECT_TRUE(shared.empty()) << shared.size() << " blocks in both";
+    TPassList saved;
+    ASSERT_TRUE(LoadData(Path, Master, saved));
+    EXPECT_EQ(Names(saved),
+              (std::vector<std::string>{"Alpha", "Bravo", "Charlie", "Mine", "Theirs"}));
 }
 
 // No writer leaves the old blocks in place, so a file that is the beginning
