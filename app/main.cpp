@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "command_line.h"
+#include "file_versions.h"
 #include "my_app.h"
 #include "process_hardening.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     }
     static_cast<void>(HardenProcess()); // not fatal: the program still works without it
     TApplication::SetArguments(argc, argv);
+    RecordVersionsAs(VersionProgram::Window);
     try {
         TMyApp app;
         return app.Run();

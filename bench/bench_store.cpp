@@ -17,6 +17,7 @@
 #include "file_merge.h"
 #include "file_reading.h"
 #include "file_session.h"
+#include "file_versions.h"
 #include "pad_password.h"
 #include "pass_list.h"
 #include "password_check.h"
@@ -34,6 +35,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -250,6 +252,48 @@ BENCHMARK(BM_Save)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A program's save through its file session (lock, read again, compare,
+// replace), with the versions kept (range 1: the written file, its parent
+// already kept) and without: what keeping versions adds to a save.
+void BM_SessionSave(benchmark::State& state) {
+    const auto entries = static_cast<std::size_t>(state.range(0));
+    const bool versions = state.range(1) != 0;
+    TPassList list;
+    FillList(list, entries);
+    const std::string path = BenchDirectory() + "/session-save.dat";
+    ::setenv("XDG_STATE_HOME", (BenchDirectory() + "/state").c_str(), 1);
+    RecordVersionsAs(versions ? std::optional(VersionProgram::Cli) : std::nullopt);
+    if (!ReplaceDataFile(path, Password(), list)) {
+        state.SkipWithError("first save failed");
+        return;
+    }
+    DataFileSession session(path);
+    DataFileImage image;
+    if (!ReadDataFileImage(path, image)) {
+        state.SkipWithError("read failed");
+        return;
+    }
+    session.Open(std::move(image));
+    for (auto _ : state) {
+        bool saved = session.Begin().IsOk();
+        saved = saved && session.Reconcile(list, Password()).Change == FileChange::None;
+        saved = saved && session.Commit(Password(), list).IsOk();
+        session.End();
+        if (!saved) {
+            state.SkipWithError("save failed");
+            break;
+        }
+    }
+    RecordVersionsAs(std::nullopt);
+    state.counters["versions"] = static_cast<double>(FileVersions::For(path).List().size());
+    PerBlock(state, entries + 1);
+}
+BENCHMARK(BM_SessionSave)
+    ->Args({10000, 0})
+    ->Args({10000, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -5,6 +5,7 @@
 #include "data_file_access.h"
 #include "failure_sentence.h"
 #include "file_system_ops.h"
+#include "file_versions.h"
 #include "pad_password.h"
 
 #include <sys/stat.h>
@@ -53,7 +54,8 @@ CommandOutcome RunInit(const CommandContext& context) {
     if (CommandOutcome typed = ReadNewPassword(context.Passwords, password); !typed.IsOk()) {
         return typed;
     }
-    const DataFileResult written = CreateDataFile(path, password.Span());
+    DataFileImage first;
+    const DataFileResult written = CreateDataFile(path, password.Span(), &first.Bytes);
     if (written.Outcome == DataFileOutcome::Exists) {
         return AlreadyThere(path);
     }
@@ -61,6 +63,7 @@ CommandOutcome RunInit(const CommandContext& context) {
         return CommandOutcome::Failed(
             FailureSentence(path, FileAction::Create, written, ShownIn::ErrorLine));
     }
+    RecordWrittenHere(path, first, nullptr); // a first file: no parent
     if (!written.DirectoryFlush) {
         // The file is there: the command succeeds, with the warning.
         WriteWarning(DirectoryFlushSentence(path, FileAction::Create, written.DirectoryFlush));

@@ -1,6 +1,7 @@
 // wardlock-cli: the command-line companion of Wardlock.
 
 #include "cli_run.h"
+#include "file_versions.h"
 #include "process_hardening.h"
 
 #include <csignal>
@@ -15,5 +16,6 @@ int main(int argc, char** argv) {
     // A closed pipe shows as a write error (EPIPE) that the command can end on
     // quietly, after its work is safe, rather than a death at any write.
     std::signal(SIGPIPE, SIG_IGN);
+    RecordVersionsAs(VersionProgram::Cli);
     return RunCli(argc, argv);
 }

@@ -5,6 +5,7 @@
 #include "data_file.h"
 #include "edit.h"
 #include "failure_sentence.h"
+#include "file_versions.h"
 #include "password_pair.h"
 
 TWelcomeDialog::TWelcomeDialog(TWindow* parent, const char* templateName, std::string dataFile)
@@ -45,6 +46,7 @@ bool TWelcomeDialog::MayClose() {
         MessageBox(text.c_str(), nullptr, MB_OK);
         return false;
     }
+    RecordWrittenHere(DataFile, Image, nullptr); // a first file: no parent
     if (!written.DirectoryFlush) {
         // The file is there: the run goes on with it, and the user knows.
         const std::string text =

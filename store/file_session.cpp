@@ -38,6 +38,7 @@ FileCheck FailedReadCheck(const Status& read) {
 
 void DataFileSession::Open(DataFileImage image) {
     Rebase(std::move(image));
+    BaseDigest = RecordReadHere(Path, Base);
 }
 
 void DataFileSession::OpenedWith(std::span<const TPassListEntry> entries) {
@@ -49,6 +50,7 @@ void DataFileSession::Rebase(DataFileImage image) {
     Base = std::move(image);
     Loaded = true;
     HasSummary = false;
+    BaseDigest.reset();
 }
 
 void DataFileSession::End() {
@@ -182,18 +184,32 @@ void DataFileSession::Merge(const DataFileImage& image, TPassList& list,
     MergeBase next(theirs.View());
     ReplaceListEntries(list, check.Merge.Entries.View());
     // The list stands on this file now, saved or not: its next merge starts here.
+    MergedSinceSave = true;
     Rebase(image);
+    BaseDigest = RecordReadHere(Path, Base);
     Summary = std::move(next);
     HasSummary = true;
 }
 
 DataFileResult DataFileSession::Commit(std::span<const char, MasterPasswordSize> masterPassword,
-                                       const TPassList& list, SaveKind kind) {
+                                       const TPassList& list, SaveKind kind, VersionHow how) {
     DataFileImage written;
     DataFileResult saved;
+    // The parent of the version this save keeps: the file it displaces, when
+    // that is known (under the lock, the one Begin read; mostly the base,
+    // whose digest is known).
+    DataFileImage replaced;
+    std::optional<ContentDigest> parent;
     if (kind == SaveKind::New) {
         saved = CreateDataFile(Path, masterPassword, list, &written.Bytes);
     } else if (Update.IsHeld()) {
+        if (VersionsRecordedAs()) {
+            if (BaseDigest && Update.Image().SameBytes(Base)) {
+                parent = BaseDigest;
+            } else {
+                replaced = Update.Image();
+            }
+        }
         saved = Update.ReplaceUnderLock(masterPassword, list);
         if (saved) {
             written = Update.Image();
@@ -203,7 +219,15 @@ DataFileResult DataFileSession::Commit(std::span<const char, MasterPasswordSize>
         saved = ReplaceDataFile(Path, masterPassword, list, &written.Bytes);
     }
     if (saved) {
+        const VersionHow told =
+            MergedSinceSave && how == VersionHow::Saved ? VersionHow::Merged : how;
+        const std::optional<ContentDigest> digest =
+            parent ? RecordWrittenHere(Path, written, *parent, told)
+                   : RecordWrittenHere(Path, written, replaced.Bytes.empty() ? nullptr : &replaced,
+                                       told);
+        MergedSinceSave = false;
         Rebase(std::move(written));
+        BaseDigest = digest;
         OpenedWith(ListEntries(list));
         PasswordMoved = false;
         OldPassword.Wipe();

@@ -3,7 +3,9 @@
 // (kept sealed: the base of every merge), the writers' lock, the second read
 // before a save, the comparison with what was loaded, the merge, and the save
 // that puts the new file in place only over the one it read. The window and
-// wardlock-cli use it; what to ask or tell the user is theirs.
+// wardlock-cli use it; what to ask or tell the user is theirs. Every file it
+// opens, merges or writes is kept as a version (file_versions.h), once the
+// program has said which it is.
 //
 //     session.Begin(waiting);                  // lock, read again
 //     FileCheck check = session.Reconcile(list, password);
@@ -13,6 +15,7 @@
 #include "data_file.h"
 #include "data_file_update.h"
 #include "entry_merge.h"
+#include "file_versions.h"
 #include "master_password.h"
 #include "pass_list.h"
 #include "secret_buffer.h"
@@ -20,6 +23,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -116,9 +120,12 @@ public:
     // file Begin read (without a read, over whatever is there); the outcome
     // ChangedMeanwhile means another program put a file in place since:
     // Begin and Reconcile again. New: Exists when a file appeared. Once saved,
-    // the written file is the base.
+    // the written file is the base, kept as a version whose parent is the file
+    // it replaced, and told as `how` (Merged when a merge came since the last
+    // save).
     DataFileResult Commit(std::span<const char, MasterPasswordSize> masterPassword,
-                          const TPassList& list, SaveKind kind = SaveKind::OverRead);
+                          const TPassList& list, SaveKind kind = SaveKind::OverRead,
+                          VersionHow how = VersionHow::Saved);
 
 private:
     FileCheck Examine(const DataFileImage& image, std::span<char, MasterPasswordSize> base,
@@ -141,4 +148,6 @@ private:
     DataFileUpdate Update;
     MergeBase Summary;
     bool HasSummary = false;
+    bool MergedSinceSave = false;
+    std::optional<ContentDigest> BaseDigest; // of Base, once kept as a version
 };

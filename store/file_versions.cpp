@@ -3,7 +3,8 @@
 #include "data_file.h"
 #include "file_reading.h"
 #include "file_system_ops.h"
-#include "safe_replace.h"
+#include "temporary_files.h"
+#include "write_all.h"
 
 #include <unistd.h>
 
@@ -23,6 +24,8 @@ constexpr std::size_t PathHashDigits = 16;
 constexpr std::size_t TimeDigits = 19; // an int64 of nanoseconds: names sort by time
 constexpr char NoParent[] = "none";
 constexpr char VersionSuffix[] = ".dat";
+constexpr char TemporaryStem[] = "version"; // every version is written under one temporary stem
+constexpr mode_t VersionMode = 0600;
 
 std::optional<VersionProgram> ThisProgram;
 
@@ -240,14 +243,75 @@ bool IsKept(const std::vector<KeptVersion>& records, const ContentDigest& digest
                        [&](const KeptVersion& version) { return version.Digest == digest; });
 }
 
+// `content` as the new file `path`, never over one: written to a temporary
+// name and linked in without replacing. Not flushed to disk: a version is a
+// help for later merges, not the user's file, and a save must not wait for it;
+// one that a power cut leaves short no longer matches its digest and is
+// never used (Load refuses it).
+bool WriteVersionFile(const std::string& folder, const std::string& path,
+                      std::span<const std::uint8_t> content) {
+    const FileSystemOps& ops = CurrentFileSystemOps();
+    const std::string temporary = TemporaryName(folder, TemporaryStem);
+    const int fd = ops.CreateTemporary(temporary.c_str(), VersionMode);
+    if (fd < 0) {
+        return false;
+    }
+    const bool written = WriteAll(fd, content, temporary).IsOk();
+    const bool closed = ops.CloseFile(fd) == 0;
+    const bool put = written && closed && ops.RenameNoReplace(temporary.c_str(), path.c_str()) == 0;
+    if (!put) {
+        static_cast<void>(ops.RemoveFile(temporary.c_str())); // gone already when linked in
+    }
+    return put;
+}
+
 } // namespace
 
-void RecordVersionsAs(VersionProgram program) {
+void RecordVersionsAs(std::optional<VersionProgram> program) {
     ThisProgram = program;
 }
 
 std::optional<VersionProgram> VersionsRecordedAs() {
     return ThisProgram;
+}
+
+std::optional<ContentDigest> RecordReadHere(const std::string& dataFilePath,
+                                            const DataFileImage& image) {
+    if (!ThisProgram) {
+        return std::nullopt;
+    }
+    try {
+        return FileVersions::For(dataFilePath).RecordRead(image, *ThisProgram);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt; // no version then; the read goes on
+    }
+}
+
+std::optional<ContentDigest> RecordWrittenHere(const std::string& dataFilePath,
+                                               const DataFileImage& written,
+                                               const DataFileImage* replaced, VersionHow how) {
+    if (!ThisProgram) {
+        return std::nullopt;
+    }
+    try {
+        return FileVersions::For(dataFilePath).RecordWritten(written, replaced, *ThisProgram, how);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt; // no version then; the save is done
+    }
+}
+
+std::optional<ContentDigest> RecordWrittenHere(const std::string& dataFilePath,
+                                               const DataFileImage& written,
+                                               const ContentDigest& parent, VersionHow how) {
+    if (!ThisProgram) {
+        return std::nullopt;
+    }
+    try {
+        return FileVersions::For(dataFilePath)
+            .RecordWrittenAfter(written, parent, *ThisProgram, how);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
 }
 
 FileVersions FileVersions::For(const std::string& dataFilePath) {
@@ -266,43 +330,61 @@ void FileVersions::Record(const DataFileImage& image, const ContentDigest& diges
         return;
     }
     const std::string name = NameOf(NowNs(), digest, parent, EntriesIn(image), program, how);
-    Status flush;
-    static_cast<void>(CreateFileOnce(Where + "/" + name, image.View(), flush)); // skipped if not
+    static_cast<void>(WriteVersionFile(Where, Where + "/" + name, image.View())); // else skipped
 }
 
-void FileVersions::RecordRead(const DataFileImage& image, VersionProgram program) const {
-    if (Where.empty()) {
-        return;
-    }
+std::optional<ContentDigest> FileVersions::RecordRead(const DataFileImage& image,
+                                                      VersionProgram program) const {
     try {
         const ContentDigest digest = DigestOfContent(image.View());
-        if (!IsKept(Records(Where), digest)) {
+        if (!Where.empty() && !IsKept(Records(Where), digest)) {
             Record(image, digest, std::nullopt, program, VersionHow::Read);
             Prune();
         }
+        return digest;
     } catch (const std::bad_alloc&) {
-        // Versions are kept when they can be; the read goes on without one.
+        return std::nullopt; // versions are kept when they can be; the read goes on
     }
 }
 
-void FileVersions::RecordWritten(const DataFileImage& written, const DataFileImage* replaced,
-                                 VersionProgram program, VersionHow how) const {
-    if (Where.empty()) {
-        return;
-    }
+std::optional<ContentDigest> FileVersions::RecordWritten(const DataFileImage& written,
+                                                         const DataFileImage* replaced,
+                                                         VersionProgram program,
+                                                         VersionHow how) const {
     try {
         std::optional<ContentDigest> parent;
         if (replaced != nullptr && !replaced->Bytes.empty()) {
             parent = DigestOfContent(replaced->View());
-            if (!IsKept(Records(Where), *parent)) {
+            if (!Where.empty() && !IsKept(Records(Where), *parent)) {
                 Record(*replaced, *parent, std::nullopt, program, VersionHow::Read);
             }
         }
-        Record(written, DigestOfContent(written.View()), parent, program, how);
-        Prune();
+        return Keep(written, parent, program, how);
     } catch (const std::bad_alloc&) {
-        // As for a read: the save is done, with or without its version.
+        return std::nullopt; // as for a read: the save is done, with or without its version
     }
+}
+
+std::optional<ContentDigest> FileVersions::RecordWrittenAfter(const DataFileImage& written,
+                                                              const ContentDigest& parent,
+                                                              VersionProgram program,
+                                                              VersionHow how) const {
+    try {
+        return Keep(written, parent, program, how);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+ContentDigest FileVersions::Keep(const DataFileImage& written,
+                                 const std::optional<ContentDigest>& parent, VersionProgram program,
+                                 VersionHow how) const {
+    const ContentDigest digest = DigestOfContent(written.View());
+    if (!Where.empty()) {
+        Record(written, digest, parent, program, how);
+        Prune();
+    }
+    return digest;
 }
 
 std::vector<KeptVersion> FileVersions::List() const {
@@ -336,6 +418,7 @@ Status FileVersions::Load(const KeptVersion& version, DataFileImage& image) cons
 }
 
 void FileVersions::Prune() const {
+    RemoveStaleTemporaries(Where + "/" + TemporaryStem); // of recorders killed while writing
     std::vector<KeptVersion> records = Records(Where);
     const std::int64_t oldest =
         NowNs() - std::chrono::duration_cast<std::chrono::nanoseconds>(MaxKeptAge).count();

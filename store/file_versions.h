@@ -27,7 +27,9 @@
 //
 // Recording never makes a read or a save fail: a version that cannot be kept
 // (no home folder, a full disk, a folder that is not ours) is skipped without
-// a word, and the program goes on as it would without versions.
+// a word, and the program goes on as it would without versions. A version
+// file is not flushed to disk (a save does not wait for it); one that a power
+// cut left short no longer matches its digest, and Load refuses it.
 
 #include "content_digest.h"
 #include "data_file_update.h"
@@ -75,13 +77,25 @@ public:
 
     const std::string& Folder() const { return Where; }
 
+    // Each returns the digest of the version it keeps (whether or not it
+    // could be kept), nullopt when there was no memory to work it out.
+
     // Keeps `image` as read, unless its bytes are kept already.
-    void RecordRead(const DataFileImage& image, VersionProgram program) const;
+    std::optional<ContentDigest> RecordRead(const DataFileImage& image,
+                                            VersionProgram program) const;
     // Keeps `written`, with the file it replaced as its parent (kept too if it
     // was not); `replaced` is null for a first file or one whose predecessor
     // could not be read.
-    void RecordWritten(const DataFileImage& written, const DataFileImage* replaced,
-                       VersionProgram program, VersionHow how = VersionHow::Saved) const;
+    std::optional<ContentDigest> RecordWritten(const DataFileImage& written,
+                                               const DataFileImage* replaced,
+                                               VersionProgram program,
+                                               VersionHow how = VersionHow::Saved) const;
+    // The same when the replaced file's digest is known (it was recorded):
+    // a save need not work it out again.
+    std::optional<ContentDigest> RecordWrittenAfter(const DataFileImage& written,
+                                                    const ContentDigest& parent,
+                                                    VersionProgram program,
+                                                    VersionHow how = VersionHow::Saved) const;
 
     // Newest first. A version recorded twice (two programs reading it at once)
     // shows once, with its first record's time.
@@ -93,6 +107,8 @@ private:
     void Record(const DataFileImage& image, const ContentDigest& digest,
                 const std::optional<ContentDigest>& parent, VersionProgram program,
                 VersionHow how) const;
+    ContentDigest Keep(const DataFileImage& written, const std::optional<ContentDigest>& parent,
+                       VersionProgram program, VersionHow how) const;
     void Prune() const;
 
     std::string Where;
@@ -100,5 +116,19 @@ private:
 
 // Which program this process is. Until it is set nothing is recorded, so that
 // tests of the store leave no versions behind; both programs set it first.
-void RecordVersionsAs(VersionProgram program);
+void RecordVersionsAs(std::optional<VersionProgram> program); // nullopt: no longer
 std::optional<VersionProgram> VersionsRecordedAs();
+
+// RecordRead, RecordWritten and RecordWrittenAfter of the data file at
+// `dataFilePath`, in the name of this process's program; nothing (nullopt)
+// until RecordVersionsAs.
+std::optional<ContentDigest> RecordReadHere(const std::string& dataFilePath,
+                                            const DataFileImage& image);
+std::optional<ContentDigest> RecordWrittenHere(const std::string& dataFilePath,
+                                               const DataFileImage& written,
+                                               const DataFileImage* replaced,
+                                               VersionHow how = VersionHow::Saved);
+std::optional<ContentDigest> RecordWrittenHere(const std::string& dataFilePath,
+                                               const DataFileImage& written,
+                                               const ContentDigest& parent,
+                                               VersionHow how = VersionHow::Saved);

@@ -1,9 +1,276 @@
 #include "merge_base_choice.h"
 
+#include "data_file.h"
+#include "entry_digest.h"
+#include "password_check.h"
+#include "secret_buffer.h"
+#include "system_random.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <new>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+// An entry's identity in the choice: its account name and the keyed digest of
+// its other three texts, under a key of this choice alone, so that no password
+// is held in the clear beyond the entries themselves.
+class EntryIds {
+public:
+    EntryIds() {
+        if (!SystemRandomFill(Key.Data(), EntryDigestKeySize)) {
+            timespec now{}; // any key compares soundly; only secrecy rests on it
+            ::clock_gettime(CLOCK_REALTIME, &now);
+            std::memcpy(Key.Data(), &now, std::min(sizeof now, EntryDigestKeySize));
+        }
+    }
+
+    // How many copies of each entry `entries` holds.
+    std::unordered_map<std::string, long> Count(std::span<const TPassListEntry> entries) const {
+        std::unordered_map<std::string, long> counts;
+        counts.reserve(entries.size());
+        for (const TPassListEntry& entry : entries) {
+            const EntryDigest rest = RestDigest(Key.Span(), entry);
+            std::string id(FieldText(entry.account));
+            id.append(reinterpret_cast<const char*>(&rest), sizeof rest);
+            ++counts[id];
+        }
+        return counts;
+    }
+
+private:
+    SecretBuffer<EntryDigestKeySize, SecretMemory::Locked> Key;
+};
+
+using Counts = std::unordered_map<std::string, long>;
+
+long CountOf(const Counts& counts, const std::string& id) {
+    const auto found = counts.find(id);
+    return found == counts.end() ? 0 : found->second;
+}
+
+// The step from `parent` to `child` shows in `u`: u holds at least as many
+// copies as the child of what the step added, at most as many of what it removed.
+bool Reflected(const Counts& parent, const Counts& child, const Counts& u) {
+    for (const auto& [id, count] : child) {
+        if (count > CountOf(parent, id) && CountOf(u, id) < count) {
+            return false;
+        }
+    }
+    for (const auto& [id, count] : parent) {
+        const long left = CountOf(child, id);
+        if (left < count && CountOf(u, id) > left) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SharesAnEntry(const Counts& a, const Counts& b) {
+    return std::any_of(a.begin(), a.end(),
+                       [&](const auto& entry) { return CountOf(b, entry.first) > 0; });
+}
+
+// A link of a side's chain: the side itself, then its kept ancestors.
+struct Link {
+    ContentDigest Digest{};
+    const KeptVersion* Kept = nullptr; // null for a side whose bytes are not kept
+    const MergeSide* Side = nullptr;   // set when the link is one of the two sides
+};
+
+// The kept versions, by digest, and their openings with the passwords at
+// hand: each is read at most twice (the header check, the entries) and
+// unsealed at most once.
+class VersionStore {
+public:
+    VersionStore(const FileVersions& versions, const MergeSide& one, const MergeSide& other)
+        : Versions(versions), Kept(versions.List()), Passwords{one.Password, other.Password} {
+        for (const KeptVersion& version : Kept) {
+            ByDigest.emplace(version.Digest, &version);
+        }
+    }
+
+    const KeptVersion* Find(const ContentDigest& digest) const {
+        const auto found = ByDigest.find(digest);
+        return found == ByDigest.end() ? nullptr : found->second;
+    }
+
+    // Which password opens `version`; none when it cannot be read or opened.
+    std::optional<std::size_t> Opener(const KeptVersion& version) {
+        const auto known = Openers.find(version.Digest);
+        if (known != Openers.end()) {
+            return known->second;
+        }
+        std::optional<std::size_t> opener;
+        DataFileImage image;
+        if (Versions.Load(version, image)) {
+            for (std::size_t i = 0; i < Passwords.size() && !opener; ++i) {
+                SecretBuffer<MasterPasswordSize> password; // the check pads it in place
+                std::memcpy(password.Data(), Passwords[i].data(), MasterPasswordSize);
+                if (CheckPasswordIn(image.View(), version.FileName, password.Span()).IsMatch()) {
+                    opener = i;
+                }
+            }
+        }
+        Openers.emplace(version.Digest, opener);
+        return opener;
+    }
+
+    // The entries of `version`, which Opener found to open; false when it no
+    // longer reads whole.
+    bool Open(const KeptVersion& version, EntryBuffer& entries) {
+        const std::optional<std::size_t> opener = Opener(version);
+        DataFileImage image;
+        if (!opener || !Versions.Load(version, image)) {
+            return false;
+        }
+        const DataFileResult read =
+            DecodeDataFile(image.View(), version.FileName, Passwords[*opener], entries);
+        if (read.Outcome == DataFileOutcome::OutOfMemory) {
+            throw std::bad_alloc();
+        }
+        return read.IsOk();
+    }
+
+private:
+    const FileVersions& Versions;
+    std::vector<KeptVersion> Kept;
+    std::map<ContentDigest, const KeptVersion*> ByDigest;
+    std::map<ContentDigest, std::optional<std::size_t>> Openers;
+    std::vector<std::span<const char, MasterPasswordSize>> Passwords;
+};
+
+// `side`, then its parents while they are kept and open (rule 1). The side
+// that is the other one ends the chain too: its entries are known.
+std::vector<Link> ChainOf(VersionStore& store, const MergeSide& side, const ContentDigest& digest,
+                          const MergeSide& other, const ContentDigest& otherDigest) {
+    std::vector<Link> chain{{digest, store.Find(digest), &side}};
+    while (chain.back().Kept != nullptr && chain.back().Kept->Parent) {
+        const ContentDigest parent = *chain.back().Kept->Parent;
+        if (parent == otherDigest) {
+            chain.push_back({parent, store.Find(parent), &other});
+            break;
+        }
+        const KeptVersion* kept = store.Find(parent);
+        const bool seen = std::any_of(chain.begin(), chain.end(),
+                                      [&](const Link& link) { return link.Digest == parent; });
+        if (kept == nullptr || seen || !store.Opener(*kept)) {
+            break;
+        }
+        chain.push_back({parent, kept, nullptr});
+    }
+    return chain;
+}
+
+void CopyEntries(std::span<const TPassListEntry> from, EntryBuffer& to) {
+    to = EntryBuffer(from.size());
+    std::copy(from.begin(), from.end(), to.Data());
+}
+
+// The entries of a link: a side's as given, a kept version's unsealed.
+bool EntriesOf(VersionStore& store, const Link& link, EntryBuffer& entries) {
+    if (link.Side != nullptr) {
+        CopyEntries(link.Side->Entries, entries);
+        return true;
+    }
+    return store.Open(*link.Kept, entries);
+}
+
+// Rule 2: the newest link of `a` that `b` holds too.
+MergeBaseChoice SharedBase(VersionStore& store, const std::vector<Link>& a,
+                           const std::vector<Link>& b) {
+    MergeBaseChoice choice;
+    for (const Link& link : a) {
+        const bool shared = std::any_of(
+            b.begin(), b.end(), [&](const Link& other) { return other.Digest == link.Digest; });
+        if (shared && EntriesOf(store, link, choice.Entries)) {
+            choice.How = MergeBaseFound::Shared;
+            if (link.Kept != nullptr) {
+                choice.Version = *link.Kept;
+            }
+            choice.Version.Digest = link.Digest;
+            return choice;
+        }
+    }
+    return {};
+}
+
+// U holds every entry of `version`, as many copies or more.
+bool HoldsAll(const Counts& u, const Counts& version) {
+    return std::all_of(version.begin(), version.end(),
+                       [&](const auto& entry) { return CountOf(u, entry.first) >= entry.second; });
+}
+
+bool AddsAny(const Counts& parent, const Counts& child) {
+    return std::any_of(child.begin(), child.end(), [&](const auto& entry) {
+        return entry.second > CountOf(parent, entry.first);
+    });
+}
+
+// Rule 3: the newest link of `chain` (whose root must be kept) that `u`
+// reflects, walking up from the root.
+MergeBaseChoice ReflectedBase(VersionStore& store, const EntryIds& ids,
+                              const std::vector<Link>& chain, const MergeSide& u) {
+    const Link& root = chain.back();
+    if (root.Kept == nullptr || u.ModifiedNs == 0) {
+        return {};
+    }
+    const auto cameBefore = [&](const Link& link) { return link.Kept->RecordedNs <= u.ModifiedNs; };
+    EntryBuffer entries;
+    if (!cameBefore(root) || !EntriesOf(store, root, entries)) {
+        return {};
+    }
+    const Counts uCounts = ids.Count(u.Entries);
+    Counts parent = ids.Count(entries.View());
+    bool evidence = root.Kept->Parent ? HoldsAll(uCounts, parent)
+                                      : parent.empty() || SharesAnEntry(parent, uCounts);
+    if (root.Kept->Parent && !evidence) {
+        return {};
+    }
+    MergeBaseChoice choice;
+    choice.How = MergeBaseFound::Reflected;
+    choice.Version = *root.Kept;
+    choice.Entries = std::move(entries);
+    for (auto link = chain.rbegin() + 1; link != chain.rend(); ++link) {
+        if (link->Kept == nullptr || !cameBefore(*link) || !EntriesOf(store, *link, entries)) {
+            break;
+        }
+        Counts child = ids.Count(entries.View());
+        if (!Reflected(parent, child, uCounts)) {
+            break;
+        }
+        evidence = evidence || AddsAny(parent, child);
+        choice.Version = *link->Kept;
+        choice.Entries = std::move(entries);
+        parent = std::move(child);
+    }
+    return evidence ? std::move(choice) : MergeBaseChoice();
+}
+
+} // namespace
+
 MergeBaseChoice ChooseMergeBase(const FileVersions& versions, const MergeSide& one,
                                 const MergeSide& other) {
-    static_cast<void>(versions);
-    static_cast<void>(one);
-    static_cast<void>(other);
-    return {};
+    VersionStore store(versions, one, other);
+    const ContentDigest oneDigest = DigestOfContent(one.File);
+    const ContentDigest otherDigest = DigestOfContent(other.File);
+    const std::vector<Link> oneChain = ChainOf(store, one, oneDigest, other, otherDigest);
+    const std::vector<Link> otherChain = ChainOf(store, other, otherDigest, one, oneDigest);
+    if (MergeBaseChoice shared = SharedBase(store, oneChain, otherChain); shared.Found()) {
+        return shared;
+    }
+    const EntryIds ids;
+    MergeBaseChoice fromOne = ReflectedBase(store, ids, oneChain, other);
+    MergeBaseChoice fromOther = ReflectedBase(store, ids, otherChain, one);
+    if (!fromOther.Found() ||
+        (fromOne.Found() && fromOne.Version.RecordedNs >= fromOther.Version.RecordedNs)) {
+        return fromOne;
+    }
+    return fromOther;
 }

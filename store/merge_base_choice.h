@@ -16,19 +16,23 @@
 //    passwords at hand (a version that does not open ends the chain there).
 // 2. When both chains share a version, the base is the newest shared one (the
 //    nearest common ancestor).
-// 3. Otherwise, for each side K with a chain and the other side U: the
-//    chain's oldest version (its root: read from elsewhere, a first file, or
-//    the oldest left by the bounds) is a candidate when it was recorded at or
-//    before U's modification time and it is empty or U holds at least one of
-//    its entries. Walking up the chain from there, each next version is a
-//    candidate while every step so far (parent to child) is reflected in U:
-//    U holds at least as many copies as the child of every entry the step
-//    added, and at most as many as the child of every entry it removed
-//    (entries compared by their four texts), and the child, too, was recorded
-//    at or before U's modification time. A step that changes no entry (a new
-//    master password, a save of the same list) is reflected. The last
-//    candidate is K's; the base is the newer of the two sides' (by the time
-//    recorded).
+// 3. Otherwise, for each side K with a chain and the other side U, walk K's
+//    chain up from its oldest version (its root). Each version on the way is
+//    a candidate while it was recorded at or before U's modification time
+//    and every step so far (parent to child) is reflected in U: U holds at
+//    least as many copies as the child of every entry the step added, and at
+//    most as many as the child of every entry it removed (entries compared by
+//    their four texts). A step that changes no entry (a new master password,
+//    a save of the same list) is reflected. The root itself needs evidence
+//    that U came from it:
+//    - a root whose parent is known but not usable (left out by the bounds,
+//      or not opening) may stand after the parting, so U must hold every
+//      entry of it: then none of them can look removed by U;
+//    - a root without a parent (a first file, or read from elsewhere) needs
+//      to be empty, or to share an entry with U, or to be followed by a step
+//      that added an entry U holds.
+//    K's candidate is the last one reached; the base is the newer of the two
+//    sides' candidates (by the time recorded).
 // 4. Otherwise there is no base: the merge then keeps every entry of both
 //    sides (an empty base) and names what one side lacks.
 // Each version is unsealed at most once.

@@ -6,13 +6,17 @@
 #include "testing/file_faults.h"
 
 #include "data_file.h"
+#include "data_file_at_path.h"
+#include "file_session.h"
 #include "scratch_dir.h"
+#include "test_entries.h"
 #include "test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -162,7 +166,7 @@ TEST_F(FileVersionsTest, TheOldestGoBeyondTheCountAndTheAgeButNeverTheNewestFew)
 TEST_F(FileVersionsTest, AVersionThatCannotBeKeptIsSkipped) {
     const FileStep steps[] = {FileStep::MakeDirectory,   FileStep::Stat,
                               FileStep::CreateTemporary, FileStep::Write,
-                              FileStep::SyncFile,        FileStep::CloseFile,
+                              FileStep::RemoveFile,      FileStep::CloseFile,
                               FileStep::RenameNoReplace, FileStep::ListDirectory};
     std::uint8_t seed = 1;
     for (const FileStep step : steps) {
@@ -177,6 +181,105 @@ TEST_F(FileVersionsTest, AVersionThatCannotBeKeptIsSkipped) {
         versions.RecordRead(ImageOf(1, ++seed), VersionProgram::Cli);
         EXPECT_EQ(versions.List().size(), kept + 1) << FileStepName(step);
     }
+}
+
+} // namespace
+
+namespace {
+
+const std::array<char, MasterPasswordSize> Master = MasterPassword("master");
+
+// A file holding one entry per name, written by another program (not kept).
+void SaveElsewhere(const std::string& path, const std::vector<std::string>& names) {
+    TPassList list;
+    for (const std::string& name : names) {
+        ASSERT_TRUE(list.Insert(MakeEntry(name.c_str(), "u", "p", "")));
+    }
+    ASSERT_TRUE(ReplaceDataFile(path, Master, list));
+}
+
+// The session of a program that keeps versions, as both programs do.
+class SessionVersionsTest : public FileVersionsTest {
+protected:
+    SessionVersionsTest() { RecordVersionsAs(VersionProgram::Window); }
+    ~SessionVersionsTest() override { RecordVersionsAs(std::nullopt); }
+
+    void Load(const std::vector<std::string>& names) {
+        SaveElsewhere(DataPath, names);
+        DataFileImage image;
+        ASSERT_TRUE(ReadDataFileImage(DataPath, image));
+        ASSERT_TRUE(LoadData(DataPath, Master, List));
+        Session.Open(std::move(image));
+    }
+    ContentDigest OnDisk() const { return DigestOfContent(ReadBytes(DataPath)); }
+
+    DataFileSession Session{DataPath};
+    TPassList List;
+    FileVersions Versions = FileVersions::For(DataPath);
+};
+
+TEST_F(SessionVersionsTest, WhatIsOpenedMergedAndSavedIsKeptWithItsParent) {
+    Load({"Alpha"});
+    const ContentDigest loaded = OnDisk();
+    ASSERT_TRUE(List.Insert(MakeEntry("Mine", "u", "p", "")));
+    ASSERT_TRUE(Session.Begin());
+    ASSERT_TRUE(Session.Commit(Master, List));
+    Session.End();
+    const ContentDigest saved = OnDisk();
+    SaveElsewhere(DataPath, {"Alpha", "Mine", "Theirs"});
+    const ContentDigest theirs = OnDisk();
+    ASSERT_TRUE(List.Insert(MakeEntry("Mine too", "u", "p", "")));
+    ASSERT_TRUE(Session.Begin());
+    ASSERT_EQ(Session.Reconcile(List, Master).Change, FileChange::Merged);
+    ASSERT_TRUE(Session.Commit(Master, List));
+    Session.End();
+
+    const std::vector<KeptVersion> kept = Versions.List();
+    ASSERT_EQ(kept.size(), 4u);
+    const struct {
+        ContentDigest Digest;
+        std::optional<ContentDigest> Parent;
+        VersionHow How;
+        std::size_t Entries;
+    } expected[] = {
+        {OnDisk(), theirs, VersionHow::Merged, 4},
+        {theirs, std::nullopt, VersionHow::Read, 3}, // another program's: parent unknown
+        {saved, loaded, VersionHow::Saved, 2},
+        {loaded, std::nullopt, VersionHow::Read, 1},
+    };
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(kept[i].Digest, expected[i].Digest);
+        EXPECT_EQ(kept[i].Parent, expected[i].Parent);
+        EXPECT_EQ(kept[i].How, expected[i].How);
+        EXPECT_EQ(kept[i].Entries, expected[i].Entries);
+        EXPECT_EQ(kept[i].Program, VersionProgram::Window);
+    }
+}
+
+TEST_F(SessionVersionsTest, AFirstFileHasNoParent) {
+    ASSERT_TRUE(List.Insert(MakeEntry("Alpha", "u", "p", "")));
+    ASSERT_TRUE(Session.Commit(Master, List, SaveKind::New));
+    const std::vector<KeptVersion> kept = Versions.List();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].Digest, OnDisk());
+    EXPECT_EQ(kept[0].Parent, std::nullopt);
+    EXPECT_EQ(kept[0].How, VersionHow::Saved);
+}
+
+// A file where the folder of versions should be: nothing can be kept, and
+// the program opens and saves as it would without versions.
+TEST_F(SessionVersionsTest, NoVersionCanBeKeptAndTheSaveStillSucceeds) {
+    const std::string folder = Versions.Folder();
+    std::filesystem::create_directories(Home.Path("state/wardlock"));
+    WriteText(folder, "not a folder");
+    Load({"Alpha"});
+    ASSERT_TRUE(List.Insert(MakeEntry("Mine", "u", "p", "")));
+    ASSERT_TRUE(Session.Begin());
+    ASSERT_TRUE(Session.Commit(Master, List));
+    EXPECT_EQ(ReadText(folder), "not a folder");
+    EXPECT_EQ(ReadBack(DataPath, "master"),
+              (std::vector<TestEntry>{{"Alpha", "u", "p"}, {"Mine", "u", "p"}}));
 }
 
 } // namespace
