@@ -153,6 +153,19 @@ const ParseCase Accepted[] = {
      {"export", "--format", "csv", "-o", "-"},
      "",
      [](const CliArguments& a) { return a.ToStandardOutput(); }},
+    {"merge: every copy beside the file",
+     {"merge"},
+     "",
+     [](const CliArguments& a) {
+         return a.Command == CliCommand::Merge && a.Copies.empty() && !a.DryRun && !a.Keep;
+     }},
+    {"merge of the files named, options among them",
+     {"merge", "a.dat", "--keep", "b (1).dat", "--dry-run", "--", "-c.dat"},
+     "",
+     [](const CliArguments& a) {
+         return a.Copies == std::vector<std::string>{"a.dat", "b (1).dat", "-c.dat"} && a.Keep &&
+                a.DryRun;
+     }},
 };
 INSTANTIATE_TEST_SUITE_P(Accepted, ParseArgumentsTable, ::testing::ValuesIn(Accepted));
 
@@ -225,6 +238,9 @@ const ParseCase UsageErrors[] = {
     {"--password-fd for generate",
      {"generate", "--password-fd", "3"},
      "generate does not take \"--password-fd\""},
+    {"merge of an empty name", {"merge", "a.dat", ""}, "merge needs a file name, not an empty one"},
+    {"--keep for another command", {"import", "--keep"}, "import does not take \"--keep\""},
+    {"--keep=yes", {"merge", "--keep=yes"}, "--keep takes no value"},
     {"--force with -o -",
      {"export", "--format", "csv", "-o", "-", "--force"},
      "--force needs -o OUT"},
@@ -235,8 +251,8 @@ INSTANTIATE_TEST_SUITE_P(UsageErrors, ParseArgumentsTable, ::testing::ValuesIn(U
 // number written apart from its constant.
 TEST(UsageText, NamesEveryCommandAndTheLengthLimits) {
     const std::string usage = UsageText();
-    for (const char* command :
-         {"list", "show", "search", "add", "edit", "rm", "check", "export", "import", "passwd"}) {
+    for (const char* command : {"list", "show", "search", "add", "edit", "rm", "check", "export",
+                                "import", "passwd", "merge"}) {
         EXPECT_THAT(usage, ::testing::HasSubstr(std::string("] ") + command)) << command;
     }
     EXPECT_THAT(usage, ::testing::HasSubstr("wardlock-cli generate [-L LEN]"));

@@ -235,6 +235,18 @@ TEST_F(CliMerge, NamedFilesAreMergedWhateverTheirNameAndNoCopyIsNoWork) {
     EXPECT_THAT(run.Out, HasSubstr("\"from-laptop.dat\" was merged into pass.dat and removed."));
     EXPECT_EQ(Read("pass.dat"), (Entries{{"Mail"}, {"Shop"}}));
     EXPECT_EQ(Listing(Dir.Dir()), (std::vector<std::string>{"pass.dat", Syncthing}));
+
+    // Another data file (-f) has copies of its own name.
+    ASSERT_EQ(::mkdir(Dir.Path("sync").c_str(), 0700), 0);
+    Save("sync/vault", {MakeEntry("Mail")});
+    Save("sync/vault (conflicted copy 2027-01-03 161319)", {MakeEntry("Wiki")});
+    const CliRun other = Run({"-f", "sync/vault", "merge"}, "Sesame\n");
+    EXPECT_EQ(other.Exit, 0) << other.Err;
+    EXPECT_THAT(other.Out, HasSubstr("\"sync/vault (conflicted copy 2027-01-03 161319)\" was "
+                                     "merged into sync/vault and removed. No earlier version of "
+                                     "sync/vault is known"));
+    EXPECT_EQ(Read("sync/vault"), (Entries{{"Mail"}, {"Wiki"}}));
+    EXPECT_EQ(Listing(Dir.Path("sync")), std::vector<std::string>{"vault"});
 }
 
 } // namespace
