@@ -53,13 +53,15 @@ void TMainWindow::WindowReady() {
 }
 
 void TMainWindow::WindowShown() {
-    if (!LoadWhenShown) {
-        return;
+    if (LoadWhenShown) {
+        LoadWhenShown = false;
+        TBusyCursor busy;
+        UpdateWindow();
+        ShowEntries();
     }
-    LoadWhenShown = false;
-    TBusyCursor busy;
-    UpdateWindow();
-    ShowEntries();
+    if (Watcher != nullptr) { // the entries are shown: the run goes on
+        LookForCopies();
+    }
 }
 
 bool TMainWindow::ShowEntries() {

@@ -10,14 +10,18 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "account_owner.h"
+#include "conflict_copies.h"
 #include "data_file.h"
 #include "data_file_update.h"
 #include "dialog.h"
 #include "entry_buffer.h"
+#include "file_merge.h"
 #include "file_session.h"
 #include "master_password.h"
 #include "secret_buffer.h"
@@ -161,6 +165,26 @@ private:
     void ShowMergedList(const TPassListEntry* selected);
     // Runs `reconcile` and shows the list it merged, if it did, keeping the selection.
     FileCheck ReconcileShown(const std::function<FileCheck()>& reconcile);
+    // The sync tools' conflict copies of pass.dat beside it: each new one
+    // offered once a run (Not Now: at the next start), merged into the list,
+    // removed once the merged list is saved. False: not now (a save is under way).
+    bool LookForCopies();
+    void MergeCopy(const ConflictCopy& copy);
+    // A copy that would not open, or is damaged: told, and true.
+    bool TellCopyUnopened(const ConflictCopy& copy, const CopyOpening& opening);
+    // After a save: the copy merged into the list it wrote.
+    void RemoveMergedCopy();
+    void RemoveCopy(const ConflictCopy& copy, const CopyMerge& merge);
+    struct TMergedCopy {
+        ConflictCopy Copy;
+        CopyMerge Merge;
+    };
+    std::optional<TMergedCopy> MergedCopy;
+    std::set<std::string> CopiesAsked;
+    // Runs `change`; when it says it changed the list, the list is shown
+    // again with the selection on the same entry where it still is.
+    void KeepSelectionWhile(const std::function<bool()>& change);
+
     // A change of pass.dat seen while the window waits for its user; false
     // when it has to wait (a dialog is open, a save is under way).
     bool DataFileChanged();

@@ -142,7 +142,8 @@ bool TMainWindow::MaySaveOver(const FileCheck& check) {
 
 TMainWindow::TSaveChoice TMainWindow::MergeUnderItsPassword(const FileCheck& check,
                                                             std::vector<EntryMerge>& merges) {
-    TOtherPasswordDialog dialog(this, "DIALOG_OTHER_PASSWORD", Session.ReadImage());
+    TOtherPasswordDialog dialog(this, "DIALOG_OTHER_PASSWORD", DataFileName,
+                                OtherPasswordSentence(), &Session.ReadImage());
     switch (dialog.Execute()) {
     case IDOK:
         break;
@@ -232,6 +233,15 @@ FileCheck TMainWindow::CheckBeforeSave(const Status& begun, std::vector<EntryMer
 }
 
 FileCheck TMainWindow::ReconcileShown(const std::function<FileCheck()>& reconcile) {
+    FileCheck check;
+    KeepSelectionWhile([&] {
+        check = reconcile();
+        return check.Change == FileChange::Merged;
+    });
+    return check;
+}
+
+void TMainWindow::KeepSelectionWhile(const std::function<bool()>& change) {
     const int row = ListBox->GetSelIndex();
     TPassListEntry selected{};
     WipeGuard selectedGuard(selected);
@@ -239,11 +249,9 @@ FileCheck TMainWindow::ReconcileShown(const std::function<FileCheck()>& reconcil
     if (hasSelection) {
         selected = PassList.EntryAt(static_cast<std::size_t>(row));
     }
-    FileCheck check = reconcile();
-    if (check.Change == FileChange::Merged) {
+    if (change()) {
         ShowMergedList(hasSelection ? &selected : nullptr);
     }
-    return check;
 }
 
 // One try: read again under the lock, merge or ask, save in place of what was
@@ -315,6 +323,7 @@ bool TMainWindow::SaveData() {
     case TSaveStep::Saved:
         WriteSettings();
         TellSaved(saved, merges);
+        RemoveMergedCopy();
         return true;
     case TSaveStep::Again: // other programs kept putting files in place: give up for now
     case TSaveStep::Failed:
@@ -334,6 +343,7 @@ bool TMainWindow::SaveData() {
 void TMainWindow::WatchDataFile() {
     delete Watcher;
     Watcher = new TFileWatcher(DataFileName, [this] { return DataFileChanged(); });
+    Watcher->WatchFolder([this] { return LookForCopies(); });
 }
 
 bool TMainWindow::DataFileChanged() {

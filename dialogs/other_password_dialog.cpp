@@ -1,12 +1,15 @@
 #include "other_password_dialog.h"
 
+#include <utility>
+
 #include "control.h"
-#include "file_change_sentence.h"
 #include "password_check.h"
 
 TOtherPasswordDialog::TOtherPasswordDialog(TWindow* parent, const char* templateName,
-                                           const DataFileImage& file)
-    : TEnterPasswordDialog(parent, templateName), Message(new TControl(this, 403)), File(file) {}
+                                           std::string file, std::string message,
+                                           const DataFileImage* read)
+    : TEnterPasswordDialog(parent, templateName, std::move(file)), Message(new TControl(this, 403)),
+      Text(std::move(message)), Read(read) {}
 
 TOtherPasswordDialog::~TOtherPasswordDialog() {
     delete Message;
@@ -14,12 +17,15 @@ TOtherPasswordDialog::~TOtherPasswordDialog() {
 
 void TOtherPasswordDialog::WindowReady() {
     TEnterPasswordDialog::WindowReady();
-    Message->SetWindowText(OtherPasswordSentence().c_str());
+    Message->SetWindowText(Text.c_str());
 }
 
 PasswordCheckResult TOtherPasswordDialog::CheckTyped() {
+    if (Read == nullptr) {
+        return TEnterPasswordDialog::CheckTyped();
+    }
     // The very bytes the save read under the lock, not a read of its own.
-    return CheckPasswordIn(File.View(), DataFile, Password.Span());
+    return CheckPasswordIn(Read->View(), DataFile, Password.Span());
 }
 
 void TOtherPasswordDialog::SaveOver() {

@@ -1,27 +1,33 @@
 #pragma once
-// The question of a save that finds pass.dat opening with another master
-// password than the window's (another window or wardlock-cli passwd changed
-// it): typed here, that password lets the window merge its list into the
-// file, which keeps it. Merge is the default; saving over the file takes its
-// own button and a second question, never Enter alone. A wrong password is
-// refused as the enter-password dialog refuses it, three times at most.
+// A master password other than the window's, for a file the window wants to
+// merge: pass.dat when a save finds it opening with another one (another
+// window or wardlock-cli passwd changed it), or a sync tool's conflict copy
+// saved under another. The message (control 403) says which and why. OK
+// (Merge) is the default; on DIALOG_OTHER_PASSWORD, saving over pass.dat
+// takes its own button and a second question, never Enter alone. A wrong
+// password is refused as the enter-password dialog refuses it, three times
+// at most.
 
 #include "data_file_update.h"
 #include "enter_password_dialog.h"
 
+#include <string>
+
 class TControl;
 
-// The result of Save Over It, the dialog's third button.
+// The result of Save Over It, DIALOG_OTHER_PASSWORD's third button.
 inline constexpr int IDC_SAVE_OVER = 402;
 
 class TOtherPasswordDialog : public TEnterPasswordDialog {
 public:
-    // `file`: the read of pass.dat the save found, which the typed password
-    // is checked against; it must outlive the dialog.
-    TOtherPasswordDialog(TWindow* parent, const char* templateName, const DataFileImage& file);
+    // `file`: the file whose header the password must open; `read`, when
+    // given, the read of it to check against (it must outlive the dialog),
+    // else the dialog reads it (into Image).
+    TOtherPasswordDialog(TWindow* parent, const char* templateName, std::string file,
+                         std::string message, const DataFileImage* read = nullptr);
     ~TOtherPasswordDialog() override;
 
-    TControl* Message; // 403: what happened, and what the password is for
+    TControl* Message; // 403
 
     void WindowReady() override;
 
@@ -33,5 +39,6 @@ protected:
 
 private:
     void SaveOver();
-    const DataFileImage& File;
+    std::string Text;
+    const DataFileImage* Read;
 };

@@ -15,6 +15,9 @@ namespace {
 constexpr int SettleMilliseconds = 150;
 // How often a change the owner could not take yet is offered again.
 constexpr int RetryMilliseconds = 300;
+// A look at the folder waits this long after its first change, and a folder
+// that keeps changing (a home directory) is looked at no more often.
+constexpr int FolderSettleMilliseconds = 1000;
 
 } // namespace
 
@@ -44,6 +47,8 @@ struct TFileWatcher::Watch {
     QString Directory;
     std::function<bool()> Changed;
     TFileSignature Seen;
+    QTimer FolderTimer;
+    std::function<bool()> FolderChanged;
 
     // A rename over the file drops it from the watch: it is watched again.
     void Rewatch() {
@@ -55,6 +60,17 @@ struct TFileWatcher::Watch {
         Rewatch();
         if (ModalTracker::Depth() > 0 || !Changed()) {
             Timer.start(RetryMilliseconds);
+        }
+    }
+    void OfferFolder() {
+        if (ModalTracker::Depth() > 0 || !FolderChanged()) {
+            FolderTimer.start(RetryMilliseconds);
+        }
+    }
+    void FolderEvent() {
+        // Not restarted by each event: a folder that never rests is still looked at.
+        if (FolderChanged && !FolderTimer.isActive()) {
+            FolderTimer.start(FolderSettleMilliseconds);
         }
     }
 };
@@ -80,7 +96,10 @@ TFileWatcher::TFileWatcher(const std::string& path, std::function<bool()> change
         if (SignatureOf(watch->File) != watch->Seen) {
             soon();
         }
+        watch->FolderEvent(); // a sync tool brings its copy with the file
     });
+    Impl->FolderTimer.setSingleShot(true);
+    QObject::connect(&Impl->FolderTimer, &QTimer::timeout, [watch] { watch->OfferFolder(); });
     Impl->Seen = SignatureOf(Impl->File);
     Impl->Watcher.addPath(Impl->Directory);
     Impl->Rewatch();
@@ -90,4 +109,8 @@ TFileWatcher::~TFileWatcher() = default;
 
 void TFileWatcher::Rewatch() {
     Impl->Rewatch();
+}
+
+void TFileWatcher::WatchFolder(std::function<bool()> changed) {
+    Impl->FolderChanged = std::move(changed);
 }

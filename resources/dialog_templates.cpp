@@ -81,6 +81,22 @@ constexpr TControlTemplate OtherPasswordControls[] = {
     {C::Static, IDC_STATIC, "Password", 6, 63, 34, 8, Label},
 };
 
+// The text of 403 is the dialog's own (words/copy_question_sentence.h).
+constexpr TControlTemplate CopyPasswordControls[] = {
+    {C::Static, 403, "", 6, 6, 208, 26, Label},
+    {C::SecretEdit, 304, "", 45, 36, 169, 14, PasswordEdit},
+    {C::Button, IDOK, "Merge", 46, 60, 60, 14, DefPushButton},
+    {C::Button, IDCANCEL, "Cancel", 114, 60, 60, 14, PushButton},
+    {C::Static, IDC_STATIC, "Password", 6, 39, 34, 8, Label},
+};
+
+// The question of 403 is the window's (words/copy_question_sentence.h).
+constexpr TControlTemplate ConflictCopyControls[] = {
+    {C::Static, 403, "", 6, 6, 208, 50, Label},
+    {C::Button, IDOK, "Merge", 46, 62, 60, 14, DefPushButton},
+    {C::Button, IDCANCEL, "Not Now", 114, 62, 60, 14, PushButton},
+};
+
 constexpr TControlTemplate ChangePasswordControls[] = {
     {C::SecretEdit, 302, "", 76, 4, 108, 12, PasswordEdit},
     {C::SecretEdit, 303, "", 76, 20, 108, 12, PasswordEdit},
@@ -141,3 +157,23 @@ const TDialogTemplate DialogOtherPassword = {"DIALOG_OTHER_PASSWORD",
                                              DialogFont,
                                              8,
                                              OtherPasswordControls};
+const TDialogTemplate DialogCopyPassword = {"DIALOG_COPY_PASSWORD",
+                                            "Wardlock - Conflict Copy",
+                                            150,
+                                            120,
+                                            220,
+                                            82,
+                                            ModalDialogStyle,
+                                            DialogFont,
+                                            8,
+                                            CopyPasswordControls};
+const TDialogTemplate DialogConflictCopy = {"DIALOG_CONFLICT_COPY",
+                                            "Wardlock - Conflict Copy",
+                                            150,
+                                            120,
+                                            220,
+                                            84,
+                                            ModalDialogStyle,
+                                            DialogFont,
+                                            8,
+                                            ConflictCopyControls};

@@ -8,5 +8,7 @@ extern const TDialogTemplate DialogAbout;
 extern const TDialogTemplate DialogWelcome;
 extern const TDialogTemplate DialogEnterPassword;
 extern const TDialogTemplate DialogOtherPassword;
+extern const TDialogTemplate DialogCopyPassword;
+extern const TDialogTemplate DialogConflictCopy;
 extern const TDialogTemplate DialogChangePassword;
 extern const TDialogTemplate DialogAddEdit;

@@ -8,8 +8,9 @@
 namespace {
 
 const TDialogTemplate* const Dialogs[] = {
-    &DialogMain,          &DialogAbout,          &DialogWelcome, &DialogEnterPassword,
-    &DialogOtherPassword, &DialogChangePassword, &DialogAddEdit,
+    &DialogMain,          &DialogAbout,          &DialogWelcome,
+    &DialogEnterPassword, &DialogOtherPassword,  &DialogCopyPassword,
+    &DialogConflictCopy,  &DialogChangePassword, &DialogAddEdit,
 };
 
 } // namespace

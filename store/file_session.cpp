@@ -1,5 +1,7 @@
 #include "file_session.h"
 
+#include "file_merge.h"
+#include "merge_base_choice.h"
 #include "password_check.h"
 #include "safe_replace.h"
 
@@ -125,7 +127,7 @@ FileCheck DataFileSession::ReconcileWith(const DataFileImage& image, TPassList& 
     EntryBuffer theirs;
     FileCheck check = Examine(image, password.Span(), theirs);
     if (check.Change == FileChange::Merged) {
-        Merge(image, list, password.Span(), theirs, check);
+        Merge(image, list, password.Span(), password.Span(), theirs, check);
     }
     return check;
 }
@@ -141,7 +143,7 @@ FileCheck DataFileSession::ReconcileUnder(TPassList& list,
     EntryBuffer entries;
     FileCheck check = Examine(Update.Image(), file.Span(), entries);
     if (check.Change == FileChange::Merged) {
-        Merge(Update.Image(), list, base.Span(), entries, check);
+        Merge(Update.Image(), list, base.Span(), file.Span(), entries, check);
         // The base is their file now, which opens with their password alone.
         PasswordMoved = false;
         OldPassword.Wipe();
@@ -177,10 +179,44 @@ FileCheck DataFileSession::Examine(const DataFileImage& image,
     return Found(IsDamaged(read) ? FileChange::Damaged : FileChange::Merged);
 }
 
+std::optional<MergeBase>
+DataFileSession::ArrivalBase(const DataFileImage& image, std::span<const TPassListEntry> theirs,
+                             std::span<const char, MasterPasswordSize> base,
+                             std::span<const char, MasterPasswordSize> theirsPassword) {
+    // Without versions, or with the base not kept, nothing is known either
+    // way: the session's base, as it always was.
+    if (!VersionsRecordedAs() || !BaseDigest) {
+        return std::nullopt;
+    }
+    const FileVersions versions = FileVersions::For(Path);
+    if (!versions.Keeps(*BaseDigest) ||
+        versions.Descends(DigestOfContent(image.View()), *BaseDigest)) {
+        return std::nullopt;
+    }
+    EntryBuffer baseEntries;
+    if (const DataFileResult opened = DecodeDataFile(Base.View(), Path, base, baseEntries);
+        !opened) {
+        throw std::bad_alloc(); // it opened before: only memory can fail now
+    }
+    // The base's own time is not the one its file had: not given, so only
+    // the base's chain is walked against the arriving file.
+    const MergeSide ours{Base.View(), baseEntries.View(), base, 0};
+    const MergeSide arriving{image.View(), theirs, theirsPassword, ModifiedNsOf(Path)};
+    const MergeBaseChoice choice = ChooseMergeBase(versions, ours, arriving);
+    if (choice.Found() && choice.Version.Digest == *BaseDigest) {
+        return std::nullopt;
+    }
+    return choice.Found() ? MergeBase(choice.Entries.View()) : MergeBase();
+}
+
 void DataFileSession::Merge(const DataFileImage& image, TPassList& list,
                             std::span<const char, MasterPasswordSize> base,
+                            std::span<const char, MasterPasswordSize> theirsPassword,
                             const EntryBuffer& theirs, FileCheck& check) {
-    check.Merge = MergeEntries(BaseSummary(base), ListEntries(list), theirs.View());
+    const std::optional<MergeBase> arrival =
+        ArrivalBase(image, theirs.View(), base, theirsPassword);
+    check.Merge =
+        MergeEntries(arrival ? *arrival : BaseSummary(base), ListEntries(list), theirs.View());
     MergeBase next(theirs.View());
     ReplaceListEntries(list, check.Merge.Entries.View());
     // The list stands on this file now, saved or not: its next merge starts here.

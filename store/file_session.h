@@ -130,8 +130,16 @@ public:
 private:
     FileCheck Examine(const DataFileImage& image, std::span<char, MasterPasswordSize> base,
                       EntryBuffer& theirs) const;
+    // The base to merge an arriving file against when it is not known to come
+    // from the session's (a sync tool brought another computer's): the one
+    // ChooseMergeBase finds, or an empty one; nullopt: the session's own.
+    std::optional<MergeBase> ArrivalBase(const DataFileImage& image,
+                                         std::span<const TPassListEntry> theirs,
+                                         std::span<const char, MasterPasswordSize> base,
+                                         std::span<const char, MasterPasswordSize> theirsPassword);
     void Merge(const DataFileImage& image, TPassList& list,
-               std::span<const char, MasterPasswordSize> base, const EntryBuffer& theirs,
+               std::span<const char, MasterPasswordSize> base,
+               std::span<const char, MasterPasswordSize> theirsPassword, const EntryBuffer& theirs,
                FileCheck& check);
     // The summary of the base's entries; made from the base when none was given.
     const MergeBase& BaseSummary(std::span<const char, MasterPasswordSize> base);

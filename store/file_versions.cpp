@@ -417,6 +417,33 @@ Status FileVersions::Load(const KeptVersion& version, DataFileImage& image) cons
     return Status::Ok();
 }
 
+bool FileVersions::Keeps(const ContentDigest& digest) const {
+    return IsKept(Records(Where), digest);
+}
+
+bool FileVersions::Descends(const ContentDigest& file, const ContentDigest& ancestor) const {
+    const std::vector<KeptVersion> kept = List();
+    const auto find = [&](const ContentDigest& digest) {
+        return std::find_if(kept.begin(), kept.end(),
+                            [&](const KeptVersion& version) { return version.Digest == digest; });
+    };
+    if (find(ancestor) == kept.end()) {
+        return false;
+    }
+    ContentDigest step = file;
+    for (std::size_t links = 0; links <= kept.size(); ++links) { // a loop of parents ends too
+        if (step == ancestor) {
+            return true;
+        }
+        const auto version = find(step);
+        if (version == kept.end() || !version->Parent) {
+            return false;
+        }
+        step = *version->Parent;
+    }
+    return false;
+}
+
 void FileVersions::Prune() const {
     RemoveStaleTemporaries(Where + "/" + TemporaryStem); // of recorders killed while writing
     std::vector<KeptVersion> records = Records(Where);

@@ -102,6 +102,10 @@ public:
     std::vector<KeptVersion> List() const;
     // The bytes of `version`, checked against its digest.
     Status Load(const KeptVersion& version, DataFileImage& image) const;
+    bool Keeps(const ContentDigest& digest) const;
+    // True when `ancestor` is kept and `file` is it or comes from it through
+    // parents kept here.
+    bool Descends(const ContentDigest& file, const ContentDigest& ancestor) const;
 
 private:
     void Record(const DataFileImage& image, const ContentDigest& digest,

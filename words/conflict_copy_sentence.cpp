@@ -91,3 +91,7 @@ std::string CopyNotRemovedSentence(const std::string& file, const std::string& c
 std::string NoConflictCopySentence(const std::string& file) {
     return file + " has no conflict copies beside it.";
 }
+
+std::string NameInWindows1252(const std::string& name) {
+    return InWindows1252(name);
+}

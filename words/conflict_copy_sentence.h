@@ -42,3 +42,7 @@ std::string CopyNotRemovedSentence(const std::string& file, const std::string& c
 
 // A merge that found no copy beside `file`, for a note.
 std::string NoConflictCopySentence(const std::string& file);
+
+// A copy's name as the file system holds it (UTF-8) in the window's
+// Windows-1252, as the sentences above name it in a message box.
+std::string NameInWindows1252(const std::string& name);

@@ -5,8 +5,9 @@
 // Writes main_window.png, copy_note.png, live_change.png and add_edit_dialog.png (the
 // README's), and
 // welcome.png, enter_password.png, change_password.png, about.png,
-// refused_character.png, save_question.png, other_password.png and
-// save_over_question.png, in OUTDIR. Each window that
+// refused_character.png, save_question.png, other_password.png,
+// save_over_question.png, conflict_copy.png, copy_password.png and
+// copy_merged.png, in OUTDIR. Each window that
 // reaches past the edge of the screen is named on standard error, and the
 // run then fails.
 
@@ -19,6 +20,7 @@
 #include <string>
 
 #include "data_file.h"
+#include "dirty_flag.h"
 #include "main_window.h"
 #include "my_app.h"
 #include "other_password_dialog.h"
@@ -157,6 +159,43 @@ void LaterRun() {
     app.Run();
 }
 
+// A sync tool's conflict copy beside pass.dat, saved under another password.
+void CopyRun() {
+    const std::string copy = "pass.sync-conflict-20270103-161319-UNRTABE.dat";
+    if (!WriteSamples("Insurance", "elsewhere") || std::rename("pass.dat", copy.c_str()) != 0 ||
+        !WriteSamples()) {
+        std::fputs("screenshots: the conflict copy could not be written\n", stderr);
+        ++Failures;
+        return;
+    }
+    // A new run: the list as a new process starts with it.
+    while (PassList.Count() > 0) {
+        static_cast<void>(PassList.RemoveAt(0)); // a valid position cannot fail
+    }
+    DirtyFlag = 0;
+    UserDriver user;
+    user.OnDialog("DIALOG_ENTER_PASSWORD", [](WindowView& dialog) {
+        dialog.Type(304, Password);
+        dialog.Click(IDOK);
+    });
+    user.OnDialog("DIALOG_CONFLICT_COPY", [](WindowView& dialog) {
+        Picture(dialog, "conflict_copy.png");
+        dialog.Click(IDOK);
+    });
+    user.OnDialog("DIALOG_COPY_PASSWORD", [](WindowView& dialog) {
+        dialog.Type(304, "elsewhere");
+        Picture(dialog, "copy_password.png");
+        dialog.Click(IDOK);
+    });
+    user.OnMessageBox([](WindowView& box) {
+        Picture(box, "copy_merged.png");
+        box.Answer(IDOK);
+    });
+    user.OnMainWindow([](WindowView& main) { main.Click(IDC_QUIT); });
+    TMyApp app;
+    app.Run();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -183,6 +222,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     LaterRun();
+    CopyRun();
     std::remove("pass.dat");
     std::remove("pass.ini");
     rmdir(scratch);

@@ -1,0 +1,118 @@
+// The conflict copies of pass.dat that a sync tool leaves beside it, as the
+// main window offers them: looked for at the start and whenever the folder
+// changes, each asked about once a run, merged into the list, and removed
+// only once the merged list is saved.
+
+#include <algorithm>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "conflict_copies.h"
+#include "conflict_copy_sentence.h"
+#include "copy_question_sentence.h"
+#include "damage_sentence.h"
+#include "dirty_flag.h"
+#include "failure_sentence.h"
+#include "file_merge.h"
+#include "file_system_ops.h"
+#include "file_versions.h"
+#include "main_window.h"
+#include "other_password_dialog.h"
+#include "question_dialog.h"
+#include "wipe_guard.h"
+
+bool TMainWindow::LookForCopies() {
+    if (SavingNow) {
+        return false;
+    }
+    try {
+        for (;;) {
+            std::vector<ConflictCopy> copies;
+            if (!FindConflictCopies(DataFileName, copies)) {
+                return true; // a folder that cannot be listed offers nothing
+            }
+            std::erase_if(copies, [this](const ConflictCopy& copy) {
+                return CopiesAsked.contains(copy.Name);
+            });
+            if (copies.empty()) {
+                return true;
+            }
+            // Asked once a run: Not Now waits for the next start.
+            CopiesAsked.insert(copies.front().Name);
+            TQuestionDialog question(this, "DIALOG_CONFLICT_COPY", CopyQuestionSentence(copies));
+            if (question.Execute() == IDOK) {
+                MergeCopy(copies.front());
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return true; // the list is as it was; the copy is offered again at the next start
+    }
+}
+
+bool TMainWindow::TellCopyUnopened(const ConflictCopy& copy, const CopyOpening& opening) {
+    const std::string name = NameInWindows1252(copy.Name);
+    std::string text;
+    if (!opening.Check.IsMatch()) {
+        text = FailureSentence(name, opening.Check, ShownIn::MessageBox);
+    } else if (!opening.Read) {
+        text = FailureSentence(name, FileAction::Read, opening.Read, ShownIn::MessageBox);
+    } else if (IsDamaged(opening.Read)) {
+        // Its partial block would be lost with it once it is removed.
+        text = DamagedFileRefusedSentence(name, "it was left as it is.");
+    } else {
+        return false;
+    }
+    MessageBox(text.c_str(), nullptr, MB_OK);
+    return true;
+}
+
+void TMainWindow::MergeCopy(const ConflictCopy& copy) {
+    SecretBuffer<MasterPasswordSize> password;
+    password.Assign(MasterPassword.Span());
+    CopyOpening opening = OpenConflictCopy(copy.Path, password.Span());
+    if (opening.Check.Outcome == PasswordCheckOutcome::WrongPassword) {
+        TOtherPasswordDialog dialog(this, "DIALOG_COPY_PASSWORD", copy.Path,
+                                    CopyPasswordSentence(copy));
+        if (dialog.Execute() != IDOK) {
+            return; // the dialog told why, or the user cancelled: offered at the next start
+        }
+        password.Assign(dialog.Password.Span());
+        opening = OpenConflictCopy(copy.Path, password.Span());
+    }
+    if (TellCopyUnopened(copy, opening)) {
+        return;
+    }
+    const MergeSide ours{Session.LoadedImage().View(),
+                         {},
+                         Session.BasePassword(MasterPassword.Span()),
+                         ModifiedNsOf(DataFileName)};
+    CopyMerge merge;
+    KeepSelectionWhile([&] {
+        merge = MergeConflictCopy(PassList, ours, opening, password.Span(),
+                                  FileVersions::For(DataFileName));
+        return !merge.NothingNew;
+    });
+    if (merge.NothingNew && DirtyFlag == 0) {
+        // pass.dat as it stands holds all the copy does: nothing to save first.
+        RemoveCopy(copy, merge);
+        return;
+    }
+    MergedCopy.emplace(TMergedCopy{copy, std::move(merge)});
+    DirtyFlag = 1;
+    SaveCommand(); // a save that does not happen now leaves the copy for a later one
+}
+
+void TMainWindow::RemoveMergedCopy() {
+    if (!MergedCopy) {
+        return;
+    }
+    const TMergedCopy done = std::move(*MergedCopy);
+    MergedCopy.reset();
+    RemoveCopy(done.Copy, done.Merge);
+}
+
+void TMainWindow::RemoveCopy(const ConflictCopy& copy, const CopyMerge& merge) {
+    const bool removed = CurrentFileSystemOps().RemoveFile(copy.Path.c_str()) == 0;
+    MessageBox(CopyMergedNote(copy, merge, removed).c_str(), nullptr, MB_OK);
+}

@@ -1,0 +1,190 @@
+// The conflict copies a sync tool leaves beside pass.dat, in the window:
+// found at the start and when one arrives while it is open, named with the
+// tool that made it, merged into the list (under the copy's own password when
+// the window's does not open it) and removed only once the merged list is
+// saved; Not Now asks again at the next start, never while the window runs.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app_test_support.h"
+#include "main_window.h"
+#include "my_app.h"
+#include "shared_file_support.h"
+#include "testing/file_faults.h"
+#include "window_constants.h"
+
+namespace {
+
+using ConflictCopyTest = AppTest;
+
+const std::string SyncthingCopy = "pass.sync-conflict-20270103-161319-UNRTABE.dat";
+const std::string NextcloudCopy = "pass (conflicted copy 2027-01-03 161319).dat";
+
+void WriteCopy(const std::string& name, const std::string& password,
+               const std::vector<TestEntry>& entries) {
+    std::vector<TPassListEntry> records;
+    for (const TestEntry& entry : entries) {
+        records.push_back(MakeEntry(entry.Account, entry.Username, entry.Password, entry.Notes));
+    }
+    SaveEntries(name, password, records);
+}
+
+std::string QuestionFor(const std::string& tool, const std::string& name) {
+    return "pass.dat has a conflict copy made by " + tool + ": \"" + name +
+           "\".\n\nMerge it into this list? Wardlock then saves pass.dat and removes the copy. Not "
+           "Now asks again at the next start.";
+}
+
+const std::string MergedNote =
+    "\"" + SyncthingCopy +
+    "\" was merged into pass.dat and removed. No earlier version of pass.dat is known to compare "
+    "the two with, so every entry of both is kept. The copy added 1 account.";
+
+// The copy is there at the start, under the window's password or another.
+TEST_F(ConflictCopyTest, ACopyFoundAtTheStartIsMergedSavedAndRemoved) {
+    const struct {
+        const char* What;
+        const char* CopyPassword;
+    } cases[] = {
+        {"under the window's password", "master"},
+        {"under a password of its own", "copy-pw"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        FreshRun();
+        std::vector<TSeenMessageBox> boxes;
+        WriteCopy(SyncthingCopy, c.CopyPassword, {Named("one"), Named("theirs")});
+        UserDriver user;
+        OpenAsUser(user, {Named("one")}, AutoSaveOff);
+        user.OnDialog("DIALOG_CONFLICT_COPY", [](WindowView& dialog) {
+            EXPECT_EQ(dialog.Title(), "Wardlock - Conflict Copy");
+            EXPECT_EQ(dialog.Text(403), QuestionFor("Syncthing", SyncthingCopy));
+            EXPECT_EQ(dialog.DefaultButtonId(), IDOK); // Merge
+            // Clicked: the next box opens outside any step, and Enter's
+            // animated click would leave the driver a moment between the two.
+            dialog.Click(IDOK);
+        });
+        if (std::string(c.CopyPassword) != "master") {
+            user.OnDialog("DIALOG_COPY_PASSWORD", [](WindowView& dialog) {
+                EXPECT_EQ(dialog.Text(403),
+                          "\"" + SyncthingCopy +
+                              "\" does not open with this master password. Type the master "
+                              "password it was saved with to merge it.");
+                EXPECT_EQ(dialog.AccessibleName(304), "Password");
+                dialog.Type(304, "copy-pw");
+                dialog.Click(IDOK);
+            });
+        }
+        Answer(user, IDOK, boxes);
+        user.OnMainWindow([](WindowView& main) {
+            EXPECT_EQ(main.ListRows(IDC_ACCOUNTS), (std::vector<std::string>{"one", "theirs"}));
+            EXPECT_FALSE(Exists(SyncthingCopy));
+            main.Click(IDC_QUIT); // saved already: nothing asked
+        });
+        TMyApp app;
+        EXPECT_EQ(app.Run(), 0);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].Text, MergedNote);
+        EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
+                  (std::vector<std::string>{"one", "theirs"}));
+    }
+}
+
+// Not Now: the copy stays, and nothing more is asked while the window runs,
+// however often the folder changes; the next start asks again.
+TEST_F(ConflictCopyTest, NotNowAsksAgainAtTheNextStartOnly) {
+    WriteCopy(SyncthingCopy, "master", {Named("theirs")});
+    {
+        UserDriver user;
+        OpenAsUser(user, {Named("one")}, AutoSaveOn);
+        user.OnDialog("DIALOG_CONFLICT_COPY", [](WindowView& dialog) { dialog.Press("Esc"); });
+        user.OnMainWindow([](WindowView& main) {
+            for (int i = 0; i < 3; ++i) {
+                WriteText("other-" + std::to_string(i) + ".txt", "x");
+                main.Pause(1200);
+            }
+            main.Click(IDC_QUIT);
+        });
+        TMyApp app;
+        EXPECT_EQ(app.Run(), 0);
+        EXPECT_TRUE(user.MessageBoxes().empty());
+    }
+    EXPECT_TRUE(Exists(SyncthingCopy));
+    FreshRun();
+    UserDriver user;
+    EnterPassword(user, "master");
+    user.OnDialog("DIALOG_CONFLICT_COPY", [](WindowView& dialog) { dialog.Click(IDCANCEL); });
+    user.OnMainWindow([](WindowView& main) { main.Click(IDC_QUIT); });
+    TMyApp app;
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_TRUE(Exists(SyncthingCopy));
+    EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")), std::vector<std::string>{"one"});
+}
+
+// A copy put beside pass.dat while the window is open is offered then,
+// once, with the tool that made it.
+TEST_F(ConflictCopyTest, ACopyThatArrivesWhileTheWindowIsOpenIsOffered) {
+    UserDriver user;
+    OpenAsUser(user, {Named("one")}, AutoSaveOff);
+    user.OnMainWindow([](WindowView& main) {
+        WriteCopy(".arriving", "master", {Named("one"), Named("theirs")});
+        std::filesystem::rename(".arriving", NextcloudCopy);
+        main.Pause(2500);
+    });
+    user.OnDialog("DIALOG_CONFLICT_COPY", [](WindowView& dialog) {
+        EXPECT_EQ(dialog.Text(403), QuestionFor("Nextcloud or ownCloud", NextcloudCopy));
+        dialog.Click(IDCANCEL); // Not Now
+    });
+    user.OnMainWindow([](WindowView& main) {
+        WriteText("other.txt", "x");
+        main.Pause(1500);
+        main.Click(IDC_QUIT);
+    });
+    TMyApp app;
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_TRUE(Exists(NextcloudCopy));
+}
+
+// The copy goes only once the list that holds it is saved: a save that fails
+// keeps it, and the later save that succeeds removes it.
+TEST_F(ConflictCopyTest, TheCopyIsRemovedOnlyOnceTheMergedListIsSaved) {
+    std::vector<TSeenMessageBox> boxes;
+    WriteCopy(SyncthingCopy, "master", {Named("one"), Named("theirs")});
+    std::unique_ptr<FileFaultPlan> faults;
+    UserDriver user;
+    EnterPassword(user, "master");
+    WriteDataFile("master", {Named("one")});
+    WriteText("pass.ini", AutoSaveOff);
+    user.OnDialog("DIALOG_CONFLICT_COPY", [&](WindowView& dialog) {
+        faults = std::make_unique<FileFaultPlan>();
+        faults->Fail(FileStep::CreateTemporary, ENOSPC, FaultRepeat::Always);
+        dialog.Click(IDOK);
+    });
+    Answer(user, IDOK, boxes); // the save failed
+    user.OnMainWindow([&](WindowView& main) {
+        EXPECT_TRUE(Exists(SyncthingCopy));
+        EXPECT_EQ(main.ListRows(IDC_ACCOUNTS), (std::vector<std::string>{"one", "theirs"}));
+        faults.reset();
+        main.Press("Ctrl+S");
+    });
+    Answer(user, IDOK, boxes); // the copy's note
+    user.OnMainWindow([](WindowView& main) {
+        EXPECT_FALSE(Exists(SyncthingCopy));
+        main.Click(IDC_QUIT);
+    });
+    TMyApp app;
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(MessageTexts(boxes),
+              (std::vector<std::string>{"pass.dat could not be saved: No space left on device",
+                                        MergedNote}));
+    EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
+              (std::vector<std::string>{"one", "theirs"}));
+}
+
+} // namespace
