@@ -123,6 +123,30 @@ TEST_F(CliMerge, MergesEveryCopyNamesEveryDifferenceAndRemovesThem) {
     EXPECT_EQ(Listing(Dir.Dir()), std::vector<std::string>{"pass.dat"});
 }
 
+// The version both came from is kept here (every save of wardlock-cli keeps
+// one): the merge is three-way, so what this side removed or changed since
+// holds instead of coming back or being kept twice.
+TEST_F(CliMerge, AgainstTheVersionBothCameFromRemovalsAndChangesHold) {
+    ASSERT_EQ(Run({"init"}, "Sesame\nSesame\n").Exit, 0);
+    for (const char* account : {"Alpha", "Beta", "Gamma"}) {
+        ASSERT_EQ(Run({"add", account}, "Sesame\npw\n").Exit, 0);
+    }
+    // The other computer goes its own way from here.
+    std::filesystem::copy_file(Dir.Path("pass.dat"), Dir.Path(Syncthing));
+    ASSERT_EQ(Run({"-f", Syncthing, "add", "Delta"}, "Sesame\npw\n").Exit, 0);
+    ASSERT_EQ(Run({"rm", "Alpha", "--yes"}, "Sesame\n").Exit, 0);
+    ASSERT_EQ(Run({"edit", "Gamma", "-u", "jo"}, "Sesame\n").Exit, 0);
+
+    const CliRun run = Run({"merge"}, "Sesame\n");
+    EXPECT_EQ(run.Exit, 0) << run.Err;
+    EXPECT_EQ(run.Out, "\"" + std::string(Syncthing) +
+                           "\" was merged into pass.dat and removed. The copy added 1 "
+                           "account.\n");
+    EXPECT_EQ(Read("pass.dat"),
+              (Entries{{"Beta", "", "pw"}, {"Delta", "", "pw"}, {"Gamma", "jo", "pw"}}));
+    EXPECT_EQ(Listing(Dir.Dir()), std::vector<std::string>{"pass.dat"});
+}
+
 TEST_F(CliMerge, DryRunWritesNothingAndKeepKeepsTheCopy) {
     Save("pass.dat", {MakeEntry("Mail", "me", "m1")});
     Save(Syncthing, {MakeEntry("Shop", "me", "s1")});
