@@ -176,3 +176,42 @@ TEST_F(SyncthingWindow, UnsavedEditsMeetAConflictWithTheWindowsOwnSave) {
 }
 
 } // namespace
+
+// Apart, A and B each add: Syncthing keeps one save as pass.dat and the other
+// as its conflict copy, on both sides. A's window, opened after they meet,
+// names the copy and Syncthing, merges it and saves, and removes it: both
+// computers end with every entry and no copy.
+TEST_F(SyncthingWindow, TheWindowMergesSyncthingsConflictCopyAndRemovesIt) {
+    ASSERT_TRUE(Pair.Pause());
+    Run(Side::A, {"add", "laptop"}, WithPassword("x-pw"));
+    Run(Side::B, {"add", "desktop"}, WithPassword("x-pw"));
+    ASSERT_NO_FATAL_FAILURE(Reconnect());
+    ASSERT_EQ(Copies(Side::A).size(), 1u);
+    const std::string copy = Copies(Side::A).front().Name;
+    {
+        AsUserOf userOfA(Pair, Side::A);
+        UserDriver user(60000);
+        EnterPassword(user, Master);
+        user.OnDialog("DIALOG_CONFLICT_COPY", [&](WindowView& dialog) {
+            EXPECT_EQ(dialog.Text(403),
+                      "pass.dat has a conflict copy made by Syncthing: \"" + copy +
+                          "\".\n\nMerge it into this list? Wardlock then saves pass.dat and "
+                          "removes the copy. Not Now asks again at the next start.");
+            dialog.Click(IDOK);
+        });
+        user.OnMessageBox([&](WindowView& box) {
+            EXPECT_THAT(box.MessageText(),
+                        StartsWith("\"" + copy + "\" was merged into pass.dat and removed."));
+            box.Answer(IDOK);
+        });
+        user.OnMainWindow([](WindowView& main) {
+            EXPECT_EQ(main.ListRows(IDC_ACCOUNTS),
+                      (std::vector<std::string>{"desktop", "laptop", "one", "two"}));
+            main.Click(IDC_QUIT);
+        });
+        TMyApp app;
+        EXPECT_EQ(app.Run(), 0);
+    }
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectBothHold({{"desktop", "", "x-pw", ""}, {"laptop", "", "x-pw", ""}, One, Two}));
+}
