@@ -115,10 +115,15 @@ bool TMainWindow::LoadData() {
 Status TMainWindow::BeginSave() {
     // The wait for the other writer blocks the window; say why first.
     std::optional<TBusyCursor> busy;
-    Status begun = Session.Begin([this, &busy] {
-        busy.emplace();
-        ListBox->ShowNote(LockWaitSentence(DataFileName, ShownIn::MessageBox).c_str());
-    });
+    const auto waitingWith = [this, &busy](const std::string& note) {
+        return [this, &busy, note] {
+            busy.emplace();
+            ListBox->ShowNote(note.c_str());
+        };
+    };
+    Status begun = Session.Begin(
+        waitingWith(LockWaitSentence(DataFileName, ShownIn::MessageBox)), DefaultLockWait,
+        waitingWith(StillWrittenSentence(DataFileName, ShownIn::MessageBox)));
     // Once a run; a note, not a box: the lock is held until the save is done.
     static bool toldNoFileLocks = false;
     if (begun && !Session.LockFile().empty() && !toldNoFileLocks) {

@@ -20,6 +20,11 @@ std::function<void()> WaitingNote(const std::string& path) {
     return [path] { WriteWarning(LockWaitSentence(path, ShownIn::ErrorLine)); };
 }
 
+// Told on standard error while another program still writes the file in place.
+std::function<void()> WritingNote(const std::string& path) {
+    return [path] { WriteWarning(StillWrittenSentence(path, ShownIn::ErrorLine)); };
+}
+
 // Said once a run: the later saves of the run take the lock file as well.
 void TellIfNoFileLocks(const std::string& path, const DataFileSession& session) {
     static bool told = false;
@@ -49,7 +54,9 @@ Status ReadOnce(const std::string& path, DataFileRead& file, DataFileLock lock,
                 DataFileImage& image) {
     file.Session.SetFilePath(path);
     if (lock == DataFileLock::HeldFromRead) {
-        if (Status begun = file.Session.Begin(WaitingNote(path)); !begun) {
+        if (Status begun =
+                file.Session.Begin(WaitingNote(path), DefaultLockWait, WritingNote(path));
+            !begun) {
             return begun;
         }
         TellIfNoFileLocks(path, file.Session);
@@ -197,7 +204,8 @@ CommandOutcome ReplaceOpened(const std::string& path, OpenedDataFile& file,
                              const TPassList& list) {
     DataFileSession& session = file.File.Session;
     if (!session.IsHeld()) {
-        if (Status begun = session.Begin(WaitingNote(path)); !begun) {
+        if (Status begun = session.Begin(WaitingNote(path), DefaultLockWait, WritingNote(path));
+            !begun) {
             return ReadFailure(path, begun);
         }
         TellIfNoFileLocks(path, session);

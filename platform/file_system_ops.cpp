@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <string_view>
 
@@ -74,6 +75,26 @@ int ClearNonBlocking(int fd) {
     return flags < 0 ? -1 : ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 }
 
+// A read lease is refused while any process has the file open for writing.
+// It is let go at once; a writer that opens the file meanwhile breaks it,
+// which is told with SIGURG (ignored unless handled) instead of SIGIO (which
+// would end the program).
+int NoWritersHoldIt(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return -1;
+    }
+    int result = -1;
+    if (::fcntl(fd, F_SETSIG, SIGURG) == 0 && ::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
+        ::fcntl(fd, F_SETLEASE, F_UNLCK);
+        result = 0;
+    }
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return result;
+}
+
 const FileSystemOps SystemOps = {
     .OpenRead = OpenReadOnly,
     .Read = ::read,
@@ -101,6 +122,7 @@ const FileSystemOps SystemOps = {
     .ListDirectory = ListNames,
     .SetBlocking = ClearNonBlocking,
     .MakeDirectory = ::mkdir,
+    .ProbeWriters = NoWritersHoldIt,
 };
 
 const FileSystemOps* Current = &SystemOps;

@@ -40,6 +40,10 @@ struct FileSystemOps {
                          void* context);
     int (*SetBlocking)(int fd); // clears O_NONBLOCK, so reads wait for data again
     int (*MakeDirectory)(const char* path, mode_t mode); // EEXIST when the name is taken
+    // 0 when no process has the file open for writing (a read lease can be
+    // taken); EAGAIN when one has; another errno where the system cannot tell
+    // (a network file system).
+    int (*ProbeWriters)(const char* path);
 };
 
 // The operations of the running system.

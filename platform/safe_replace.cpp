@@ -139,6 +139,25 @@ bool IsExpected(const std::string& path, const ExpectedFile& expected) {
            std::equal(bytes.begin(), bytes.end(), expected.Bytes.begin(), expected.Bytes.end());
 }
 
+// The same, once the file is quiet: another program writing it in place may
+// be in a pause (cp, rsync --inplace), and what it writes next goes into this
+// very file. The change time is not watched: the swap has just set it.
+bool IsExpectedOnceQuiet(const std::string& path, const ExpectedFile& expected) {
+    if (expected.State.IsKnown()) {
+        FileState now;
+        if (!ReadFileState(path, now)) {
+            return false;
+        }
+        if ((!SameState(now, expected.State, WatchedTimes::ModifiedOnly) ||
+             MayBeBeingWritten(path, now, WatchedTimes::ModifiedOnly)) &&
+            !WaitUntilQuiet(path, WatchedTimes::ModifiedOnly, DefaultQuietWait, expected.Writing,
+                            now)) {
+            return false; // written all that time: not the file read
+        }
+    }
+    return IsExpected(path, expected);
+}
+
 Status ChangedMeanwhile(const std::string& path) {
     return Status::Failure(Status::ChangedMeanwhile,
                            path + " was replaced by another program while it was being saved");
@@ -147,7 +166,7 @@ Status ChangedMeanwhile(const std::string& path) {
 // Without a swap on this file system: look once more, as late as can be.
 Status RenameIfUnchanged(const FileSystemOps& ops, const std::string& temporary,
                          const std::string& path, const ExpectedFile& expected) {
-    if (!IsExpected(path, expected)) {
+    if (!IsExpectedOnceQuiet(path, expected)) {
         ops.RemoveFile(temporary.c_str());
         return ChangedMeanwhile(path);
     }
@@ -175,7 +194,7 @@ Status ExchangeIfUnchanged(const FileSystemOps& ops, const std::string& temporar
         return Status::FromErrno(error, "exchanging " + temporary + " with " + path);
     }
     // `temporary` now names the file that was in place.
-    if (IsExpected(temporary, expected)) {
+    if (IsExpectedOnceQuiet(temporary, expected)) {
         ops.RemoveFile(temporary.c_str());
         return Status::Ok();
     }

@@ -4,11 +4,13 @@
 // the old file, and the directory is flushed. On any failure the old file is
 // left exactly as it was and the temporary file is removed.
 
+#include "file_quiet.h"
 #include "file_reading.h"
 #include "status.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -35,10 +37,15 @@ Status ReplaceFile(const std::string& path, std::span<const std::uint8_t> conten
 Status ReplaceWithNewFile(const std::string& path, std::span<const std::uint8_t> content);
 
 // The file a replace expects to put its new one in place of: the bytes its
-// caller read, and which file they came from (both zero: not known).
+// caller read, and which file they came from (both zero: not known). With its
+// state before the read, a file that changed since or is still being written
+// in place is waited for until it is quiet (file_quiet.h) before it is
+// compared, and `Writing` is told when that wait begins.
 struct ExpectedFile {
     std::span<const std::uint8_t> Bytes;
     FileIdentity Identity;
+    FileState State;
+    std::function<void()> Writing;
 };
 
 // ReplaceFile for a file that others may replace at any moment without a
@@ -47,7 +54,7 @@ struct ExpectedFile {
 // another file had arrived, it is swapped back, nothing is replaced and the
 // result's Error is Status::ChangedMeanwhile. Where the swap is not supported
 // the file is compared just before an ordinary rename. A file gone meanwhile
-// is a change too.
+// is a change too, and so is one still being written after DefaultQuietWait.
 Status ReplaceFileIfUnchanged(const std::string& path, std::span<const std::uint8_t> content,
                               const ExpectedFile& expected, Status& directoryFlush);
 

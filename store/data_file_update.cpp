@@ -10,16 +10,39 @@ Status ReadDataFileImage(const std::string& path, DataFileImage& image) {
     return ReadWholeFile(path, image.Bytes, FileKind::RegularOnly, &image.Identity);
 }
 
+// The file's state is taken before its bytes: a change between the two shows
+// as a change at the next look. Unknown when it cannot be had: the save's
+// comparison of bytes is left.
+Status DataFileUpdate::Read() {
+    if (!ReadFileState(Path, State)) {
+        State = {};
+    }
+    return ReadDataFileImage(Path, Current);
+}
+
 Status DataFileUpdate::Begin(const std::string& path, const std::function<void()>& waiting,
-                             std::chrono::milliseconds wait) {
+                             std::chrono::milliseconds wait, const DataFileImage* loaded,
+                             std::function<void()> writing) {
     Path = path;
     Current = {};
+    State = {};
+    Writing = std::move(writing);
     if (Status locked = Lock.Acquire(path, wait, waiting); !locked) {
         return locked;
     }
     RemoveStaleTemporaries(path);
-    if (Status read = ReadDataFileImage(path, Current); !read) {
+    Status read = Read();
+    // The file as loaded needs no look: only a change can be half written.
+    if (read && (loaded == nullptr || !Current.SameBytes(*loaded))) {
+        FileState quiet;
+        read = WaitUntilQuiet(path, WatchedTimes::All, DefaultQuietWait, Writing, quiet);
+        if (read && !SameState(quiet, State, WatchedTimes::All)) {
+            read = Read();
+        }
+    }
+    if (!read) {
         Lock.Release();
+        Current = {};
         return read;
     }
     return Status::Ok();
@@ -30,13 +53,16 @@ DataFileUpdate::ReplaceUnderLock(std::span<const char, MasterPasswordSize> maste
                                  const TPassList& list) {
     DataFileImage written;
     // A sync tool takes no lock: the new file goes in only over the one read.
-    const ExpectedFile expected{Current.View(), Current.Identity};
+    const ExpectedFile expected{Current.View(), Current.Identity, State, Writing};
     DataFileResult saved =
         ReplaceDataFileIfUnchanged(Path, masterPassword, list, expected, &written.Bytes);
     if (saved) {
         struct stat info {};
         if (CurrentFileSystemOps().Stat(Path.c_str(), &info) == 0) {
             written.Identity = {info.st_dev, info.st_ino};
+            State = {written.Identity, info.st_size, info.st_mtim, info.st_ctim};
+        } else {
+            State = {};
         }
         Current = std::move(written);
     }

@@ -6,6 +6,7 @@
 
 #include "data_file.h"
 #include "file_lock.h"
+#include "file_quiet.h"
 #include "file_reading.h"
 #include "pass_list.h"
 #include "status.h"
@@ -35,9 +36,15 @@ Status ReadDataFileImage(const std::string& path, DataFileImage& image);
 class DataFileUpdate {
 public:
     // Locks `path` (FileLock::Acquire: waits for another writer, telling
-    // `waiting` once), then reads it.
+    // `waiting` once), then reads it. A read that is not the file `loaded`
+    // (or the first one, without it) comes from a file left alone for a
+    // moment (file_quiet.h): one another program is still writing in place
+    // is waited for, `writing` told once, and read again; EWOULDBLOCK when
+    // it is still being written after DefaultQuietWait. The save looks at the
+    // file it displaces the same way, telling `writing` too.
     Status Begin(const std::string& path, const std::function<void()>& waiting = {},
-                 std::chrono::milliseconds wait = DefaultLockWait);
+                 std::chrono::milliseconds wait = DefaultLockWait,
+                 const DataFileImage* loaded = nullptr, std::function<void()> writing = {});
     bool IsHeld() const { return Lock.IsHeld(); }
     // The lock file held where the file system has no locks; empty otherwise.
     const std::string& LockFile() const { return Lock.LockFile(); }
@@ -51,7 +58,11 @@ public:
     void End() { Lock.Release(); }
 
 private:
+    Status Read();
+
     std::string Path;
     FileLock Lock;
     DataFileImage Current;
+    FileState State; // of the file read, before the read
+    std::function<void()> Writing;
 };

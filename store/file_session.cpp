@@ -102,10 +102,10 @@ Status DataFileSession::KeepDamagedCopy() {
     return Status::Ok();
 }
 
-Status DataFileSession::Begin(const std::function<void()>& waiting,
-                              std::chrono::milliseconds wait) {
+Status DataFileSession::Begin(const std::function<void()>& waiting, std::chrono::milliseconds wait,
+                              const std::function<void()>& writing) {
     End(); // the blocks of an earlier read never go into this save
-    return Update.Begin(Path, waiting, wait);
+    return Update.Begin(Path, waiting, wait, Loaded ? &Base : nullptr, writing);
 }
 
 FileCheck DataFileSession::Reconcile(TPassList& list,

@@ -83,9 +83,13 @@ public:
     Status KeepDamagedCopy();
 
     // Locks the file (waiting for another writer, telling `waiting` once) and
-    // reads it again. ENOENT: gone; EWOULDBLOCK: still locked by another.
+    // reads it again; a file changed since it was loaded that another program
+    // is still writing is waited for, telling `writing` once
+    // (DataFileUpdate::Begin). ENOENT: gone; EWOULDBLOCK: still locked or
+    // written by another.
     Status Begin(const std::function<void()>& waiting = {},
-                 std::chrono::milliseconds wait = DefaultLockWait);
+                 std::chrono::milliseconds wait = DefaultLockWait,
+                 const std::function<void()>& writing = {});
     bool IsHeld() const { return Update.IsHeld(); }
     // The lock file Begin took where the file system has no locks; empty otherwise.
     const std::string& LockFile() const { return Update.LockFile(); }

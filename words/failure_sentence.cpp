@@ -161,10 +161,21 @@ std::string FailureSentence(const std::string& file, const PasswordCheckResult& 
     return FailureSentence(file, FileAction::Read, result.Reason, where);
 }
 
+namespace {
+
+// The ellipsis: 0x85 in the window's Windows-1252, U+2026 on a terminal.
+std::string Waiting(ShownIn where) {
+    return std::string("waiting") + (where == ShownIn::MessageBox ? "\x85" : "\u2026");
+}
+
+} // namespace
+
 std::string LockWaitSentence(const std::string& file, ShownIn where) {
-    // The ellipsis: 0x85 in the window's Windows-1252, U+2026 on a terminal.
-    return file + " is being saved by another program; waiting" +
-           (where == ShownIn::MessageBox ? "\x85" : "\u2026");
+    return file + " is being saved by another program; " + Waiting(where);
+}
+
+std::string StillWrittenSentence(const std::string& file, ShownIn where) {
+    return file + " is still being written by another program; " + Waiting(where);
 }
 
 std::string LockBusySentence(const std::string& file, ShownIn where) {

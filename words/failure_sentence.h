@@ -74,6 +74,9 @@ std::string ChangedSinceReadSentence(const std::string& file);
 // While another writer holds the lock: "pass.dat is being saved by another
 // program; waiting…" (in the window's Windows-1252, or UTF-8 on a terminal).
 std::string LockWaitSentence(const std::string& file, ShownIn where);
+// While another program is still writing the file in place (a copy into it):
+// "pass.dat is still being written by another program; waiting…".
+std::string StillWrittenSentence(const std::string& file, ShownIn where);
 // When the lock stayed taken for the whole wait.
 std::string LockBusySentence(const std::string& file, ShownIn where);
 // Told once a run where the file system gives no locks and the lock file

@@ -141,6 +141,10 @@ int MakeDirectory(const char* path, mode_t mode) {
     return Inject<FileStep::MakeDirectory>() ? -1 : Real().MakeDirectory(path, mode);
 }
 
+int ProbeWriters(const char* path) {
+    return Inject<FileStep::ProbeWriters>() ? -1 : Real().ProbeWriters(path);
+}
+
 const FileSystemOps PlanOps = {
     .OpenRead = OpenRead,
     .Read = Read,
@@ -168,6 +172,7 @@ const FileSystemOps PlanOps = {
     .ListDirectory = ListDirectory,
     .SetBlocking = SetBlocking,
     .MakeDirectory = MakeDirectory,
+    .ProbeWriters = ProbeWriters,
 };
 
 } // namespace
@@ -224,6 +229,8 @@ const char* FileStepName(FileStep step) {
         return "ListDirectory";
     case FileStep::SetBlocking:
         return "SetBlocking";
+    case FileStep::ProbeWriters:
+        return "ProbeWriters";
     case FileStep::MakeDirectory:
         return "MakeDirectory";
     }

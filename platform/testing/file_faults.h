@@ -41,8 +41,9 @@ enum class FileStep {
     ListDirectory,
     SetBlocking,
     MakeDirectory,
+    ProbeWriters,
 };
-inline constexpr std::size_t FileStepCount = 26;
+inline constexpr std::size_t FileStepCount = 27;
 
 // The steps of a file replace that can fail, in the order they run.
 inline constexpr std::array<FileStep, 7> ReplaceSteps = {

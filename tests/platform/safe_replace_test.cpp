@@ -353,7 +353,7 @@ TEST_P(LastMomentTest, AFileThatArrivedIsKeptAndNothingIsReplaced) {
     struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     const std::vector<std::uint8_t> read = Bytes("as read");
-    const ExpectedFile expected{read, {info.st_dev, info.st_ino}};
+    const ExpectedFile expected{read, {info.st_dev, info.st_ino}, {}, {}};
 
     Status flush;
     Status put;
@@ -414,7 +414,7 @@ TEST(ReplaceFileIfUnchangedTest, ReplacesTheFileReadAndLeavesNothingBeside) {
             if (!swap) {
                 plan.Fail(FileStep::Exchange, ENOSYS, FaultRepeat::Always);
             }
-            put = ReplaceFileIfUnchanged(path, Bytes("new"), ExpectedFile{read, {}}, flush);
+            put = ReplaceFileIfUnchanged(path, Bytes("new"), ExpectedFile{read, {}, {}, {}}, flush);
         }
         EXPECT_TRUE(put) << put.Reason;
         EXPECT_EQ(ReadText(path), "new");

@@ -144,7 +144,7 @@ TEST_P(SaveFaultSweep, EveryFailingStepLeavesTheOldFileAndTheCallersList) {
             if (swapped) {
                 struct stat info {};
                 ASSERT_EQ(::stat(target.c_str(), &info), 0);
-                const ExpectedFile expected{before, {info.st_dev, info.st_ino}};
+                const ExpectedFile expected{before, {info.st_dev, info.st_ino}, {}, {}};
                 result = ReplaceDataFileIfUnchanged(path, Password, list, expected);
             } else {
                 result = ReplaceDataFile(path, Password, list);

@@ -1,8 +1,10 @@
 #pragma once
 // For tests: the programs started while a NoFileLocks lives run on a file
-// system without locks: every flock fails with the errno named, through the
-// shim no_locks_shim.cpp put in place with LD_PRELOAD. The test program itself
-// is not touched.
+// system without locks: every flock fails with the errno named, and with
+// NoLeases every lease too (a network file system, which cannot tell whether
+// another process has a file open for writing), through the shim
+// no_locks_shim.cpp put in place with LD_PRELOAD. The test program itself is
+// not touched.
 
 #include <stdlib.h>
 
@@ -12,12 +14,20 @@
 #error "WARDLOCK_NO_LOCKS_SHIM must name the shim library"
 #endif
 
+enum class Leases { Kept, NoLeases };
+
+// For a test's name: "Kept" or "NoLeases".
+template <typename Info> std::string LeasesName(const Info& info) {
+    return info.param == Leases::Kept ? "Kept" : "NoLeases";
+}
+
 class NoFileLocks {
 public:
-    // `error`: "ENOLCK" or "EOPNOTSUPP".
-    explicit NoFileLocks(const char* error) {
+    // `error`: "ENOLCK" or "EOPNOTSUPP"; nullptr keeps flock as it is.
+    explicit NoFileLocks(const char* error, Leases leases = Leases::Kept) {
         Keep("LD_PRELOAD", WARDLOCK_NO_LOCKS_SHIM, Preload);
-        Keep("WARDLOCK_SHIM_FLOCK", error, Flock);
+        Keep("WARDLOCK_SHIM_FLOCK", error != nullptr ? error : "", Flock);
+        Keep("WARDLOCK_SHIM_LEASE", leases == Leases::NoLeases ? "EINVAL" : "", Lease);
         // The sanitizers' runtime would refuse to come after the shim.
         const char* asan = ::getenv("ASAN_OPTIONS");
         Keep(
@@ -28,6 +38,7 @@ public:
     ~NoFileLocks() {
         Restore("LD_PRELOAD", Preload);
         Restore("WARDLOCK_SHIM_FLOCK", Flock);
+        Restore("WARDLOCK_SHIM_LEASE", Lease);
         Restore("ASAN_OPTIONS", Asan);
     }
     NoFileLocks(const NoFileLocks&) = delete;
@@ -51,5 +62,5 @@ private:
             ::unsetenv(name);
         }
     }
-    Saved Preload, Flock, Asan;
+    Saved Preload, Flock, Lease, Asan;
 };

@@ -175,6 +175,10 @@ TEST(FailureSentence, EachEventHasItsWords) {
          "./pass.dat is damaged: it is shorter than one block (12 bytes)"},
         {"changed since the read", ChangedSinceReadSentence("./pass.dat"),
          "./pass.dat was changed by another program meanwhile; nothing was saved"},
+        {"still written, window", StillWrittenSentence("pass.dat", ShownIn::MessageBox),
+         "pass.dat is still being written by another program; waiting\x85"},
+        {"still written, line", StillWrittenSentence("./pass.dat", ShownIn::ErrorLine),
+         "./pass.dat is still being written by another program; waiting\u2026"},
         {"no locks, window", NoFileLocksSentence("pass.dat", "pass.dat.lock"),
          "pass.dat is on a file system that has no locks; Wardlock uses the lock file "
          "pass.dat.lock instead."},

@@ -1,0 +1,79 @@
+// Another program writes pass.dat in place (truncates it, writes five entries'
+// blocks, pauses, writes the rest) while the window saves: the window waits
+// for the file to be whole, says so, and merges all of it. Where the system
+// cannot tell whether a program has the file open for writing (a network file
+// system: the probe fails), the file's times tell.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app_test_support.h"
+#include "data_file.h"
+#include "in_place_writer.h"
+#include "main_window.h"
+#include "my_app.h"
+#include "shared_file_support.h"
+#include "testing/file_faults.h"
+#include "window_constants.h"
+
+namespace {
+
+class InPlaceWriterTest : public AppTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(InPlaceWriterTest, ASaveWaitsForTheFileToBeWhole) {
+    const bool probeFails = GetParam();
+    std::vector<TestEntry> old;
+    for (int i = 0; i < 25; ++i) {
+        old.push_back(Named("old" + std::to_string(100 + i)));
+    }
+    std::vector<TestEntry> theirs = old;
+    theirs.push_back(Named("theirs"));
+    std::vector<TSeenMessageBox> boxes;
+    UserDriver user;
+    OpenAsUser(user, old, AutoSaveOff);
+    AddOrEdit(user, IDC_ADD, Named("mine"));
+    std::optional<FileFaultPlan> plan;
+    std::unique_ptr<InPlaceWriter> writer;
+    user.OnMainWindow([&](WindowView& main) {
+        WriteDataFile("master", theirs);
+        std::filesystem::rename("pass.dat", "copy.dat");
+        WriteDataFile("master", old); // as loaded, byte for byte it is not: new IVs
+        if (probeFails) {
+            plan.emplace();
+            plan->Fail(FileStep::ProbeWriters, EINVAL, FaultRepeat::Always);
+        }
+        writer =
+            std::make_unique<InPlaceWriter>(".", "pass.dat", "copy.dat", 6 * DataBlockSize, 400);
+        main.PickMenu(CM_SAVE);
+    });
+    Answer(user, IDOK, boxes); // the merge note
+    user.OnMainWindow([&](WindowView& main) {
+        EXPECT_EQ(LastNoteShown(),
+                  "pass.dat is still being written by another program; waiting\u2026");
+        main.Click(IDC_QUIT);
+    });
+    TMyApp app;
+    EXPECT_EQ(app.Run(), 0);
+    ASSERT_NE(writer, nullptr);
+    EXPECT_EQ(writer->Finish().Exit, 0);
+    std::vector<std::string> expected = AccountNames(theirs);
+    expected.push_back("mine");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")), expected);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(
+        ShowedMessageBox(boxes, {.TextStart = "pass.dat had been changed by another program."}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Probe, InPlaceWriterTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "ProbeFails" : "ProbeTells";
+                         });
+
+} // namespace
