@@ -213,11 +213,11 @@ CommandOutcome RunMerge(const CommandContext& context) {
         }
         return WriteOutput(context, lines + "Nothing was written (--dry-run).\n");
     }
-    if (changed) {
-        if (CommandOutcome saved = ReplaceOpened(path, file, file.Master.Span(), file.List);
-            !saved.IsOk()) {
-            return saved;
-        }
+    // With nothing to save, the copies still go only while the file is the one read.
+    if (CommandOutcome saved = changed ? ReplaceOpened(path, file, file.Master.Span(), file.List)
+                                       : HoldOpened(path, file);
+        !saved.IsOk()) {
+        return saved;
     }
     // Only now that the merged file is in place may a copy go.
     const CommandOutcome removed = arguments.Keep ? CommandOutcome{} : RemoveCopies(path, copies);

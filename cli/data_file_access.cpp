@@ -199,9 +199,7 @@ CommandOutcome OpenDataFileToChange(const CommandContext& context, const std::st
     return RefuseIfDamaged(context.Arguments.File, file.Read, untouched);
 }
 
-CommandOutcome ReplaceOpened(const std::string& path, OpenedDataFile& file,
-                             std::span<const char, MasterPasswordSize> master,
-                             const TPassList& list) {
+CommandOutcome HoldOpened(const std::string& path, OpenedDataFile& file) {
     DataFileSession& session = file.File.Session;
     if (!session.IsHeld()) {
         if (Status begun = session.Begin(WaitingNote(path), DefaultLockWait, WritingNote(path));
@@ -214,6 +212,16 @@ CommandOutcome ReplaceOpened(const std::string& path, OpenedDataFile& file,
             return CommandOutcome::Failed(ChangedSinceReadSentence(path));
         }
     }
+    return {};
+}
+
+CommandOutcome ReplaceOpened(const std::string& path, OpenedDataFile& file,
+                             std::span<const char, MasterPasswordSize> master,
+                             const TPassList& list) {
+    if (CommandOutcome held = HoldOpened(path, file); !held.IsOk()) {
+        return held;
+    }
+    DataFileSession& session = file.File.Session;
     const DataFileResult saved = session.Commit(master, list);
     if (!saved) {
         return CommandOutcome::Failed(

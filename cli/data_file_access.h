@@ -76,6 +76,10 @@ void WarnOfConflictCopies(const std::string& path);
 // The failure for a data file that is not there, with the command that makes one.
 CommandOutcome MissingDataFile(const std::string& path);
 
+// The writers' lock on the opened file, taken now if the command did not hold
+// it from the read; fails when the file is no longer the one read.
+CommandOutcome HoldOpened(const std::string& path, OpenedDataFile& file);
+
 // Replaces the opened file by `list` sealed under `master`, under the lock. A
 // file opened without the lock held is locked now and replaced only if it is
 // still the file that was read; otherwise nothing is written.
