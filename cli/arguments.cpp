@@ -1,6 +1,7 @@
 #include "arguments.h"
 
 #include "clipboard.h"
+#include "file_versions.h"
 #include "shown_text.h"
 
 #include <array>
@@ -24,10 +25,13 @@ constexpr bool Has(CommandSet set, CliCommand command) {
 }
 
 // Every command that reads or writes a data file, and so asks for its master password.
-constexpr CommandSet WithDataFile =
-    Of(CliCommand::Init, CliCommand::List, CliCommand::Show, CliCommand::Search, CliCommand::Check,
-       CliCommand::Export, CliCommand::Import, CliCommand::Passwd, CliCommand::Add,
-       CliCommand::Edit, CliCommand::Remove, CliCommand::Clip, CliCommand::Merge);
+constexpr CommandSet WithDataFile = Of(
+    CliCommand::Init, CliCommand::List, CliCommand::Show, CliCommand::Search, CliCommand::Check,
+    CliCommand::Export, CliCommand::Import, CliCommand::Passwd, CliCommand::Add, CliCommand::Edit,
+    CliCommand::Remove, CliCommand::Clip, CliCommand::Merge, CliCommand::Restore);
+// The commands whose synopsis shows -f: those above and versions, which reads
+// the versions kept of the file rather than the file.
+constexpr CommandSet WithFileOption = WithDataFile | Of(CliCommand::Versions);
 
 // What follows an option's name.
 enum class Takes : std::uint8_t {
@@ -146,7 +150,7 @@ std::string NonEmpty(std::string& into, std::string_view name, std::string_view 
 
 constexpr OptionRow Options[] = {
     // generate reads no file, but took -f before the command from the start.
-    {"--file", "-f", WithDataFile | Of(CliCommand::Generate), Takes::Value, "a FILE",
+    {"--file", "-f", WithFileOption | Of(CliCommand::Generate), Takes::Value, "a FILE",
      [](CliArguments& a, std::string_view name, std::string_view value) {
          return NonEmpty(a.File, name, value, "a FILE");
      }},
@@ -184,7 +188,8 @@ constexpr OptionRow Options[] = {
     {"-L", "", Of(CliCommand::Generate), Takes::Value, "a value", SetLength},
     {"--no-symbols", "", Of(CliCommand::Generate), Takes::Nothing, "",
      SetFlag<&CliArguments::NoSymbols>},
-    {"--yes", "", Of(CliCommand::Remove), Takes::Nothing, "", SetFlag<&CliArguments::Yes>},
+    {"--yes", "", Of(CliCommand::Remove, CliCommand::Restore), Takes::Nothing, "",
+     SetFlag<&CliArguments::Yes>},
     {"--weak", "", Of(CliCommand::Check), Takes::Nothing, "", SetFlag<&CliArguments::Weak>},
 };
 
@@ -313,6 +318,22 @@ constexpr CommandRow Commands[] = {
      "COPY files) into the file, then remove them",
      nullptr,
      &CliArguments::Copies},
+    {"versions",
+     CliCommand::Versions,
+     {},
+     "",
+     "the versions of the file kept on this computer,\n"
+     "newest first, numbered"},
+    {"restore",
+     CliCommand::Restore,
+     {Positional{&CliArguments::Version, true, false, "exactly one N"}},
+     " N [--yes]",
+     "put version N back in place of the file",
+     [](const CliArguments& a) {
+         return NumberIn(a.Version, 1, MaxKeptVersions)
+                    ? std::string()
+                    : "restore takes N from 1 to " + std::to_string(MaxKeptVersions);
+     }},
 };
 
 const OptionRow* FindOption(std::string_view name) {
@@ -536,6 +557,13 @@ std::string WithLimits(std::string_view text) {
                     "1 to " + std::to_string(MaxClipSeconds) + ", default " +
                         std::to_string(DefaultClipSeconds));
     }
+    constexpr std::string_view BoundsMark = "{bounds}";
+    if (const std::size_t at = out.find(BoundsMark); at != std::string::npos) {
+        out.replace(at, BoundsMark.size(),
+                    "at most " + std::to_string(MaxKeptVersions) + ", none older than " +
+                        std::to_string(MaxKeptAge.count() / 24) + " days but the newest " +
+                        std::to_string(KeptAlways));
+    }
     return out;
 }
 
@@ -543,7 +571,7 @@ std::string WithLimits(std::string_view text) {
 void AppendUsage(std::string& text, const CommandRow& row) {
     constexpr std::size_t Column = 46;
     std::string line = "  wardlock-cli ";
-    line += Has(WithDataFile, row.Command) ? "[-f FILE] " : "";
+    line += Has(WithFileOption, row.Command) ? "[-f FILE] " : "";
     line += std::string(row.Name) + std::string(row.Synopsis);
     line += line.size() + 1 < Column ? std::string(Column - line.size(), ' ')
                                      : "\n" + std::string(Column, ' ');
@@ -594,6 +622,12 @@ constexpr std::string_view UsageNotes =
     "not open asks for its own, once. Every difference is named; --dry-run writes\n"
     "nothing, --keep keeps the copies. Other commands name the copies they find on\n"
     "standard error; check lists them.\n"
+    "versions lists the versions of FILE kept on this computer (in\n"
+    "$XDG_STATE_HOME/wardlock, or ~/.local/state/wardlock): each file a program\n"
+    "here read, saved, merged or restored; {bounds}.\n"
+    "restore N puts version N back after asking (--yes: without asking), as a\n"
+    "save: the file it replaces is kept too. A version sealed under another master\n"
+    "password asks for it, and FILE is sealed under that one again.\n"
     "list, search, check and show give control characters in names and notes as\n"
     "\\xHH wherever their output goes; show -a and export give the bytes as stored,\n"
     "escaped only on a terminal. A closed output pipe ends a command quietly.\n"

@@ -31,7 +31,9 @@ enum class CliCommand : std::uint8_t {
     Generate,
     Clip,
     Estimate,
-    Merge
+    Merge,
+    Versions,
+    Restore
 };
 enum class FileFormat : std::uint8_t { Csv, Xml };
 // show -a: one field alone, or the whole entry; clip -a: the password unless username.
@@ -66,7 +68,8 @@ struct CliArguments {
     bool Generate = false;                       // add --generate
     std::size_t Length = DefaultGeneratedLength; // generate -L, add --generate LEN
     bool NoSymbols = false;                      // generate --no-symbols
-    bool Yes = false;                            // rm --yes
+    bool Yes = false;                            // rm, restore --yes
+    std::string Version;                         // restore N, checked: 1 for the newest
     std::string Seconds;                         // clip [SECONDS], checked; empty: the default
     std::string EstimatedPassword;               // estimate [PASSWORD]; empty: asked for
     bool Weak = false;                           // check --weak

@@ -65,6 +65,10 @@ CommandOutcome Dispatch(const CommandContext& context) {
         return RunEstimate(context);
     case CliCommand::Merge:
         return RunMerge(context);
+    case CliCommand::Versions:
+        return RunVersions(context);
+    case CliCommand::Restore:
+        return RunRestore(context);
     }
     return WriteOutput(context, UsageText());
 }

@@ -55,3 +55,5 @@ CommandOutcome RunGenerate(const CommandContext& context);
 CommandOutcome RunClip(const CommandContext& context);
 CommandOutcome RunEstimate(const CommandContext& context);
 CommandOutcome RunMerge(const CommandContext& context);
+CommandOutcome RunVersions(const CommandContext& context);
+CommandOutcome RunRestore(const CommandContext& context);

@@ -217,12 +217,12 @@ CommandOutcome HoldOpened(const std::string& path, OpenedDataFile& file) {
 
 CommandOutcome ReplaceOpened(const std::string& path, OpenedDataFile& file,
                              std::span<const char, MasterPasswordSize> master,
-                             const TPassList& list) {
+                             const TPassList& list, VersionHow how) {
     if (CommandOutcome held = HoldOpened(path, file); !held.IsOk()) {
         return held;
     }
     DataFileSession& session = file.File.Session;
-    const DataFileResult saved = session.Commit(master, list);
+    const DataFileResult saved = session.Commit(master, list, SaveKind::OverRead, how);
     if (!saved) {
         return CommandOutcome::Failed(
             FailureSentence(path, FileAction::Save, saved, ShownIn::ErrorLine));

@@ -83,6 +83,7 @@ CommandOutcome HoldOpened(const std::string& path, OpenedDataFile& file);
 // Replaces the opened file by `list` sealed under `master`, under the lock. A
 // file opened without the lock held is locked now and replaced only if it is
 // still the file that was read; otherwise nothing is written.
+// `how`: what the version kept of the new file says of it.
 CommandOutcome ReplaceOpened(const std::string& path, OpenedDataFile& file,
                              std::span<const char, MasterPasswordSize> master,
-                             const TPassList& list);
+                             const TPassList& list, VersionHow how = VersionHow::Saved);

@@ -5,7 +5,7 @@ _wardlock_cli() {
     local cur prev command word i
     cur=${COMP_WORDS[COMP_CWORD]}
     prev=${COMP_WORDS[COMP_CWORD-1]}
-    local commands="init list show clip search add edit rm check export import passwd generate estimate merge"
+    local commands="init list show clip search add edit rm check export import passwd generate estimate merge versions restore"
 
     case $prev in
         -f|--file|-o)
@@ -50,10 +50,13 @@ _wardlock_cli() {
         export) options="--format -o --force" ;;
         import) options="--format --url-to-notes" ;;
         merge) options="--dry-run --keep" ;;
+        restore) options="--yes" ;;
         generate) options="-L --no-symbols" ;;
         *) options= ;;
     esac
-    if [[ $command != generate && $command != estimate ]]; then
+    if [[ $command == versions ]]; then
+        options="-f --file"
+    elif [[ $command != generate && $command != estimate ]]; then
         options="$options -f --file --password-fd"
     fi
     if [[ $cur == -* ]]; then

@@ -3,6 +3,7 @@
 
 #include "arguments.h"
 #include "clipboard.h"
+#include "file_versions.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -166,6 +167,18 @@ const ParseCase Accepted[] = {
          return a.Copies == std::vector<std::string>{"a.dat", "b (1).dat", "-c.dat"} && a.Keep &&
                 a.DryRun;
      }},
+    {"versions of another file",
+     {"versions", "-f", "other.dat"},
+     "",
+     [](const CliArguments& a) {
+         return a.Command == CliCommand::Versions && a.File == "other.dat";
+     }},
+    {"restore N without asking",
+     {"restore", "--yes", "3"},
+     "",
+     [](const CliArguments& a) {
+         return a.Command == CliCommand::Restore && a.Version == "3" && a.Yes;
+     }},
 };
 INSTANTIATE_TEST_SUITE_P(Accepted, ParseArgumentsTable, ::testing::ValuesIn(Accepted));
 
@@ -241,6 +254,12 @@ const ParseCase UsageErrors[] = {
     {"merge of an empty name", {"merge", "a.dat", ""}, "merge needs a file name, not an empty one"},
     {"--keep for another command", {"import", "--keep"}, "import does not take \"--keep\""},
     {"--keep=yes", {"merge", "--keep=yes"}, "--keep takes no value"},
+    {"restore without N", {"restore"}, "restore needs exactly one N"},
+    {"restore of version 0", {"restore", "0"}, "restore takes N from 1 to 100"},
+    {"restore of no number", {"restore", "two"}, "restore takes N from 1 to 100"},
+    {"--password-fd for versions",
+     {"versions", "--password-fd", "3"},
+     "versions does not take \"--password-fd\""},
     {"--force with -o -",
      {"export", "--format", "csv", "-o", "-", "--force"},
      "--force needs -o OUT"},
@@ -252,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(UsageErrors, ParseArgumentsTable, ::testing::ValuesIn(U
 TEST(UsageText, NamesEveryCommandAndTheLengthLimits) {
     const std::string usage = UsageText();
     for (const char* command : {"list", "show", "search", "add", "edit", "rm", "check", "export",
-                                "import", "passwd", "merge"}) {
+                                "import", "passwd", "merge", "versions", "restore"}) {
         EXPECT_THAT(usage, ::testing::HasSubstr(std::string("] ") + command)) << command;
     }
     EXPECT_THAT(usage, ::testing::HasSubstr("wardlock-cli generate [-L LEN]"));
@@ -262,6 +281,9 @@ TEST(UsageText, NamesEveryCommandAndTheLengthLimits) {
                                             ", default " + std::to_string(DefaultClipSeconds)));
     EXPECT_THAT(usage, ::testing::HasSubstr("1 to " + std::to_string(MaxGeneratedLength) +
                                             ", default " + std::to_string(DefaultGeneratedLength)));
+    EXPECT_THAT(usage, ::testing::HasSubstr("at most " + std::to_string(MaxKeptVersions) +
+                                            ", none older than 180 days but the newest " +
+                                            std::to_string(KeptAlways)));
 }
 
 } // namespace

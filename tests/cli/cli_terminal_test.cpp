@@ -340,6 +340,32 @@ TEST_F(CliTerminal, RemoveAsksFirst) {
     EXPECT_EQ(ReadBack(Dir.Path("pass.dat"), "Sesame").size(), 9u);
 }
 
+// restore asks as rm does, naming the version it would put back.
+TEST_F(CliTerminal, RestoreAsksFirst) {
+    const std::size_t before = ReadBack(Dir.Path("pass.dat"), "Sesame").size();
+    ASSERT_EQ(RunTool(Dir.Dir(), {"add", "Extra"}, "Sesame\nx\n").Exit, 0);
+    for (const auto& [answer, exit] :
+         std::vector<std::pair<std::string, int>>{{"n\n", 1}, {"y\n", 0}}) {
+        SCOPED_TRACE(answer);
+        Screen.clear();
+        Start({"restore", "2"});
+        ASSERT_TRUE(ReadUntil("Master password: ")) << Screen;
+        ASSERT_TRUE(WaitForEchoOff());
+        Type("Sesame\n");
+        ASSERT_TRUE(ReadUntil("Restore version 2 of pass.dat (" + std::to_string(before) +
+                              " entries, read by wardlock-cli on "))
+            << Screen;
+        ASSERT_TRUE(ReadUntil(")? [y/N] ")) << Screen;
+        Type(answer);
+        const int status = Wait();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == exit) << status << Screen;
+        ASSERT_TRUE(ReadUntil(exit == 0 ? "version 2 of pass.dat restored"
+                                        : "wardlock-cli: nothing was restored"))
+            << Screen;
+    }
+    EXPECT_EQ(ReadBack(Dir.Path("pass.dat"), "Sesame").size(), before);
+}
+
 // While rm waits for its answer (or add for a typed password) it holds no
 // lock: another program saves at once. The answer then finds the file
 // changed and writes nothing over it.

@@ -1,7 +1,7 @@
-// The versions kept of pass.dat, with the real wardlock-cli: a window's
-// session meets a file that another computer's wardlock-cli saved (its own
-// state folder, the file brought over by a sync tool) or that this
-// computer's saved.
+// The versions kept of pass.dat, with the real wardlock-cli: what `versions`
+// lists after each command, `restore` putting one back, and a window's
+// session meeting a file that another computer's wardlock-cli saved (its own
+// state folder, the file brought over by a sync tool) or this computer's.
 
 #include "cli_harness.h"
 #include "file_session.h"
@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,128 @@ TEST_F(CliVersionsTest, TheWindowMergesAnArrivingFileAgainstTheVersionItCameFrom
     EXPECT_EQ(check.Merge.Report.TheirsRemoved, 1u);
     window.End();
     RecordVersionsAs(std::nullopt);
+}
+
+// What `versions` says, less the times: "N ENTRIES HOW" per line, and
+// "now" after the one pass.dat holds.
+std::vector<std::string> Listed(const std::string& dir) {
+    const CliRun run = RunTool(dir, {"versions"});
+    EXPECT_EQ(run.Exit, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    static const std::regex line(
+        R"( *([0-9]+)  [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} +([0-9]+) entr(y|ies)  )"
+        R"(([a-z]+) by (wardlock-cli|the window)(  \(.* now\))?)");
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end = run.Out.find('\n'); end != std::string::npos;
+         start = end + 1, end = run.Out.find('\n', start)) {
+        const std::string text = run.Out.substr(start, end - start);
+        std::smatch parts;
+        if (!std::regex_match(text, parts, line)) {
+            ADD_FAILURE() << "not a line of the list: " << text;
+            continue;
+        }
+        lines.push_back(parts[1].str() + " " + parts[2].str() + " " + parts[4].str() +
+                        (parts[6].matched ? " now" : ""));
+    }
+    return lines;
+}
+
+TEST_F(CliVersionsTest, VersionsListsWhatEachCommandKept) {
+    EXPECT_EQ(RunTool(Dir.Dir(), {"versions"}).Out,
+              "no version of pass.dat is kept on this computer\n");
+    ASSERT_EQ(RunTool(Dir.Dir(), {"init"}, "Sesame\nSesame\n").Exit, 0);
+    ASSERT_EQ(RunTool(Dir.Dir(), {"add", "Mail", "-u", "me"}, "Sesame\npw\n").Exit, 0);
+    ASSERT_EQ(RunTool(Dir.Dir(), {"list"}, "Sesame\n").Exit, 0); // the same bytes: nothing new
+    SaveEntries(Path("pass.dat"), "Sesame", {MakeEntry("Mail"), MakeEntry("Bank")}); // elsewhere
+    ASSERT_EQ(RunTool(Dir.Dir(), {"show", "Bank"}, "Sesame\n").Exit, 0);
+    EXPECT_EQ(Listed(Dir.Dir()),
+              (std::vector<std::string>{"1 2 read now", "2 1 saved", "3 0 saved"}));
+    // Another file's versions are its own.
+    EXPECT_EQ(RunTool(Dir.Dir(), {"versions", "-f", "other.dat"}).Out,
+              "no version of other.dat is kept on this computer\n");
+    const std::vector<KeptVersion> kept = FileVersions::For(Path("pass.dat")).List();
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_EQ(kept[1].Parent, kept[2].Digest);
+    EXPECT_EQ(kept[0].Parent, std::nullopt);
+}
+
+TEST_F(CliVersionsTest, RestorePutsAVersionBackAsASave) {
+    ASSERT_EQ(RunTool(Dir.Dir(), {"init"}, "Sesame\nSesame\n").Exit, 0);
+    ASSERT_EQ(RunTool(Dir.Dir(), {"add", "Mail", "-u", "me"}, "Sesame\npw\n").Exit, 0);
+    ASSERT_EQ(RunTool(Dir.Dir(), {"add", "Bank", "-u", "me"}, "Sesame\npw\n").Exit, 0);
+    const CliRun restored = RunTool(Dir.Dir(), {"restore", "2", "--yes"}, "Sesame\n");
+    EXPECT_EQ(restored.Exit, 0) << restored.Err;
+    EXPECT_EQ(restored.Out, "version 2 of pass.dat restored (1 entry); the file it replaced is "
+                            "kept as a version too\n");
+    EXPECT_EQ(ReadBack(Path("pass.dat"), "Sesame"), (Entries{{"Mail", "me", "pw"}}));
+    EXPECT_EQ(Listed(Dir.Dir()), (std::vector<std::string>{"1 1 restored now", "2 2 saved",
+                                                           "3 1 saved", "4 0 saved"}));
+
+    struct Refusal {
+        const char* What;
+        std::vector<std::string> Args;
+        std::string Input;
+        int Exit;
+        std::string Said; // on standard error, or on standard output when Exit is 0
+    };
+    const Refusal refusals[] = {
+        {"no terminal to ask on",
+         {"restore", "2"},
+         "Sesame\n",
+         2,
+         "restore asks before it replaces pass.dat, and standard input is not a terminal: --yes "
+         "restores without asking"},
+        {"no such version",
+         {"restore", "9", "--yes"},
+         "Sesame\n",
+         1,
+         "there is no version 9 of pass.dat: 4 are kept (wardlock-cli versions lists them)"},
+        {"the version in place",
+         {"restore", "1", "--yes"},
+         "Sesame\n",
+         0,
+         "pass.dat is version 1 already; nothing was restored"},
+        {"a wrong master password",
+         {"restore", "2", "--yes"},
+         "wrong\n",
+         1,
+         "wrong master password for pass.dat"},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.What);
+        const std::vector<std::uint8_t> before = ReadBytes(Path("pass.dat"));
+        const CliRun run = RunTool(Dir.Dir(), r.Args, r.Input);
+        EXPECT_EQ(run.Exit, r.Exit);
+        if (r.Exit == 0) {
+            EXPECT_EQ(run.Out, r.Said + "\n");
+        } else {
+            EXPECT_TRUE(OneErrorLine(run, r.Said));
+        }
+        EXPECT_EQ(ReadBytes(Path("pass.dat")), before);
+    }
+}
+
+// A version from before a new master password opens only with the old one:
+// restore asks for it, and pass.dat is sealed under it again.
+TEST_F(CliVersionsTest, AVersionUnderAnotherPasswordAsksForIt) {
+    ASSERT_EQ(RunTool(Dir.Dir(), {"init"}, "Sesame\nSesame\n").Exit, 0);
+    ASSERT_EQ(RunTool(Dir.Dir(), {"add", "Mail", "-u", "me"}, "Sesame\npw\n").Exit, 0);
+    ASSERT_EQ(RunTool(Dir.Dir(), {"passwd"}, "Sesame\nNew-pass-1\nNew-pass-1\n").Exit, 0);
+    ASSERT_EQ(RunTool(Dir.Dir(), {"rm", "Mail", "--yes"}, "New-pass-1\n").Exit, 0);
+
+    const std::vector<std::uint8_t> before = ReadBytes(Path("pass.dat"));
+    const CliRun wrong = RunTool(Dir.Dir(), {"restore", "3", "--yes"}, "New-pass-1\nwrong\n");
+    EXPECT_EQ(wrong.Exit, 1);
+    EXPECT_TRUE(OneErrorLine(wrong, "wrong master password for version 3 of pass.dat; nothing "
+                                    "was restored"));
+    EXPECT_EQ(ReadBytes(Path("pass.dat")), before);
+
+    const CliRun run = RunTool(Dir.Dir(), {"restore", "3", "--yes"}, "New-pass-1\nSesame\n");
+    EXPECT_EQ(run.Exit, 0) << run.Err;
+    EXPECT_EQ(run.Out, "version 3 of pass.dat restored (1 entry); the file it replaced is kept as "
+                       "a version too; pass.dat now opens with that version's master password\n");
+    EXPECT_EQ(ReadBack(Path("pass.dat"), "Sesame"), (Entries{{"Mail", "me", "pw"}}));
 }
 
 } // namespace
