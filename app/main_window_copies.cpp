@@ -98,18 +98,17 @@ void TMainWindow::MergeCopy(const ConflictCopy& copy) {
         RemoveCopy(copy, merge);
         return;
     }
-    MergedCopy.emplace(TMergedCopy{copy, std::move(merge)});
+    MergedCopies.push_back(TMergedCopy{copy, std::move(merge)});
     DirtyFlag = 1;
     SaveCommand(); // a save that does not happen now leaves the copy for a later one
 }
 
-void TMainWindow::RemoveMergedCopy() {
-    if (!MergedCopy) {
-        return;
+void TMainWindow::RemoveMergedCopies() {
+    std::vector<TMergedCopy> done;
+    done.swap(MergedCopies);
+    for (const TMergedCopy& merged : done) {
+        RemoveCopy(merged.Copy, merged.Merge);
     }
-    const TMergedCopy done = std::move(*MergedCopy);
-    MergedCopy.reset();
-    RemoveCopy(done.Copy, done.Merge);
 }
 
 void TMainWindow::RemoveCopy(const ConflictCopy& copy, const CopyMerge& merge) {

@@ -328,7 +328,7 @@ bool TMainWindow::SaveData() {
     case TSaveStep::Saved:
         WriteSettings();
         TellSaved(saved, merges);
-        RemoveMergedCopy();
+        RemoveMergedCopies();
         return true;
     case TSaveStep::Again: // other programs kept putting files in place: give up for now
     case TSaveStep::Failed:

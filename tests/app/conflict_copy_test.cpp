@@ -151,40 +151,61 @@ TEST_F(ConflictCopyTest, ACopyThatArrivesWhileTheWindowIsOpenIsOffered) {
     EXPECT_TRUE(Exists(NextcloudCopy));
 }
 
-// The copy goes only once the list that holds it is saved: a save that fails
-// keeps it, and the later save that succeeds removes it.
-TEST_F(ConflictCopyTest, TheCopyIsRemovedOnlyOnceTheMergedListIsSaved) {
+// A copy goes only once the list that holds it is saved: saves that fail
+// keep both copies merged meanwhile, and the later save that succeeds removes
+// them both.
+TEST_F(ConflictCopyTest, ACopyIsRemovedOnlyOnceTheMergedListIsSaved) {
     std::vector<TSeenMessageBox> boxes;
     WriteCopy(SyncthingCopy, "master", {Named("one"), Named("theirs")});
+    WriteCopy(NextcloudCopy, "master", {Named("one"), Named("other")});
     std::unique_ptr<FileFaultPlan> faults;
     UserDriver user;
     EnterPassword(user, "master");
     WriteDataFile("master", {Named("one")});
     WriteText("pass.ini", AutoSaveOff);
+    // The names' times are equal: the Nextcloud copy's name sorts first.
     user.OnDialog("DIALOG_CONFLICT_COPY", [&](WindowView& dialog) {
+        EXPECT_TRUE(dialog.Text(403).View().starts_with(
+            "pass.dat has 2 conflict copies, the first made by Nextcloud or ownCloud: \"" +
+            NextcloudCopy + "\"."));
         faults = std::make_unique<FileFaultPlan>();
         faults->Fail(FileStep::CreateTemporary, ENOSPC, FaultRepeat::Always);
         dialog.Click(IDOK);
     });
     Answer(user, IDOK, boxes); // the save failed
+    user.OnDialog("DIALOG_CONFLICT_COPY", [](WindowView& dialog) {
+        EXPECT_EQ(dialog.Text(403), QuestionFor("Syncthing", SyncthingCopy));
+        dialog.Click(IDOK);
+    });
+    Answer(user, IDOK, boxes); // and again
     user.OnMainWindow([&](WindowView& main) {
         EXPECT_TRUE(Exists(SyncthingCopy));
-        EXPECT_EQ(main.ListRows(IDC_ACCOUNTS), (std::vector<std::string>{"one", "theirs"}));
+        EXPECT_TRUE(Exists(NextcloudCopy));
+        EXPECT_EQ(main.ListRows(IDC_ACCOUNTS),
+                  (std::vector<std::string>{"one", "other", "theirs"}));
         faults.reset();
         main.Press("Ctrl+S");
     });
-    Answer(user, IDOK, boxes); // the copy's note
+    Answer(user, IDOK, boxes); // the copies' notes
+    Answer(user, IDOK, boxes);
     user.OnMainWindow([](WindowView& main) {
         EXPECT_FALSE(Exists(SyncthingCopy));
+        EXPECT_FALSE(Exists(NextcloudCopy));
         main.Click(IDC_QUIT);
     });
     TMyApp app;
     EXPECT_EQ(app.Run(), 0);
+    const std::string noSpace = "pass.dat could not be saved: No space left on device";
     EXPECT_EQ(MessageTexts(boxes),
-              (std::vector<std::string>{"pass.dat could not be saved: No space left on device",
-                                        MergedNote}));
+              (std::vector<std::string>{
+                  noSpace, noSpace,
+                  "\"" + NextcloudCopy +
+                      "\" was merged into pass.dat and removed. No earlier version of pass.dat is "
+                      "known to compare the two with, so every entry of both is kept. The copy "
+                      "added 1 account.",
+                  MergedNote}));
     EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
-              (std::vector<std::string>{"one", "theirs"}));
+              (std::vector<std::string>{"one", "other", "theirs"}));
 }
 
 } // namespace
