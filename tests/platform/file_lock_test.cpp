@@ -4,6 +4,7 @@
 
 #include "file_lock.h"
 #include "lock_file.h"
+#include "program_run.h"
 #include "safe_replace.h"
 #include "scratch_dir.h"
 #include "temporary_files.h"
@@ -187,10 +188,7 @@ TEST_F(FileLockTest, AFileSystemWithoutLocksTakesTheLockFile) {
 // host that is gone, or any that is older than the bound. A young one of
 // another host, or of a process that runs, is waited for.
 TEST_F(FileLockTest, AStaleLockFileIsTakenOver) {
-    pid_t gone = 4194304; // as below: the highest free process number
-    while (gone > 1 && (::kill(gone, 0) == 0 || errno != ESRCH)) {
-        --gone;
-    }
+    const pid_t gone = GoneProcess();
     const auto old = std::chrono::system_clock::now() - StaleLockFileAge - 1min;
     const auto young = std::chrono::system_clock::now() - StaleLockFileAge + 1min;
     const struct {
@@ -252,12 +250,7 @@ TEST_F(FileLockTest, LettingGoRemovesOnlyOurOwnLockFile) {
 // Only the replace's own pattern, only of processes that are gone: the
 // clean-up a writer runs once it holds the lock.
 TEST_F(FileLockTest, LeftoversOfKilledSavesGoOnceLocked) {
-    // A process number no process has: the highest free one (one just ended
-    // could be taken again by a test running beside this one).
-    pid_t gone = 4194304; // the largest pid_max there is
-    while (gone > 1 && (::kill(gone, 0) == 0 || errno != ESRCH)) {
-        --gone;
-    }
+    const pid_t gone = GoneProcess();
     const std::string dead = std::to_string(gone);
     const std::string alive = std::to_string(::getppid());
     WriteText(PathIn("pass.dat"), "data");
