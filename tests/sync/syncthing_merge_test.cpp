@@ -50,7 +50,7 @@ protected:
         }
         ASSERT_NO_FATAL_FAILURE(StartFrom(Before));
         ASSERT_TRUE(Pair.Pause());
-        const std::string master = std::string(Master) + "\n";
+        const std::string master = MasterOnly();
         Run(Side::A, {"add", "laptop", "-u", "l"}, WithPassword("pl"));
         Run(Side::A, {"edit", "alpha", "-u", "a2"}, master);
         Run(Side::A, {"rm", "bravo", "--yes"}, master);
@@ -60,10 +60,7 @@ protected:
         Run(Side::B, {"edit", "delta", "--notes", "b note"}, master);
         Run(Side::B, {"rm", "echo", "--yes"}, master);
         Run(Side::B, {"edit", "shared", "-u", "from-b"}, master);
-        ASSERT_TRUE(Pair.Rescan(Side::A));
-        ASSERT_TRUE(Pair.Rescan(Side::B));
-        ASSERT_TRUE(Pair.Resume());
-        ASSERT_TRUE(Pair.WaitInSync());
+        ASSERT_NO_FATAL_FAILURE(Reconnect());
     }
 };
 
@@ -79,7 +76,7 @@ TEST_F(SyncthingOfflineEdits, OneMergeOnOneSideTakesEveryEditToBoth) {
     // "echo" come back, and each edit is kept beside the entry it changed.
     GTEST_SKIP() << "waits for the programs to keep versions of pass.dat and for the merge base "
                     "rule (ChooseMergeBase finds no base yet)";
-    Run(Side::A, {"merge"}, std::string(Master) + "\n");
+    Run(Side::A, {"merge"}, MasterOnly());
     ASSERT_NO_FATAL_FAILURE(ExpectBothHold(Merged));
     ExpectListOn(Side::B, "alpha\ncharlie2\ndelta\ndesktop\nlaptop\nshared\nshared\n");
 }
@@ -117,7 +114,7 @@ TEST_F(SyncthingCloseAdds, SyncthingKeepsBothVersions) {
 }
 
 TEST_F(SyncthingCloseAdds, OneMergeKeepsBothAdds) {
-    Run(Side::A, {"merge"}, std::string(Master) + "\n");
+    Run(Side::A, {"merge"}, MasterOnly());
     ASSERT_NO_FATAL_FAILURE(ExpectBothHold(
         {{"kept", "u", "p", ""}, {"from-a", "a", "pa", ""}, {"from-b", "b", "pb", ""}}));
     ExpectListOn(Side::B, "from-a\nfrom-b\nkept\n");
