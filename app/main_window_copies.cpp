@@ -51,7 +51,8 @@ bool TMainWindow::LookForCopies() {
 }
 
 bool TMainWindow::TellCopyUnopened(const ConflictCopy& copy, const CopyOpening& opening) {
-    const std::string name = NameInWindows1252(copy.Name);
+    // Quoted, as the copy's other sentences name it: its name may hold spaces.
+    const std::string name = "\"" + NameInWindows1252(copy.Name) + "\"";
     std::string text;
     if (!opening.Check.IsMatch()) {
         text = FailureSentence(name, opening.Check, ShownIn::MessageBox);

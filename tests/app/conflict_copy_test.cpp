@@ -96,6 +96,48 @@ TEST_F(ConflictCopyTest, ACopyFoundAtTheStartIsMergedSavedAndRemoved) {
     }
 }
 
+// A copy that cannot be merged whole is said so and left as it is, to be
+// offered again at the next start.
+TEST_F(ConflictCopyTest, ACopyThatDoesNotOpenWholeIsLeftAsItIs) {
+    const struct {
+        const char* What;
+        std::size_t Keep; // bytes of the copy kept, the rest cut; 0: a partial block added
+        std::string Says;
+    } cases[] = {
+        {"a partial block at its end", 0,
+         "\"" + SyncthingCopy +
+             "\" is damaged (wardlock-cli check tells how); it was left as it is."},
+        {"shorter than one block", 100,
+         "\"" + SyncthingCopy + "\" is damaged: it is too short to hold a master password."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        FreshRun();
+        WriteCopy(SyncthingCopy, "master", {Named("one"), Named("theirs")});
+        std::vector<std::uint8_t> bytes = ReadBytes(SyncthingCopy);
+        if (c.Keep == 0) {
+            bytes.insert(bytes.end(), 100, 0x5A);
+        } else {
+            bytes.resize(c.Keep);
+        }
+        WriteBytes(SyncthingCopy, bytes);
+        std::vector<TSeenMessageBox> boxes;
+        UserDriver user;
+        OpenAsUser(user, {Named("one")}, AutoSaveOff);
+        user.OnDialog("DIALOG_CONFLICT_COPY", [](WindowView& dialog) { dialog.Click(IDOK); });
+        Answer(user, IDOK, boxes);
+        user.OnMainWindow([](WindowView& main) {
+            EXPECT_EQ(main.ListRows(IDC_ACCOUNTS), std::vector<std::string>{"one"});
+            main.Click(IDC_QUIT);
+        });
+        TMyApp app;
+        EXPECT_EQ(app.Run(), 0);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].Text, c.Says);
+        EXPECT_EQ(ReadBytes(SyncthingCopy), bytes);
+    }
+}
+
 // Not Now: the copy stays, and nothing more is asked while the window runs,
 // however often the folder changes; the next start asks again.
 TEST_F(ConflictCopyTest, NotNowAsksAgainAtTheNextStartOnly) {

@@ -231,6 +231,37 @@ TEST_F(FileLockTest, AStaleLockFileIsTakenOver) {
     }
 }
 
+// Each step of taking and letting go of the lock file failing once: the
+// lock is had or refused, and nothing is left that holds up the next writer of
+// this process (a lock file a failed removal left names it, and it no longer
+// holds it).
+TEST_F(FileLockTest, AFailedStepOfTheLockFileLeavesNothingThatHoldsUp) {
+    const std::string path = PathIn("pass.dat");
+    WriteText(path, "data");
+    for (const FileStep step :
+         {FileStep::OpenRead, FileStep::StatOpen, FileStep::CreateTemporary, FileStep::Write,
+          FileStep::CloseFile, FileStep::Read, FileStep::Stat, FileStep::RemoveFile}) {
+        for (const int nth : {1, 2}) {
+            SCOPED_TRACE(std::string(FileStepName(step)) + " call " + std::to_string(nth));
+            {
+                FileFaultPlan plan;
+                plan.Fail(FileStep::Lock, ENOLCK, FaultRepeat::Always);
+                plan.Fail(step, EIO, FaultRepeat::Once, nth);
+                FileLock lock;
+                const Status status = lock.Acquire(path, 100ms);
+                EXPECT_EQ(status.IsOk(), lock.IsHeld());
+            }
+            FileFaultPlan plan;
+            plan.Fail(FileStep::Lock, ENOLCK, FaultRepeat::Always);
+            FileLock next;
+            const Status status = next.Acquire(path, 0ms);
+            EXPECT_TRUE(status.IsOk()) << status.Reason;
+            next.Release();
+            EXPECT_EQ(Listing(Directory), std::vector<std::string>{"pass.dat"});
+        }
+    }
+}
+
 // A lock file put in place of ours (another writer took it over) is theirs:
 // letting go leaves it.
 TEST_F(FileLockTest, LettingGoRemovesOnlyOurOwnLockFile) {
