@@ -297,6 +297,30 @@ BENCHMARK(BM_SessionSave)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// What keeping one version costs, alone: the digest of a file of 10,000
+// entries, its write, and the bounds kept (range 1: at the count, so each
+// record also removes the oldest). Range 0 is the digest alone.
+void BM_RecordVersion(benchmark::State& state) {
+    const std::vector<char> file = ReadAll(OrderedFile(10000));
+    DataFileImage image;
+    image.Bytes.assign(file.begin(), file.end());
+    const FileVersions versions(BenchDirectory() + "/record-" + std::to_string(state.range(0)));
+    std::filesystem::create_directories(versions.Folder());
+    const ContentDigest parent{};
+    std::uint64_t count = 0;
+    for (auto _ : state) {
+        ++count; // a new file each time, as every save is
+        std::memcpy(image.Bytes.data() + DataBlockSize, &count, sizeof count);
+        if (state.range(0) == 0) {
+            benchmark::DoNotOptimize(DigestOfContent(image.View()));
+        } else {
+            benchmark::DoNotOptimize(versions.RecordWrittenAfter(image, parent, VersionProgram::Cli));
+        }
+    }
+    state.counters["versions"] = static_cast<double>(versions.List().size());
+}
+BENCHMARK(BM_RecordVersion)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Load and save with the blocks on 1, 4 and one thread per core (threads 0),
 // per block against the one-core floor above.
 void ThreadArgs(benchmark::internal::Benchmark* bench) {
