@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -172,14 +171,15 @@ private:
     void MergeCopy(const ConflictCopy& copy);
     // A copy that would not open, or is damaged: told, and true.
     bool TellCopyUnopened(const ConflictCopy& copy, const CopyOpening& opening);
-    // After a save: the copy merged into the list it wrote.
-    void RemoveMergedCopy();
+    // After a save: the copies merged into the list it wrote.
+    void RemoveMergedCopies();
     void RemoveCopy(const ConflictCopy& copy, const CopyMerge& merge);
     struct TMergedCopy {
         ConflictCopy Copy;
         CopyMerge Merge;
     };
-    std::optional<TMergedCopy> MergedCopy;
+    // Merged, waiting for a save to succeed before they go.
+    std::vector<TMergedCopy> MergedCopies;
     std::set<std::string> CopiesAsked;
     // Runs `change`; when it says it changed the list, the list is shown
     // again with the selection on the same entry where it still is.

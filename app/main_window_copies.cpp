@@ -51,7 +51,8 @@ bool TMainWindow::LookForCopies() {
 }
 
 bool TMainWindow::TellCopyUnopened(const ConflictCopy& copy, const CopyOpening& opening) {
-    const std::string name = NameInWindows1252(copy.Name);
+    // Quoted, as the copy's other sentences name it: its name may hold spaces.
+    const std::string name = "\"" + NameInWindows1252(copy.Name) + "\"";
     std::string text;
     if (!opening.Check.IsMatch()) {
         text = FailureSentence(name, opening.Check, ShownIn::MessageBox);
@@ -98,18 +99,17 @@ void TMainWindow::MergeCopy(const ConflictCopy& copy) {
         RemoveCopy(copy, merge);
         return;
     }
-    MergedCopy.emplace(TMergedCopy{copy, std::move(merge)});
+    MergedCopies.push_back(TMergedCopy{copy, std::move(merge)});
     DirtyFlag = 1;
     SaveCommand(); // a save that does not happen now leaves the copy for a later one
 }
 
-void TMainWindow::RemoveMergedCopy() {
-    if (!MergedCopy) {
-        return;
+void TMainWindow::RemoveMergedCopies() {
+    std::vector<TMergedCopy> done;
+    done.swap(MergedCopies);
+    for (const TMergedCopy& merged : done) {
+        RemoveCopy(merged.Copy, merged.Merge);
     }
-    const TMergedCopy done = std::move(*MergedCopy);
-    MergedCopy.reset();
-    RemoveCopy(done.Copy, done.Merge);
 }
 
 void TMainWindow::RemoveCopy(const ConflictCopy& copy, const CopyMerge& merge) {

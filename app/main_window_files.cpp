@@ -17,6 +17,7 @@
 #include "entry_merge.h"
 #include "failure_sentence.h"
 #include "file_change_sentence.h"
+#include "file_quiet.h"
 #include "file_reading.h"
 #include "file_watcher.h"
 #include "left_alone_sentence.h"
@@ -328,7 +329,7 @@ bool TMainWindow::SaveData() {
     case TSaveStep::Saved:
         WriteSettings();
         TellSaved(saved, merges);
-        RemoveMergedCopy();
+        RemoveMergedCopies();
         return true;
     case TSaveStep::Again: // other programs kept putting files in place: give up for now
     case TSaveStep::Failed:
@@ -353,6 +354,11 @@ void TMainWindow::WatchDataFile() {
 
 bool TMainWindow::DataFileChanged() {
     if (SavingNow) {
+        return false;
+    }
+    // Another program still writing it in place: looked at again once it is quiet.
+    if (FileState state; ReadFileState(DataFileName, state) &&
+                         MayBeBeingWritten(DataFileName, state, WatchedTimes::All)) {
         return false;
     }
     DataFileImage image;

@@ -15,6 +15,7 @@
 #include "data_file_at_path.h"
 #include "entry_merge.h"
 #include "file_merge.h"
+#include "file_quiet.h"
 #include "file_reading.h"
 #include "file_session.h"
 #include "file_versions.h"
@@ -26,6 +27,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +39,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -314,12 +317,42 @@ void BM_RecordVersion(benchmark::State& state) {
         if (state.range(0) == 0) {
             benchmark::DoNotOptimize(DigestOfContent(image.View()));
         } else {
-            benchmark::DoNotOptimize(versions.RecordWrittenAfter(image, parent, VersionProgram::Cli));
+            benchmark::DoNotOptimize(
+                versions.RecordWrittenAfter(image, parent, VersionProgram::Cli));
         }
     }
     state.counters["versions"] = static_cast<double>(versions.List().size());
 }
 BENCHMARK(BM_RecordVersion)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The look a writer's read and a save's exchange take at a file that may still
+// be being written in place: its state, and for one changed within the last
+// second (range 0: 1) the probe that no process has it open for writing.
+// Neither ever waits here: what the ordinary path adds to a save.
+void BM_QuietLook(benchmark::State& state) {
+    const bool justWritten = state.range(0) != 0;
+    const std::string path = BenchDirectory() + "/quiet.dat";
+    std::ofstream(path) << "data";
+    if (!justWritten) {
+        std::this_thread::sleep_for(QuietPeriod + std::chrono::milliseconds(100));
+    }
+    for (auto _ : state) {
+        FileState fileState;
+        if (!ReadFileState(path, fileState)) {
+            state.SkipWithError("no state");
+            break;
+        }
+        if (justWritten) {
+            std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now());
+            if (!ReadFileState(path, fileState)) {
+                state.SkipWithError("no state");
+                break;
+            }
+        }
+        benchmark::DoNotOptimize(MayBeBeingWritten(path, fileState, WatchedTimes::All));
+    }
+}
+BENCHMARK(BM_QuietLook)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Load and save with the blocks on 1, 4 and one thread per core (threads 0),
 // per block against the one-core floor above.

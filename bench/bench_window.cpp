@@ -8,8 +8,8 @@
 // Each iteration is a whole run through the test driver: the password
 // typed, OK, the main window, Quit. The time reported is from OK to the
 // main window's first paint ("on screen"); "filled_ms" is from OK to the
-// list filled and usable, and "of_one_core_load" the on-screen time as a
-// share of the one-core load.
+// list filled and usable (the blocks unsealed on every core), and
+// "of_one_core_load" the on-screen time as a share of the one-core load.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -27,6 +27,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "block_threads.h"
 #include "data_file.h"
 #include "data_file_at_path.h"
 #include "dirty_flag.h"
@@ -104,6 +105,7 @@ protected:
 };
 
 double OneCoreLoadSeconds() {
+    SetBlockThreadLimit(1);
     double best = 1e9;
     for (int i = 0; i < 3; ++i) {
         TPassList list;
@@ -115,6 +117,7 @@ double OneCoreLoadSeconds() {
         best = std::min(
             best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
+    SetBlockThreadLimit(0); // the window on every core
     return best;
 }
 

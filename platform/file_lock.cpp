@@ -30,6 +30,29 @@ std::string LockFileOf(const std::string& path) {
     return LockFileName(FollowLinks(path, target) ? target.Path : path);
 }
 
+// Opens the file `path` names for locking: a regular file, never a FIFO or a
+// device, whose status comes in `opened`.
+Status OpenRegular(const FileSystemOps& ops, const std::string& path, int& fd,
+                   struct stat& opened) {
+    fd = ops.OpenRead(path.c_str());
+    if (fd < 0) {
+        const int error = errno;
+        return Status::FromErrno(error, path + " could not be opened");
+    }
+    if (ops.StatOpen(fd, &opened) != 0) {
+        const int error = errno;
+        ops.CloseRead(fd);
+        fd = -1;
+        return Status::FromErrno(error, path + " could not be examined");
+    }
+    if (!S_ISREG(opened.st_mode)) {
+        ops.CloseRead(fd);
+        fd = -1;
+        return NotRegularFile(path);
+    }
+    return Status::Ok();
+}
+
 } // namespace
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept {
@@ -58,21 +81,10 @@ void FileLock::Release() noexcept {
 
 // Holding the lock file, the file at `path` is the one locked.
 Status FileLock::OpenLocked(const std::string& path) {
-    const FileSystemOps& ops = CurrentFileSystemOps();
-    const int fd = ops.OpenRead(path.c_str());
-    if (fd < 0) {
-        const int error = errno;
-        return Status::FromErrno(error, path + " could not be opened");
-    }
+    int fd = -1;
     struct stat opened {};
-    if (ops.StatOpen(fd, &opened) != 0) {
-        const int error = errno;
-        ops.CloseRead(fd);
-        return Status::FromErrno(error, path + " could not be examined");
-    }
-    if (!S_ISREG(opened.st_mode)) {
-        ops.CloseRead(fd);
-        return NotRegularFile(path);
+    if (Status open = OpenRegular(CurrentFileSystemOps(), path, fd, opened); !open) {
+        return open;
     }
     Fd = fd;
     Identity = {opened.st_dev, opened.st_ino};
@@ -115,20 +127,10 @@ Status FileLock::Acquire(const std::string& path, std::chrono::milliseconds wait
     const auto deadline = std::chrono::steady_clock::now() + wait;
     bool told = false;
     for (int replaced = 0; replaced < MaxReplacedWhileLocking;) {
-        const int fd = ops.OpenRead(path.c_str());
-        if (fd < 0) {
-            const int error = errno;
-            return Status::FromErrno(error, path + " could not be opened");
-        }
+        int fd = -1;
         struct stat opened {};
-        if (ops.StatOpen(fd, &opened) != 0) {
-            const int error = errno;
-            ops.CloseRead(fd);
-            return Status::FromErrno(error, path + " could not be examined");
-        }
-        if (!S_ISREG(opened.st_mode)) {
-            ops.CloseRead(fd);
-            return NotRegularFile(path);
+        if (Status open = OpenRegular(ops, path, fd, opened); !open) {
+            return open;
         }
         while (ops.Lock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;

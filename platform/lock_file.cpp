@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
+#include <set>
 #include <span>
 #include <vector>
 
@@ -51,16 +53,36 @@ bool IsOlderThan(const struct stat& info, std::chrono::seconds age) {
     return std::chrono::system_clock::now() - modified > age;
 }
 
+// The lock files this process holds now, by path: one that names this process
+// and is not among them was left by a release that could not remove it.
+std::mutex HeldHereGuard;
+std::set<std::string>& HeldHere() {
+    static std::set<std::string> held;
+    return held;
+}
+
+bool IsHeldHere(const std::string& path) {
+    const std::lock_guard<std::mutex> guard(HeldHereGuard);
+    return HeldHere().contains(path);
+}
+
 // A lock file whose writer is gone: a process of this host that no longer
-// runs, or any lock file older than the bound (another host's, one naming no
-// one, or one whose process number another process may have been given since).
-bool IsStale(const std::vector<std::uint8_t>& bytes, const struct stat& info) {
+// runs (or this one, which no longer holds it), or any lock file older than
+// the bound (another host's, one naming no one, or one whose process number
+// another process may have been given since).
+bool IsStale(const std::string& path, const std::vector<std::uint8_t>& bytes,
+             const struct stat& info) {
     if (IsOlderThan(info, StaleLockFileAge)) {
         return true;
     }
     Holder holder;
-    return ReadHolder(bytes, holder) && holder.Host == ThisHost() && holder.Pid != ::getpid() &&
-           ::kill(holder.Pid, 0) != 0 && errno == ESRCH;
+    if (!ReadHolder(bytes, holder) || holder.Host != ThisHost()) {
+        return false;
+    }
+    if (holder.Pid == ::getpid()) {
+        return !IsHeldHere(path);
+    }
+    return ::kill(holder.Pid, 0) != 0 && errno == ESRCH;
 }
 
 // Moves a stale lock file aside and removes it. Another writer may have taken
@@ -111,6 +133,8 @@ Status MakeLockFile(const FileSystemOps& ops, const std::string& path, HeldLockF
     }
     held.Path = path;
     held.Identity = {made.st_dev, made.st_ino};
+    const std::lock_guard<std::mutex> guard(HeldHereGuard);
+    HeldHere().insert(path);
     return Status::Ok();
 }
 
@@ -140,7 +164,7 @@ Status TryLockFile(const std::string& path, HeldLockFile& held) {
     struct stat info {};
     if (!ReadWholeFile(path, bytes, FileKind::RegularOnly, &identity, MaxLockFileSize) ||
         ops.Stat(path.c_str(), &info) != 0 || info.st_ino != identity.Inode ||
-        !IsStale(bytes, info)) {
+        !IsStale(path, bytes, info)) {
         return made; // held, or gone or changed since: tried again later
     }
     TakeOver(ops, path, bytes, identity);
@@ -152,6 +176,10 @@ void ReleaseLockFile(HeldLockFile& held) noexcept {
         return;
     }
     try {
+        {
+            const std::lock_guard<std::mutex> guard(HeldHereGuard);
+            HeldHere().erase(held.Path);
+        }
         std::vector<std::uint8_t> bytes;
         FileIdentity identity;
         if (ReadWholeFile(held.Path, bytes, FileKind::RegularOnly, &identity, MaxLockFileSize) &&

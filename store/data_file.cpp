@@ -219,7 +219,7 @@ DataFileResult DecodeDataFile(std::span<const std::uint8_t> file, const std::str
         result.IgnoredBytes = file.size() % DataBlockSize;
         result.Entries = blocks > 0 ? blocks - 1 : 0;
 
-        EntryBuffer staged(result.Entries);
+        EntryBuffer staged = EntryBuffer::ForFilling(result.Entries);
         const std::size_t runs = BlockRunsFor(result.Entries);
         FirstFailure failures(runs);
         std::vector<std::size_t> cut(runs, 0);
@@ -235,7 +235,7 @@ DataFileResult DecodeDataFile(std::span<const std::uint8_t> file, const std::str
                         failures.Failed(run, i, code);
                         return;
                     }
-                    if (CopyEntry(block.Data(), staged[i])) {
+                    if (CopyEntry(block.Data(), staged.Fill(i))) {
                         ++cut[run];
                     }
                 }

@@ -2,9 +2,29 @@
 
 #include "wipe.h"
 
+#include <memory>
+#include <new>
 #include <utility>
 
-EntryBuffer::EntryBuffer(std::size_t size) : Slots(new TPassListEntry[size]), SlotCount(size) {}
+namespace {
+
+// Room for `size` entries; released with ::operator delete[].
+TPassListEntry* Room(std::size_t size) {
+    return static_cast<TPassListEntry*>(::operator new[](size * sizeof(TPassListEntry)));
+}
+
+} // namespace
+
+EntryBuffer::EntryBuffer(std::size_t size) : Slots(Room(size)), SlotCount(size) {
+    std::uninitialized_default_construct_n(Slots, size);
+}
+
+EntryBuffer EntryBuffer::ForFilling(std::size_t size) {
+    EntryBuffer buffer;
+    buffer.Slots = Room(size);
+    buffer.SlotCount = size;
+    return buffer;
+}
 
 EntryBuffer::~EntryBuffer() {
     Release();
@@ -25,7 +45,7 @@ EntryBuffer& EntryBuffer::operator=(EntryBuffer&& other) noexcept {
 void EntryBuffer::Release() noexcept {
     if (Slots != nullptr) {
         SecureWipe(Slots, SlotCount * sizeof(TPassListEntry));
-        delete[] Slots;
+        ::operator delete[](Slots);
     }
     Slots = nullptr;
     SlotCount = 0;

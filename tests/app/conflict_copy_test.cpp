@@ -96,6 +96,48 @@ TEST_F(ConflictCopyTest, ACopyFoundAtTheStartIsMergedSavedAndRemoved) {
     }
 }
 
+// A copy that cannot be merged whole is said so and left as it is, to be
+// offered again at the next start.
+TEST_F(ConflictCopyTest, ACopyThatDoesNotOpenWholeIsLeftAsItIs) {
+    const struct {
+        const char* What;
+        std::size_t Keep; // bytes of the copy kept, the rest cut; 0: a partial block added
+        std::string Says;
+    } cases[] = {
+        {"a partial block at its end", 0,
+         "\"" + SyncthingCopy +
+             "\" is damaged (wardlock-cli check tells how); it was left as it is."},
+        {"shorter than one block", 100,
+         "\"" + SyncthingCopy + "\" is damaged: it is too short to hold a master password."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        FreshRun();
+        WriteCopy(SyncthingCopy, "master", {Named("one"), Named("theirs")});
+        std::vector<std::uint8_t> bytes = ReadBytes(SyncthingCopy);
+        if (c.Keep == 0) {
+            bytes.insert(bytes.end(), 100, 0x5A);
+        } else {
+            bytes.resize(c.Keep);
+        }
+        WriteBytes(SyncthingCopy, bytes);
+        std::vector<TSeenMessageBox> boxes;
+        UserDriver user;
+        OpenAsUser(user, {Named("one")}, AutoSaveOff);
+        user.OnDialog("DIALOG_CONFLICT_COPY", [](WindowView& dialog) { dialog.Click(IDOK); });
+        Answer(user, IDOK, boxes);
+        user.OnMainWindow([](WindowView& main) {
+            EXPECT_EQ(main.ListRows(IDC_ACCOUNTS), std::vector<std::string>{"one"});
+            main.Click(IDC_QUIT);
+        });
+        TMyApp app;
+        EXPECT_EQ(app.Run(), 0);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].Text, c.Says);
+        EXPECT_EQ(ReadBytes(SyncthingCopy), bytes);
+    }
+}
+
 // Not Now: the copy stays, and nothing more is asked while the window runs,
 // however often the folder changes; the next start asks again.
 TEST_F(ConflictCopyTest, NotNowAsksAgainAtTheNextStartOnly) {
@@ -151,40 +193,61 @@ TEST_F(ConflictCopyTest, ACopyThatArrivesWhileTheWindowIsOpenIsOffered) {
     EXPECT_TRUE(Exists(NextcloudCopy));
 }
 
-// The copy goes only once the list that holds it is saved: a save that fails
-// keeps it, and the later save that succeeds removes it.
-TEST_F(ConflictCopyTest, TheCopyIsRemovedOnlyOnceTheMergedListIsSaved) {
+// A copy goes only once the list that holds it is saved: saves that fail
+// keep both copies merged meanwhile, and the later save that succeeds removes
+// them both.
+TEST_F(ConflictCopyTest, ACopyIsRemovedOnlyOnceTheMergedListIsSaved) {
     std::vector<TSeenMessageBox> boxes;
     WriteCopy(SyncthingCopy, "master", {Named("one"), Named("theirs")});
+    WriteCopy(NextcloudCopy, "master", {Named("one"), Named("other")});
     std::unique_ptr<FileFaultPlan> faults;
     UserDriver user;
     EnterPassword(user, "master");
     WriteDataFile("master", {Named("one")});
     WriteText("pass.ini", AutoSaveOff);
+    // The names' times are equal: the Nextcloud copy's name sorts first.
     user.OnDialog("DIALOG_CONFLICT_COPY", [&](WindowView& dialog) {
+        EXPECT_TRUE(dialog.Text(403).View().starts_with(
+            "pass.dat has 2 conflict copies, the first made by Nextcloud or ownCloud: \"" +
+            NextcloudCopy + "\"."));
         faults = std::make_unique<FileFaultPlan>();
         faults->Fail(FileStep::CreateTemporary, ENOSPC, FaultRepeat::Always);
         dialog.Click(IDOK);
     });
     Answer(user, IDOK, boxes); // the save failed
+    user.OnDialog("DIALOG_CONFLICT_COPY", [](WindowView& dialog) {
+        EXPECT_EQ(dialog.Text(403), QuestionFor("Syncthing", SyncthingCopy));
+        dialog.Click(IDOK);
+    });
+    Answer(user, IDOK, boxes); // and again
     user.OnMainWindow([&](WindowView& main) {
         EXPECT_TRUE(Exists(SyncthingCopy));
-        EXPECT_EQ(main.ListRows(IDC_ACCOUNTS), (std::vector<std::string>{"one", "theirs"}));
+        EXPECT_TRUE(Exists(NextcloudCopy));
+        EXPECT_EQ(main.ListRows(IDC_ACCOUNTS),
+                  (std::vector<std::string>{"one", "other", "theirs"}));
         faults.reset();
         main.Press("Ctrl+S");
     });
-    Answer(user, IDOK, boxes); // the copy's note
+    Answer(user, IDOK, boxes); // the copies' notes
+    Answer(user, IDOK, boxes);
     user.OnMainWindow([](WindowView& main) {
         EXPECT_FALSE(Exists(SyncthingCopy));
+        EXPECT_FALSE(Exists(NextcloudCopy));
         main.Click(IDC_QUIT);
     });
     TMyApp app;
     EXPECT_EQ(app.Run(), 0);
+    const std::string noSpace = "pass.dat could not be saved: No space left on device";
     EXPECT_EQ(MessageTexts(boxes),
-              (std::vector<std::string>{"pass.dat could not be saved: No space left on device",
-                                        MergedNote}));
+              (std::vector<std::string>{
+                  noSpace, noSpace,
+                  "\"" + NextcloudCopy +
+                      "\" was merged into pass.dat and removed. No earlier version of pass.dat is "
+                      "known to compare the two with, so every entry of both is kept. The copy "
+                      "added 1 account.",
+                  MergedNote}));
     EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
-              (std::vector<std::string>{"one", "theirs"}));
+              (std::vector<std::string>{"one", "other", "theirs"}));
 }
 
 } // namespace

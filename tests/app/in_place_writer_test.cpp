@@ -25,6 +25,7 @@
 namespace {
 
 class InPlaceWriterTest : public AppTest, public ::testing::WithParamInterface<bool> {};
+using InPlaceWriterLiveTest = AppTest;
 
 TEST_P(InPlaceWriterTest, ASaveWaitsForTheFileToBeWhole) {
     const bool probeFails = GetParam();
@@ -69,6 +70,35 @@ TEST_P(InPlaceWriterTest, ASaveWaitsForTheFileToBeWhole) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(
         ShowedMessageBox(boxes, {.TextStart = "pass.dat had been changed by another program."}));
+}
+
+// While the window waits for its user, a file being written in place is not
+// shown until it is whole: never a list of its first five entries.
+TEST_F(InPlaceWriterLiveTest, TheListShowsTheFileOnlyOnceItIsWhole) {
+    std::vector<TestEntry> old;
+    for (int i = 0; i < 25; ++i) {
+        old.push_back(Named("old" + std::to_string(100 + i)));
+    }
+    std::vector<TestEntry> theirs = old;
+    theirs.push_back(Named("theirs"));
+    UserDriver user;
+    OpenAsUser(user, old, AutoSaveOff);
+    std::unique_ptr<InPlaceWriter> writer;
+    user.OnMainWindow([&](WindowView& main) {
+        WriteDataFile("master", theirs);
+        std::filesystem::rename("pass.dat", "copy.dat");
+        main.Pause(500); // the window takes the rename back as a change of nothing
+        writer =
+            std::make_unique<InPlaceWriter>(".", "pass.dat", "copy.dat", 6 * DataBlockSize, 900);
+        main.Pause(600); // in the writer's pause
+        EXPECT_EQ(main.ListRows(IDC_ACCOUNTS).size(), old.size());
+        EXPECT_EQ(writer->Finish().Exit, 0);
+        main.Pause(600);
+        EXPECT_EQ(main.ListRows(IDC_ACCOUNTS).size(), theirs.size());
+        main.Click(IDC_QUIT);
+    });
+    TMyApp app;
+    EXPECT_EQ(app.Run(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Probe, InPlaceWriterTest, ::testing::Bool(),

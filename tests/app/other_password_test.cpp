@@ -20,12 +20,6 @@ namespace {
 
 using OtherPasswordTest = AppTest;
 
-// wardlock-cli passwd from "master" to "fresh-2".
-void PasswdElsewhere() {
-    const ProgramRun run = Cli({"passwd"}, "master\nfresh-2\nfresh-2\n");
-    ASSERT_EQ(run.Exit, 0) << run.Err;
-}
-
 void DamageElsewhere() {
     std::vector<std::uint8_t> bytes = ReadBytes("pass.dat");
     bytes.push_back(0x5A);

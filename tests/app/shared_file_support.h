@@ -31,6 +31,12 @@ inline ProgramRun Cli(const std::vector<std::string>& args, const std::string& i
     return RunProgram(WARDLOCK_CLI, ".", args, input);
 }
 
+// wardlock-cli passwd from "master" to "fresh-2".
+inline void PasswdElsewhere() {
+    const ProgramRun run = Cli({"passwd"}, "master\nfresh-2\nfresh-2\n");
+    ASSERT_EQ(run.Exit, 0) << run.Err;
+}
+
 // This test program run again in the working directory as another window, a
 // process of its own: only `test`, which skips unless `variable` names that
 // directory.

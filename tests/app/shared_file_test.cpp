@@ -36,12 +36,6 @@ void ImportTwoRows(const std::string& password) {
     std::filesystem::remove("rows.csv");
 }
 
-// wardlock-cli passwd from "master" to "fresh-2".
-void PasswdElsewhere() {
-    const ProgramRun run = Cli({"passwd"}, "master\nfresh-2\nfresh-2\n");
-    ASSERT_EQ(run.Exit, 0) << run.Err;
-}
-
 const std::string MergedNote = "pass.dat had been changed by another program. Both sets of "
                                "changes were kept.";
 

@@ -87,15 +87,6 @@ TEST_P(CliNoLocks, AStormOfAddsLosesNothing) {
     EXPECT_EQ(Listing(Dir.Dir()), std::vector<std::string>{"pass.dat"}); // the lock file is gone
 }
 
-// A dead process number no running process has (see file_lock_test.cpp).
-pid_t GonePid() {
-    pid_t gone = 4194304;
-    while (gone > 1 && (::kill(gone, 0) == 0 || errno != ESRCH)) {
-        --gone;
-    }
-    return gone;
-}
-
 // The lock file a killed writer left: of a process of this host that is gone,
 // or of another host, older than the bound. The add takes it over at once.
 TEST_P(CliNoLocks, AStaleLockFileIsTakenOver) {
@@ -103,7 +94,7 @@ TEST_P(CliNoLocks, AStaleLockFileIsTakenOver) {
         std::string Text;
         bool Old;
     } cases[] = {
-        {LockFileText(ThisHost(), GonePid()), false},
+        {LockFileText(ThisHost(), GoneProcess()), false},
         {LockFileText("another-host", 1234), true},
     };
     for (const auto& [text, old] : cases) {

@@ -4,6 +4,7 @@
 
 #include "file_lock.h"
 #include "lock_file.h"
+#include "program_run.h"
 #include "safe_replace.h"
 #include "scratch_dir.h"
 #include "temporary_files.h"
@@ -187,10 +188,7 @@ TEST_F(FileLockTest, AFileSystemWithoutLocksTakesTheLockFile) {
 // host that is gone, or any that is older than the bound. A young one of
 // another host, or of a process that runs, is waited for.
 TEST_F(FileLockTest, AStaleLockFileIsTakenOver) {
-    pid_t gone = 4194304; // as below: the highest free process number
-    while (gone > 1 && (::kill(gone, 0) == 0 || errno != ESRCH)) {
-        --gone;
-    }
+    const pid_t gone = GoneProcess();
     const auto old = std::chrono::system_clock::now() - StaleLockFileAge - 1min;
     const auto young = std::chrono::system_clock::now() - StaleLockFileAge + 1min;
     const struct {
@@ -233,6 +231,37 @@ TEST_F(FileLockTest, AStaleLockFileIsTakenOver) {
     }
 }
 
+// Each step of taking and letting go of the lock file failing once: the
+// lock is had or refused, and nothing is left that holds up the next writer of
+// this process (a lock file a failed removal left names it, and it no longer
+// holds it).
+TEST_F(FileLockTest, AFailedStepOfTheLockFileLeavesNothingThatHoldsUp) {
+    const std::string path = PathIn("pass.dat");
+    WriteText(path, "data");
+    for (const FileStep step :
+         {FileStep::OpenRead, FileStep::StatOpen, FileStep::CreateTemporary, FileStep::Write,
+          FileStep::CloseFile, FileStep::Read, FileStep::Stat, FileStep::RemoveFile}) {
+        for (const int nth : {1, 2}) {
+            SCOPED_TRACE(std::string(FileStepName(step)) + " call " + std::to_string(nth));
+            {
+                FileFaultPlan plan;
+                plan.Fail(FileStep::Lock, ENOLCK, FaultRepeat::Always);
+                plan.Fail(step, EIO, FaultRepeat::Once, nth);
+                FileLock lock;
+                const Status status = lock.Acquire(path, 100ms);
+                EXPECT_EQ(status.IsOk(), lock.IsHeld());
+            }
+            FileFaultPlan plan;
+            plan.Fail(FileStep::Lock, ENOLCK, FaultRepeat::Always);
+            FileLock next;
+            const Status status = next.Acquire(path, 0ms);
+            EXPECT_TRUE(status.IsOk()) << status.Reason;
+            next.Release();
+            EXPECT_EQ(Listing(Directory), std::vector<std::string>{"pass.dat"});
+        }
+    }
+}
+
 // A lock file put in place of ours (another writer took it over) is theirs:
 // letting go leaves it.
 TEST_F(FileLockTest, LettingGoRemovesOnlyOurOwnLockFile) {
@@ -252,12 +281,7 @@ TEST_F(FileLockTest, LettingGoRemovesOnlyOurOwnLockFile) {
 // Only the replace's own pattern, only of processes that are gone: the
 // clean-up a writer runs once it holds the lock.
 TEST_F(FileLockTest, LeftoversOfKilledSavesGoOnceLocked) {
-    // A process number no process has: the highest free one (one just ended
-    // could be taken again by a test running beside this one).
-    pid_t gone = 4194304; // the largest pid_max there is
-    while (gone > 1 && (::kill(gone, 0) == 0 || errno != ESRCH)) {
-        --gone;
-    }
+    const pid_t gone = GoneProcess();
     const std::string dead = std::to_string(gone);
     const std::string alive = std::to_string(::getppid());
     WriteText(PathIn("pass.dat"), "data");

@@ -5,6 +5,7 @@
 
 #include "temporary_files.h"
 
+#include "program_run.h"
 #include "scratch_dir.h"
 #include "test_files.h"
 #include "testing/file_faults.h"
@@ -20,15 +21,6 @@
 #include <vector>
 
 namespace {
-
-// A process number no process has: the highest free one.
-std::string GonePid() {
-    pid_t gone = 4194304; // the largest pid_max there is
-    while (gone > 1 && (::kill(gone, 0) == 0 || errno != ESRCH)) {
-        --gone;
-    }
-    return std::to_string(gone);
-}
 
 TEST(TemporaryFilesTest, ANameTellsItsCreatorAndNothingElseDoes) {
     const std::string made = TemporaryName("/some/dir", "pass.dat");
@@ -53,7 +45,7 @@ TEST(TemporaryFilesTest, TheCleanUpLooksBesideTheFileTheLinkLeadsTo) {
     std::filesystem::create_directory(dir.Path("real"));
     WriteText(dir.Path("real/pass.dat"), "data");
     ASSERT_EQ(::symlink("real/pass.dat", dir.Path("pass.dat").c_str()), 0);
-    const std::string left = ".pass.dat.tmp-" + GonePid() + "-0-1a2b";
+    const std::string left = ".pass.dat.tmp-" + std::to_string(GoneProcess()) + "-0-1a2b";
     WriteText(dir.Path(left), "beside the link");
     WriteText(dir.Path("real/" + left), "beside the target");
 
@@ -66,7 +58,7 @@ TEST(TemporaryFilesTest, TheCleanUpLooksBesideTheFileTheLinkLeadsTo) {
 TEST(TemporaryFilesTest, ADirectoryThatCannotBeListedIsLeftAsItIs) {
     ScratchDir dir;
     WriteText(dir.Path("pass.dat"), "data");
-    const std::string left = ".pass.dat.tmp-" + GonePid() + "-0-1a2b";
+    const std::string left = ".pass.dat.tmp-" + std::to_string(GoneProcess()) + "-0-1a2b";
     WriteText(dir.Path(left), "left");
     {
         FileFaultPlan plan;

@@ -2,6 +2,7 @@
 
 #include "data_file_update.h"
 
+#include "program_run.h"
 #include "scratch_dir.h"
 #include "test_files.h"
 
@@ -17,10 +18,7 @@ namespace {
 TEST(StaleTemporariesTest, BeginRemovesWhatKilledSavesLeftOnceLocked) {
     ScratchDir dir;
     WriteText(dir.Path("pass.dat"), "data");
-    pid_t gone = 4194304; // the largest pid_max there is; the highest free one below it
-    while (gone > 1 && (::kill(gone, 0) == 0 || errno != ESRCH)) {
-        --gone;
-    }
+    const pid_t gone = GoneProcess();
     const std::string left = ".pass.dat.tmp-" + std::to_string(gone) + "-0-1a2b";
     WriteText(dir.Path(left), "left");
 

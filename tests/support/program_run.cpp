@@ -7,6 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+
 namespace {
 
 int MemoryFile(const char* name, const std::string& content) {
@@ -89,4 +92,12 @@ ProgramRun RunProgram(const std::string& program, const std::string& dir,
                       const std::vector<std::string>& args, const std::string& input,
                       mode_t umaskValue) {
     return RunningProgram(program, dir, args, input, umaskValue).Finish();
+}
+
+pid_t GoneProcess() {
+    pid_t gone = 4194304; // the largest pid_max there is
+    while (gone > 1 && (::kill(gone, 0) == 0 || errno != ESRCH)) {
+        --gone;
+    }
+    return gone;
 }

@@ -33,6 +33,10 @@ private:
     int In = -1, Out = -1, Err = -1;
 };
 
+// A process number no process has: the highest free one (one just ended could
+// be taken again by a test running beside this one).
+pid_t GoneProcess();
+
 // In a child after fork: becomes `program` with `args` (argv[0] is `program`),
 // or exits 127 when it cannot.
 [[noreturn]] void ExecProgram(const std::string& program, const std::vector<std::string>& args);

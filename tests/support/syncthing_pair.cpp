@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -127,29 +128,20 @@ std::vector<std::string> JsonStrings(const std::string& json, const std::string&
     return texts;
 }
 
-// Starts `args` in its own process group with `environment` only, both
-// outputs appended to `log`. The child dies with the test process, so that a
-// crashed test leaves no Syncthing behind.
+// The keeper's answer to the test process's death: its whole group goes.
+void KillOwnGroup(int) {
+    ::kill(0, SIGKILL);
+}
+
+// Starts `args` in a process group of its own with `environment` only, both
+// outputs appended to `log`. Syncthing runs as two processes (a monitor and
+// the instance), so a keeper leads the group: it waits for the program and
+// ends with its status, lets a SIGTERM to the group reach only the program,
+// and kills the whole group when the test process dies, so that a crashed or
+// timed-out test leaves nothing behind. Everything after fork is
+// async-signal-safe: the test process may have other threads.
 pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& environment,
             const std::string& log) {
-    const pid_t parent = ::getpid();
-    const pid_t child = ::fork();
-    if (child != 0) {
-        return child;
-    }
-    ::setpgid(0, 0);
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != parent) {
-        ::_exit(126);
-    }
-    const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (out < 0 || in < 0) {
-        ::_exit(126);
-    }
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::dup2(out, 2);
     std::vector<std::string> argCopies(args), envCopies(environment);
     std::vector<char*> argv, envp;
     for (std::string& arg : argCopies) {
@@ -160,8 +152,36 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
     }
     argv.push_back(nullptr);
     envp.push_back(nullptr);
-    ::execve(argv[0], argv.data(), envp.data());
-    ::_exit(127);
+    const pid_t parent = ::getpid();
+    const pid_t keeper = ::fork();
+    if (keeper != 0) {
+        return keeper;
+    }
+    ::setpgid(0, 0);
+    ::signal(SIGHUP, KillOwnGroup);
+    ::prctl(PR_SET_PDEATHSIG, SIGHUP);
+    if (::getppid() != parent) {
+        KillOwnGroup(0);
+    }
+    ::signal(SIGTERM, SIG_IGN);
+    const pid_t program = ::fork();
+    if (program == 0) {
+        ::signal(SIGTERM, SIG_DFL); // an ignored signal stays ignored across exec
+        const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (out < 0 || in < 0) {
+            ::_exit(126);
+        }
+        ::dup2(in, 0);
+        ::dup2(out, 1);
+        ::dup2(out, 2);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    while (program > 0 && ::waitpid(program, &status, 0) < 0 && errno == EINTR) {
+    }
+    ::_exit(program < 0 ? 126 : WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
 }
 
 std::vector<std::string> SyncthingEnvironment(const std::string& home) {

@@ -30,10 +30,7 @@ TEST_F(SyncthingConflict, OfflineAddsOnBothSidesLeaveOneCopyTheTableKnows) {
     ASSERT_TRUE(Pair.Pause());
     Run(Side::A, {"add", "laptop"}, WithPassword(laptop.Password));
     Run(Side::B, {"add", "desktop"}, WithPassword(desktop.Password));
-    ASSERT_TRUE(Pair.Rescan(Side::A));
-    ASSERT_TRUE(Pair.Rescan(Side::B));
-    ASSERT_TRUE(Pair.Resume());
-    ASSERT_TRUE(Pair.WaitInSync()); // both folders hold the same names and bytes
+    ASSERT_NO_FATAL_FAILURE(Reconnect()); // both folders hold the same names and bytes
 
     Side kept = Side::A;
     ASSERT_NO_FATAL_FAILURE(ExpectBothVersionsKept({shared, laptop}, {shared, desktop}, kept));

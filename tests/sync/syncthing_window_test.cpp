@@ -5,7 +5,6 @@
 #include "two_computers.h"
 
 #include "app_test_support.h"
-#include "conflict_copies.h"
 #include "main_window.h"
 #include "my_app.h"
 #include "shared_file_support.h"
@@ -15,7 +14,7 @@
 
 #include <stdlib.h>
 
-#include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -25,19 +24,12 @@ using ::testing::StartsWith;
 
 namespace {
 
-std::vector<std::string> SortedAccounts(const std::string& path) {
-    std::vector<std::string> names = AccountNames(ReadBack(path, Master));
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// The test process becomes side A's user for a while: the window runs in A's
-// folder with A's homes, as it would on that computer.
+// The test process becomes a side's user for a while: the window runs in that
+// side's folder with its homes, as it would on that computer.
 class AsUserOf {
 public:
-    AsUserOf(const SyncthingPair& pair, SyncthingPair::Side side)
-        : Inside(pair.Folder(side)), Home(pair.UserHome(side)) {
-        for (const auto& [name, value] : Variables()) {
+    AsUserOf(const SyncthingPair& pair, Side side) : Inside(pair.Folder(side)) {
+        for (const auto& [name, value] : UserEnvironment(pair, side)) {
             const char* was = std::getenv(name);
             Saved.emplace_back(name,
                                was != nullptr ? std::optional<std::string>(was) : std::nullopt);
@@ -57,17 +49,12 @@ public:
     AsUserOf& operator=(const AsUserOf&) = delete;
 
 private:
-    std::vector<std::pair<const char*, std::string>> Variables() const {
-        return {{"HOME", Home},
-                {"XDG_STATE_HOME", Home + "/.local/state"},
-                {"XDG_CONFIG_HOME", Home + "/.config"},
-                {"XDG_DATA_HOME", Home + "/.local/share"}};
-    }
-
     WorkingDirectory Inside;
-    std::string Home;
     std::vector<std::pair<const char*, std::optional<std::string>>> Saved;
 };
+
+const TestEntry One = {"one", "u", "p1", ""};
+const TestEntry Two = {"two", "u", "p2", ""};
 
 class SyncthingWindow : public TwoComputersTest {
 protected:
@@ -77,16 +64,35 @@ protected:
             return;
         }
         AppTest::FreshRun();
-        // pass.dat with "one" and "two" on A, pass.ini beside it; both reach B.
-        const std::string twice = std::string(Master) + "\n" + Master + "\n";
-        ASSERT_EQ(RunCliOn(Pair, SyncthingPair::A, {"init"}, twice).Exit, 0);
-        for (const char* account : {"one", "two"}) {
-            ASSERT_EQ(RunCliOn(Pair, SyncthingPair::A, {"add", account, "-u", "u"}, twice).Exit, 0);
-        }
-        WriteText(Pair.Folder(SyncthingPair::A) + "/pass.ini", AutoSaveOff);
-        ASSERT_TRUE(Pair.WaitInSync());
+        // pass.dat with "one" and "two" made on A, pass.ini beside it; both reach B.
+        WriteText(Pair.Folder(Side::A) + "/pass.ini", AutoSaveOff);
+        ASSERT_NO_FATAL_FAILURE(StartFrom({One, Two}));
     }
     void TearDown() override { AppTest::FreshRun(); }
+
+    // The window on `side`, as its user: the password entered, `steps` queued
+    // on the driver, then Save and Quit. A message box fails the test.
+    void RunWindow(Side side, const std::function<void(UserDriver&)>& steps) {
+        AsUserOf user(Pair, side);
+        UserDriver driver(60000);
+        EnterPassword(driver, Master);
+        steps(driver);
+        driver.OnMainWindow([](WindowView& main) {
+            main.Press("Ctrl+S");
+            main.Click(IDC_QUIT);
+        });
+        TMyApp app;
+        EXPECT_EQ(app.Run(), 0);
+        for (const TSeenMessageBox& box : driver.MessageBoxes()) {
+            ADD_FAILURE() << "message box: " << box.Text;
+        }
+    }
+
+    // The two meet again, and the window looks at its file.
+    void Meet(WindowView& main) {
+        ASSERT_NO_FATAL_FAILURE(Reconnect());
+        main.Pause(1500);
+    }
 };
 
 // Apart, B adds, removes and edits; A's window, opened before they meet, adds
@@ -95,52 +101,50 @@ protected:
 // is left on either side.
 TEST_F(SyncthingWindow, UnsavedEditsMeetTheOtherComputersVersion) {
     ASSERT_TRUE(Pair.Pause());
-    const std::string withPassword = std::string(Master) + "\nb-pw\n";
-    ASSERT_EQ(RunCliOn(Pair, SyncthingPair::B, {"add", "theirs"}, withPassword).Exit, 0);
-    ASSERT_EQ(RunCliOn(Pair, SyncthingPair::B, {"rm", "two", "--yes"}, withPassword).Exit, 0);
-    ASSERT_EQ(RunCliOn(Pair, SyncthingPair::B, {"edit", "one", "-u", "b-user"}, withPassword).Exit,
-              0);
-    ASSERT_TRUE(Pair.Rescan(SyncthingPair::B));
-    {
-        AsUserOf userOfA(Pair, SyncthingPair::A);
-        UserDriver user(60000);
-        EnterPassword(user, Master);
+    Run(Side::B, {"add", "theirs"}, WithPassword("b-pw"));
+    Run(Side::B, {"rm", "two", "--yes"}, MasterOnly());
+    Run(Side::B, {"edit", "one", "-u", "b-user"}, MasterOnly());
+    RunWindow(Side::A, [&](UserDriver& user) {
         AddOrEdit(user, IDC_ADD, Named("mine"));
         user.OnMainWindow([&](WindowView& main) {
-            ASSERT_TRUE(Pair.Resume());
-            ASSERT_TRUE(Pair.WaitInSync()); // B's pass.dat is now A's
-            main.Pause(1500);               // the window looks at its file
+            Meet(main); // B's pass.dat is now A's
             EXPECT_THAT(main.Note(),
                         StartsWith("pass.dat was changed by another program; the list now shows "
                                    "its changes."));
             EXPECT_EQ(main.ListRows(IDC_ACCOUNTS),
                       (std::vector<std::string>{"mine", "one", "theirs"}));
-            main.Press("Ctrl+S");
-            main.Click(IDC_QUIT);
         });
-        TMyApp app;
-        EXPECT_EQ(app.Run(), 0);
-        EXPECT_TRUE(user.MessageBoxes().empty());
-    }
-    ASSERT_TRUE(Pair.WaitInSync());
-
-    const ProgramRun listed =
-        RunCliOn(Pair, SyncthingPair::B, {"list"}, std::string(Master) + "\n");
-    EXPECT_EQ(listed.Exit, 0) << listed.Err;
-    EXPECT_EQ(listed.Out, "mine\none\ntheirs\n");
-    for (const SyncthingPair::Side side : {SyncthingPair::A, SyncthingPair::B}) {
-        SCOPED_TRACE(side == SyncthingPair::A ? "A" : "B");
-        const std::vector<TestEntry> now = ReadBack(DataFile(side), Master);
-        EXPECT_EQ(now,
-                  (std::vector<TestEntry>{
-                      Named("mine"), {"one", "b-user", Master, ""}, {"theirs", "", "b-pw", ""}}));
-        std::vector<ConflictCopy> copies;
-        EXPECT_TRUE(FindConflictCopies(DataFile(side), copies).IsOk());
-        EXPECT_TRUE(copies.empty());
-    }
+    });
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectBothHold({Named("mine"), {"one", "b-user", "p1", ""}, {"theirs", "", "b-pw", ""}}));
+    ExpectListOn(Side::B, "mine\none\ntheirs\n");
 }
 
-} // namespace
+// The desktop's window stays open, with an add not yet saved, while the
+// laptop comes back: both had added an entry apart, Syncthing leaves a copy,
+// and wardlock-cli merge on the laptop sends the merged file back under the
+// window. The window takes it in, and its save leaves both computers with
+// every entry and no copy.
+TEST_F(SyncthingWindow, AWindowOpenOnTheOtherSideTakesInTheMerge) {
+    ASSERT_TRUE(Pair.Pause());
+    Run(Side::A, {"add", "laptop"}, WithPassword("l-pw"));
+    Run(Side::B, {"add", "desktop"}, WithPassword("d-pw")); // later: B's save keeps the name
+    RunWindow(Side::B, [&](UserDriver& user) {
+        AddOrEdit(user, IDC_ADD, Named("b-unsaved"));
+        user.OnMainWindow([&](WindowView& main) {
+            ASSERT_NO_FATAL_FAILURE(Reconnect());
+            ASSERT_EQ(Copies(Side::B).size(), 1u);
+            Run(Side::A, {"merge"}, MasterOnly());
+            ASSERT_TRUE(Pair.WaitInSync());
+            main.Pause(1500);
+            EXPECT_EQ(main.ListRows(IDC_ACCOUNTS),
+                      (std::vector<std::string>{"b-unsaved", "desktop", "laptop", "one", "two"}));
+        });
+    });
+    ASSERT_NO_FATAL_FAILURE(ExpectBothHold(
+        {Named("b-unsaved"), {"desktop", "", "d-pw", ""}, {"laptop", "", "l-pw", ""}, One, Two}));
+    ExpectListOn(Side::A, "b-unsaved\ndesktop\nlaptop\none\ntwo\n");
+}
 
 // Apart, both save: A's window saves "mine-saved" and then adds "mine-unsaved"
 // without saving; B adds "theirs" a moment later, so that Syncthing keeps B's
@@ -152,53 +156,26 @@ TEST_F(SyncthingWindow, UnsavedEditsMeetAConflictWithTheWindowsOwnSave) {
     // Today the window merges the arrival against its own last save, so
     // "mine-saved" looks removed by B and leaves the list (it survives in the copy).
     GTEST_SKIP() << "waits for the window to merge a file that arrived under it against the "
-                    "versions kept (ChooseMergeBase), and for wardlock-cli merge";
+                    "versions kept (ChooseMergeBase)";
     ASSERT_TRUE(Pair.Pause());
-    {
-        AsUserOf userOfA(Pair, SyncthingPair::A);
-        UserDriver user(60000);
-        EnterPassword(user, Master);
+    RunWindow(Side::A, [&](UserDriver& user) {
         AddOrEdit(user, IDC_ADD, Named("mine-saved"));
         user.OnMainWindow([&](WindowView& main) { main.Press("Ctrl+S"); });
         AddOrEdit(user, IDC_ADD, Named("mine-unsaved"));
         user.OnMainWindow([&](WindowView& main) {
-            const ProgramRun added = RunCliOn(Pair, SyncthingPair::B, {"add", "theirs"},
-                                              std::string(Master) + "\nb-pw\n");
-            ASSERT_EQ(added.Exit, 0) << added.Err;
-            ASSERT_TRUE(Pair.Rescan(SyncthingPair::A));
-            ASSERT_TRUE(Pair.Rescan(SyncthingPair::B));
-            ASSERT_TRUE(Pair.Resume());
-            ASSERT_TRUE(Pair.WaitInSync());
-            main.Pause(1500);
+            Run(Side::B, {"add", "theirs"}, WithPassword("b-pw"));
+            Meet(main);
             EXPECT_EQ(
                 main.ListRows(IDC_ACCOUNTS),
                 (std::vector<std::string>{"mine-saved", "mine-unsaved", "one", "theirs", "two"}));
-            main.Press("Ctrl+S");
-            main.Click(IDC_QUIT);
         });
-        TMyApp app;
-        EXPECT_EQ(app.Run(), 0);
-        for (const TSeenMessageBox& box : user.MessageBoxes()) {
-            ADD_FAILURE() << "message box: " << box.Text;
-        }
-    }
-    ASSERT_TRUE(Pair.WaitInSync());
-    const std::vector<std::string> everything = {"mine-saved", "mine-unsaved", "one", "theirs",
-                                                 "two"};
-    EXPECT_EQ(SortedAccounts(DataFile(SyncthingPair::A)), everything);
-
-    const ProgramRun merged =
-        RunCliOn(Pair, SyncthingPair::A, {"merge"}, std::string(Master) + "\n");
-    EXPECT_EQ(merged.Exit, 0) << merged.Err;
-    ASSERT_TRUE(Pair.WaitInSync());
-    for (const SyncthingPair::Side side : {SyncthingPair::A, SyncthingPair::B}) {
-        SCOPED_TRACE(side == SyncthingPair::A ? "A" : "B");
-        EXPECT_EQ(SortedAccounts(DataFile(side)), everything);
-        std::vector<ConflictCopy> copies;
-        EXPECT_TRUE(FindConflictCopies(DataFile(side), copies).IsOk());
-        EXPECT_TRUE(copies.empty());
-    }
+    });
+    Run(Side::A, {"merge"}, MasterOnly());
+    ASSERT_NO_FATAL_FAILURE(ExpectBothHold(
+        {Named("mine-saved"), Named("mine-unsaved"), One, {"theirs", "", "b-pw", ""}, Two}));
 }
+
+} // namespace
 
 // Apart, A and B each add: Syncthing keeps one save as pass.dat and the other
 // as its conflict copy, on both sides. A's window, opened after they meet,
@@ -206,17 +183,13 @@ TEST_F(SyncthingWindow, UnsavedEditsMeetAConflictWithTheWindowsOwnSave) {
 // computers end with every entry and no copy.
 TEST_F(SyncthingWindow, TheWindowMergesSyncthingsConflictCopyAndRemovesIt) {
     ASSERT_TRUE(Pair.Pause());
-    const std::string withPassword = std::string(Master) + "\nx-pw\n";
-    ASSERT_EQ(RunCliOn(Pair, SyncthingPair::A, {"add", "laptop"}, withPassword).Exit, 0);
-    ASSERT_EQ(RunCliOn(Pair, SyncthingPair::B, {"add", "desktop"}, withPassword).Exit, 0);
-    ASSERT_TRUE(Pair.Rescan(SyncthingPair::A));
-    ASSERT_TRUE(Pair.Rescan(SyncthingPair::B));
-    ASSERT_TRUE(Pair.Resume());
-    ASSERT_TRUE(Pair.WaitInSync());
-    ASSERT_EQ(Copies(SyncthingPair::A).size(), 1u);
-    const std::string copy = Copies(SyncthingPair::A).front().Name;
+    Run(Side::A, {"add", "laptop"}, WithPassword("x-pw"));
+    Run(Side::B, {"add", "desktop"}, WithPassword("x-pw"));
+    ASSERT_NO_FATAL_FAILURE(Reconnect());
+    ASSERT_EQ(Copies(Side::A).size(), 1u);
+    const std::string copy = Copies(Side::A).front().Name;
     {
-        AsUserOf userOfA(Pair, SyncthingPair::A);
+        AsUserOf userOfA(Pair, Side::A);
         UserDriver user(60000);
         EnterPassword(user, Master);
         user.OnDialog("DIALOG_CONFLICT_COPY", [&](WindowView& dialog) {
@@ -239,11 +212,6 @@ TEST_F(SyncthingWindow, TheWindowMergesSyncthingsConflictCopyAndRemovesIt) {
         TMyApp app;
         EXPECT_EQ(app.Run(), 0);
     }
-    ASSERT_TRUE(Pair.WaitInSync());
-    for (const SyncthingPair::Side side : {SyncthingPair::A, SyncthingPair::B}) {
-        SCOPED_TRACE(side == SyncthingPair::A ? "A" : "B");
-        EXPECT_EQ(SortedAccounts(DataFile(side)),
-                  (std::vector<std::string>{"desktop", "laptop", "one", "two"}));
-        EXPECT_TRUE(Copies(side).empty());
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectBothHold({{"desktop", "", "x-pw", ""}, {"laptop", "", "x-pw", ""}, One, Two}));
 }

@@ -6,16 +6,30 @@
 
 using ::testing::UnorderedElementsAreArray;
 
+std::string MasterOnly() {
+    return std::string(Master) + "\n";
+}
+
 std::string WithPassword(const std::string& entryPassword) {
-    return std::string(Master) + "\n" + entryPassword + "\n";
+    return MasterOnly() + entryPassword + "\n";
+}
+
+std::vector<std::pair<const char*, std::string>> UserEnvironment(const SyncthingPair& pair,
+                                                                 Side side) {
+    const std::string home = pair.UserHome(side);
+    return {{"HOME", home},
+            {"XDG_STATE_HOME", home + "/.local/state"},
+            {"XDG_CONFIG_HOME", home + "/.config"},
+            {"XDG_DATA_HOME", home + "/.local/share"}};
 }
 
 std::vector<std::string> CliCommandOn(const SyncthingPair& pair, Side side,
                                       const std::vector<std::string>& args) {
-    const std::string home = pair.UserHome(side);
-    std::vector<std::string> command = {"HOME=" + home, "XDG_STATE_HOME=" + home + "/.local/state",
-                                        "XDG_CONFIG_HOME=" + home + "/.config",
-                                        "XDG_DATA_HOME=" + home + "/.local/share", WARDLOCK_CLI};
+    std::vector<std::string> command;
+    for (const auto& [name, value] : UserEnvironment(pair, side)) {
+        command.push_back(std::string(name) + "=" + value);
+    }
+    command.push_back(WARDLOCK_CLI);
     command.insert(command.end(), args.begin(), args.end());
     return command;
 }
@@ -48,6 +62,13 @@ void TwoComputersTest::StartFrom(const std::vector<TestEntry>& entries) {
     ASSERT_TRUE(Pair.WaitInSync());
 }
 
+void TwoComputersTest::Reconnect() {
+    ASSERT_TRUE(Pair.Rescan(Side::A));
+    ASSERT_TRUE(Pair.Rescan(Side::B));
+    ASSERT_TRUE(Pair.Resume());
+    ASSERT_TRUE(Pair.WaitInSync());
+}
+
 std::vector<ConflictCopy> TwoComputersTest::Copies(Side side) const {
     std::vector<ConflictCopy> copies;
     EXPECT_TRUE(FindConflictCopies(DataFile(side), copies).IsOk());
@@ -76,7 +97,7 @@ void TwoComputersTest::ExpectBothHold(const std::vector<TestEntry>& expected) {
 }
 
 void TwoComputersTest::ExpectListOn(Side side, const std::string& accounts) {
-    const ProgramRun listed = RunCliOn(Pair, side, {"list"}, std::string(Master) + "\n");
+    const ProgramRun listed = RunCliOn(Pair, side, {"list"}, MasterOnly());
     EXPECT_EQ(listed.Exit, 0);
     EXPECT_EQ(listed.Err, "");
     EXPECT_EQ(listed.Out, accounts);

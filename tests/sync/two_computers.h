@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifndef WARDLOCK_CLI
@@ -21,8 +22,16 @@ using Side = SyncthingPair::Side;
 // The master password of every pass.dat of these tests.
 inline constexpr const char* Master = "Sesame";
 
+// The master password alone, as a line: what most commands read.
+std::string MasterOnly();
+
 // The master password, then an entry's password: what add reads.
 std::string WithPassword(const std::string& entryPassword);
+
+// The variables that make a program `side`'s user's: its HOME and XDG homes,
+// all under the side's own home.
+std::vector<std::pair<const char*, std::string>> UserEnvironment(const SyncthingPair& pair,
+                                                                 Side side);
 
 // The command line that runs wardlock-cli with `args` as `side`'s user: its
 // own HOME and XDG homes, the rest of the environment as the test's. For
@@ -47,6 +56,10 @@ protected:
 
     // pass.dat made on A with `entries`, in step on both.
     void StartFrom(const std::vector<TestEntry>& entries);
+
+    // What each side changed while apart scanned, the connection made again,
+    // and both waited for until in sync.
+    void Reconnect();
 
     // The conflict copies beside pass.dat on `side`.
     std::vector<ConflictCopy> Copies(Side side) const;
