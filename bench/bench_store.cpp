@@ -300,6 +300,31 @@ BENCHMARK(BM_SessionSave)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// What keeping one version costs, alone: the digest of a file of 10,000
+// entries, its write, and the bounds kept (range 1: at the count, so each
+// record also removes the oldest). Range 0 is the digest alone.
+void BM_RecordVersion(benchmark::State& state) {
+    const std::vector<char> file = ReadAll(OrderedFile(10000));
+    DataFileImage image;
+    image.Bytes.assign(file.begin(), file.end());
+    const FileVersions versions(BenchDirectory() + "/record-" + std::to_string(state.range(0)));
+    std::filesystem::create_directories(versions.Folder());
+    const ContentDigest parent{};
+    std::uint64_t count = 0;
+    for (auto _ : state) {
+        ++count; // a new file each time, as every save is
+        std::memcpy(image.Bytes.data() + DataBlockSize, &count, sizeof count);
+        if (state.range(0) == 0) {
+            benchmark::DoNotOptimize(DigestOfContent(image.View()));
+        } else {
+            benchmark::DoNotOptimize(
+                versions.RecordWrittenAfter(image, parent, VersionProgram::Cli));
+        }
+    }
+    state.counters["versions"] = static_cast<double>(versions.List().size());
+}
+BENCHMARK(BM_RecordVersion)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The look a writer's read and a save's exchange take at a file that may still
 // be being written in place: its state, and for one changed within the last
 // second (range 0: 1) the probe that no process has it open for writing.

@@ -1,6 +1,7 @@
 #include "cli_run.h"
 
 #include "commands.h"
+#include "secret_text.h"
 #include "shown_text.h"
 #include "write_all.h"
 
@@ -86,6 +87,19 @@ CommandOutcome WriteOutput(const CommandContext& context, std::string_view text)
 
 void WriteWarning(std::string_view line) {
     PrintError(line);
+}
+
+CommandOutcome AskFirst(const CommandContext& context, const std::string& question,
+                        const std::string& untouched) {
+    SecretText answer;
+    if (Status read = context.Passwords.ReadAnswer(question.c_str(), answer); !read) {
+        return CommandOutcome::Failed(read.Reason + "; " + untouched);
+    }
+    const std::string_view said = View(answer);
+    if (said != "y" && said != "Y" && said != "yes" && said != "Yes" && said != "YES") {
+        return CommandOutcome::Failed(untouched);
+    }
+    return {};
 }
 
 void WriteNote(const CommandContext& context, std::string_view text) {

@@ -240,14 +240,10 @@ CommandOutcome RunRemove(const CommandContext& context) {
     TPassList& list = file.List;
     const std::string name = Quoted(ToUtf8(FieldText(list.EntryAt(position).account)));
     if (!arguments.Yes) {
-        const std::string question = "Remove " + Escaped(name) + "? [y/N] ";
-        SecretText answer;
-        if (Status read = context.Passwords.ReadAnswer(question.c_str(), answer); !read) {
-            return CommandOutcome::Failed(read.Reason + "; nothing was removed");
-        }
-        const std::string_view said = View(answer);
-        if (said != "y" && said != "Y" && said != "yes" && said != "Yes" && said != "YES") {
-            return CommandOutcome::Failed("nothing was removed");
+        if (CommandOutcome asked =
+                AskFirst(context, "Remove " + Escaped(name) + "? [y/N] ", "nothing was removed");
+            !asked.IsOk()) {
+            return asked;
         }
     }
     list.RemoveAt(position);

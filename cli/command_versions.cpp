@@ -109,14 +109,10 @@ CommandOutcome RunRestore(const CommandContext& context) {
         return opened;
     }
     if (!arguments.Yes) {
-        SecretText answer;
-        const std::string question = Escaped(RestoreQuestion(path, number, version));
-        if (Status read = context.Passwords.ReadAnswer(question.c_str(), answer); !read) {
-            return CommandOutcome::Failed(read.Reason + "; " + Untouched);
-        }
-        const std::string_view said = View(answer);
-        if (said != "y" && said != "Y" && said != "yes" && said != "Yes" && said != "YES") {
-            return CommandOutcome::Failed(Untouched);
+        if (CommandOutcome asked =
+                AskFirst(context, Escaped(RestoreQuestion(path, number, version)), Untouched);
+            !asked.IsOk()) {
+            return asked;
         }
     }
     if (CommandOutcome saved =

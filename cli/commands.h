@@ -39,6 +39,10 @@ void WriteNote(const CommandContext& context, std::string_view text);
 // A line on standard error ("wardlock-cli: " in front, control characters
 // escaped) that does not fail the command.
 void WriteWarning(std::string_view line);
+// Asks `question` ("… [y/N] ") on the terminal: Ok for a yes, otherwise the
+// failure `untouched` ("nothing was removed").
+CommandOutcome AskFirst(const CommandContext& context, const std::string& question,
+                        const std::string& untouched);
 
 CommandOutcome RunInit(const CommandContext& context);
 CommandOutcome RunList(const CommandContext& context);

@@ -1,8 +1,11 @@
 #include "entry_digest.h"
 
+#include "system_random.h"
 #include "wipe_guard.h"
 
+#include <algorithm>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -79,6 +82,14 @@ EntryDigest KeyedDigest(std::span<const char, EntryDigestKeySize> key,
     state.Round();
     digest.High = state.V0 ^ state.V1 ^ state.V2 ^ state.V3;
     return digest;
+}
+
+void DrawEntryDigestKey(std::span<char, EntryDigestKeySize> key) {
+    if (!SystemRandomFill(key.data(), key.size())) {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        std::memcpy(key.data(), &now, std::min(sizeof now, key.size()));
+    }
 }
 
 EntryDigest RestDigest(std::span<const char, EntryDigestKeySize> key, const TPassListEntry& entry) {

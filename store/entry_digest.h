@@ -18,6 +18,10 @@ struct EntryDigest {
     bool operator==(const EntryDigest&) const = default;
 };
 
+// A fresh key from the system's random source; without one, from the clock:
+// any key keeps the digests a sound comparison, only their secrecy rests on it.
+void DrawEntryDigestKey(std::span<char, EntryDigestKeySize> key);
+
 // SipHash-2-4-128 of `bytes` under `key` (its bytes as the reference code reads them).
 EntryDigest KeyedDigest(std::span<const char, EntryDigestKeySize> key,
                         std::span<const std::uint8_t> bytes);

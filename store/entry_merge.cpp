@@ -1,11 +1,8 @@
 #include "entry_merge.h"
 
 #include "merge_slots.h"
-#include "system_random.h"
 
 #include <algorithm>
-#include <cstring>
-#include <ctime>
 #include <functional>
 #include <unordered_map>
 
@@ -18,13 +15,7 @@ bool SameEntry(const TPassListEntry& a, const TPassListEntry& b) {
 
 MergeBase::MergeBase()
     : Key(std::make_unique<SecretBuffer<EntryDigestKeySize, SecretMemory::Locked>>()) {
-    if (!SystemRandomFill(Key->Data(), EntryDigestKeySize)) {
-        // Any key keeps the digests a sound comparison; only their secrecy
-        // rests on it, and without the system's source the clock must do.
-        timespec now{};
-        clock_gettime(CLOCK_REALTIME, &now);
-        std::memcpy(Key->Data(), &now, std::min(sizeof now, EntryDigestKeySize));
-    }
+    DrawEntryDigestKey(Key->Span());
 }
 
 MergeBase::MergeBase(std::span<const TPassListEntry> entries) : MergeBase() {

@@ -12,12 +12,12 @@
 //
 // A version is one file holding the data file's bytes as they were (sealed
 // under its master password, as pass.dat is), its facts in its name:
-//     v<recorded, ns since the epoch>-<SHA-256>-<parent's SHA-256 | none>-
+//     v<recorded, ns since the epoch>-<digest>-<parent's digest | none>-
 //     <entries>-<window | cli>-<read | saved | restored | merged>.dat
 // Each is made once (CreateFileOnce) and never changed, and no index is
 // shared, so two programs recording at the same moment cannot spoil each
-// other's records. The identity of a version is the SHA-256 of its bytes: a
-// read of bytes already kept adds nothing. The parent of a saved file is the
+// other's records. The identity of a version is the digest of its bytes
+// (content_digest.h): a read of bytes already kept adds nothing. The parent of a saved file is the
 // file it replaced; a first file has none, and so has a file read that no
 // program here wrote.
 //

@@ -4,11 +4,9 @@
 #include "entry_digest.h"
 #include "password_check.h"
 #include "secret_buffer.h"
-#include "system_random.h"
 
 #include <algorithm>
 #include <cstring>
-#include <ctime>
 #include <map>
 #include <new>
 #include <optional>
@@ -23,13 +21,7 @@ namespace {
 // is held in the clear beyond the entries themselves.
 class EntryIds {
 public:
-    EntryIds() {
-        if (!SystemRandomFill(Key.Data(), EntryDigestKeySize)) {
-            timespec now{}; // any key compares soundly; only secrecy rests on it
-            ::clock_gettime(CLOCK_REALTIME, &now);
-            std::memcpy(Key.Data(), &now, std::min(sizeof now, EntryDigestKeySize));
-        }
-    }
+    EntryIds() { DrawEntryDigestKey(Key.Span()); }
 
     // How many copies of each entry `entries` holds.
     std::unordered_map<std::string, long> Count(std::span<const TPassListEntry> entries) const {

@@ -9,6 +9,8 @@
 #include "test_entries.h"
 #include "test_files.h"
 
+#include <gmock/gmock.h>
+
 #include <chrono>
 #include <string>
 #include <thread>
@@ -118,6 +120,51 @@ TEST_F(SyncthingCloseAdds, OneMergeKeepsBothAdds) {
     ASSERT_NO_FATAL_FAILURE(ExpectBothHold(
         {{"kept", "u", "p", ""}, {"from-a", "a", "pa", ""}, {"from-b", "b", "pb", ""}}));
     ExpectListOn(Side::B, "from-a\nfrom-b\nkept\n");
+}
+
+// Both computers merge the same copy before they meet again: Syncthing then
+// finds pass.dat changed on both and makes a new copy, which holds nothing
+// the other lacks; one more merge removes it, and both hold every add.
+TEST_F(SyncthingCloseAdds, MergesOnBothSidesComeToRest) {
+    ASSERT_TRUE(Pair.Pause());
+    Run(Side::A, {"merge"}, MasterOnly());
+    Run(Side::B, {"merge"}, MasterOnly());
+    ASSERT_NO_FATAL_FAILURE(Reconnect());
+    const std::vector<TestEntry> all = {
+        {"kept", "u", "p", ""}, {"from-a", "a", "pa", ""}, {"from-b", "b", "pb", ""}};
+    Side kept = Side::A;
+    ASSERT_NO_FATAL_FAILURE(ExpectBothVersionsKept(all, all, kept));
+    const std::string copy = Copies(Side::A).front().Name;
+    const ProgramRun merged = RunCliOn(Pair, Side::A, {"merge"}, MasterOnly());
+    EXPECT_EQ(merged.Exit, 0) << merged.Err;
+    EXPECT_EQ(merged.Out, "\"" + copy + "\" holds nothing that pass.dat lacks and was removed.\n");
+    ASSERT_NO_FATAL_FAILURE(ExpectBothHold(all));
+}
+
+// A new master password on A while apart, an add on B a moment later: B's
+// save keeps the name, A's (under the new password) becomes the copy. The
+// merge on A, given both passwords, keeps both changes: the add, and the
+// file sealed under the new password.
+TEST_F(SyncthingMerge, ANewMasterPasswordOnOneSideHolds) {
+    // Today the copy "holds nothing that pass.dat lacks" and is removed: the
+    // file stays under the old password on both computers, and no line says so.
+    GTEST_SKIP() << "waits for wardlock-cli merge to keep a master password changed on one "
+                    "side (the versions kept show which side changed it)";
+    ASSERT_NO_FATAL_FAILURE(StartFrom({{"kept", "u", "p", ""}}));
+    ASSERT_TRUE(Pair.Pause());
+    Run(Side::A, {"passwd"}, std::string(Master) + "\nNewer\nNewer\n");
+    Run(Side::B, {"add", "desktop"}, WithPassword("d-pw"));
+    ASSERT_NO_FATAL_FAILURE(Reconnect());
+    ASSERT_EQ(Copies(Side::A).size(), 1u);
+    Run(Side::A, {"merge"}, std::string(Master) + "\nNewer\n");
+    ASSERT_TRUE(Pair.WaitInSync());
+    for (const Side side : {Side::A, Side::B}) {
+        SCOPED_TRACE(side == Side::A ? "A" : "B");
+        EXPECT_THAT(ReadBack(DataFile(side), "Newer"),
+                    ::testing::UnorderedElementsAre(TestEntry{"kept", "u", "p", ""},
+                                                    TestEntry{"desktop", "", "d-pw", ""}));
+        EXPECT_TRUE(Copies(side).empty());
+    }
 }
 
 } // namespace
