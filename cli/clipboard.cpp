@@ -4,6 +4,7 @@
 #include "file_system_ops.h"
 #include "windows_1252.h"
 #include "windows_1252_table.h"
+#include "wipe.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -122,6 +123,7 @@ Status PlaceOnClipboard(const ClipboardReach& reach, ClipText& clip, int seconds
         // Forked twice, so that the server is nobody's child and never a zombie.
         const pid_t server = ::fork();
         if (server == 0) {
+            WipeUnusedStack(); // the calls on the way here left bits of entries below this frame
             Serve(x11, clip, deadline);
         }
         std::_Exit(server > 0 ? EXIT_SUCCESS : EXIT_FAILURE);

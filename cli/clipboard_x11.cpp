@@ -1,5 +1,7 @@
 #include "clipboard_x11.h"
 
+#include "wipe.h"
+
 #include <poll.h>
 
 #include <cstdlib>
@@ -131,6 +133,9 @@ bool X11Clipboard::Serve(const ClipText& clip, std::chrono::steady_clock::time_p
             if (Handle(*event, clip)) {
                 return false;
             }
+            // An answer's library calls, resolved at their first use, leave
+            // saved registers (the text among them) below this frame.
+            WipeUnusedStack();
         }
         const int wait = MillisecondsUntil(deadline);
         if (wait == 0) {

@@ -6,3 +6,8 @@
 #include <cstddef>
 
 void SecureWipe(void* data, std::size_t size);
+
+// Wipes the stack below the caller's frame: what calls that have returned left
+// there (a plaintext block, registers a library call saved) is gone before a
+// process that must hold nothing else, such as a forked clipboard server, goes on.
+void WipeUnusedStack();
