@@ -1,5 +1,11 @@
 # Shared compile settings for every Wardlock target.
 
+# The programs' calls into their libraries are bound at start, before any
+# secret is in memory: a lazy binding saves the vector registers on the stack,
+# where the first call of a function just after a block was unsealed left the
+# block's plaintext, unwiped.
+add_link_options(LINKER:-z,now)
+
 set(WARDLOCK_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 
 # WARDLOCK_SANITIZE=thread builds with ThreadSanitizer instead, for the code
