@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "command_line.h"
-#include "file_versions.h"
 #include "my_app.h"
 #include "process_hardening.h"
 
@@ -16,7 +15,6 @@ int main(int argc, char** argv) {
     }
     static_cast<void>(HardenProcess()); // not fatal: the program still works without it
     TApplication::SetArguments(argc, argv);
-    RecordVersionsAs(VersionProgram::Window);
     try {
         TMyApp app;
         return app.Run();

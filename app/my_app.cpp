@@ -10,6 +10,7 @@
 #include "enter_password_dialog.h"
 #include "failure_sentence.h"
 #include "file_system_ops.h"
+#include "file_versions.h"
 #include "frame_window.h"
 #include "main_window.h"
 #include "message_box.h"
@@ -58,7 +59,10 @@ std::string RefusalSentence(TDataFileState state, const ::Status& failure) {
 
 } // namespace
 
-TMyApp::TMyApp() = default;
+// The window keeps versions of what it opens and saves, in a test's run too.
+TMyApp::TMyApp() {
+    RecordVersionsAs(VersionProgram::Window);
+}
 
 TMyApp::~TMyApp() = default;
 

@@ -1,5 +1,6 @@
 #include "file_session.h"
 
+#include "conflict_copies.h"
 #include "file_merge.h"
 #include "merge_base_choice.h"
 #include "password_check.h"
@@ -179,13 +180,26 @@ FileCheck DataFileSession::Examine(const DataFileImage& image,
     return Found(IsDamaged(read) ? FileChange::Damaged : FileChange::Merged);
 }
 
+bool DataFileSession::BaseInAConflictCopy() const {
+    std::vector<ConflictCopy> copies;
+    static_cast<void>(
+        FindConflictCopies(Path, copies)); // none found when the folder cannot be read
+    return std::any_of(copies.begin(), copies.end(), [&](const ConflictCopy& copy) {
+        DataFileImage image;
+        return ReadDataFileImage(copy.Path, image).IsOk() && image.SameBytes(Base);
+    });
+}
+
 std::optional<MergeBase>
 DataFileSession::ArrivalBase(const DataFileImage& image, std::span<const TPassListEntry> theirs,
                              std::span<const char, MasterPasswordSize> base,
                              std::span<const char, MasterPasswordSize> theirsPassword) {
     // Without versions, or with the base not kept, nothing is known either
-    // way: the session's base, as it always was.
-    if (!VersionsRecordedAs() || !BaseDigest) {
+    // way: the session's base, as it always was. So too when no conflict copy
+    // beside the file holds the base: a sync tool turns a file into a copy
+    // when another computer's arrives that did not come from it, and lets it
+    // be replaced when it did.
+    if (!VersionsRecordedAs() || !BaseDigest || !BaseInAConflictCopy()) {
         return std::nullopt;
     }
     const FileVersions versions = FileVersions::For(Path);

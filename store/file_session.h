@@ -134,9 +134,11 @@ public:
 private:
     FileCheck Examine(const DataFileImage& image, std::span<char, MasterPasswordSize> base,
                       EntryBuffer& theirs) const;
-    // The base to merge an arriving file against when it is not known to come
-    // from the session's (a sync tool brought another computer's): the one
-    // ChooseMergeBase finds, or an empty one; nullopt: the session's own.
+    // The base to merge an arriving file against when a sync tool put the
+    // session's own into a conflict copy and it is not known to come from it
+    // (another computer's, changed apart): the one ChooseMergeBase finds, or
+    // an empty one; nullopt: the session's own.
+    bool BaseInAConflictCopy() const;
     std::optional<MergeBase> ArrivalBase(const DataFileImage& image,
                                          std::span<const TPassListEntry> theirs,
                                          std::span<const char, MasterPasswordSize> base,

@@ -34,10 +34,10 @@ protected:
     StateHomeAt State{Here.Dir()};
 };
 
-// The window saved "Mine"; then a sync tool put in place the file the other
-// computer made from the one before, with "Theirs" added. It lacks "Mine" but
-// did not remove it. A file saved by wardlock-cli here does come from the
-// window's: its removal of "Alpha" stands.
+// The window saved "Mine"; then a sync tool turned that file into a conflict
+// copy and put in place the file the other computer made from the one before,
+// with "Theirs" added. It lacks "Mine" but did not remove it. A file saved by
+// wardlock-cli here does come from the window's: its removal of "Alpha" stands.
 TEST_F(CliVersionsTest, TheWindowMergesAnArrivingFileAgainstTheVersionItCameFrom) {
     SaveEntries(Path("pass.dat"), "Sesame", {});
     ASSERT_EQ(RunTool(Dir.Dir(), {"add", "Alpha", "-u", "me"}, "Sesame\npw\n").Exit, 0);
@@ -59,6 +59,10 @@ TEST_F(CliVersionsTest, TheWindowMergesAnArrivingFileAgainstTheVersionItCameFrom
         StateHomeAt otherComputer(There.Dir());
         ASSERT_EQ(RunTool(There.Dir(), {"add", "Theirs", "-u", "me"}, "Sesame\npw\n").Exit, 0);
     }
+    // The sync tool keeps the window's file as a conflict copy, the other's as pass.dat.
+    ASSERT_EQ(std::rename(Path("pass.dat").c_str(),
+                          Path("pass.sync-conflict-20270103-161319-UNRTABE.dat").c_str()),
+              0);
     ASSERT_EQ(std::rename(There.Path("pass.dat").c_str(), Path("pass.dat").c_str()), 0);
     ASSERT_TRUE(window.Begin());
     FileCheck check = window.Reconcile(list, MasterPassword("Sesame"));

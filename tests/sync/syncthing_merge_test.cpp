@@ -74,10 +74,11 @@ TEST_F(SyncthingOfflineEdits, SyncthingKeepsEachSidesVersionWhole) {
 // One merge on A, then a plain command on B: every edit of both is on both
 // computers, nothing removed comes back, and no copy is left.
 TEST_F(SyncthingOfflineEdits, OneMergeOnOneSideTakesEveryEditToBoth) {
-    // Without a base the merge keeps every entry of both sides: "bravo" and
-    // "echo" come back, and each edit is kept beside the entry it changed.
-    GTEST_SKIP() << "waits for the programs to keep versions of pass.dat and for the merge base "
-                    "rule (ChooseMergeBase finds no base yet)";
+    // The base the versions give stops at the step that added "delta", which
+    // B then changed: "echo", removed by B, comes back, and "delta" is kept
+    // both as it was and as B changed it.
+    GTEST_SKIP() << "waits for a merge base that sees B's removal and edit of entries older than "
+                    "the parting (today's rule stops at the first step B does not reflect)";
     Run(Side::A, {"merge"}, MasterOnly());
     ASSERT_NO_FATAL_FAILURE(ExpectBothHold(Merged));
     ExpectListOn(Side::B, "alpha\ncharlie2\ndelta\ndesktop\nlaptop\nshared\nshared\n");
