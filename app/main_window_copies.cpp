@@ -100,6 +100,7 @@ void TMainWindow::MergeCopy(const ConflictCopy& copy) {
         return;
     }
     MergedCopies.push_back(TMergedCopy{copy, std::move(merge)});
+    Session.CopyMergedIntoList();
     DirtyFlag = 1;
     SaveCommand(); // a save that does not happen now leaves the copy for a later one
 }

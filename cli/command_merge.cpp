@@ -214,8 +214,9 @@ CommandOutcome RunMerge(const CommandContext& context) {
         return WriteOutput(context, lines + "Nothing was written (--dry-run).\n");
     }
     // With nothing to save, the copies still go only while the file is the one read.
-    if (CommandOutcome saved = changed ? ReplaceOpened(path, file, file.Master.Span(), file.List)
-                                       : HoldOpened(path, file);
+    if (CommandOutcome saved =
+            changed ? ReplaceOpened(path, file, file.Master.Span(), file.List, VersionHow::Merged)
+                    : HoldOpened(path, file);
         !saved.IsOk()) {
         return saved;
     }

@@ -75,6 +75,10 @@ public:
     std::span<const char, MasterPasswordSize>
     BasePassword(std::span<const char, MasterPasswordSize> current) const;
 
+    // Another file (a conflict copy) was merged into the list: the next save
+    // is kept as a merge, which no merge base takes as a plain save.
+    void CopyMergedIntoList() { MergedSinceSave = true; }
+
     // A file loaded damaged is kept as it was loaded, byte for byte, under
     // `name` before the first save replaces it, whatever that save is.
     void KeepDamagedCopyAs(std::string name);

@@ -10,6 +10,7 @@
 #include <map>
 #include <new>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -34,6 +35,18 @@ public:
             ++counts[id];
         }
         return counts;
+    }
+
+    // An entry's account name and the keyed digest of its password alone: the
+    // same entry after its user name or notes were edited.
+    std::string NameAndPassword(const TPassListEntry& entry) const {
+        const std::string_view password = FieldText(entry.password);
+        const EntryDigest digest = KeyedDigest(
+            Key.Span(), {reinterpret_cast<const std::uint8_t*>(password.data()), password.size()});
+        std::string id(FieldText(entry.account));
+        id.push_back('\0');
+        id.append(reinterpret_cast<const char*>(&digest), sizeof digest);
+        return id;
     }
 
 private:
@@ -245,6 +258,62 @@ MergeBaseChoice ReflectedBase(VersionStore& store, const EntryIds& ids,
     return evidence ? std::move(choice) : MergeBaseChoice();
 }
 
+// Rule 4: walking down from the newest link, the first plain save that gave
+// the chain an account name it never had before, where `u` holds that entry
+// or the same account with the same password (its user name or notes edited
+// since). The chain is one line of saves, so a side that holds what a save
+// first brought has seen every save before it too.
+MergeBaseChoice EvidencedBase(VersionStore& store, const EntryIds& ids,
+                              const std::vector<Link>& chain, const MergeSide& u) {
+    if (chain.size() < 2 || u.ModifiedNs == 0) {
+        return {};
+    }
+    // Every link's entries, and the names each link's elders held.
+    std::vector<EntryBuffer> entries(chain.size());
+    std::vector<std::set<std::string>> elderNames(chain.size());
+    std::set<std::string> names;
+    std::size_t opened = chain.size();
+    while (opened > 0 && EntriesOf(store, chain[opened - 1], entries[opened - 1])) {
+        --opened;
+        elderNames[opened] = names;
+        for (const TPassListEntry& entry : entries[opened].View()) {
+            names.emplace(FieldText(entry.account));
+        }
+    }
+    std::set<std::string> held;
+    for (const TPassListEntry& entry : u.Entries) {
+        held.insert(ids.NameAndPassword(entry));
+    }
+    for (std::size_t i = opened; i + 1 < chain.size(); ++i) {
+        const Link& link = chain[i];
+        if (link.Kept == nullptr || link.Kept->How != VersionHow::Saved ||
+            link.Kept->RecordedNs > u.ModifiedNs) {
+            continue;
+        }
+        const bool evidence = std::any_of(
+            entries[i].View().begin(), entries[i].View().end(), [&](const TPassListEntry& entry) {
+                return elderNames[i].count(std::string(FieldText(entry.account))) == 0 &&
+                       held.count(ids.NameAndPassword(entry)) > 0;
+            });
+        if (evidence) {
+            MergeBaseChoice choice;
+            choice.How = MergeBaseFound::Reflected;
+            choice.Version = *link.Kept;
+            choice.Entries = std::move(entries[i]);
+            return choice;
+        }
+    }
+    return {};
+}
+
+// The newer of two choices, by the time their versions were recorded.
+MergeBaseChoice Newer(MergeBaseChoice a, MergeBaseChoice b) {
+    if (!b.Found() || (a.Found() && a.Version.RecordedNs >= b.Version.RecordedNs)) {
+        return a;
+    }
+    return b;
+}
+
 } // namespace
 
 MergeBaseChoice ChooseMergeBase(const FileVersions& versions, const MergeSide& one,
@@ -258,11 +327,9 @@ MergeBaseChoice ChooseMergeBase(const FileVersions& versions, const MergeSide& o
         return shared;
     }
     const EntryIds ids;
-    MergeBaseChoice fromOne = ReflectedBase(store, ids, oneChain, other);
-    MergeBaseChoice fromOther = ReflectedBase(store, ids, otherChain, one);
-    if (!fromOther.Found() ||
-        (fromOne.Found() && fromOne.Version.RecordedNs >= fromOther.Version.RecordedNs)) {
-        return fromOne;
-    }
-    return fromOther;
+    MergeBaseChoice fromOne = Newer(ReflectedBase(store, ids, oneChain, other),
+                                    EvidencedBase(store, ids, oneChain, other));
+    MergeBaseChoice fromOther = Newer(ReflectedBase(store, ids, otherChain, one),
+                                      EvidencedBase(store, ids, otherChain, one));
+    return Newer(std::move(fromOne), std::move(fromOther));
 }

@@ -33,7 +33,16 @@
 //      that added an entry U holds.
 //    K's candidate is the last one reached; the base is the newer of the two
 //    sides' candidates (by the time recorded).
-// 4. Otherwise there is no base: the merge then keeps every entry of both
+// 4. Also, walking down each chain from its newest version: the first plain
+//    save (not a merge or a restore) recorded at or before U's modification
+//    time that gave the chain an account name none of its elders had, where U
+//    holds that entry, or the same account with the same password (its user
+//    name or notes edited since). The chain is one line of saves, so U has
+//    seen every save up to that one, whatever U did later to older entries.
+//    The base is the newest of the candidates of rules 3 and 4. What this can
+//    get wrong: the same new account with the same password added on both
+//    computers while they were apart makes that save look seen.
+// 5. Otherwise there is no base: the merge then keeps every entry of both
 //    sides (an empty base) and names what one side lacks.
 // Each version is unsealed at most once.
 
@@ -56,7 +65,7 @@ struct MergeSide {
 enum class MergeBaseFound : std::uint8_t {
     None,      // no base known: merge with an empty base
     Shared,    // the newest version both sides' chains hold (rule 2)
-    Reflected, // the newest version of a chain the other side reflects (rule 3)
+    Reflected, // the newest version of a chain the other side reflects or has seen (rules 3, 4)
 };
 
 struct MergeBaseChoice {

@@ -163,6 +163,48 @@ TEST_F(MergeBaseChoiceTest, AChainOfSavesHereAgainstAFileFromElsewhere) {
     }
 }
 
+// The other side edited or removed what the last saves before the parting
+// added, so no step of those is reflected; a save that first gave the file an
+// account the other side still holds, with its password, shows it saw that
+// save. A save that only edited an entry the other side holds, or a merge,
+// shows nothing.
+TEST_F(MergeBaseChoiceTest, ASaveTheOtherSideSawIsFoundThroughWhatItBrought) {
+    const File p0 = Read({});
+    const File l1 = Saved(p0, {E("a")});
+    const File l2 = Saved(l1, {E("a"), E("b")});
+    const File l3 = Saved(l2, {E("a"), E("b"), E("c")}); // the parting
+    const File l4 = Saved(l3, {E("a"), E("b"), E("c"), E("mine")});
+    // a's user name edited: the same account with the same password as before.
+    const File l5 = Saved(l4, {MakeEntry("a", "user2", "p", ""), E("b"), E("c"), E("mine")});
+    Known = {&p0, &l1, &l2, &l3, &l4, &l5};
+    const std::int64_t later = NowNs() + Second;
+    const TPassListEntry cNoted = MakeEntry("c", "user", "p", "their note");
+    const TPassListEntry cNewPassword = MakeEntry("c", "user", "new", "");
+    struct Case {
+        const char* What;
+        File Theirs;
+        const File* Base;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"c's notes edited there, b removed",  Seal({E("a"), cNoted, E("t")}),        &l3},
+        {"c removed there, b kept",            Seal({E("a"), E("b"), E("t")}),        &l2},
+        {"c's password changed there",         Seal({E("a"), E("b"), cNewPassword}),  &l2},
+        {"b and c removed there; l5 only edited a",  Seal({E("a"), E("t")}),          &l1},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        EXPECT_EQ(Choose(l5, c.Theirs, later), c.Base);
+    }
+    // A merge brought "t" from elsewhere: that save is no evidence that the
+    // other side, which holds "t", saw it.
+    File merged = Seal({E("a"), E("b"), E("c"), E("mine"), E("t")});
+    Versions.RecordWritten(merged.Image, &l5.Image, VersionProgram::Cli, VersionHow::Merged);
+    Known.push_back(&merged);
+    EXPECT_EQ(Choose(merged, Seal({E("a"), E("b"), E("c"), E("t")}), later), &l3);
+}
+
 // Both sides' chains are kept here: the newest version both hold.
 TEST_F(MergeBaseChoiceTest, BothSidesKeptMeetAtTheirNearestCommonVersion) {
     const File p0 = Read({E("a")});

@@ -74,11 +74,6 @@ TEST_F(SyncthingOfflineEdits, SyncthingKeepsEachSidesVersionWhole) {
 // One merge on A, then a plain command on B: every edit of both is on both
 // computers, nothing removed comes back, and no copy is left.
 TEST_F(SyncthingOfflineEdits, OneMergeOnOneSideTakesEveryEditToBoth) {
-    // The base the versions give stops at the step that added "delta", which
-    // B then changed: "echo", removed by B, comes back, and "delta" is kept
-    // both as it was and as B changed it.
-    GTEST_SKIP() << "waits for a merge base that sees B's removal and edit of entries older than "
-                    "the parting (today's rule stops at the first step B does not reflect)";
     Run(Side::A, {"merge"}, MasterOnly());
     ASSERT_NO_FATAL_FAILURE(ExpectBothHold(Merged));
     ExpectListOn(Side::B, "alpha\ncharlie2\ndelta\ndesktop\nlaptop\nshared\nshared\n");
