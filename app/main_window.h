@@ -173,11 +173,12 @@ private:
     bool TellCopyUnopened(const ConflictCopy& copy, const CopyOpening& opening);
     // After a save: the copies merged into the list it wrote.
     void RemoveMergedCopies();
-    void RemoveCopy(const ConflictCopy& copy, const CopyMerge& merge);
     struct TMergedCopy {
         ConflictCopy Copy;
         CopyMerge Merge;
+        bool OtherPassword = false; // opened with another master password: kept
     };
+    void RemoveCopy(const TMergedCopy& merged);
     // Merged, waiting for a save to succeed before they go.
     std::vector<TMergedCopy> MergedCopies;
     std::set<std::string> CopiesAsked;

@@ -4,6 +4,7 @@
 // only once the merged list is saved.
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <utility>
 #include <vector>
@@ -94,12 +95,15 @@ void TMainWindow::MergeCopy(const ConflictCopy& copy) {
                                   FileVersions::For(DataFileName));
         return !merge.NothingNew;
     });
+    // Which of two master passwords pass.dat keeps is the user's to say.
+    const bool otherPassword =
+        std::strncmp(password.Data(), MasterPassword.Data(), MasterPasswordSize) != 0;
     if (merge.NothingNew && DirtyFlag == 0) {
         // pass.dat as it stands holds all the copy does: nothing to save first.
-        RemoveCopy(copy, merge);
+        RemoveCopy(TMergedCopy{copy, std::move(merge), otherPassword});
         return;
     }
-    MergedCopies.push_back(TMergedCopy{copy, std::move(merge)});
+    MergedCopies.push_back(TMergedCopy{copy, std::move(merge), otherPassword});
     Session.CopyMergedIntoList();
     DirtyFlag = 1;
     SaveCommand(); // a save that does not happen now leaves the copy for a later one
@@ -109,11 +113,16 @@ void TMainWindow::RemoveMergedCopies() {
     std::vector<TMergedCopy> done;
     done.swap(MergedCopies);
     for (const TMergedCopy& merged : done) {
-        RemoveCopy(merged.Copy, merged.Merge);
+        RemoveCopy(merged);
     }
 }
 
-void TMainWindow::RemoveCopy(const ConflictCopy& copy, const CopyMerge& merge) {
-    const bool removed = CurrentFileSystemOps().RemoveFile(copy.Path.c_str()) == 0;
-    MessageBox(CopyMergedNote(copy, merge, removed).c_str(), nullptr, MB_OK);
+void TMainWindow::RemoveCopy(const TMergedCopy& merged) {
+    if (merged.OtherPassword) {
+        MessageBox(CopyKeptUnderOtherPasswordNote(merged.Copy, merged.Merge).c_str(), nullptr,
+                   MB_OK);
+        return;
+    }
+    const bool removed = CurrentFileSystemOps().RemoveFile(merged.Copy.Path.c_str()) == 0;
+    MessageBox(CopyMergedNote(merged.Copy, merged.Merge, removed).c_str(), nullptr, MB_OK);
 }

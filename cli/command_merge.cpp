@@ -34,6 +34,8 @@ struct Copy {
     const Password* OpenedWith = nullptr;
     CopyMerge Merged;
     bool Removed = false;
+    // Opened with a password other than the data file's: kept, whatever else.
+    bool OtherPassword = false;
 };
 
 // `path` as a word of a shell command line.
@@ -142,6 +144,9 @@ CommandOutcome CopiesToMerge(const CliArguments& arguments, std::vector<Copy>& c
 CommandOutcome RemoveCopies(const std::string& path, std::vector<Copy>& copies) {
     CommandOutcome outcome;
     for (Copy& copy : copies) {
+        if (copy.OtherPassword) {
+            continue; // which password stays is the user's to say
+        }
         copy.Removed = CurrentFileSystemOps().RemoveFile(copy.Found.Path.c_str()) == 0;
         if (!copy.Removed && outcome.IsOk()) {
             outcome = CommandOutcome::Failed(CopyNotRemovedSentence(
@@ -163,6 +168,9 @@ std::string CopyLine(const std::string& path, const Copy& copy, bool dryRun) {
             merged.Merge, merged.BaseKnown ? MergeNoteKind::Copy : MergeNoteKind::CopyWithoutBase,
             path, ShownIn::ErrorLine);
         line += note.empty() ? "" : " " + note;
+    }
+    if (copy.OtherPassword && !dryRun) {
+        line += " " + CopyUnderOtherPasswordSentence(path, copy.Found.Path, ShownIn::ErrorLine);
     }
     return Escaped(line) + "\n";
 }
@@ -196,6 +204,7 @@ CommandOutcome RunMerge(const CommandContext& context) {
         if (CommandOutcome opened = OpenCopy(context, file.Master, typed, copy); !opened.IsOk()) {
             return opened;
         }
+        copy.OtherPassword = copy.OpenedWith != &file.Master;
     }
 
     const FileVersions versions = FileVersions::For(path);

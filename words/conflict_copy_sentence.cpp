@@ -95,3 +95,12 @@ std::string NoConflictCopySentence(const std::string& file) {
 std::string NameInWindows1252(const std::string& name) {
     return InWindows1252(name);
 }
+
+std::string CopyUnderOtherPasswordSentence(const std::string& file, const std::string& copy,
+                                           ShownIn where) {
+    return "\"" + copy + "\" opens with another master password than " + file +
+           ", so it was kept: remove it once " + file +
+           " has the master password it should have (" +
+           (where == ShownIn::MessageBox ? "Change Password" : "wardlock-cli passwd") +
+           " changes it).";
+}

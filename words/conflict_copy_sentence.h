@@ -37,6 +37,12 @@ std::string CopyMergedSentence(const std::string& file, const std::string& copy,
                                CopyMergeEnd end);
 
 // The merge was saved, but the copy stayed (`removal`, a failure), for an error line.
+// A copy sealed under another master password than the data file's: the
+// merge took its entries, but which of the two passwords is the one to keep
+// is the user's to say, so the copy stays.
+std::string CopyUnderOtherPasswordSentence(const std::string& file, const std::string& copy,
+                                           ShownIn where);
+
 std::string CopyNotRemovedSentence(const std::string& file, const std::string& copy,
                                    const Status& removal);
 

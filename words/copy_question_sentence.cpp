@@ -27,3 +27,9 @@ std::string CopyMergedNote(const ConflictCopy& copy, const CopyMerge& merge, boo
         merge.Merge, merge.BaseKnown ? MergeNoteKind::Copy : MergeNoteKind::CopyWithoutBase);
     return details.empty() ? text : text + " " + details;
 }
+
+std::string CopyKeptUnderOtherPasswordNote(const ConflictCopy& copy, const CopyMerge& merge) {
+    return CopyMergedNote(copy, merge, false) + " " +
+           CopyUnderOtherPasswordSentence(DataFileName, NameInWindows1252(copy.Name),
+                                          ShownIn::MessageBox);
+}

@@ -20,3 +20,5 @@ std::string CopyPasswordSentence(const ConflictCopy& copy);
 // The merge was saved; the copy was then removed, or could not be (`removed`
 // false). Throws std::bad_alloc.
 std::string CopyMergedNote(const ConflictCopy& copy, const CopyMerge& merge, bool removed);
+// The same for a copy that opened with another master password: it is kept.
+std::string CopyKeptUnderOtherPasswordNote(const ConflictCopy& copy, const CopyMerge& merge);

@@ -48,12 +48,23 @@ const std::string MergedNote =
 
 // The copy is there at the start, under the window's password or another.
 TEST_F(ConflictCopyTest, ACopyFoundAtTheStartIsMergedSavedAndRemoved) {
+    // A copy under a password of its own is merged but kept: which of the two
+    // passwords pass.dat keeps is the user's to say.
+    const std::string keptNote =
+        "\"" + SyncthingCopy +
+        "\" was merged into pass.dat and kept. No earlier version of pass.dat is known to compare "
+        "the two with, so every entry of both is kept. The copy added 1 account. \"" +
+        SyncthingCopy +
+        "\" opens with another master password than pass.dat, so it was kept: remove it once "
+        "pass.dat has the master password it should have (Change Password changes it).";
     const struct {
         const char* What;
         const char* CopyPassword;
+        std::string Note;
+        bool Kept;
     } cases[] = {
-        {"under the window's password", "master"},
-        {"under a password of its own", "copy-pw"},
+        {"under the window's password", "master", MergedNote, false},
+        {"under a password of its own", "copy-pw", keptNote, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.What);
@@ -82,15 +93,15 @@ TEST_F(ConflictCopyTest, ACopyFoundAtTheStartIsMergedSavedAndRemoved) {
             });
         }
         Answer(user, IDOK, boxes);
-        user.OnMainWindow([](WindowView& main) {
+        user.OnMainWindow([&c](WindowView& main) {
             EXPECT_EQ(main.ListRows(IDC_ACCOUNTS), (std::vector<std::string>{"one", "theirs"}));
-            EXPECT_FALSE(Exists(SyncthingCopy));
+            EXPECT_EQ(Exists(SyncthingCopy), c.Kept);
             main.Click(IDC_QUIT); // saved already: nothing asked
         });
         TMyApp app;
         EXPECT_EQ(app.Run(), 0);
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].Text, MergedNote);
+        EXPECT_EQ(boxes[0].Text, c.Note);
         EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
                   (std::vector<std::string>{"one", "theirs"}));
     }

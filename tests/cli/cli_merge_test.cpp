@@ -202,7 +202,16 @@ TEST_F(CliMerge, ACopyUnderAnotherPasswordAsksForItOnce) {
     const CliRun run = Run({"merge"}, "Sesame\nOther one\n");
     EXPECT_EQ(run.Exit, 0) << run.Err;
     EXPECT_EQ(Read("pass.dat"), (Entries{{"Mail"}, {"Shop"}, {"Wiki"}, {"Work"}}));
-    EXPECT_EQ(Listing(Dir.Dir()), std::vector<std::string>{"pass.dat"});
+    // The copies under another password stay: which password pass.dat keeps
+    // is the user's to say (one computer may have changed it while apart).
+    std::vector<std::string> left = Listing(Dir.Dir());
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> kept = {"pass.dat", Nextcloud, Syncthing};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(left, kept);
+    EXPECT_THAT(run.Out, testing::HasSubstr("\"" + std::string(Syncthing) +
+                                            "\" opens with another master password than "
+                                            "pass.dat, so it was kept"));
 }
 
 struct RefusedCase {
