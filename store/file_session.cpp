@@ -2,9 +2,12 @@
 
 #include "conflict_copies.h"
 #include "file_merge.h"
+#include "file_system_ops.h"
 #include "merge_base_choice.h"
 #include "password_check.h"
 #include "safe_replace.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -185,6 +188,12 @@ bool DataFileSession::BaseInAConflictCopy() const {
     static_cast<void>(
         FindConflictCopies(Path, copies)); // none found when the folder cannot be read
     return std::any_of(copies.begin(), copies.end(), [&](const ConflictCopy& copy) {
+        // Only a copy of the base's length is read whole and compared.
+        struct stat info {};
+        if (CurrentFileSystemOps().Stat(copy.Path.c_str(), &info) != 0 ||
+            static_cast<std::size_t>(info.st_size) != Base.Bytes.size()) {
+            return false;
+        }
         DataFileImage image;
         return ReadDataFileImage(copy.Path, image).IsOk() && image.SameBytes(Base);
     });

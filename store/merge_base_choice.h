@@ -44,7 +44,9 @@
 //    computers while they were apart makes that save look seen.
 // 5. Otherwise there is no base: the merge then keeps every entry of both
 //    sides (an empty base) and names what one side lacks.
-// Each version is unsealed at most once.
+// Each walk unseals a version at most once; the downward walk of rule 4
+// opens every kept version of a chain, so a merge costs up to one load per
+// version kept.
 
 #include "entry_buffer.h"
 #include "file_versions.h"
