@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "desktop_lock.h"
+
 #include "application.h"
 #include "button.h"
 #include "change_password_dialog.h"
@@ -60,6 +62,8 @@ void TMainWindow::WindowShown() {
         ShowEntries();
     }
     if (Watcher != nullptr) { // the entries are shown: the run goes on
+        TellUnsavedCopies();
+        DesktopLock = std::make_unique<TDesktopLockWatch>([this] { Lock(); });
         LookForCopies();
     }
 }
@@ -191,6 +195,7 @@ const TResponseTable TMainWindow::Responses{
         EvCommand(CM_AUTO_SAVE, &TMainWindow::ToggleAutoSave),
         EvCommand(CM_CHANGE_PASSWORD, &TMainWindow::ChangePassword),
         EvCommand(CM_ABOUT, &TMainWindow::ShowAbout),
+        EvCommand(CM_LOCK, &TMainWindow::Lock),
         EvCommand(CM_COPY_USERNAME, &TMainWindow::CopyUserName),
         EvCommand(CM_COPY_PASSWORD, &TMainWindow::CopyPassword),
         EvCommand(IDC_ADD, &TMainWindow::AddEntry),

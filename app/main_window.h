@@ -30,6 +30,8 @@ class TButton;
 class TListBox;
 class TMenu;
 class TFileWatcher;
+class TDesktopLockWatch;
+class TIdleWatch;
 
 // Menu commands and controls of DIALOG_MAIN and MENU_MAIN.
 enum TMainCommand : int {
@@ -40,6 +42,7 @@ enum TMainCommand : int {
     CM_COPY_USERNAME = 905,
     CM_COPY_PASSWORD = 906,
     CM_SAVE = 907,
+    CM_LOCK = 908,
     CM_ABOUT = 24346,
     IDC_ADD = 101,
     IDC_REMOVE = 102,
@@ -47,6 +50,11 @@ enum TMainCommand : int {
     IDC_QUIT = 104,
     IDC_ACCOUNTS = 111,
 };
+
+// "pass.dat.<marker>-YYYYMMDD-HHMMSS", by the local clock: a file kept beside pass.dat.
+std::string DataFileCopyNameNow(const char* marker);
+// What marks the list a window kept beside pass.dat when it closed locked.
+inline constexpr char UnsavedCopyMarker[] = "unsaved";
 
 // At most this many entries can be added through the window.
 inline constexpr std::size_t MaxAddedEntries = 128;
@@ -122,6 +130,14 @@ public:
     void ToggleAutoSave();
     void ChangePassword();
     void ShowAbout();
+    // Ctrl+L, the desktop's lock and the idle time: the list sealed under the
+    // master password, every clear copy wiped (the list, the rows, the
+    // password, the clipboard), open dialogs ended, and the Enter Password
+    // dialog over the hidden list until the password opens it again as it
+    // was. Cancel there (or a close request) closes the program; the list is
+    // kept as KeepLockedList says.
+    void Lock();
+    bool IsLocked() const { return Locked; }
     void ListNotify(unsigned code);
 
     static const TResponseTable Responses;
@@ -191,6 +207,25 @@ private:
     bool DataFileChanged();
     void WatchDataFile();
     void TellLiveChange(const FileCheck& check);
+
+    // The lock's steps.
+    void LockNow();
+    void StayLocked();
+    bool Unlock(const SecretBuffer<MasterPasswordSize>& password);
+    // A close while locked: with changes not saved, the sealed list goes in
+    // place of pass.dat when it is still the file loaded (as a save would put
+    // it), and beside it otherwise (told at the next start). True when
+    // nothing is lost.
+    bool KeepLockedList();
+    // At the start: lists a closed locked window kept beside pass.dat.
+    void TellUnsavedCopies();
+    bool Locked = false;
+    bool LockedListKept = false;
+    bool ChangedWhileLocked = false;
+    bool CopiesWhileLocked = false;
+    int LockedSelection = -1;
+    std::vector<std::uint8_t> SealedList; // while locked
+    std::unique_ptr<TDesktopLockWatch> DesktopLock;
 
     // The window's session with pass.dat: the file as loaded (the base of a
     // merge, kept sealed), the lock of a save, the damaged copy.

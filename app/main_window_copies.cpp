@@ -27,6 +27,10 @@ bool TMainWindow::LookForCopies() {
     if (SavingNow) {
         return false;
     }
+    if (Locked) {
+        CopiesWhileLocked = true; // offered once the list is open again
+        return true;
+    }
     try {
         for (;;) {
             std::vector<ConflictCopy> copies;

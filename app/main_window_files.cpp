@@ -35,17 +35,16 @@ std::span<const TPassListEntry> ListView(const TPassList& list) {
     return {list.Count() > 0 ? &list.EntryAt(0) : nullptr, list.Count()};
 }
 
-// "pass.dat.damaged-YYYYMMDD-HHMMSS", by the local clock.
-std::string DamagedCopyNameNow() {
+} // namespace
+
+std::string DataFileCopyNameNow(const char* marker) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    return std::string(DataFileName) + ".damaged-" + stamp;
+    return std::string(DataFileName) + "." + marker + "-" + stamp;
 }
-
-} // namespace
 
 void TMainWindow::SetCheckedImage(DataFileImage image) {
     Session.Open(std::move(image));
@@ -84,7 +83,7 @@ bool TMainWindow::LoadData() {
     case DataFileOutcome::Ok:
         if (IsDamaged(loaded)) {
             // Said now; the file as it is is kept aside before a save replaces it.
-            Session.KeepDamagedCopyAs(DamagedCopyNameNow());
+            Session.KeepDamagedCopyAs(DataFileCopyNameNow("damaged"));
             const std::string text = DamagedFileSentence(DataFileName, loaded, ShownIn::MessageBox,
                                                          Session.DamagedCopyName());
             MessageBox(text.c_str(), nullptr, MB_OK);
@@ -356,6 +355,11 @@ bool TMainWindow::DataFileChanged() {
     if (SavingNow) {
         return false;
     }
+    if (Locked) {
+        // Merged once the list is open again: it is sealed meanwhile.
+        ChangedWhileLocked = true;
+        return true;
+    }
     // Another program still writing it in place: looked at again once it is quiet.
     if (FileState state; ReadFileState(DataFileName, state) &&
                          MayBeBeingWritten(DataFileName, state, WatchedTimes::All)) {
@@ -421,6 +425,9 @@ void TMainWindow::WriteSettings() {
 }
 
 bool TMainWindow::MayClose() {
+    if (Locked) {
+        return KeepLockedList();
+    }
     if (!MayCloseAndSave()) {
         return false;
     }

@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
 #include <QEventLoop>
@@ -9,6 +10,7 @@
 #include "dialog.h"
 #include "frame_window.h"
 #include "internal/dialog_widget.h"
+#include "internal/message_box_widget.h"
 #include "internal/modal_tracker.h"
 #include "internal/qt_application.h"
 #include "internal/secret_clipboard.h"
@@ -17,6 +19,15 @@
 namespace {
 
 TApplication* CurrentApplication = nullptr;
+
+// The open modal dialog when it stands for the whole program (a locked
+// window's password dialog), else nullptr.
+TDialog* StandingDialog() {
+    auto* dialog = dynamic_cast<DialogWidget*>(QApplication::activeModalWidget());
+    return dialog != nullptr && dialog->Owner() != nullptr && dialog->Owner()->EndsOnCloseRequest
+               ? dialog->Owner()
+               : nullptr;
+}
 
 } // namespace
 
@@ -70,10 +81,15 @@ void TApplication::RequestClose() {
     if (ModalTracker::Depth() > 0) {
         // With no main window yet the open dialog is the program: cancel it,
         // as soon as no message box stands over it (that is answered first).
+        // So is a dialog that stands for it (a locked window's).
         auto* dialog = dynamic_cast<DialogWidget*>(QApplication::activeModalWidget());
-        if (noMainWindow && dialog != nullptr && dialog->Owner() != nullptr) {
+        TDialog* standing = StandingDialog();
+        if (dialog != nullptr && dialog->Owner() != nullptr && noMainWindow) {
+            standing = dialog->Owner();
+        }
+        if (standing != nullptr) {
             ClosePending = false;
-            dialog->Owner()->EndDialog(IDCANCEL);
+            standing->EndDialog(IDCANCEL);
             return;
         }
         ClosePending = true;
@@ -90,35 +106,39 @@ void TApplication::RequestClose() {
     }
 }
 
+void TApplication::SessionEnding(QSessionManager& manager) {
+    if (MainWindow == nullptr || MainWindow->IsClosed()) {
+        return;
+    }
+    // A dialog that stands for the program is asked through the frame, and ended.
+    TDialog* standing = ModalTracker::Depth() == 1 ? StandingDialog() : nullptr;
+    if (standing == nullptr && (ModalTracker::Depth() > 0 || !manager.allowsInteraction())) {
+        manager.cancel();
+        return;
+    }
+    const bool agreed = MainWindow->MayClose();
+    manager.release();
+    if (!agreed) {
+        manager.cancel();
+        return;
+    }
+    if (standing != nullptr) {
+        standing->EndDialog(IDCANCEL);
+    }
+    MainWindow->Destroy();
+}
+
 int TApplication::Run() {
     QApplication& qt = EnsureQtApplication();
     Ending = false;
     ExitStatus = 0;
     ClosePending = false;
     StopSignals::Install([this] { RequestClose(); });
-    ModalTracker::SetEndedHook([this] {
-        if (ClosePending) {
-            RequestClose();
-        }
-    });
+    ModalTracker::SetEndedHook([this] { ModalEnded(); });
 #if QT_CONFIG(sessionmanager)
-    const QMetaObject::Connection session = QObject::connect(
-        &qt, &QGuiApplication::commitDataRequest, [this](QSessionManager& manager) {
-            if (MainWindow == nullptr || MainWindow->IsClosed()) {
-                return;
-            }
-            if (ModalTracker::Depth() > 0 || !manager.allowsInteraction()) {
-                manager.cancel();
-                return;
-            }
-            const bool agreed = MainWindow->MayClose();
-            manager.release();
-            if (agreed) {
-                MainWindow->Destroy();
-            } else {
-                manager.cancel();
-            }
-        });
+    const QMetaObject::Connection session =
+        QObject::connect(&qt, &QGuiApplication::commitDataRequest,
+                         [this](QSessionManager& manager) { SessionEnding(manager); });
 #else
     (void)qt;
 #endif
@@ -144,6 +164,50 @@ int TApplication::Run() {
     // A password copied in this run does not outlive it.
     ClearSecretClipboard(true);
     return ExitStatus;
+}
+
+void TApplication::ModalEnded() {
+    if (ModalTracker::Depth() > 0 && !AfterModal.empty()) {
+        EndTopModalWindow();
+        return;
+    }
+    if (ModalTracker::Depth() == 0 && !AfterModal.empty()) {
+        std::vector<std::function<void()>> waiting;
+        waiting.swap(AfterModal);
+        for (const std::function<void()>& then : waiting) {
+            then();
+        }
+    }
+    if (ClosePending) {
+        RequestClose();
+    }
+}
+
+void TApplication::EndModalWindows(std::function<void()> then) {
+    if (ModalTracker::Depth() == 0) {
+        then();
+        return;
+    }
+    AfterModal.push_back(std::move(then));
+    EndTopModalWindow();
+}
+
+void TApplication::EndTopModalWindow() {
+    QWidget* top = QApplication::activeModalWidget();
+    if (auto* dialog = dynamic_cast<DialogWidget*>(top); dialog != nullptr) {
+        if (dialog->Owner() != nullptr) {
+            dialog->Owner()->EndDialog(IDCANCEL);
+        }
+        return;
+    }
+    if (auto* box = dynamic_cast<MessageBoxWidget*>(top); box != nullptr) {
+        for (const int answer : {IDCANCEL, IDNO, IDOK}) {
+            if (QAbstractButton* button = box->ButtonFor(answer)) {
+                button->click();
+                return;
+            }
+        }
+    }
 }
 
 TBusyCursor::TBusyCursor() {

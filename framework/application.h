@@ -6,7 +6,11 @@
 // SIGINT and the desktop session's end become a close request of the main
 // window, made once no modal window is open.
 
+#include <functional>
+#include <vector>
+
 class QEventLoop;
+class QSessionManager;
 class TFrameWindow;
 
 // The busy cursor over every window of the program while it lives: for a
@@ -49,6 +53,11 @@ public:
     // the open dialog.
     void RequestClose();
 
+    // Runs `then` once no modal window is open, first ending every one that
+    // is: a dialog with IDCANCEL, a message box with Cancel, else No, else
+    // OK (the answers that change nothing). At once when none is open.
+    void EndModalWindows(std::function<void()> then);
+
     // For Qt's own command-line options; call before the first TApplication.
     static void SetArguments(int argc, char** argv);
     // The application object that exists, or nullptr.
@@ -65,6 +74,11 @@ private:
     TFrameWindow* MainWindow = nullptr;
     bool Ending = false;
     bool ClosePending = false;
+    std::vector<std::function<void()>> AfterModal; // EndModalWindows' `then`s
+    void EndTopModalWindow();
+    // The desktop session ends: asked as a close request, answered at once.
+    void SessionEnding(QSessionManager& manager);
+    void ModalEnded();
     int ExitStatus = 0; // what Run returns
     QEventLoop* Loop = nullptr;
 };

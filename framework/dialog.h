@@ -34,6 +34,11 @@ public:
 
     const TDialogTemplate& GetTemplate() const { return *Template; }
 
+    // A modal dialog that a close request (a signal, the session's end) ends
+    // with IDCANCEL at once instead of waiting for it: the one that stands
+    // for the whole program, as a locked window's password dialog does.
+    bool EndsOnCloseRequest = false;
+
     static const TResponseTable Responses;
     const TResponseTable& GetResponseTable() const override { return Responses; }
 

@@ -32,6 +32,26 @@ void TListBox::ClearList() {
     }
 }
 
+void TListBox::WipeList() {
+    if (ListWidget* list = ListOf(*this)) {
+        for (int row = 0; row < list->count(); ++row) {
+            // The item's own string: a copy shares its characters, and the
+            // write goes to them in place (a write through the copy's
+            // non-const data would make it a copy of its own first).
+            const QString text = list->item(row)->data(Qt::DisplayRole).toString();
+            auto* characters = const_cast<QChar*>(text.constData());
+            std::fill(characters, characters + text.size(), QChar(u'\0'));
+        }
+    }
+    ClearList();
+}
+
+void TListBox::Show(bool shown) {
+    if (ListWidget* list = ListOf(*this)) {
+        list->setVisible(shown);
+    }
+}
+
 int TListBox::AddString(const char* text) {
     ListWidget* list = ListOf(*this);
     if (list == nullptr) {

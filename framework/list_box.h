@@ -10,6 +10,11 @@ public:
     TListBox(TWindow* parent, int resourceId) : TControl(parent, resourceId) {}
 
     void ClearList();
+    // ClearList, each row's text first written over where the list keeps it:
+    // for rows that must not stay in memory once they are gone.
+    void WipeList();
+    // Hidden, the list shows nothing and takes no input.
+    void Show(bool shown);
     // Appends a row; returns its index, or LB_ERR.
     int AddString(const char* text);
     int GetCount() const;

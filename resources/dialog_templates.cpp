@@ -109,7 +109,9 @@ constexpr TControlTemplate ChangePasswordControls[] = {
 
 constexpr TControlTemplate AddEditControls[] = {
     {C::Edit, 201, "", 46, 9, 115, 12, Edit},
-    {C::Edit, 202, "", 46, 25, 115, 12, Edit},
+    // The user name, in clear: a secret edit all the same, so that no copy of
+    // it is left behind in memory once the dialog goes.
+    {C::SecretEdit, 202, "", 46, 25, 115, 12, Edit},
     // The account's password, in clear.
     {C::SecretEdit, 203, "", 46, 41, 115, 12, Edit},
     {C::Edit, 204, "", 46, 57, 115, 55,

@@ -8,6 +8,7 @@ namespace {
 // Save: written now, as Quit's Yes would, with the window kept open.
 constexpr TMenuItemTemplate FileItems[] = {
     {"&Save\tCtrl+S", 907, false},
+    {"&Lock\tCtrl+L", 908, false},
     {"E&xit", 901, false},
 };
 

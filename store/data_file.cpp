@@ -170,6 +170,32 @@ DataFileOutcome PutFailureOutcome(WriteMode mode, const Status& put) {
     return DataFileOutcome::IoFailed;
 }
 
+// `file` (sealed before) replaced or created in one step; `result` says
+// what it holds and receives the directory's flush.
+DataFileResult PutDataFile(const std::string& path, std::vector<std::uint8_t>& file, WriteMode mode,
+                           DataFileResult result, std::vector<std::uint8_t>* written,
+                           const ExpectedFile* expected) {
+    Status put;
+    switch (mode) {
+    case WriteMode::Create:
+        put = CreateFileOnce(path, file, result.DirectoryFlush);
+        break;
+    case WriteMode::Replace:
+        put = ReplaceFile(path, file, result.DirectoryFlush);
+        break;
+    case WriteMode::ReplaceIfUnchanged:
+        put = ReplaceFileIfUnchanged(path, file, *expected, result.DirectoryFlush);
+        break;
+    }
+    if (!put) {
+        return Failure(PutFailureOutcome(mode, put), std::move(put));
+    }
+    if (written != nullptr) {
+        *written = std::move(file);
+    }
+    return result;
+}
+
 // The sealed file, then replaced (or created) in one step.
 DataFileResult WriteDataFile(const std::string& path,
                              std::span<const char, MasterPasswordSize> masterPassword,
@@ -182,25 +208,7 @@ DataFileResult WriteDataFile(const std::string& path,
         if (!result) {
             return result;
         }
-        Status put;
-        switch (mode) {
-        case WriteMode::Create:
-            put = CreateFileOnce(path, file, result.DirectoryFlush);
-            break;
-        case WriteMode::Replace:
-            put = ReplaceFile(path, file, result.DirectoryFlush);
-            break;
-        case WriteMode::ReplaceIfUnchanged:
-            put = ReplaceFileIfUnchanged(path, file, *expected, result.DirectoryFlush);
-            break;
-        }
-        if (!put) {
-            return Failure(PutFailureOutcome(mode, put), std::move(put));
-        }
-        if (written != nullptr) {
-            *written = std::move(file);
-        }
-        return result;
+        return PutDataFile(path, file, mode, std::move(result), written, expected);
     } catch (const std::bad_alloc&) {
         return OutOfMemory(path);
     }
@@ -277,12 +285,38 @@ DataFileResult ReplaceDataFile(const std::string& path,
     return WriteDataFile(path, masterPassword, &list, WriteMode::Replace, written);
 }
 
+DataFileResult SealDataFileImage(const std::string& path,
+                                 std::span<const char, MasterPasswordSize> masterPassword,
+                                 const TPassList& list, std::vector<std::uint8_t>& file) {
+    try {
+        return SealDataFile(path, masterPassword, &list, file);
+    } catch (const std::bad_alloc&) {
+        file.clear();
+        return OutOfMemory(path);
+    }
+}
+
 DataFileResult ReplaceDataFileIfUnchanged(const std::string& path,
                                           std::span<const char, MasterPasswordSize> masterPassword,
                                           const TPassList& list, const ExpectedFile& expected,
                                           std::vector<std::uint8_t>* written) {
     return WriteDataFile(path, masterPassword, &list, WriteMode::ReplaceIfUnchanged, written,
                          &expected);
+}
+
+DataFileResult ReplaceWithSealedIfUnchanged(const std::string& path,
+                                            std::span<const std::uint8_t> sealed,
+                                            const ExpectedFile& expected,
+                                            std::vector<std::uint8_t>* written) {
+    try {
+        std::vector<std::uint8_t> file(sealed.begin(), sealed.end());
+        DataFileResult result;
+        result.Entries = file.size() / DataBlockSize - (file.empty() ? 0 : 1);
+        return PutDataFile(path, file, WriteMode::ReplaceIfUnchanged, std::move(result), written,
+                           &expected);
+    } catch (const std::bad_alloc&) {
+        return OutOfMemory(path);
+    }
 }
 
 DataFileResult CreateDataFile(const std::string& path,

@@ -93,6 +93,13 @@ DataFileResult ReplaceDataFile(const std::string& path,
                                std::span<const char, MasterPasswordSize> masterPassword,
                                const TPassList& list, std::vector<std::uint8_t>* written = nullptr);
 
+// The bytes ReplaceDataFile would write for `list`, every block sealed anew,
+// kept in memory: a locked window holds its list so, and needs the password
+// again to open it (OpenImageIntoList). `path` names the file in reasons.
+DataFileResult SealDataFileImage(const std::string& path,
+                                 std::span<const char, MasterPasswordSize> masterPassword,
+                                 const TPassList& list, std::vector<std::uint8_t>& file);
+
 // ReplaceDataFile over a file that others may replace at any moment: the new file is
 // put in place only if the one it displaces is still `expected` (the read the
 // save was based on); otherwise nothing is replaced and the outcome is
@@ -101,6 +108,12 @@ DataFileResult ReplaceDataFileIfUnchanged(const std::string& path,
                                           std::span<const char, MasterPasswordSize> masterPassword,
                                           const TPassList& list, const ExpectedFile& expected,
                                           std::vector<std::uint8_t>* written = nullptr);
+
+// ReplaceDataFileIfUnchanged of a file sealed before (SealDataFileImage), as it is.
+DataFileResult ReplaceWithSealedIfUnchanged(const std::string& path,
+                                            std::span<const std::uint8_t> sealed,
+                                            const ExpectedFile& expected,
+                                            std::vector<std::uint8_t>* written = nullptr);
 
 // A new file where there is none: the header block and one block per entry
 // of `list`, written the same way as ReplaceDataFile, but never over a file:

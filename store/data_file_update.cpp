@@ -51,11 +51,23 @@ Status DataFileUpdate::Begin(const std::string& path, const std::function<void()
 DataFileResult
 DataFileUpdate::ReplaceUnderLock(std::span<const char, MasterPasswordSize> masterPassword,
                                  const TPassList& list) {
+    return PutUnderLock([&](const ExpectedFile& expected, std::vector<std::uint8_t>& written) {
+        return ReplaceDataFileIfUnchanged(Path, masterPassword, list, expected, &written);
+    });
+}
+
+DataFileResult DataFileUpdate::ReplaceWithSealedUnderLock(std::span<const std::uint8_t> sealed) {
+    return PutUnderLock([&](const ExpectedFile& expected, std::vector<std::uint8_t>& written) {
+        return ReplaceWithSealedIfUnchanged(Path, sealed, expected, &written);
+    });
+}
+
+DataFileResult DataFileUpdate::PutUnderLock(
+    const std::function<DataFileResult(const ExpectedFile&, std::vector<std::uint8_t>&)>& put) {
     DataFileImage written;
     // A sync tool takes no lock: the new file goes in only over the one read.
     const ExpectedFile expected{Current.View(), Current.Identity, State, Writing};
-    DataFileResult saved =
-        ReplaceDataFileIfUnchanged(Path, masterPassword, list, expected, &written.Bytes);
+    DataFileResult saved = put(expected, written.Bytes);
     if (saved) {
         struct stat info {};
         if (CurrentFileSystemOps().Stat(Path.c_str(), &info) == 0) {

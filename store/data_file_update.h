@@ -53,12 +53,16 @@ public:
     // Replaces the file, still under the lock; Image() then holds what was written.
     DataFileResult ReplaceUnderLock(std::span<const char, MasterPasswordSize> masterPassword,
                                     const TPassList& list);
+    // The same with a file sealed before (SealDataFileImage), put in as it is.
+    DataFileResult ReplaceWithSealedUnderLock(std::span<const std::uint8_t> sealed);
 
     // Lets the next writer in.
     void End() { Lock.Release(); }
 
 private:
     Status Read();
+    DataFileResult PutUnderLock(
+        const std::function<DataFileResult(const ExpectedFile&, std::vector<std::uint8_t>&)>& put);
 
     std::string Path;
     FileLock Lock;

@@ -6,11 +6,13 @@
 #include "merge_base_choice.h"
 #include "password_check.h"
 #include "safe_replace.h"
+#include "wipe_guard.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -262,13 +264,7 @@ DataFileResult DataFileSession::Commit(std::span<const char, MasterPasswordSize>
     if (kind == SaveKind::New) {
         saved = CreateDataFile(Path, masterPassword, list, &written.Bytes);
     } else if (Update.IsHeld()) {
-        if (VersionsRecordedAs()) {
-            if (BaseDigest && Update.Image().SameBytes(Base)) {
-                parent = BaseDigest;
-            } else {
-                replaced = Update.Image();
-            }
-        }
+        ParentOfSave(parent, replaced);
         saved = Update.ReplaceUnderLock(masterPassword, list);
         if (saved) {
             written = Update.Image();
@@ -278,18 +274,89 @@ DataFileResult DataFileSession::Commit(std::span<const char, MasterPasswordSize>
         saved = ReplaceDataFile(Path, masterPassword, list, &written.Bytes);
     }
     if (saved) {
-        const VersionHow told =
-            MergedSinceSave && how == VersionHow::Saved ? VersionHow::Merged : how;
-        const std::optional<ContentDigest> digest =
-            parent ? RecordWrittenHere(Path, written, *parent, told)
-                   : RecordWrittenHere(Path, written, replaced.Bytes.empty() ? nullptr : &replaced,
-                                       told);
-        MergedSinceSave = false;
-        Rebase(std::move(written));
-        BaseDigest = digest;
+        Committed(std::move(written), parent, replaced, how);
         OpenedWith(ListEntries(list));
-        PasswordMoved = false;
-        OldPassword.Wipe();
     }
     return saved;
+}
+
+DataFileResult DataFileSession::CommitSealed(std::span<const std::uint8_t> sealed) {
+    if (!Update.IsHeld()) {
+        DataFileResult refused;
+        refused.Outcome = DataFileOutcome::ChangedMeanwhile;
+        refused.Reason = Status::Failure("writing " + Path + ": not read under the lock");
+        return refused;
+    }
+    DataFileImage replaced;
+    std::optional<ContentDigest> parent;
+    ParentOfSave(parent, replaced);
+    DataFileResult saved = Update.ReplaceWithSealedUnderLock(sealed);
+    if (saved) {
+        Committed(Update.Image(), parent, replaced, VersionHow::Saved);
+    }
+    return saved;
+}
+
+void DataFileSession::ParentOfSave(std::optional<ContentDigest>& parent,
+                                   DataFileImage& replaced) const {
+    if (VersionsRecordedAs()) {
+        if (BaseDigest && Update.Image().SameBytes(Base)) {
+            parent = BaseDigest;
+        } else {
+            replaced = Update.Image();
+        }
+    }
+}
+
+void DataFileSession::Committed(DataFileImage written, const std::optional<ContentDigest>& parent,
+                                const DataFileImage& replaced, VersionHow how) {
+    const VersionHow told = MergedSinceSave && how == VersionHow::Saved ? VersionHow::Merged : how;
+    const std::optional<ContentDigest> digest =
+        parent
+            ? RecordWrittenHere(Path, written, *parent, told)
+            : RecordWrittenHere(Path, written, replaced.Bytes.empty() ? nullptr : &replaced, told);
+    MergedSinceSave = false;
+    Rebase(std::move(written));
+    BaseDigest = digest;
+    PasswordMoved = false;
+    OldPassword.Wipe();
+    SealedOldPassword.clear();
+}
+
+DataFileResult DataFileSession::Lock(std::span<const char, MasterPasswordSize> current) {
+    try {
+        Summary = MergeBase();
+    } catch (const std::bad_alloc&) {
+        // Kept: only account names and keyed digests, never a password.
+    }
+    HasSummary = false;
+    if (!PasswordMoved) {
+        return {};
+    }
+    // The one entry's password field holds it: the file's own sealing, no other.
+    static_assert(TPassListEntry::PasswordWidth == MasterPasswordSize);
+    TPassList holder(1, 0);
+    TPassListEntry entry;
+    WipeGuard entryGuard(entry);
+    std::memcpy(entry.password, OldPassword.Data(), MasterPasswordSize);
+    static_cast<void>(holder.Insert(entry)); // one slot, and it is free
+    DataFileResult sealed = SealDataFileImage(Path, current, holder, SealedOldPassword);
+    if (sealed) {
+        OldPassword.Wipe();
+    }
+    return sealed;
+}
+
+DataFileResult DataFileSession::Unlock(std::span<const char, MasterPasswordSize> current) {
+    if (!PasswordMoved || SealedOldPassword.empty()) {
+        return {};
+    }
+    TPassList holder(1, 0);
+    DataFileResult opened = OpenImageIntoList(SealedOldPassword, Path, current, holder);
+    if (opened && holder.Count() == 1) {
+        OldPassword.Assign(std::span<const char, MasterPasswordSize>(holder.EntryAt(0).password,
+                                                                     MasterPasswordSize));
+        SealedOldPassword.clear();
+    }
+    return opened;
 }

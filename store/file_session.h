@@ -135,7 +135,23 @@ public:
                           const TPassList& list, SaveKind kind = SaveKind::OverRead,
                           VersionHow how = VersionHow::Saved);
 
+    // Puts `sealed` (a whole data file sealed before, SealDataFileImage) in
+    // place of the file Begin read, only if it is still that file, as Commit
+    // does. Without Begin's lock: ChangedMeanwhile, nothing written.
+    DataFileResult CommitSealed(std::span<const std::uint8_t> sealed);
+
+    // While the program is locked it holds no secret in clear: the password
+    // the base still opens with (kept after a change of master password until
+    // the next save) is sealed under `current` and wiped, and the summary of
+    // the base's entries goes (made again from the base when a merge needs it).
+    // Unlock opens that password again with `current`.
+    DataFileResult Lock(std::span<const char, MasterPasswordSize> current);
+    DataFileResult Unlock(std::span<const char, MasterPasswordSize> current);
+
 private:
+    void ParentOfSave(std::optional<ContentDigest>& parent, DataFileImage& replaced) const;
+    void Committed(DataFileImage written, const std::optional<ContentDigest>& parent,
+                   const DataFileImage& replaced, VersionHow how);
     FileCheck Examine(const DataFileImage& image, std::span<char, MasterPasswordSize> base,
                       EntryBuffer& theirs) const;
     // The base to merge an arriving file against when a sync tool put the
@@ -161,6 +177,7 @@ private:
     // Kept only once the program's master password is no longer the base's.
     SecretBuffer<MasterPasswordSize> OldPassword;
     bool PasswordMoved = false;
+    std::vector<std::uint8_t> SealedOldPassword; // while locked
     std::string DamagedName;
     std::vector<std::uint8_t> DamagedBytes; // sealed, as loaded
     DataFileUpdate Update;

@@ -251,6 +251,10 @@ void CopySecretToClipboard(std::string_view bytes, std::function<void()> gone) {
     Schedule();
 }
 
+void ClearCopiedSecret() {
+    ClearSecretClipboard(false);
+}
+
 void ClearSecretClipboard(bool ending) {
     TSecretClip& clip = Clip();
     const bool ours = SecretOnClipboard();

@@ -18,3 +18,5 @@ inline constexpr int ClipboardClearSeconds = 30;
 // cleared, replaced by another copy, or by something another program copied.
 inline constexpr std::size_t MaxClipboardSecretBytes = 256;
 void CopySecretToClipboard(std::string_view text, std::function<void()> gone = nullptr);
+// Clears it now, if it is still there, as its time running out would.
+void ClearCopiedSecret();

@@ -137,7 +137,8 @@ TEST(Frame, MenuBarFromMainMenu) {
         EXPECT_EQ(frame.MenuTitles(),
                   (std::vector<std::string>{"&File", "&Edit", "&Options", "&Help"}));
         EXPECT_EQ(frame.RightMenuTitles(), std::vector<std::string>{"&Help"});
-        EXPECT_EQ(frame.MenuItems("&File"), (std::vector<std::string>{"&Save\tCtrl+S", "E&xit"}));
+        EXPECT_EQ(frame.MenuItems("&File"),
+                  (std::vector<std::string>{"&Save\tCtrl+S", "&Lock\tCtrl+L", "E&xit"}));
         // The text after the tab is the shortcut, shown in the menu.
         EXPECT_EQ(frame.MenuItems("&Edit"),
                   (std::vector<std::string>{"Copy &User Name\tCtrl+B", "Copy &Password\tCtrl+C"}));

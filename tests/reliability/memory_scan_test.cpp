@@ -50,7 +50,7 @@ namespace {
 
 // The planted passwords and their UTF-16 forms live in a page of their own,
 // which the scan leaves out; nothing else in the test makes a copy of them.
-enum TSecret : int { Master, NewMaster, OldEntry, NewEntry, Wrong, SecretCount };
+enum TSecret : int { Master, NewMaster, OldEntry, NewEntry, Wrong, UserName, SecretCount };
 constexpr std::size_t MaxLength = 31;
 
 struct TPlants {
@@ -309,9 +309,9 @@ TEST_P(MemoryScan, OnlyThePasswordsTheProgramHoldsAreInItsMemory) {
         EXPECT_EQ(app.Run(), 0);
     }
     ASSERT_EQ(found.size(), static_cast<std::size_t>(SecretCount));
-    static const char* const Names[] = {"master password", "new master password",
+    static const char* const Names[] = {"master password",    "new master password",
                                         "old entry password", "new entry password",
-                                        "wrong password"};
+                                        "wrong password",     "user name"};
     for (const TExpected& expected : c.Expected) {
         const TCopies& copies = found[expected.Which];
         std::printf("%s | %s | 8-bit %d | UTF-16 %d\n", c.Name, Names[expected.Which],
@@ -485,6 +485,62 @@ TEST_F(MemoryScan, APasteServedToAnotherProgramLeavesNoCopy) {
                     stage.Found.Bytes8, stage.Found.Utf16);
         EXPECT_EQ(stage.Found.Bytes8, stage.Bytes8) << stage.Name;
         EXPECT_EQ(stage.Found.Utf16, 0) << stage.Name;
+    }
+}
+
+// Locked, the window holds no secret in clear: not the master password, not
+// an entry's password or user name, saved or not yet, in 8-bit text (UTF-8 and
+// Latin-1 alike: the plants are ASCII) or UTF-16. Opened again, it holds
+// each once, as before.
+TEST_F(MemoryScan, ALockedWindowHoldsNoSecret) {
+    Plant(Master, 16);
+    Plant(OldEntry, 16);
+    Plant(NewEntry, 16);
+    Plant(UserName, 14);
+    Plant(Wrong, 12);
+    WriteStartFile({true, true});
+    const TSecret planted[] = {Master, OldEntry, NewEntry, UserName, Wrong};
+    std::vector<TCopies> locked;
+    std::vector<TCopies> opened;
+    {
+        UserDriver user;
+        EnterMaster(user);
+        user.OnMainWindow([](WindowView& main) { main.Click(IDC_ADD); });
+        user.OnDialog("DIALOG_ADDEDIT", [](WindowView& dialog) {
+            dialog.Type(201, "Bank");
+            dialog.Type(202, Secret(UserName));
+            dialog.Type(203, Secret(NewEntry));
+            dialog.Click(IDOK);
+        });
+        user.OnMainWindow([](WindowView& main) {
+            main.PickMenu(CM_COPY_PASSWORD);
+            main.Press("Ctrl+L");
+        });
+        user.OnDialog("DIALOG_ENTER_PASSWORD", [&locked](WindowView& dialog) {
+            locked = ScanMemory();
+            dialog.Type(304, Secret(Wrong));
+            dialog.Click(IDOK);
+        });
+        user.AnswerMessageBox(IDOK);
+        EnterMaster(user);
+        user.OnMainWindow([&opened](WindowView& main) {
+            opened = ScanMemory();
+            main.PickMenu(CM_EXIT);
+        });
+        user.AnswerMessageBox(IDNO); // not saved
+        TMyApp app;
+        EXPECT_EQ(app.Run(), 0);
+    }
+    ASSERT_EQ(locked.size(), static_cast<std::size_t>(SecretCount));
+    ASSERT_EQ(opened.size(), static_cast<std::size_t>(SecretCount));
+    for (const TSecret which : planted) {
+        std::printf("locked | secret %d | 8-bit %d | UTF-16 %d\n", which, locked[which].Bytes8,
+                    locked[which].Utf16);
+        EXPECT_EQ(locked[which].Bytes8, 0) << "secret " << which << " while locked";
+        EXPECT_EQ(locked[which].Utf16, 0) << "secret " << which << " while locked";
+        const int held = which == Wrong ? 0 : Held;
+        EXPECT_EQ(opened[which].Bytes8, held) << "secret " << which << " opened again";
+        EXPECT_EQ(opened[which].Utf16, 0) << "secret " << which << " opened again";
     }
 }
 

@@ -171,8 +171,10 @@ TEST_F(StoreDataFile, SavedBlocksUnsealWithOpensslToTheExactLayout) {
     ASSERT_TRUE(saved.IsOk()) << saved.Reason.Reason;
     EXPECT_EQ(saved.Entries, 4u);
 
-    const std::vector<std::uint8_t> file = ReadBytes(path);
-    ASSERT_EQ(file.size(), 372u * 5);
+    // The same layout kept in memory, as a locked window holds its list.
+    std::vector<std::uint8_t> sealed;
+    ASSERT_TRUE(SealDataFileImage(path, password, list, sealed));
+
     std::vector<std::uint8_t> header(368, 0);
     std::memcpy(header.data(), "abc\x10\x10\x10\x10", 7);
     const std::vector<std::vector<std::uint8_t>> expected = {
@@ -182,9 +184,17 @@ TEST_F(StoreDataFile, SavedBlocksUnsealWithOpensslToTheExactLayout) {
         EntryPlaintext("mail", "lower", "p1", "one\r\ntwo"),
         EntryPlaintext("Mail", "upper", "p\xE4", "caf\xE9"),
     };
-    for (std::size_t k = 0; k < expected.size(); ++k) {
-        EXPECT_EQ(OpensslUnseal(file.data() + 372 * k, password), expected[k]) << "block " << k;
+    const std::vector<std::uint8_t> file = ReadBytes(path);
+    for (const std::vector<std::uint8_t>* blocks :
+         {&file, static_cast<const std::vector<std::uint8_t>*>(&sealed)}) {
+        const char* what = blocks == &file ? "saved" : "sealed in memory";
+        ASSERT_EQ(blocks->size(), 372u * 5) << what;
+        for (std::size_t k = 0; k < expected.size(); ++k) {
+            EXPECT_EQ(OpensslUnseal(blocks->data() + 372 * k, password), expected[k])
+                << what << ", block " << k;
+        }
     }
+    EXPECT_FALSE(std::equal(file.begin(), file.end(), sealed.begin())) << "a block sealed twice";
 }
 
 TEST_F(StoreDataFile, SaveAndLoadGiveBackTheList) {

@@ -257,3 +257,52 @@ TEST_F(FileSessionTest, ANewFileIsNeverPutOverOneThatAppeared) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FileSessionTest, ASealedListGoesInOnlyOverTheFileItWasRead) {
+    Load({"a"});
+    TPassList edited;
+    ASSERT_TRUE(edited.Insert(Entry("a")));
+    ASSERT_TRUE(edited.Insert(Entry("b")));
+    std::vector<std::uint8_t> sealed;
+    ASSERT_TRUE(SealDataFileImage(Path, Master, edited, sealed));
+
+    EXPECT_EQ(Session.CommitSealed(sealed).Outcome, DataFileOutcome::ChangedMeanwhile)
+        << "without the lock and its read";
+    ASSERT_TRUE(Session.Begin());
+    SaveElsewhere(Path, {"x"}); // put in place after the read
+    EXPECT_EQ(Session.CommitSealed(sealed).Outcome, DataFileOutcome::ChangedMeanwhile);
+    Session.End();
+    EXPECT_EQ(ReadBack(Path, "master"), (std::vector<TestEntry>{{"x", "u", "p", ""}}));
+
+    EXPECT_EQ(Check().Change, FileChange::Merged); // the base is "x" now
+    Session.End();
+    ASSERT_TRUE(Session.Begin());
+    const DataFileResult kept = Session.CommitSealed(sealed);
+    Session.End();
+    ASSERT_TRUE(kept) << kept.Reason.Reason;
+    EXPECT_EQ(kept.Entries, 2u);
+    EXPECT_EQ(ReadBytes(Path), sealed);
+    ASSERT_TRUE(Session.Begin());
+    EXPECT_TRUE(Session.StillAsLoaded()) << "the sealed list is the base from now on";
+    Session.End();
+}
+
+TEST_F(FileSessionTest, ALockedSessionHoldsTheOldPasswordSealedUntilItOpens) {
+    Load({"a"});
+    const std::array<char, MasterPasswordSize> fresh = MasterPassword("fresh");
+    Session.PasswordChanging(Master);
+    ASSERT_TRUE(Session.Lock(fresh));
+    const std::span<const char, MasterPasswordSize> locked = Session.BasePassword(fresh);
+    EXPECT_TRUE(std::all_of(locked.begin(), locked.end(), [](char c) { return c == '\0'; }));
+    ASSERT_TRUE(Session.Unlock(fresh));
+    const std::span<const char, MasterPasswordSize> opened = Session.BasePassword(fresh);
+    EXPECT_TRUE(std::equal(opened.begin(), opened.end(), Master.begin()));
+    // The base still merges under the password it opens with.
+    SaveElsewhere(Path, {"a", "b"});
+    EXPECT_EQ(Check().Change, FileChange::Merged);
+    EXPECT_EQ(Names(List), (std::vector<std::string>{"a", "b"}));
+}
+
+} // namespace

@@ -1,0 +1,153 @@
+// The window locked by Ctrl+L: nothing of the list left open, the Enter
+// Password dialog over it until the master password opens it again as it
+// was, unsaved changes and all; wrong tries keep it locked; a close while
+// locked loses nothing, whether pass.dat changed meanwhile or not.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "lock_sentence.h"
+#include "main_window.h"
+#include "my_app.h"
+#include "pass_list.h"
+#include "shared_file_support.h"
+
+namespace {
+
+using LockTest = AppTest;
+
+// pass.dat holding "one"; the user opens it, adds "two" and leaves it unsaved.
+void OpenAndAddTwo(UserDriver& user) {
+    OpenAsUser(user, {Named("one")}, AutoSaveOff);
+    AddOrEdit(user, IDC_ADD, {"two", "bob", "pw-two", ""});
+}
+
+void TypeAtLock(UserDriver& user, const std::string& password) {
+    user.OnDialog("DIALOG_ENTER_PASSWORD", [password](WindowView& dialog) {
+        EXPECT_EQ(PassList.Count(), 0u) << "the list is open behind the lock";
+        EXPECT_EQ(ClipboardText(), "");
+        dialog.Type(304, password);
+        dialog.Click(IDOK);
+    });
+}
+
+// The names pass.dat.unsaved-… in the working directory.
+std::vector<std::string> UnsavedCopies() {
+    std::vector<std::string> names;
+    for (const auto& item : std::filesystem::directory_iterator(".")) {
+        if (item.path().filename().string().starts_with("pass.dat.unsaved-")) {
+            names.push_back(item.path().filename().string());
+        }
+    }
+    return names;
+}
+
+TEST_F(LockTest, TheRightPasswordOpensTheListAsItWasAfterWrongTries) {
+    std::vector<TSeenMessageBox> boxes;
+    UserDriver user;
+    OpenAndAddTwo(user);
+    user.OnMainWindow([](WindowView& main) {
+        main.ClickRow(IDC_ACCOUNTS, 1);
+        main.PickMenu(CM_COPY_PASSWORD);
+        EXPECT_EQ(ClipboardText(), "pw-two");
+        main.Press("Ctrl+L");
+    });
+    // More wrong tries than the start allows: still locked, never ended.
+    for (int i = 0; i < 4; ++i) {
+        TypeAtLock(user, "wrong");
+        Answer(user, IDOK, boxes);
+    }
+    TypeAtLock(user, "master");
+    user.OnMainWindow([](WindowView& main) {
+        EXPECT_EQ(main.ListRows(IDC_ACCOUNTS), (std::vector<std::string>{"one", "two"}));
+        EXPECT_EQ(main.ListSelection(IDC_ACCOUNTS), 1);
+        EXPECT_TRUE(main.IsControlVisible(IDC_ACCOUNTS));
+        EXPECT_TRUE(main.IsEnabled(IDC_EDIT));
+        main.Click(IDC_QUIT);
+    });
+    Answer(user, IDYES, boxes); // save the changes
+    TMyApp app;
+    EXPECT_EQ(app.Run(), 0);
+    ASSERT_EQ(boxes.size(), 5u);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(IsMessageBox(boxes[i], {.Caption = "Incorrect Password",
+                                            .Text = "Sorry, that password is incorrect."}));
+    }
+    EXPECT_EQ(ReadBack("pass.dat", "master"),
+              (std::vector<TestEntry>{Named("one"), {"two", "bob", "pw-two", ""}}));
+}
+
+// How the program is closed while locked.
+enum class TLockedClose { CancelInTheDialog, StopSignal };
+
+struct TLockedCloseCase {
+    const char* Name;
+    TLockedClose How;
+    bool ChangedMeanwhile; // wardlock-cli adds "three" while the window is locked
+};
+
+class LockedCloseTest : public AppTest, public testing::WithParamInterface<TLockedCloseCase> {};
+
+TEST_P(LockedCloseTest, LosesNothing) {
+    const TLockedCloseCase& c = GetParam();
+    {
+        UserDriver user;
+        OpenAndAddTwo(user);
+        user.OnMainWindow([](WindowView& main) { main.PickMenu(CM_LOCK); });
+        user.OnDialog("DIALOG_ENTER_PASSWORD", [&c](WindowView& dialog) {
+            if (c.ChangedMeanwhile) {
+                const ProgramRun added = Cli({"add", "three"}, "master\npw\n");
+                EXPECT_EQ(added.Exit, 0) << added.Err;
+                dialog.Pause(300); // the change seen while locked
+            }
+            if (c.How == TLockedClose::CancelInTheDialog) {
+                dialog.Click(IDCANCEL);
+            } else {
+                std::raise(SIGTERM);
+            }
+        });
+        TMyApp app;
+        EXPECT_EQ(app.Run(), 0);
+        EXPECT_TRUE(user.MessageBoxes().empty());
+    }
+    const std::vector<TestEntry> edited{Named("one"), {"two", "bob", "pw-two", ""}};
+    const std::vector<std::string> kept = UnsavedCopies();
+    if (!c.ChangedMeanwhile) {
+        EXPECT_EQ(ReadBack("pass.dat", "master"), edited);
+        EXPECT_TRUE(kept.empty());
+        return;
+    }
+    // The other program's file stays; the list is kept beside it and told of.
+    EXPECT_EQ(ReadBack("pass.dat", "master"),
+              (std::vector<TestEntry>{Named("one"), {"three", "", "pw", ""}}));
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(ReadBack(kept.front(), "master"), edited);
+    FreshRun();
+    UserDriver user;
+    EnterPassword(user, "master");
+    std::vector<TSeenMessageBox> boxes;
+    Answer(user, IDOK, boxes);
+    user.OnMainWindow([](WindowView& main) { main.Click(IDC_QUIT); });
+    TMyApp app;
+    EXPECT_EQ(app.Run(), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text, UnsavedCopySentence("pass.dat", kept.front()));
+}
+
+const TLockedCloseCase LockedCloses[] = {
+    {"CancelFileUnchanged", TLockedClose::CancelInTheDialog, false},
+    {"SignalFileUnchanged", TLockedClose::StopSignal, false},
+    {"CancelFileChanged", TLockedClose::CancelInTheDialog, true},
+    {"SignalFileChanged", TLockedClose::StopSignal, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, LockedCloseTest, testing::ValuesIn(LockedCloses),
+                         [](const testing::TestParamInfo<TLockedCloseCase>& info) {
+                             return std::string(info.param.Name);
+                         });
+
+} // namespace
