@@ -4,13 +4,13 @@
 
 #include <memory>
 
-#include "desktop_lock.h"
-
 #include "application.h"
 #include "button.h"
 #include "change_password_dialog.h"
+#include "desktop_lock.h"
 #include "dirty_flag.h"
 #include "frame_window.h"
+#include "idle_watch.h"
 #include "list_box.h"
 #include "menu.h"
 #include "pass_list.h"
@@ -63,7 +63,7 @@ void TMainWindow::WindowShown() {
     }
     if (Watcher != nullptr) { // the entries are shown: the run goes on
         TellUnsavedCopies();
-        DesktopLock = std::make_unique<TDesktopLockWatch>([this] { Lock(); });
+        WatchForLeaving();
         LookForCopies();
     }
 }
@@ -196,6 +196,7 @@ const TResponseTable TMainWindow::Responses{
         EvCommand(CM_CHANGE_PASSWORD, &TMainWindow::ChangePassword),
         EvCommand(CM_ABOUT, &TMainWindow::ShowAbout),
         EvCommand(CM_LOCK, &TMainWindow::Lock),
+        EvCommand(CM_LOCK_TIME, &TMainWindow::ChooseLockTime),
         EvCommand(CM_COPY_USERNAME, &TMainWindow::CopyUserName),
         EvCommand(CM_COPY_PASSWORD, &TMainWindow::CopyPassword),
         EvCommand(IDC_ADD, &TMainWindow::AddEntry),

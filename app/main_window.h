@@ -43,6 +43,7 @@ enum TMainCommand : int {
     CM_COPY_PASSWORD = 906,
     CM_SAVE = 907,
     CM_LOCK = 908,
+    CM_LOCK_TIME = 909,
     CM_ABOUT = 24346,
     IDC_ADD = 101,
     IDC_REMOVE = 102,
@@ -138,6 +139,9 @@ public:
     // kept as KeepLockedList says.
     void Lock();
     bool IsLocked() const { return Locked; }
+    // Options > Lock After: the idle minutes asked for, stored in pass.ini
+    // when they changed.
+    void ChooseLockTime();
     void ListNotify(unsigned code);
 
     static const TResponseTable Responses;
@@ -226,6 +230,10 @@ private:
     int LockedSelection = -1;
     std::vector<std::uint8_t> SealedList; // while locked
     std::unique_ptr<TDesktopLockWatch> DesktopLock;
+    std::unique_ptr<TIdleWatch> Idle;
+    int LockMinutes = DefaultLockMinutes; // as pass.ini holds them
+    // The watches of the desktop's lock and of the idle time, once the list is shown.
+    void WatchForLeaving();
 
     // The window's session with pass.dat: the file as loaded (the base of a
     // merge, kept sealed), the lock of a save, the damaged copy.

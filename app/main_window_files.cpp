@@ -398,6 +398,7 @@ void TMainWindow::ReadSettings() {
         MessageBox(leftAlone.c_str(), nullptr, MB_OK);
     }
     StoredOptions = read.Value;
+    LockMinutes = ReadLockMinutes(SettingsFileName);
     SetChecked(CM_CONFIRM_REMOVE, read.Value.ConfirmRemove);
     SetChecked(CM_AUTO_SAVE, read.Value.AutoSave);
 }

@@ -11,16 +11,39 @@
 #include "application.h"
 #include "button.h"
 #include "clipboard.h"
+#include "desktop_lock.h"
 #include "dirty_flag.h"
 #include "failure_sentence.h"
 #include "file_system_ops.h"
 #include "frame_window.h"
+#include "idle_watch.h"
 #include "list_box.h"
 #include "lock_sentence.h"
+#include "lock_time_dialog.h"
 #include "main_window.h"
 #include "pass_list.h"
 #include "safe_replace.h"
+#include "settings.h"
 #include "unlock_dialog.h"
+
+void TMainWindow::WatchForLeaving() {
+    DesktopLock = std::make_unique<TDesktopLockWatch>([this] { Lock(); });
+    Idle = std::make_unique<TIdleWatch>([this] { Lock(); });
+    Idle->SetMinutes(LockMinutes);
+}
+
+void TMainWindow::ChooseLockTime() {
+    TLockTimeDialog dialog(this, LockMinutes);
+    if (dialog.Execute() != IDOK || dialog.Minutes == LockMinutes) {
+        return;
+    }
+    LockMinutes = dialog.Minutes;
+    // Not worth a message, as the options are not: the time holds for this run.
+    static_cast<void>(WriteLockMinutes(SettingsFileName, LockMinutes));
+    if (Idle != nullptr) {
+        Idle->SetMinutes(LockMinutes);
+    }
+}
 
 void TMainWindow::Lock() {
     if (Locked || !IsWindow()) {
@@ -56,6 +79,7 @@ void TMainWindow::LockNow() {
     LockedSelection = ListBox->GetSelIndex();
     ListBox->WipeList();
     ListBox->Show(false);
+    HideNotes();                      // a note may name accounts
     ReplaceListEntries(PassList, {}); // every slot wiped; needs no memory
     MasterPassword.Wipe();
     for (TButton* button : {AddButton, RemoveButton, EditButton}) {
@@ -108,6 +132,9 @@ bool TMainWindow::Unlock(const SecretBuffer<MasterPasswordSize>& password) {
     if (CopiesWhileLocked) {
         CopiesWhileLocked = false;
         LookForCopies();
+    }
+    if (Idle != nullptr) {
+        Idle->Restart();
     }
     return true;
 }

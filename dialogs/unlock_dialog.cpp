@@ -5,6 +5,7 @@
 TUnlockDialog::TUnlockDialog(TWindow* parent, std::span<const std::uint8_t> sealed)
     : TEnterPasswordDialog(parent, "DIALOG_ENTER_PASSWORD", DataFileName), Sealed(sealed) {
     EndsOnCloseRequest = true;
+    CentredOverOwner = true;
 }
 
 bool TUnlockDialog::MayClose() {

@@ -68,8 +68,15 @@ QPoint OnScreen(const QWidget& widget, QPoint wanted) {
 }
 
 // The old system placed a dialog by its template position, relative to its
-// owner's client area, or to the screen when it had none.
-void PlaceDialog(QWidget& widget, const TDialogTemplate& dialogTemplate, QWidget* owner) {
+// owner's client area, or to the screen when it had none; one that stands
+// over its owner is centred on the owner's window.
+void PlaceDialog(QWidget& widget, const TDialogTemplate& dialogTemplate, QWidget* owner,
+                 bool overOwner) {
+    if (overOwner && owner != nullptr) {
+        const QRect shown = owner->window()->frameGeometry();
+        widget.move(OnScreen(widget, shown.center() - QPoint(widget.width(), widget.height()) / 2));
+        return;
+    }
     const TPixelRect rect =
         DialogUnitsToPixels(BaseUnitsOf(widget.font()), dialogTemplate.X, dialogTemplate.Y, 0, 0);
     QPoint origin;
@@ -122,7 +129,7 @@ bool TDialog::CreateWindow(QWidget* parentWidget) {
     BuildDialog(*widget, *Template);
     TFrameworkAccess::SetHandle(*this, widget);
     if (!child) {
-        PlaceDialog(*widget, *Template, parentWidget);
+        PlaceDialog(*widget, *Template, parentWidget, CentredOverOwner);
     }
 
     for (TWindow* childWindow : TFrameworkAccess::Children(*this)) {

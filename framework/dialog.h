@@ -38,6 +38,8 @@ public:
     // with IDCANCEL at once instead of waiting for it: the one that stands
     // for the whole program, as a locked window's password dialog does.
     bool EndsOnCloseRequest = false;
+    // Shown centred over its owner's window rather than at the template's place.
+    bool CentredOverOwner = false;
 
     static const TResponseTable Responses;
     const TResponseTable& GetResponseTable() const override { return Responses; }

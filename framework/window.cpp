@@ -114,6 +114,12 @@ void TWindow::HideNote(const char* text) {
     }
 }
 
+void TWindow::HideNotes() {
+    if (GetHandle() != nullptr) {
+        HideControlNote(GetHandle()->window());
+    }
+}
+
 void TWindow::UpdateWindow() {
     QWidget* widget = GetHandle() != nullptr ? GetHandle()->window() : nullptr;
     if (widget == nullptr) {

@@ -74,6 +74,8 @@ public:
     void ShowNote(const char* text, int seconds);
     // Takes the note away now, when it still says `text`.
     void HideNote(const char* text);
+    // Takes away the note shown, whatever it says.
+    void HideNotes();
     // Paints the window now, before work that blocks it; input and the
     // stop-signal pipe wait.
     void UpdateWindow();

@@ -124,6 +124,16 @@ constexpr TControlTemplate AddEditControls[] = {
     {C::Static, IDC_STATIC, "Notes", 9, 57, 32, 8, Label},
 };
 
+// The minutes of 401 are the window's (settings/settings.h).
+constexpr TControlTemplate LockTimeControls[] = {
+    {C::Static, IDC_STATIC, "Wardlock locks after this many minutes without use (0: never).", 6, 6,
+     168, 18, Label},
+    {C::Edit, 401, "", 45, 26, 40, 12, Edit},
+    {C::Button, IDOK, "OK", 34, 46, 50, 14, DefPushButton},
+    {C::Button, IDCANCEL, "Cancel", 96, 46, 50, 14, PushButton},
+    {C::Static, IDC_STATIC, "Minutes", 6, 28, 34, 8, Label},
+};
+
 } // namespace
 
 const TDialogTemplate DialogMain = {"DIALOG_MAIN", nullptr,    145,        92, 207,
@@ -179,3 +189,6 @@ const TDialogTemplate DialogConflictCopy = {"DIALOG_CONFLICT_COPY",
                                             DialogFont,
                                             8,
                                             ConflictCopyControls};
+const TDialogTemplate DialogLockTime = {
+    "DIALOG_LOCK_TIME", "Lock After", 150, 120, 180, 66, ModalDialogStyle, DialogFont, 8,
+    LockTimeControls};

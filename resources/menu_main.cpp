@@ -19,9 +19,8 @@ constexpr TMenuItemTemplate EditItems[] = {
 };
 
 constexpr TMenuItemTemplate OptionsItems[] = {
-    {"&Confirm Remove", 902, true},
-    {"&Auto-Save on Quit", 903, true},
-    {"", 0, false},
+    {"&Confirm Remove", 902, true},      {"&Auto-Save on Quit", 903, true},
+    {"&Lock After...", 909, false},      {"", 0, false},
     {"Change &Password...", 904, false},
 };
 

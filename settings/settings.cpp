@@ -7,12 +7,14 @@
 #include <cerrno>
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace {
 
 constexpr char Section[] = "settings";
 constexpr char ConfirmRemoveKey[] = "confirmRemove";
 constexpr char AutoSaveKey[] = "autoSave";
+constexpr char LockMinutesKey[] = "lockAfterMinutes";
 constexpr char DefaultFile[] = "[settings]\nconfirmRemove=1\nautoSave=0\n";
 constexpr std::size_t ValueBufferSize = 80;
 
@@ -70,6 +72,43 @@ Status WriteOptions(const std::string& iniPath, const Options& options) {
     const Status autoSave =
         WriteProfileString(iniPath, Section, AutoSaveKey, options.AutoSave ? "1" : "0");
     return confirmRemove ? autoSave : confirmRemove;
+}
+
+bool ParseLockMinutes(std::string_view text, int& minutes) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && IsSpace(text[begin])) {
+        ++begin;
+    }
+    while (end > begin && IsSpace(text[end - 1])) {
+        --end;
+    }
+    if (begin == end) {
+        return false;
+    }
+    int value = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+        if (!IsDigit(text[i])) {
+            return false;
+        }
+        value = value * 10 + (text[i] - '0');
+        if (value > MaxLockMinutes) { // checked at each digit: no number is too long
+            return false;
+        }
+    }
+    minutes = value;
+    return true;
+}
+
+int ReadLockMinutes(const std::string& iniPath) {
+    char value[ValueBufferSize];
+    GetPrivateProfileString(Section, LockMinutesKey, "", value, sizeof value, iniPath.c_str());
+    int minutes = DefaultLockMinutes;
+    return ParseLockMinutes(value, minutes) ? minutes : DefaultLockMinutes;
+}
+
+Status WriteLockMinutes(const std::string& iniPath, int minutes) {
+    return WriteProfileString(iniPath, Section, LockMinutesKey, std::to_string(minutes));
 }
 
 Options MergeSwitchedOptions(const Options& onDisk, const Options& known, const Options& shown) {

@@ -14,6 +14,21 @@ struct Options {
     bool operator==(const Options&) const = default;
 };
 
+// Minutes without input in the window before it locks (0: never), kept in
+// pass.ini beside the two options only once the user has chosen them. Ten by
+// default: a desk left for a meeting is covered, and work in the window, where
+// a minute rarely passes without a key or a click, is not cut short.
+inline constexpr int DefaultLockMinutes = 10;
+inline constexpr int MaxLockMinutes = 1440; // a day
+
+// The minutes pass.ini holds, or DefaultLockMinutes when it holds none, or no
+// whole number from 0 to MaxLockMinutes.
+int ReadLockMinutes(const std::string& iniPath);
+// Stores them, keeping every other line of the file.
+Status WriteLockMinutes(const std::string& iniPath, int minutes);
+// Typed minutes: digits alone (blanks around them allowed), 0 to MaxLockMinutes.
+bool ParseLockMinutes(std::string_view text, int& minutes);
+
 // Beside pass.dat, in the current directory.
 inline constexpr char SettingsFileName[] = "./pass.ini";
 

@@ -395,6 +395,12 @@ void KeepControlNote(QWidget* window, const QString& note, int milliseconds) {
     label->findChild<QTimer*>(QStringLiteral("hide"))->start(milliseconds);
 }
 
+void HideControlNote(QWidget* window) {
+    if (QLabel* label = NoteOf(window)) {
+        label->hide();
+    }
+}
+
 void PlaceControlNoteInside(QWidget* control, const QString& note) {
     QWidget* window = control != nullptr ? control->window() : nullptr;
     QLabel* label = NoteOf(window);

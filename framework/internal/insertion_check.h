@@ -72,6 +72,8 @@ int BeepCount();
 // The note shown in `window`, when it says `note`: kept for `milliseconds`
 // from now, or hidden at once (0).
 void KeepControlNote(QWidget* window, const QString& note, int milliseconds);
+// Hides the note shown in `window`, whatever it says.
+void HideControlNote(QWidget* window);
 // Moves the note that says `note` inside `control`, at its width: at its
 // bottom, or at its top where the bottom shows a list's current row. For a
 // note that stays a while, so that it hides neither the menu bar nor a

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "idle_watch.h"
 #include "lock_sentence.h"
+#include "lock_time_dialog.h"
 #include "main_window.h"
 #include "my_app.h"
 #include "pass_list.h"
@@ -80,6 +83,109 @@ TEST_F(LockTest, TheRightPasswordOpensTheListAsItWasAfterWrongTries) {
     EXPECT_EQ(ReadBack("pass.dat", "master"),
               (std::vector<TestEntry>{Named("one"), {"two", "bob", "pw-two", ""}}));
 }
+
+TEST_F(LockTest, TheChosenIdleTimeWithoutInputLocks) {
+    TIdleWatch::SetMinuteLengthForTests(std::chrono::milliseconds(100));
+    bool opened = false;
+    UserDriver user;
+    OpenAsUser(user, {Named("one")},
+               "[settings]\nconfirmRemove=1\nautoSave=0\nlockAfterMinutes=2\n");
+    user.OnMainWindow([&opened](WindowView& main) {
+        for (int i = 0; i < 200 && !opened; ++i) {
+            main.Pause(50); // no input meanwhile
+        }
+        EXPECT_TRUE(opened);
+        main.Click(IDC_QUIT);
+    });
+    user.OnDialog("DIALOG_ENTER_PASSWORD", [&opened](WindowView& dialog) {
+        // The rest of the run at a minute's real length: it does not lock again.
+        TIdleWatch::SetMinuteLengthForTests(std::chrono::milliseconds(0));
+        dialog.Type(304, "master");
+        dialog.Click(IDOK);
+        opened = true;
+    });
+    TMyApp app;
+    EXPECT_EQ(app.Run(), 0);
+}
+
+TEST_F(LockTest, ALockEndsAnOpenDialogChangingNothing) {
+    TIdleWatch::SetMinuteLengthForTests(std::chrono::milliseconds(100));
+    UserDriver user;
+    OpenAsUser(user, {Named("one")},
+               "[settings]\nconfirmRemove=1\nautoSave=0\nlockAfterMinutes=1\n");
+    user.OnMainWindow([](WindowView& main) { main.Click(IDC_ADD); });
+    user.OnDialog("DIALOG_ADDEDIT", [](WindowView& dialog) {
+        dialog.Type(201, "two");
+        dialog.Type(203, "typed-pw");
+        dialog.Pause(400); // no input: the lock comes and ends the dialog
+    });
+    user.OnDialog("DIALOG_ENTER_PASSWORD", [](WindowView& dialog) {
+        TIdleWatch::SetMinuteLengthForTests(std::chrono::milliseconds(0));
+        EXPECT_EQ(PassList.Count(), 0u);
+        dialog.Type(304, "master");
+        dialog.Click(IDOK);
+    });
+    user.OnMainWindow([](WindowView& main) {
+        EXPECT_EQ(main.ListRows(IDC_ACCOUNTS), (std::vector<std::string>{"one"}));
+        main.Click(IDC_QUIT); // nothing to save: no question
+    });
+    TMyApp app;
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_TRUE(user.MessageBoxes().empty());
+}
+
+// The minutes typed in Options > Lock After, and what pass.ini holds then.
+struct TLockTimeCase {
+    const char* Name;
+    const char* Typed;
+    const char* IniAfter;
+};
+
+class LockTimeTest : public AppTest, public testing::WithParamInterface<TLockTimeCase> {};
+
+constexpr const char* IniBefore = "; mine\n[settings]\nconfirmRemove=1\nautoSave=0\n[other]\nk=v\n";
+
+TEST_P(LockTimeTest, TheChosenMinutesAreStoredOnlyWhenTheyChange) {
+    const TLockTimeCase& c = GetParam();
+    std::vector<TSeenMessageBox> boxes;
+    UserDriver user;
+    OpenAsUser(user, {Named("one")}, IniBefore);
+    user.OnMainWindow([](WindowView& main) { main.PickMenu(CM_LOCK_TIME); });
+    user.OnDialog("DIALOG_LOCK_TIME", [](WindowView& dialog) {
+        EXPECT_EQ(dialog.Text(401), std::to_string(DefaultLockMinutes));
+        EXPECT_EQ(dialog.AccessibleName(401), "Minutes");
+        dialog.ClearText(401);
+        dialog.Type(401, "soon");
+        dialog.Click(IDOK);
+    });
+    Answer(user, IDOK, boxes);
+    user.OnDialog("DIALOG_LOCK_TIME", [&c](WindowView& dialog) {
+        dialog.ClearText(401);
+        dialog.Type(401, c.Typed);
+        dialog.Click(IDOK);
+    });
+    user.OnMainWindow([](WindowView& main) { main.Click(IDC_QUIT); });
+    TMyApp app;
+    EXPECT_EQ(app.Run(), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text, LockMinutesRefusal());
+    EXPECT_EQ(ReadText("pass.ini"), c.IniAfter);
+}
+
+const TLockTimeCase LockTimes[] = {
+    {"Never", "0",
+     "; mine\n[settings]\nconfirmRemove=1\nautoSave=0\nlockAfterMinutes=0\n"
+     "[other]\nk=v\n"},
+    {"AnHour", "60",
+     "; mine\n[settings]\nconfirmRemove=1\nautoSave=0\nlockAfterMinutes=60\n"
+     "[other]\nk=v\n"},
+    {"Unchanged", "10", IniBefore},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, LockTimeTest, testing::ValuesIn(LockTimes),
+                         [](const testing::TestParamInfo<TLockTimeCase>& info) {
+                             return std::string(info.param.Name);
+                         });
 
 // How the program is closed while locked.
 enum class TLockedClose { CancelInTheDialog, StopSignal };

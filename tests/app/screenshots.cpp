@@ -2,8 +2,8 @@
 // scripts/screenshots under a real X server with a window manager, so that
 // the pictures show the title bars; offscreen it draws the windows alone):
 //   screenshots OUTDIR
-// Writes main_window.png, copy_note.png, live_change.png and add_edit_dialog.png (the
-// README's), and
+// Writes main_window.png, copy_note.png, live_change.png, add_edit_dialog.png and
+// locked.png (the README's), and lock_time.png,
 // welcome.png, enter_password.png, change_password.png, about.png,
 // refused_character.png, save_question.png, other_password.png,
 // save_over_question.png, conflict_copy.png, copy_password.png and
@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -130,6 +131,23 @@ void LaterRun() {
     user.OnDialog("DIALOG_ABOUT", [](WindowView& dialog) {
         Picture(dialog, "about.png");
         dialog.Press("Esc");
+    });
+    // Locked: the list hidden under the Enter Password dialog.
+    static std::optional<WindowView> locked;
+    user.OnMainWindow([](WindowView& main) {
+        locked = main;
+        main.PickMenu(CM_LOCK);
+    });
+    user.OnDialog("DIALOG_ENTER_PASSWORD", [](WindowView& dialog) {
+        Picture(*locked, "locked.png");
+        locked.reset();
+        dialog.Type(304, Password);
+        dialog.Click(IDOK);
+    });
+    user.OnMainWindow([](WindowView& main) { main.PickMenu(CM_LOCK_TIME); });
+    user.OnDialog("DIALOG_LOCK_TIME", [](WindowView& dialog) {
+        Picture(dialog, "lock_time.png");
+        dialog.Click(IDCANCEL);
     });
     user.OnMainWindow([](WindowView& main) { main.Click(IDC_ADD); });
     user.OnDialog("DIALOG_ADDEDIT", [](WindowView& dialog) {

@@ -143,8 +143,8 @@ TEST(Frame, MenuBarFromMainMenu) {
         EXPECT_EQ(frame.MenuItems("&Edit"),
                   (std::vector<std::string>{"Copy &User Name\tCtrl+B", "Copy &Password\tCtrl+C"}));
         EXPECT_EQ(frame.MenuItems("&Options"),
-                  (std::vector<std::string>{"&Confirm Remove", "&Auto-Save on Quit", "-",
-                                            "Change &Password..."}));
+                  (std::vector<std::string>{"&Confirm Remove", "&Auto-Save on Quit",
+                                            "&Lock After...", "-", "Change &Password..."}));
         EXPECT_EQ(frame.MenuItems("&Help"), std::vector<std::string>{"&About..."});
         EXPECT_TRUE(frame.IsMenuChecked(902));
         EXPECT_TRUE(frame.IsMenuChecked(903));

@@ -184,3 +184,44 @@ TEST_F(SettingsTest, FailedWriteIsReportedAndKeepsTheOldFile) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(LockMinutesTest, TypedMinutesAreAWholeNumberFromZeroToADay) {
+    const struct {
+        const char* Text;
+        bool Taken;
+        int Minutes;
+    } cases[] = {
+        {"0", true, 0},       {"10", true, 10},   {" 5 ", true, 5},          {"0015", true, 15},
+        {"1440", true, 1440}, {"1441", false, 0}, {"99999999999", false, 0}, {"", false, 0},
+        {"  ", false, 0},     {"-1", false, 0},   {"+5", false, 0},          {"5 min", false, 0},
+        {"1.5", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        int minutes = -1;
+        EXPECT_EQ(ParseLockMinutes(c.Text, minutes), c.Taken);
+        EXPECT_EQ(minutes, c.Taken ? c.Minutes : -1);
+    }
+}
+
+TEST_F(SettingsTest, LockMinutesStandBesideTheOptionsAndLeaveTheRestAsItIs) {
+    EXPECT_EQ(ReadLockMinutes(Ini), DefaultLockMinutes) << "no file";
+    WriteText(Ini, "; my notes\n[window]\nx=10\n[settings]\nconfirmRemove=0\nautoSave=1\n"
+                   "[extra]\nkey=value\n");
+    EXPECT_EQ(ReadLockMinutes(Ini), DefaultLockMinutes) << "no key";
+    ASSERT_TRUE(WriteLockMinutes(Ini, 3));
+    EXPECT_EQ(ReadText(Ini), "; my notes\n[window]\nx=10\n[settings]\nconfirmRemove=0\nautoSave=1\n"
+                             "lockAfterMinutes=3\n[extra]\nkey=value\n");
+    EXPECT_EQ(ReadLockMinutes(Ini), 3);
+    const Options options = ReadOptions(Ini).Value;
+    EXPECT_FALSE(options.ConfirmRemove);
+    EXPECT_TRUE(options.AutoSave);
+    for (const char* unusable : {"lockAfterMinutes=soon\n", "lockAfterMinutes=5000\n"}) {
+        WriteText(Ini, std::string("[settings]\n") + unusable);
+        EXPECT_EQ(ReadLockMinutes(Ini), DefaultLockMinutes) << unusable;
+    }
+}
+
+} // namespace
