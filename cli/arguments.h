@@ -62,7 +62,7 @@ struct CliArguments {
     std::string Input;                           // import
     bool UrlToNotes = false;                     // import --url-to-notes
     bool NoGroupLine = false;                    // import --no-group-line
-    ExistingNames Existing = ExistingNames::Refuse; // import --existing
+    ExistingNames Existing{};                    // import --existing; Refuse unless given
     bool DryRun = false;                         // import, merge --dry-run
     std::optional<std::string> Username;         // add, edit -u
     std::optional<std::string> Notes;            // add, edit --notes

@@ -53,17 +53,16 @@ std::string Summary(const CsvImport& rows, const std::string& path, bool dryRun)
     std::string done =
         EntryCount(rows.Entries.size()) + (dryRun ? " would be added to " : " added to ") + path;
     if (!rows.ReplacedPositions.empty()) {
-        done += " in place of " +
-                EntryCount(rows.ReplacedPositions.size()) + " of the same names";
+        done += " in place of " + EntryCount(rows.ReplacedPositions.size()) + " of the same names";
     }
     if (rows.ExistingSkipped > 0) {
         done += "; " + RowCount(rows.ExistingSkipped) + " skipped, their names already in " + path;
     }
     if (rows.SharingRows > 0) {
         done += "; " +
-                (rows.SharingRows == 1 ? std::string("1 entry shares its name")
-                                       : std::to_string(rows.SharingRows) +
-                                             " entries share their names") +
+                (rows.SharingRows == 1
+                     ? std::string("1 entry shares its name")
+                     : std::to_string(rows.SharingRows) + " entries share their names") +
                 " with one already there (--nth tells them apart)";
     }
     if (rows.RecycleBinRows > 0) {

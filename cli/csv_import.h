@@ -43,16 +43,16 @@ struct [[nodiscard]] CsvImport {
     // In line order, when not Ok: at most MaxListedRefusals, and the reason that
     // stopped the reading (a CSV fault, too many rows) beyond them.
     std::vector<ImportRefusal> Refusals;
-    std::size_t UnlistedRefusals = 0; // refusals beyond those
-    std::size_t RefusedRows = 0;      // rows with at least one refusal
-    EntryList Entries;                // the rows in file order, when Ok; empty otherwise
+    std::size_t UnlistedRefusals = 0;    // refusals beyond those
+    std::size_t RefusedRows = 0;         // rows with at least one refusal
+    EntryList Entries;                   // the rows in file order, when Ok; empty otherwise
     std::vector<std::size_t> EntryLines; // the line of each of Entries
     std::size_t RecycleBinRows = 0;      // skipped
     std::size_t GroupLines = 0;          // entries whose notes end with their group
     // Set by MeetExisting.
-    std::size_t ExistingSkipped = 0;        // rows left out for a name already in the file
+    std::size_t ExistingSkipped = 0;            // rows left out for a name already in the file
     std::vector<std::size_t> ReplacedPositions; // entries of the file to remove, ascending
-    std::size_t SharingRows = 0;            // rows added beside an entry of their name
+    std::size_t SharingRows = 0;                // rows added beside an entry of their name
 };
 
 struct ImportOptions {

@@ -33,7 +33,8 @@ FieldFaults Convert(std::string_view utf8, bool notes, bool pictures, SecretText
             break;
         }
         i += length;
-        if (const std::optional<unsigned char> control = pictures ? PictureControl(c) : std::nullopt) {
+        if (const std::optional<unsigned char> control =
+                pictures ? PictureControl(c) : std::nullopt) {
             out.push_back(static_cast<char>(*control));
             continue;
         }
@@ -73,8 +74,7 @@ std::string ConvertEntryField(EntryField field, FieldLabel label, std::string_vi
     const bool notes = field == EntryField::Notes;
     SecretText converted;
     converted.reserve(utf8.size() + 16);
-    const FieldFaults faults =
-        Convert(utf8, notes, source == FieldSource::OwnExport, converted);
+    const FieldFaults faults = Convert(utf8, notes, source == FieldSource::OwnExport, converted);
     if (faults.Conversion == Utf8Conversion::Outcome::InvalidUtf8) {
         return "the " + name + is + "not valid UTF-8";
     }
@@ -89,15 +89,16 @@ std::string ConvertEntryField(EntryField field, FieldLabel label, std::string_vi
         return "the " + name + holds + "a NUL character";
     }
     const bool notesLine = field == EntryField::Url || field == EntryField::Group;
-    const std::size_t width = notes || notesLine ? TPassListEntry::NotesWidth - 1
-                                                 : TPassListEntry::AccountWidth - 1;
+    const std::size_t width =
+        notes || notesLine ? TPassListEntry::NotesWidth - 1 : TPassListEntry::AccountWidth - 1;
     if (faults.LineBreak) {
         return "the " + name + " holds a line break";
     }
     if (faults.Control >= 0) {
         if (field == EntryField::Account) {
             return "the " + name + " holds the control character " +
-                   CodePointName(Windows1252ToCodePoint(static_cast<unsigned char>(faults.Control)));
+                   CodePointName(
+                       Windows1252ToCodePoint(static_cast<unsigned char>(faults.Control)));
         }
         return "the " + name + holds + "a control character" +
                (notes ? " other than tab and line breaks" : "");

@@ -228,8 +228,7 @@ TEST_F(CliCsvImport, GroupsOfKeePassXC) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        const CsvImport result =
-            ParseImportCsv("Group,Title,URL,Notes\n" + c.Row + "\n", {true});
+        const CsvImport result = ParseImportCsv("Group,Title,URL,Notes\n" + c.Row + "\n", {true});
         EXPECT_EQ(Reasons(result), c.Reason);
         if (!c.Reason.empty()) {
             EXPECT_FALSE(result.Ok);
@@ -301,7 +300,8 @@ TEST_F(CliCsvImport, EachWayOfMeetingTheNamesOfTheFile) {
     Existing.Insert(MakeEntry("Bank"));
     Existing.Insert(MakeEntry("Mail", "older"));
     Existing.Insert(MakeEntry("Zoo"));
-    const std::string rows = Header + "G,Mail,one,,,\r\nG,New,,,,\r\nG,Mail,two,,,\r\nG,Bank,,,,\r\n";
+    const std::string rows =
+        Header + "G,Mail,one,,,\r\nG,New,,,,\r\nG,Mail,two,,,\r\nG,Bank,,,,\r\n";
     struct Case {
         ExistingNames Mode;
         std::vector<std::string> Added; // account/username
@@ -377,8 +377,7 @@ TEST_F(CliCsvImport, ControlPicturesAreReadBackAsTheirBytes) {
         {"a lone CR and LF in the notes", "", "one\u240Dtwo\u240Athree\r\nfour", "",
          "one\rtwo\nthree\r\nfour"},
         {"raw line breaks of the notes", "", "a\nb\rc", "", "a\r\nb\r\nc"},
-        {"the undefined bytes", "\uE081\uE08D\uE08F\uE090\uE09D", "", "\x81\x8D\x8F\x90\x9D",
-         ""},
+        {"the undefined bytes", "\uE081\uE08D\uE08F\uE090\uE09D", "", "\x81\x8D\x8F\x90\x9D", ""},
         {"no other character of the Private Use Area", "\uE080", "", "", "",
          "line 2: the Username holds a character that Windows-1252 cannot hold"},
         {"the C1 control itself is refused", "\u009D", "", "", "",
