@@ -102,21 +102,29 @@ bool OthersCanReach(const std::filesystem::path& path) {
 }
 
 // The folder of the copies, removed when the test process ends.
-const std::string& CopiesFolder() {
-    static const std::string folder = [] {
+class CopiesFolder {
+public:
+    CopiesFolder() {
         char name[] = "/tmp/wardlock-programs-XXXXXX";
-        std::string made = ::mkdtemp(name) != nullptr ? name : "";
-        if (!made.empty()) {
-            ::chmod(made.c_str(), 0755); // entered by the other users, written by none
-            std::atexit([] {
-                std::error_code ignored;
-                std::filesystem::remove_all(CopiesFolder(), ignored);
-            });
+        if (::mkdtemp(name) != nullptr) {
+            Path = name;
+            ::chmod(name, 0755); // entered by the other users, written by none
         }
-        return made;
-    }();
-    return folder;
-}
+    }
+    ~CopiesFolder() {
+        if (!Path.empty() && ::getpid() == Owner) {
+            std::error_code ignored;
+            std::filesystem::remove_all(Path, ignored);
+        }
+    }
+    CopiesFolder(const CopiesFolder&) = delete;
+    CopiesFolder& operator=(const CopiesFolder&) = delete;
+
+    std::string Path;
+
+private:
+    pid_t Owner = ::getpid();
+};
 
 } // namespace
 
@@ -129,7 +137,8 @@ std::string ProgramOtherUsersCanRun(const std::string& program) {
     if (const auto found = copies.find(path.string()); found != copies.end()) {
         return found->second;
     }
-    const std::string copy = CopiesFolder() + "/" + path.filename().string();
+    static const CopiesFolder folder;
+    const std::string copy = folder.Path + "/" + path.filename().string();
     std::error_code error;
     std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing,
                                error);
