@@ -4,6 +4,7 @@
 
 #include "data_file.h"
 #include "data_file_at_path.h"
+#include "other_user.h"
 #include "pass_list.h"
 #include "program_run.h"
 #include "scratch_dir.h"
@@ -51,7 +52,7 @@ inline CliRun RunToolAs(uid_t uid, const std::string& dir, const std::vector<std
                                      std::string("ASAN_OPTIONS=") +
                                          (asan != nullptr ? std::string(asan) + ":" : "") +
                                          "detect_leaks=0",
-                                     WARDLOCK_CLI};
+                                     ProgramOtherUsersCanRun(WARDLOCK_CLI)};
     full.insert(full.end(), args.begin(), args.end());
     return RunProgram("/usr/bin/setpriv", dir, full, input);
 }
