@@ -426,10 +426,7 @@ void TMainWindow::WriteSettings() {
 }
 
 bool TMainWindow::MayClose() {
-    if (Locked) {
-        return KeepLockedList();
-    }
-    if (!MayCloseAndSave()) {
+    if (Locked ? !KeepLockedList() : !MayCloseAndSave()) {
         return false;
     }
     // An option the user switched is kept even when the entries are not

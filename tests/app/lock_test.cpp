@@ -203,7 +203,10 @@ TEST_P(LockedCloseTest, LosesNothing) {
     {
         UserDriver user;
         OpenAndAddTwo(user);
-        user.OnMainWindow([](WindowView& main) { main.PickMenu(CM_LOCK); });
+        user.OnMainWindow([](WindowView& main) {
+            main.PickMenu(CM_CONFIRM_REMOVE); // switched off: kept at the close too
+            main.PickMenu(CM_LOCK);
+        });
         user.OnDialog("DIALOG_ENTER_PASSWORD", [&c](WindowView& dialog) {
             if (c.ChangedMeanwhile) {
                 const ProgramRun added = Cli({"add", "three"}, "master\npw\n");
@@ -220,6 +223,7 @@ TEST_P(LockedCloseTest, LosesNothing) {
         EXPECT_EQ(app.Run(), 0);
         EXPECT_TRUE(user.MessageBoxes().empty());
     }
+    EXPECT_EQ(ReadText("pass.ini"), "[settings]\nconfirmRemove=0\nautoSave=0\n");
     const std::vector<TestEntry> edited{Named("one"), {"two", "bob", "pw-two", ""}};
     const std::vector<std::string> kept = UnsavedCopies();
     if (!c.ChangedMeanwhile) {
