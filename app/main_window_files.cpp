@@ -83,6 +83,7 @@ bool TMainWindow::LoadData() {
     case DataFileOutcome::Ok:
         if (IsDamaged(loaded)) {
             // Said now; the file as it is is kept aside before a save replaces it.
+            // The copy's name before its random part.
             Session.KeepDamagedCopyAs(DataFileCopyNameNow("damaged"));
             const std::string text = DamagedFileSentence(DataFileName, loaded, ShownIn::MessageBox,
                                                          Session.DamagedCopyName());
@@ -197,9 +198,15 @@ TMainWindow::TSaveChoice TMainWindow::Decide(const FileCheck& check,
 bool TMainWindow::KeepDamagedCopy() {
     const std::string name = Session.DamagedCopyName();
     if (Status kept = Session.KeepDamagedCopy(); !kept) {
-        const std::string text = DamagedCopyFailedSentence(DataFileName, name, kept);
+        // Named as last tried: the one told at load may have been taken.
+        const std::string text =
+            DamagedCopyFailedSentence(DataFileName, Session.DamagedCopyName(), kept);
         MessageBox(text.c_str(), nullptr, MB_OK);
         return false;
+    }
+    if (const std::string& kept = Session.DamagedCopyKeptAs(); !name.empty() && kept != name) {
+        const std::string text = DamagedCopyMovedSentence(DataFileName, name, kept);
+        MessageBox(text.c_str(), nullptr, MB_OK);
     }
     return true;
 }

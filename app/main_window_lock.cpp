@@ -24,6 +24,7 @@
 #include "pass_list.h"
 #include "safe_replace.h"
 #include "settings.h"
+#include "temporary_files.h"
 #include "unlock_dialog.h"
 
 void TMainWindow::WatchForLeaving() {
@@ -153,7 +154,8 @@ bool TMainWindow::KeepLockedList() {
     }
     Session.End();
     if (!kept) {
-        const std::string name = DataFileCopyNameNow(UnsavedCopyMarker);
+        // A random part, so that no name made ahead of it stands in its way.
+        const std::string name = DataFileCopyNameNow(UnsavedCopyMarker) + "-" + RandomNamePart();
         Status flush;
         if (Status beside = CreateFileOnce(name, SealedList, flush); !beside) {
             kept.Outcome = DataFileOutcome::IoFailed;
@@ -171,17 +173,20 @@ bool TMainWindow::KeepLockedList() {
 
 namespace {
 
-// Only the names DataFileCopyNameNow makes: "pass.dat.unsaved-YYYYMMDD-HHMMSS".
+// Only the names KeepLockedList makes: "pass.dat.unsaved-YYYYMMDD-HHMMSS-" and
+// sixteen hex digits.
 void NoteUnsavedCopy(const char* name, void* context) {
     const std::string prefix = std::string(DataFileName) + "." + UnsavedCopyMarker + "-";
     const std::string_view entry(name);
-    constexpr std::string_view stamp = "YYYYMMDD-HHMMSS";
-    if (!entry.starts_with(prefix) || entry.size() != prefix.size() + stamp.size()) {
+    constexpr std::string_view shape = "99999999-999999-xxxxxxxxxxxxxxxx";
+    if (!entry.starts_with(prefix) || entry.size() != prefix.size() + shape.size()) {
         return;
     }
-    for (std::size_t i = 0; i < stamp.size(); ++i) {
+    for (std::size_t i = 0; i < shape.size(); ++i) {
         const char c = entry[prefix.size() + i];
-        if (stamp[i] == '-' ? c != '-' : (c < '0' || c > '9')) {
+        const bool digit = c >= '0' && c <= '9';
+        const bool hex = digit || (c >= 'a' && c <= 'f');
+        if (shape[i] == '-' ? c != '-' : !(shape[i] == '9' ? digit : hex)) {
             return;
         }
     }

@@ -8,10 +8,12 @@
 namespace {
 
 TEST(LockSentenceTest, AKeptListNamesItsFileAndHowToBringItIn) {
-    EXPECT_EQ(UnsavedCopySentence("pass.dat", "pass.dat.unsaved-20270103-204512"),
-              "pass.dat.unsaved-20270103-204512 holds changes that were not saved when Wardlock "
-              "was closed while locked: pass.dat had changed meanwhile. To bring them into "
-              "pass.dat, run: wardlock-cli merge pass.dat.unsaved-20270103-204512");
+    EXPECT_EQ(
+        UnsavedCopySentence("pass.dat", "pass.dat.unsaved-20270103-204512-3f9a0c12d4e5b678"),
+        "pass.dat.unsaved-20270103-204512-3f9a0c12d4e5b678 holds changes that were not saved when "
+        "Wardlock "
+        "was closed while locked: pass.dat had changed meanwhile. To bring them into "
+        "pass.dat, run: wardlock-cli merge pass.dat.unsaved-20270103-204512-3f9a0c12d4e5b678");
 }
 
 } // namespace
