@@ -5,10 +5,19 @@
 #include "pass_list_entry.h"
 #include "secret_text.h"
 
+#include <cstdint>
 #include <span>
+#include <string_view>
 
 inline constexpr std::string_view ExportGroupName = "Wardlock";
 
+// Exact: every field as stored. SpreadsheetSafe: a field a spreadsheet would
+// take for a formula gets a ' in front, so the file no longer imports back as it was.
+enum class CsvCells : std::uint8_t { Exact, SpreadsheetSafe };
+
+// What a spreadsheet runs as a formula: a field beginning with one of these.
+inline constexpr std::string_view FormulaStarts = "=+-@\t\r";
+
 // A header row, then one row per entry in the order given, every text in
 // UTF-8; the notes keep their CR LF line breaks. Throws std::bad_alloc.
-SecretText ExportCsv(std::span<const TPassListEntry> entries);
+SecretText ExportCsv(std::span<const TPassListEntry> entries, CsvCells cells = CsvCells::Exact);

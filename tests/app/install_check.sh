@@ -49,7 +49,16 @@ for page in wardlock wardlock-cli; do
     [ -z "$warnings" ] || { echo "$page.1: $warnings"; exit 1; }
   fi
   zcat "$file" | grep -q "^$page \\\\- "
+  if command -v mandoc >/dev/null; then
+    zcat "$file" | mandoc -T lint -W style || { echo "$page.1: mandoc -T lint"; exit 1; }
+  fi
 done
+# A command's label is one line: the generate entry once broke at "[-L".
+if command -v man >/dev/null; then
+  MANWIDTH=80 man -l "$prefix/share/man/man1/wardlock-cli.1.gz" 2>/dev/null |
+    grep -qx '       generate \[-L LEN\] \[--no-symbols\]' ||
+    { echo "wardlock-cli.1: the generate label is broken"; exit 1; }
+fi
 # Every command of --help has its place in the manual page and both completions.
 commands=$("$prefix/bin/wardlock-cli" --help | sed -n 's/^  wardlock-cli \(\[-f FILE\] \)\{0,1\}\([a-z]*\).*/\2/p')
 [ -n "$commands" ]
