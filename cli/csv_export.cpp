@@ -1,18 +1,20 @@
 #include "csv_export.h"
 
+#include "control_pictures.h"
 #include "csv.h"
-#include "windows_1252.h"
 
 namespace {
 
-// The field's UTF-8 into `out`, with a ' before a formula when asked.
-void AppendCell(SecretText& out, std::string_view windows1252, CsvCells cells) {
+// The field as the export writes it into `out`, with a ' before what a
+// spreadsheet would run when asked (looked for in what is written: a tab
+// outside the notes is a picture already).
+void AppendCell(SecretText& out, std::string_view windows1252, bool notes, CsvCells cells) {
     out.clear();
-    if (cells == CsvCells::SpreadsheetSafe && !windows1252.empty() &&
-        FormulaStarts.find(windows1252.front()) != std::string_view::npos) {
-        out.push_back('\'');
+    AppendWithPictures(out, windows1252, notes);
+    if (cells == CsvCells::SpreadsheetSafe && !out.empty() &&
+        FormulaStarts.find(out.front()) != std::string_view::npos) {
+        out.insert(out.begin(), '\'');
     }
-    AppendUtf8(out, windows1252);
 }
 
 } // namespace
@@ -22,10 +24,10 @@ SecretText ExportCsv(std::span<const TPassListEntry> entries, CsvCells cells) {
     AppendCsvRecord(out, {"Group", "Title", "Username", "Password", "URL", "Notes"});
     SecretText account, username, password, notes;
     for (const TPassListEntry& entry : entries) {
-        AppendCell(account, FieldText(entry.account), cells);
-        AppendCell(username, FieldText(entry.username), cells);
-        AppendCell(password, FieldText(entry.password), cells);
-        AppendCell(notes, FieldText(entry.notes), cells);
+        AppendCell(account, FieldText(entry.account), false, cells);
+        AppendCell(username, FieldText(entry.username), false, cells);
+        AppendCell(password, FieldText(entry.password), false, cells);
+        AppendCell(notes, FieldText(entry.notes), true, cells);
         AppendCsvRecord(
             out, {ExportGroupName, View(account), View(username), View(password), "", View(notes)});
     }

@@ -19,5 +19,7 @@ enum class CsvCells : std::uint8_t { Exact, SpreadsheetSafe };
 inline constexpr std::string_view FormulaStarts = "=+-@\t\r";
 
 // A header row, then one row per entry in the order given, every text in
-// UTF-8; the notes keep their CR LF line breaks. Throws std::bad_alloc.
+// UTF-8 with its control characters as pictures (control_pictures.h); the
+// notes keep their tabs and CR LF line breaks. Exact, the import reads it back
+// byte for byte; spreadsheet-safe, it does not. Throws std::bad_alloc.
 SecretText ExportCsv(std::span<const TPassListEntry> entries, CsvCells cells = CsvCells::Exact);
