@@ -1,5 +1,6 @@
 #include "data_file_access.h"
 
+#include "cli_files.h"
 #include "conflict_copies.h"
 #include "conflict_copy_sentence.h"
 #include "damage_sentence.h"
@@ -86,6 +87,9 @@ CommandOutcome RefuseBeforePassword(const std::string& path) {
         return CommandOutcome::Failed(
             NotADataFileSentence(path, NotAFile::Special, ShownIn::ErrorLine));
     }
+    if (info.st_nlink == 0) { // reached only through a descriptor some program keeps open
+        return CommandOutcome::Failed(DeletedFileSentence(path));
+    }
     if (static_cast<std::size_t>(info.st_size) < DataBlockSize) {
         return CommandOutcome::Failed(
             ShortFileSentence(path, static_cast<long long>(info.st_size)));
@@ -116,6 +120,8 @@ CommandOutcome Unlock(const std::string& path, PasswordInput& passwords,
     if (CommandOutcome refused = RefuseBeforePassword(path); !refused.IsOk()) {
         return refused;
     }
+    // Plain text left beside the file goes before anything else is done.
+    RemoveStaleExportsBeside(path);
     if (Status typed = passwords.Read("Master password: ", master.Span()); !typed) {
         return CommandOutcome::Failed(typed.Reason);
     }

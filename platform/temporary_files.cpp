@@ -13,18 +13,34 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 constexpr std::size_t MaxNameStem = 100; // keeps the temporary name below NAME_MAX
 
+constexpr std::string_view ReplaceMark = ".tmp-";
+constexpr std::string_view ExportMark = ".export-";
+
 // ".NAME.tmp-": what every temporary name of a replace of NAME starts with.
-std::string TemporaryPrefix(const std::string& name) {
-    return "." + name.substr(0, MaxNameStem) + ".tmp-";
+std::string TemporaryPrefix(const std::string& name, std::string_view mark = ReplaceMark) {
+    return "." + name.substr(0, MaxNameStem) + std::string(mark);
+}
+
+// `prefix` then "PID-COUNT-HEX", fresh in this process.
+std::string FreshName(const std::string& directory, const std::string& prefix) {
+    static std::atomic<unsigned> counter{0};
+    const auto now = static_cast<unsigned long long>(
+        std::chrono::steady_clock::now().time_since_epoch().count());
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, "%d-%u-%llx", static_cast<int>(::getpid()),
+                  counter.fetch_add(1), now & 0xffffffULL);
+    return directory + "/" + prefix + suffix;
 }
 
 // The process of the pattern "PID-COUNT-HEX" behind the prefix; 0 when
@@ -51,31 +67,71 @@ pid_t CreatorOf(const std::string& rest) {
     return pid > 0 && pid <= std::numeric_limits<pid_t>::max() ? static_cast<pid_t>(pid) : 0;
 }
 
+// The process that made the export temporary `entry`, for any file name; 0
+// when `entry` is none.
+pid_t ExportCreator(const std::string& entry) {
+    const std::size_t mark = entry.rfind(ExportMark);
+    if (entry.size() < 2 || entry[0] != '.' || mark == std::string::npos || mark == 0) {
+        return 0;
+    }
+    return CreatorOf(entry.substr(mark + ExportMark.size()));
+}
+
+bool IsGone(pid_t process) {
+    // A live creator may be writing it still (a first run that takes no lock).
+    return process != 0 && process != ::getpid() && ::kill(process, 0) != 0 && errno == ESRCH;
+}
+
+enum class Leftover : std::uint8_t { Replace, Export };
+
 struct StaleSearch {
-    std::string Name;
+    Leftover Kind;
+    std::string Name; // of the file replaced; an export's may be any
     std::string Directory;
     std::vector<std::string> Found;
 };
 
 void NoteIfStale(const char* entry, void* context) {
     auto& search = *static_cast<StaleSearch*>(context);
-    const pid_t creator = TemporaryCreator(entry, search.Name);
-    // A live creator may be writing it still (a first run that takes no lock).
-    if (creator != 0 && creator != ::getpid() && ::kill(creator, 0) != 0 && errno == ESRCH) {
+    const pid_t creator = search.Kind == Leftover::Export ? ExportCreator(entry)
+                                                          : TemporaryCreator(entry, search.Name);
+    if (IsGone(creator)) {
         search.Found.push_back(search.Directory + "/" + entry);
     }
+}
+
+// The stale leftovers of `kind` beside the end of the links at `path` that
+// `remove` accepts, removed; their paths.
+template <typename Accept>
+std::vector<std::string> RemoveStale(const std::string& path, Leftover kind, Accept remove) {
+    std::vector<std::string> removed;
+    LinkTarget target;
+    if (!FollowLinks(path, target)) {
+        return removed;
+    }
+    const FileSystemOps& ops = CurrentFileSystemOps();
+    StaleSearch search{kind, NameOf(target.Path), DirectoryOf(target.Path), {}};
+    if (ops.ListDirectory(search.Directory.c_str(), NoteIfStale, &search) != 0) {
+        return removed; // nothing to learn: the leftovers wait for the next writer
+    }
+    for (const std::string& file : search.Found) {
+        struct stat info {};
+        if (ops.LinkStat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && remove(info) &&
+            ops.RemoveFile(file.c_str()) == 0) {
+            removed.push_back(file);
+        }
+    }
+    return removed;
 }
 
 } // namespace
 
 std::string TemporaryName(const std::string& directory, const std::string& name) {
-    static std::atomic<unsigned> counter{0};
-    const auto now = static_cast<unsigned long long>(
-        std::chrono::steady_clock::now().time_since_epoch().count());
-    char suffix[64];
-    std::snprintf(suffix, sizeof suffix, "%d-%u-%llx", static_cast<int>(::getpid()),
-                  counter.fetch_add(1), now & 0xffffffULL);
-    return directory + "/" + TemporaryPrefix(name) + suffix;
+    return FreshName(directory, TemporaryPrefix(name));
+}
+
+std::string ExportTemporaryName(const std::string& directory, const std::string& name) {
+    return FreshName(directory, TemporaryPrefix(name, ExportMark));
 }
 
 pid_t TemporaryCreator(const std::string& entry, const std::string& name) {
@@ -87,19 +143,12 @@ pid_t TemporaryCreator(const std::string& entry, const std::string& name) {
 }
 
 void RemoveStaleTemporaries(const std::string& path) {
-    LinkTarget target;
-    if (!FollowLinks(path, target)) {
-        return;
-    }
-    const FileSystemOps& ops = CurrentFileSystemOps();
-    StaleSearch search{NameOf(target.Path), DirectoryOf(target.Path), {}};
-    if (ops.ListDirectory(search.Directory.c_str(), NoteIfStale, &search) != 0) {
-        return; // nothing to learn: the leftovers wait for the next writer
-    }
-    for (const std::string& file : search.Found) {
-        struct stat info {};
-        if (ops.LinkStat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-            ops.RemoveFile(file.c_str());
-        }
-    }
+    static_cast<void>(
+        RemoveStale(path, Leftover::Replace, [](const struct stat&) { return true; }));
+}
+
+std::vector<std::string> RemoveStaleExports(const std::string& path) {
+    // Another user's file is theirs to clean up, root's included.
+    return RemoveStale(path, Leftover::Export,
+                       [](const struct stat& info) { return info.st_uid == ::geteuid(); });
 }
