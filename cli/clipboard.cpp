@@ -1,6 +1,7 @@
 #include "clipboard.h"
 
 #include "clipboard_x11.h"
+#include "command_line.h"
 #include "file_system_ops.h"
 #include "windows_1252.h"
 #include "windows_1252_table.h"
@@ -43,6 +44,7 @@ void DetachFromCommand() {
 [[noreturn]] void Serve(X11Clipboard& x11, ClipText& inherited,
                         std::chrono::steady_clock::time_point deadline) {
     DetachFromCommand();
+    HideArguments(); // the account named on it, in /proc for every user to read
     ClipText clip;
     std::memcpy(clip.Utf8.Data(), inherited.Utf8.Data(), ClipCapacity);
     std::memcpy(clip.Latin1.Data(), inherited.Latin1.Data(), ClipCapacity);
