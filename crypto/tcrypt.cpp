@@ -69,7 +69,8 @@ TCryptSession::TCryptSession(const char* password) : Keyed(CipherBadArgument3) {
 
 // The context's state is wiped and freed with it, so no key schedule outlives the session.
 TCryptSession::~TCryptSession() {
-    CipherDestroyContext(&Context);
+    // A context that was never made has nothing to destroy.
+    static_cast<void>(CipherDestroyContext(&Context));
     CipherShutdown();
 }
 
