@@ -44,7 +44,6 @@ void DetachFromCommand() {
 [[noreturn]] void Serve(X11Clipboard& x11, ClipText& inherited,
                         std::chrono::steady_clock::time_point deadline) {
     DetachFromCommand();
-    HideArguments(); // the account named on it, in /proc for every user to read
     ClipText clip;
     std::memcpy(clip.Utf8.Data(), inherited.Utf8.Data(), ClipCapacity);
     std::memcpy(clip.Latin1.Data(), inherited.Latin1.Data(), ClipCapacity);
@@ -122,6 +121,9 @@ Status PlaceOnClipboard(const ClipboardReach& reach, ClipText& clip, int seconds
         return Status::FromErrno(errno, "starting the process that serves the clipboard");
     }
     if (first == 0) {
+        // The account named on the command line is in /proc for every user to
+        // read: gone before the server exists, which inherits the blank.
+        HideArguments();
         // Forked twice, so that the server is nobody's child and never a zombie.
         const pid_t server = ::fork();
         if (server == 0) {
