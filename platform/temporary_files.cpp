@@ -1,9 +1,9 @@
 #include "temporary_files.h"
 
-#include "file_links.h"
 #include "file_system_ops.h"
-#include "path_parts.h"
+#include "path_walk.h"
 
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,20 +27,19 @@ constexpr std::size_t MaxNameStem = 100; // keeps the temporary name below NAME_
 constexpr std::string_view ReplaceMark = ".tmp-";
 constexpr std::string_view ExportMark = ".export-";
 
-// ".NAME.tmp-": what every temporary name of a replace of NAME starts with.
+// ".NAME.tmp-": what every temporary name of a replace of NAME starts with
+// (".NAME.export-" for an export).
 std::string TemporaryPrefix(const std::string& name, std::string_view mark = ReplaceMark) {
     return "." + name.substr(0, MaxNameStem) + std::string(mark);
 }
 
-// `prefix` then "PID-COUNT-HEX", fresh in this process.
+// `prefix` then "PID-COUNT-RANDOM", fresh in this process.
 std::string FreshName(const std::string& directory, const std::string& prefix) {
     static std::atomic<unsigned> counter{0};
-    const auto now = static_cast<unsigned long long>(
-        std::chrono::steady_clock::now().time_since_epoch().count());
     char suffix[64];
-    std::snprintf(suffix, sizeof suffix, "%d-%u-%llx", static_cast<int>(::getpid()),
-                  counter.fetch_add(1), now & 0xffffffULL);
-    return directory + "/" + prefix + suffix;
+    std::snprintf(suffix, sizeof suffix, "%d-%u-", static_cast<int>(::getpid()),
+                  counter.fetch_add(1));
+    return directory + "/" + prefix + suffix + RandomNamePart();
 }
 
 // The process of the pattern "PID-COUNT-HEX" behind the prefix; 0 when
@@ -77,17 +76,11 @@ pid_t ExportCreator(const std::string& entry) {
     return CreatorOf(entry.substr(mark + ExportMark.size()));
 }
 
-bool IsGone(pid_t process) {
-    // A live creator may be writing it still (a first run that takes no lock).
-    return process != 0 && process != ::getpid() && ::kill(process, 0) != 0 && errno == ESRCH;
-}
-
 enum class Leftover : std::uint8_t { Replace, Export };
 
 struct StaleSearch {
     Leftover Kind;
     std::string Name; // of the file replaced; an export's may be any
-    std::string Directory;
     std::vector<std::string> Found;
 };
 
@@ -95,30 +88,32 @@ void NoteIfStale(const char* entry, void* context) {
     auto& search = *static_cast<StaleSearch*>(context);
     const pid_t creator = search.Kind == Leftover::Export ? ExportCreator(entry)
                                                           : TemporaryCreator(entry, search.Name);
-    if (IsGone(creator)) {
-        search.Found.push_back(search.Directory + "/" + entry);
+    // A live creator may be writing it still (a first run that takes no lock).
+    if (creator != 0 && creator != ::getpid() && ::kill(creator, 0) != 0 && errno == ESRCH) {
+        search.Found.emplace_back(entry);
     }
 }
 
-// The stale leftovers of `kind` beside the end of the links at `path` that
-// `remove` accepts, removed; their paths.
+// The stale leftovers of `kind` in the directory the walk of `path` reaches
+// that `remove` accepts, removed; as messages name them.
 template <typename Accept>
 std::vector<std::string> RemoveStale(const std::string& path, Leftover kind, Accept remove) {
     std::vector<std::string> removed;
-    LinkTarget target;
-    if (!FollowLinks(path, target)) {
+    WalkedPath walked;
+    if (!WalkPath(path, walked)) {
         return removed;
     }
     const FileSystemOps& ops = CurrentFileSystemOps();
-    StaleSearch search{kind, NameOf(target.Path), DirectoryOf(target.Path), {}};
-    if (ops.ListDirectory(search.Directory.c_str(), NoteIfStale, &search) != 0) {
+    StaleSearch search{kind, walked.Name(), {}};
+    if (ops.ListDirectory(walked.Folder().c_str(), NoteIfStale, &search) != 0) {
         return removed; // nothing to learn: the leftovers wait for the next writer
     }
-    for (const std::string& file : search.Found) {
+    for (const std::string& entry : search.Found) {
+        const std::string file = walked.InFolder(entry);
         struct stat info {};
         if (ops.LinkStat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && remove(info) &&
             ops.RemoveFile(file.c_str()) == 0) {
-            removed.push_back(file);
+            removed.push_back(walked.ShownIn(entry));
         }
     }
     return removed;
@@ -132,6 +127,27 @@ std::string TemporaryName(const std::string& directory, const std::string& name)
 
 std::string ExportTemporaryName(const std::string& directory, const std::string& name) {
     return FreshName(directory, TemporaryPrefix(name, ExportMark));
+}
+
+std::string RandomNamePart() {
+    std::uint64_t bits = 0;
+    std::size_t got = 0;
+    auto* bytes = reinterpret_cast<unsigned char*>(&bits);
+    while (got < sizeof bits) {
+        const ssize_t n = ::getrandom(bytes + got, sizeof bits - got, 0);
+        if (n > 0) {
+            got += static_cast<std::size_t>(n);
+        } else if (errno != EINTR) {
+            // No random source (a kernel before 3.17): the clock still differs
+            // per name, and O_EXCL with a retry keeps a guessed name harmless.
+            bits ^= static_cast<std::uint64_t>(
+                std::chrono::steady_clock::now().time_since_epoch().count());
+            break;
+        }
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(bits));
+    return text;
 }
 
 pid_t TemporaryCreator(const std::string& entry, const std::string& name) {
