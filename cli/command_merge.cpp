@@ -5,6 +5,7 @@
 #include "conflict_copy_sentence.h"
 #include "damage_sentence.h"
 #include "data_file_access.h"
+#include "entry_buffer.h"
 #include "failure_sentence.h"
 #include "file_merge.h"
 #include "file_reading.h"
@@ -208,7 +209,12 @@ CommandOutcome RunMerge(const CommandContext& context) {
     }
 
     const FileVersions versions = FileVersions::For(path);
-    const MergeSide dataFile{file.File.Image.View(), {}, file.Master.Span(), ModifiedNsOf(path)};
+    // The file's own entries, whatever the copies merged before add to the list.
+    const std::span<const TPassListEntry> listed = ListEntries(file.List);
+    EntryBuffer read(listed.size());
+    std::copy(listed.begin(), listed.end(), read.Data());
+    const MergeSide dataFile{file.File.Image.View(), read.View(), file.Master.Span(),
+                             ModifiedNsOf(path)};
     bool changed = false;
     for (Copy& copy : copies) {
         copy.Merged =

@@ -79,10 +79,9 @@ CopyMerge MergeConflictCopy(TPassList& list, std::span<const TPassListEntry> cop
     return result;
 }
 
-CopyMerge MergeConflictCopy(TPassList& list, MergeSide dataFile, const CopyOpening& copy,
+CopyMerge MergeConflictCopy(TPassList& list, const MergeSide& dataFile, const CopyOpening& copy,
                             std::span<const char, MasterPasswordSize> copyPassword,
                             const FileVersions& versions) {
-    dataFile.Entries = ListEntries(list);
     const MergeSide copySide{copy.Image.View(), copy.Entries.View(), copyPassword, copy.ModifiedNs};
     const MergeBaseChoice choice = ChooseMergeBase(versions, dataFile, copySide);
     if (!choice.Found()) {

@@ -52,11 +52,12 @@ CopyMerge MergeConflictCopy(TPassList& list, std::span<const TPassListEntry> cop
                             const MergeBase* base);
 
 // The same with the base chosen among the versions kept of the data file
-// (ChooseMergeBase): `dataFile` is the data file as read, its password and
-// its modification time (its entries are the list's, and need not be given);
-// `copy` the copy opened with `copyPassword` (as its header stores it).
-// Throws std::bad_alloc, the list then as it was.
-CopyMerge MergeConflictCopy(TPassList& list, MergeSide dataFile, const CopyOpening& copy,
+// (ChooseMergeBase): `dataFile` is the data file as read, its own entries
+// (not the list's, which may hold changes made since, or copies merged
+// before), its password and its modification time; `copy` the copy opened
+// with `copyPassword` (as its header stores it). Throws std::bad_alloc, the
+// list then as it was.
+CopyMerge MergeConflictCopy(TPassList& list, const MergeSide& dataFile, const CopyOpening& copy,
                             std::span<const char, MasterPasswordSize> copyPassword,
                             const FileVersions& versions);
 

@@ -59,7 +59,7 @@
 // One side of the merge.
 struct MergeSide {
     std::span<const std::uint8_t> File;                 // its bytes, sealed, as read
-    std::span<const TPassListEntry> Entries;            // its entries, opened
+    std::span<const TPassListEntry> Entries;            // File's own entries, opened
     std::span<const char, MasterPasswordSize> Password; // as its header stores it (padded)
     std::int64_t ModifiedNs = 0; // its modification time, ns since the epoch; 0: not known
 };
