@@ -35,8 +35,13 @@ struct Copy {
     const Password* OpenedWith = nullptr;
     CopyMerge Merged;
     bool Removed = false;
-    // Opened with a password other than the data file's: kept, whatever else.
+    // Opened with a password other than the data file's, and the versions do
+    // not tell which is newer: kept, whatever else.
     bool OtherPassword = false;
+    // Its password is the newer one, and the merged file is sealed under it.
+    bool PasswordTaken = false;
+    // Its password is older than the data file's, which stays.
+    bool PasswordOlder = false;
 };
 
 // `path` as a word of a shell command line.
@@ -141,6 +146,26 @@ CommandOutcome CopiesToMerge(const CliArguments& arguments, std::vector<Copy>& c
     return {};
 }
 
+// The password the merged file is sealed under: the data file's, or a
+// copy's that the versions show is newer. A copy under a password that is
+// neither that one nor older is kept (OtherPassword).
+const Password* NewerPassword(const Password& master, std::vector<Copy>& copies) {
+    const Password* newer = &master;
+    for (Copy& copy : copies) {
+        if (copy.Merged.Password == CopyPasswordAge::Newer &&
+            (newer == &master || newer == copy.OpenedWith)) {
+            newer = copy.OpenedWith;
+        }
+    }
+    for (Copy& copy : copies) {
+        copy.PasswordTaken = newer != &master && copy.OpenedWith == newer;
+        copy.PasswordOlder = newer == &master && copy.Merged.Password == CopyPasswordAge::Older;
+        copy.OtherPassword =
+            copy.OpenedWith != newer && copy.OpenedWith != &master && !copy.PasswordOlder;
+    }
+    return newer;
+}
+
 // Removes the merged copies; the first failure is the command's error line.
 CommandOutcome RemoveCopies(const std::string& path, std::vector<Copy>& copies) {
     CommandOutcome outcome;
@@ -163,7 +188,9 @@ std::string CopyLine(const std::string& path, const Copy& copy, bool dryRun) {
                              : copy.Removed ? CopyMergeEnd::Removed
                                             : CopyMergeEnd::Kept;
     const CopyMerge& merged = copy.Merged;
-    std::string line = CopyMergedSentence(path, copy.Found.Path, merged.NothingNew, end);
+    // A newer master password is news, whatever the entries.
+    const bool nothingNew = merged.NothingNew && !copy.PasswordTaken;
+    std::string line = CopyMergedSentence(path, copy.Found.Path, nothingNew, end);
     if (!merged.NothingNew) {
         const std::string note = MergeNote(
             merged.Merge, merged.BaseKnown ? MergeNoteKind::Copy : MergeNoteKind::CopyWithoutBase,
@@ -172,6 +199,9 @@ std::string CopyLine(const std::string& path, const Copy& copy, bool dryRun) {
     }
     if (copy.OtherPassword && !dryRun) {
         line += " " + CopyUnderOtherPasswordSentence(path, copy.Found.Path, ShownIn::ErrorLine);
+    }
+    if (copy.PasswordTaken || copy.PasswordOlder) {
+        line += " " + NewerPasswordSentence(path, copy.PasswordTaken, dryRun);
     }
     return Escaped(line) + "\n";
 }
@@ -205,7 +235,6 @@ CommandOutcome RunMerge(const CommandContext& context) {
         if (CommandOutcome opened = OpenCopy(context, file.Master, typed, copy); !opened.IsOk()) {
             return opened;
         }
-        copy.OtherPassword = copy.OpenedWith != &file.Master;
     }
 
     const FileVersions versions = FileVersions::For(path);
@@ -221,6 +250,10 @@ CommandOutcome RunMerge(const CommandContext& context) {
             MergeConflictCopy(file.List, dataFile, copy.Opened, copy.OpenedWith->Span(), versions);
         changed = changed || !copy.Merged.NothingNew;
     }
+    // A master password changed on one side while apart: the newer stays,
+    // where the versions tell which it is.
+    const Password* sealUnder = NewerPassword(file.Master, copies);
+    changed = changed || sealUnder != &file.Master;
     if (dryRun) {
         std::string lines;
         for (const Copy& copy : copies) {
@@ -230,7 +263,7 @@ CommandOutcome RunMerge(const CommandContext& context) {
     }
     // With nothing to save, the copies still go only while the file is the one read.
     if (CommandOutcome saved =
-            changed ? ReplaceOpened(path, file, file.Master.Span(), file.List, VersionHow::Merged)
+            changed ? ReplaceOpened(path, file, sealUnder->Span(), file.List, VersionHow::Merged)
                     : HoldOpened(path, file);
         !saved.IsOk()) {
         return saved;

@@ -235,4 +235,54 @@ TEST_F(OpenConflictCopyTest, ACopyOfThisComputersOwnVersionRemovesNothingTheList
     }
 }
 
+// A master password changed on one side while apart: the base the versions
+// give opens with the older one, so the side under the other changed it.
+TEST_F(OpenConflictCopyTest, TheVersionsTellWhoseMasterPasswordIsNewer) {
+    const FileVersions versions(PathIn("versions"));
+    const auto seal = [&](const char* name, const std::string& password, const Names& names) {
+        SaveEntries(PathIn(name), password, Make(names));
+        DataFileImage image;
+        EXPECT_TRUE(ReadDataFileImage(PathIn(name), image));
+        return image;
+    };
+    const DataFileImage old = seal("old.dat", "Sesame", {"a/1"});
+    versions.RecordWritten(old, nullptr, VersionProgram::Cli);
+    const DataFileImage changed = seal("changed.dat", "Newer", {"a/1"}); // passwd, here
+    versions.RecordWritten(changed, &old, VersionProgram::Cli);
+    struct Case {
+        const char* What;
+        const char* DataFile;
+        std::string DataPassword;
+        const char* Copy;
+        std::string CopyPassword;
+        CopyPasswordAge Expected;
+    };
+    seal("there.dat", "Sesame", {"a/1", "b/1"});      // the other side's add
+    seal("unknown-new.dat", "Other", {"a/1", "c/1"}); // kept nowhere
+    const Case cases[] = {
+        {"the copy's side changed it", "there.dat", "Sesame", "changed.dat", "Newer",
+         CopyPasswordAge::Newer},
+        {"the data file's side changed it", "changed.dat", "Newer", "there.dat", "Sesame",
+         CopyPasswordAge::Older},
+        {"no version tells", "there.dat", "Sesame", "unknown-new.dat", "Other",
+         CopyPasswordAge::NotKnown},
+        {"one password", "there.dat", "Sesame", "old.dat", "Sesame", CopyPasswordAge::Same},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        auto password = TypedPassword(c.DataPassword);
+        DataFileImage image;
+        TPassList list;
+        ASSERT_TRUE(OpenWithPassword(PathIn(c.DataFile), password, image, &list).IsOpen());
+        const std::vector<TPassListEntry> entries(ListEntries(list).begin(),
+                                                  ListEntries(list).end());
+        auto copyPassword = TypedPassword(c.CopyPassword);
+        const CopyOpening copy = OpenConflictCopy(PathIn(c.Copy), copyPassword);
+        ASSERT_TRUE(copy.IsOpen());
+        const MergeSide dataFile{image.View(), entries, password, ModifiedNsOf(PathIn(c.DataFile))};
+        EXPECT_EQ(MergeConflictCopy(list, dataFile, copy, copyPassword, versions).Password,
+                  c.Expected);
+    }
+}
+
 } // namespace
