@@ -206,6 +206,32 @@ std::string CopyLine(const std::string& path, const Copy& copy, bool dryRun) {
     return Escaped(line) + "\n";
 }
 
+std::string CopyLines(const std::string& path, const std::vector<Copy>& copies, bool dryRun) {
+    std::string lines;
+    for (const Copy& copy : copies) {
+        lines += CopyLine(path, copy, dryRun);
+    }
+    return lines;
+}
+
+// Merges every copy into the opened file's list; true when the list changed.
+bool MergeCopies(const std::string& path, OpenedDataFile& file, std::vector<Copy>& copies) {
+    const FileVersions versions = FileVersions::For(path);
+    // The file's own entries, whatever the copies merged before add to the list.
+    const std::span<const TPassListEntry> listed = ListEntries(file.List);
+    EntryBuffer read(listed.size());
+    std::copy(listed.begin(), listed.end(), read.Data());
+    const MergeSide dataFile{file.File.Image.View(), read.View(), file.Master.Span(),
+                             ModifiedNsOf(path)};
+    bool changed = false;
+    for (Copy& copy : copies) {
+        copy.Merged =
+            MergeConflictCopy(file.List, dataFile, copy.Opened, copy.OpenedWith->Span(), versions);
+        changed = changed || !copy.Merged.NothingNew;
+    }
+    return changed;
+}
+
 } // namespace
 
 CommandOutcome RunMerge(const CommandContext& context) {
@@ -237,43 +263,24 @@ CommandOutcome RunMerge(const CommandContext& context) {
         }
     }
 
-    const FileVersions versions = FileVersions::For(path);
-    // The file's own entries, whatever the copies merged before add to the list.
-    const std::span<const TPassListEntry> listed = ListEntries(file.List);
-    EntryBuffer read(listed.size());
-    std::copy(listed.begin(), listed.end(), read.Data());
-    const MergeSide dataFile{file.File.Image.View(), read.View(), file.Master.Span(),
-                             ModifiedNsOf(path)};
-    bool changed = false;
-    for (Copy& copy : copies) {
-        copy.Merged =
-            MergeConflictCopy(file.List, dataFile, copy.Opened, copy.OpenedWith->Span(), versions);
-        changed = changed || !copy.Merged.NothingNew;
-    }
+    const bool changed = MergeCopies(path, file, copies);
     // A master password changed on one side while apart: the newer stays,
     // where the versions tell which it is.
     const Password* sealUnder = NewerPassword(file.Master, copies);
-    changed = changed || sealUnder != &file.Master;
     if (dryRun) {
-        std::string lines;
-        for (const Copy& copy : copies) {
-            lines += CopyLine(path, copy, true);
-        }
-        return WriteOutput(context, lines + "Nothing was written (--dry-run).\n");
+        return WriteOutput(context,
+                           CopyLines(path, copies, true) + "Nothing was written (--dry-run).\n");
     }
     // With nothing to save, the copies still go only while the file is the one read.
     if (CommandOutcome saved =
-            changed ? ReplaceOpened(path, file, sealUnder->Span(), file.List, VersionHow::Merged)
-                    : HoldOpened(path, file);
+            changed || sealUnder != &file.Master
+                ? ReplaceOpened(path, file, sealUnder->Span(), file.List, VersionHow::Merged)
+                : HoldOpened(path, file);
         !saved.IsOk()) {
         return saved;
     }
     // Only now that the merged file is in place may a copy go.
     const CommandOutcome removed = arguments.Keep ? CommandOutcome{} : RemoveCopies(path, copies);
-    std::string lines;
-    for (const Copy& copy : copies) {
-        lines += CopyLine(path, copy, false);
-    }
-    WriteNote(context, lines);
+    WriteNote(context, CopyLines(path, copies, false));
     return removed;
 }
