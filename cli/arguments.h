@@ -5,6 +5,7 @@
 // a value, what it sets), a new command one row of Commands.
 
 #include "data_file.h"
+#include "password_generator.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -39,8 +40,6 @@ enum class FileFormat : std::uint8_t { Csv, Xml };
 // show -a: one field alone, or the whole entry; clip -a: the password unless username.
 enum class ShowField : std::uint8_t { All, Account, Username, Password, Notes };
 
-inline constexpr std::size_t DefaultGeneratedLength = 20;
-inline constexpr std::size_t MaxGeneratedLength = 31; // what a password field holds
 inline constexpr int StandardInput = 0;
 // export -o: the name that stands for standard output.
 inline constexpr std::string_view StandardOutputName = "-";
