@@ -172,13 +172,15 @@ TEST(Frame, MenuItemsAreNamedWithoutTheirShortcuts) {
     TTestApp app;
     user.OnMainWindow([&](WindowView& frame) {
         EXPECT_EQ(AccessibleItems(frame, "&File"),
-                  (std::vector<TAccessibleItem>{{"Save", "Ctrl+S"}, {"Exit", "Alt+x"}}));
+                  (std::vector<TAccessibleItem>{
+                      {"Save", "Ctrl+S"}, {"Lock", "Ctrl+L"}, {"Exit", "Alt+x"}}));
         EXPECT_EQ(AccessibleItems(frame, "&Edit"),
                   (std::vector<TAccessibleItem>{{"Copy User Name", "Ctrl+B"},
                                                 {"Copy Password", "Ctrl+C"}}));
         EXPECT_EQ(AccessibleItems(frame, "&Options"),
                   (std::vector<TAccessibleItem>{{"Confirm Remove", "Alt+C"},
                                                 {"Auto-Save on Quit", "Alt+A"},
+                                                {"Lock After...", "Alt+L"},
                                                 {"Change Password...", "Alt+P"}}));
         frame.PickMenu(901);
     });
