@@ -12,6 +12,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "account_owner.h"
@@ -40,6 +41,9 @@ enum TMainCommand : int {
     CM_COPY_USERNAME = 905,
     CM_COPY_PASSWORD = 906,
     CM_SAVE = 907,
+    CM_FIND = 908,
+    CM_FIND_NEXT = 909,
+    CM_FIND_PREVIOUS = 910,
     CM_ABOUT = 24346,
     IDC_ADD = 101,
     IDC_REMOVE = 102,
@@ -117,6 +121,12 @@ public:
     // File > Save: SaveData as Quit's Yes runs it, the window kept open and
     // the list marked as saved.
     void SaveCommand();
+    // Edit > Find: the find dialog over the list. F3 and Shift+F3 look for
+    // its last text again, forward and back, round the list's end; without a
+    // text yet they open the dialog.
+    void FindCommand();
+    void FindNextCommand();
+    void FindPreviousCommand();
     void Quit();
     void ToggleConfirmRemove();
     void ToggleAutoSave();
@@ -200,6 +210,13 @@ private:
     // The master password is the one another program gave pass.dat, taken
     // at a merge under it; the save's note says so.
     bool TookTheirPassword = false;
+
+    // Selects the next (or previous) row after the selected one whose entry
+    // holds `text`, going round the end; false when no entry holds it.
+    bool FindEntry(std::string_view text, bool forward);
+    void FindAgain(bool forward);
+    // What Find looked for last.
+    std::string FindText;
 
     // Escape: the main window is no dialog to end.
     void IgnoreCancel() {}

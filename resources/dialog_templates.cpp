@@ -122,6 +122,17 @@ constexpr TControlTemplate AddEditControls[] = {
     {C::Static, IDC_STATIC, "Notes", 9, 57, 32, 8, Label},
 };
 
+// Find: the text in 501; Find Next is the default, so Enter looks again and
+// the dialog stays. 504 says when nothing holds the text.
+constexpr TControlTemplate FindControls[] = {
+    {C::Edit, 501, "", 42, 7, 110, 12, Edit | ES_AUTOHSCROLL},
+    {C::Button, 502, "Find Next", 160, 6, 56, 14, DefPushButton},
+    {C::Button, 503, "Find Previous", 160, 23, 56, 14, PushButton},
+    {C::Button, IDCANCEL, "Close", 160, 40, 56, 14, PushButton},
+    {C::Static, IDC_STATIC, "Look for", 6, 9, 34, 8, Label},
+    {C::Static, 504, "", 6, 25, 146, 26, Label},
+};
+
 } // namespace
 
 const TDialogTemplate DialogMain = {"DIALOG_MAIN", nullptr,    145,        92, 207,
@@ -177,3 +188,5 @@ const TDialogTemplate DialogConflictCopy = {"DIALOG_CONFLICT_COPY",
                                             DialogFont,
                                             8,
                                             ConflictCopyControls};
+const TDialogTemplate DialogFind = {"DIALOG_FIND",    "Find",     150, 110,         222, 60,
+                                    ModalDialogStyle, DialogFont, 8,   FindControls};

@@ -2,8 +2,8 @@
 // scripts/screenshots under a real X server with a window manager, so that
 // the pictures show the title bars; offscreen it draws the windows alone):
 //   screenshots OUTDIR
-// Writes main_window.png, copy_note.png, live_change.png and add_edit_dialog.png (the
-// README's), and
+// Writes main_window.png, copy_note.png, live_change.png, add_edit_dialog.png and
+// find_dialog.png (the README's), and find_nothing.png,
 // welcome.png, enter_password.png, change_password.png, about.png,
 // refused_character.png, save_question.png, other_password.png,
 // save_over_question.png, conflict_copy.png, copy_password.png and
@@ -111,6 +111,19 @@ void LaterRun() {
         WriteSamples("Insurance"); // as wardlock-cli add would, while the window waits
         main.Pause(1000);
         Picture(main, "live_change.png");
+        main.PickMenu(CM_FIND);
+    });
+    user.OnDialog("DIALOG_FIND", [](WindowView& dialog) {
+        dialog.Type(501, "drawer");
+        dialog.Press("Enter");
+        Picture(dialog, "find_dialog.png");
+        dialog.ClearText(501);
+        dialog.Type(501, "nowhere");
+        dialog.Press("Enter");
+        Picture(dialog, "find_nothing.png");
+        dialog.Press("Esc");
+    });
+    user.OnMainWindow([](WindowView& main) {
         main.ClickRow(IDC_ACCOUNTS, 3);
         main.Click(IDC_EDIT);
     });
