@@ -8,6 +8,7 @@
 #include "button.h"
 #include "change_password_dialog.h"
 #include "dirty_flag.h"
+#include "failure_sentence.h"
 #include "frame_window.h"
 #include "list_box.h"
 #include "menu.h"
@@ -148,6 +149,9 @@ void TMainWindow::Quit() {
 void TMainWindow::SaveCommand() {
     if (SaveData()) {
         DirtyFlag = 0;
+        constexpr int savedNoteSeconds = 5;
+        ListBox->ShowNote(SavedSentence(DataFileName, PassList.Count(), LastSaveWrote).c_str(),
+                          savedNoteSeconds);
     }
 }
 

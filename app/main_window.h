@@ -119,7 +119,7 @@ public:
     void CopyUserName();
     void CopyPassword();
     // File > Save: SaveData as Quit's Yes runs it, the window kept open and
-    // the list marked as saved.
+    // the list marked as saved; a note beside the list says what it saved.
     void SaveCommand();
     // Edit > Find: the find dialog over the list. F3 and Shift+F3 look for
     // its last text again, forward and back, round the list's end; without a
@@ -207,6 +207,9 @@ private:
     DataFileSession Session;
     TFileWatcher* Watcher = nullptr;
     bool SavingNow = false;
+    // The last save that succeeded wrote pass.dat (rather than finding it
+    // holding the list already).
+    bool LastSaveWrote = false;
     // The master password is the one another program gave pass.dat, taken
     // at a merge under it; the save's note says so.
     bool TookTheirPassword = false;

@@ -324,9 +324,11 @@ bool TMainWindow::SaveData() {
     case TSaveStep::NotSaved:
         return false;
     case TSaveStep::LeftAlone:
+        LastSaveWrote = false;
         WriteSettings();
         return true;
     case TSaveStep::Saved:
+        LastSaveWrote = true;
         WriteSettings();
         TellSaved(saved, merges);
         RemoveMergedCopies();
@@ -379,10 +381,9 @@ bool TMainWindow::DataFileChanged() {
 
 void TMainWindow::TellLiveChange(const FileCheck& check) {
     if (check.Change != FileChange::None) {
-        // Inside the list, long enough to read a merge's details; it hides no menu.
-        constexpr int liveNoteSeconds = 10;
-        ListBox->ShowNote(FileChangeSentence(check, ChangeMoment::WhileOpen).c_str(),
-                          liveNoteSeconds);
+        // Inside the list, until the user has acted in the window: a user who
+        // was not looking still learns of it.
+        ListBox->ShowLastingNote(FileChangeSentence(check, ChangeMoment::WhileOpen).c_str());
     }
 }
 

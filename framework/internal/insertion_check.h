@@ -17,6 +17,7 @@
 // is what the insertion replaces).
 
 #include <QString>
+#include <functional>
 
 class QKeyEvent;
 class QWidget;
@@ -77,3 +78,13 @@ void KeepControlNote(QWidget* window, const QString& note, int milliseconds);
 // note that stays a while, so that it hides neither the menu bar nor a
 // button.
 void PlaceControlNoteInside(QWidget* control, const QString& note);
+
+// Keeps the note that says `note` in `window` until the user acts in that
+// window (a key, a click) after now, rather than for a time. A click on the
+// note itself also runs `clicked`, when given, once the note has gone.
+void KeepControlNoteUntilInput(QWidget* window, const QString& note,
+                               std::function<void()> clicked = {});
+// The note's text with at most `lines` lines inside `control` (as
+// PlaceControlNoteInside wraps it): the whole text when it fits, else its
+// first sentence (up to a full stop and a space, outside quotes) and `more`.
+QString NoteFitting(QWidget* control, const QString& text, int lines, const QString& more);

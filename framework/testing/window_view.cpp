@@ -452,6 +452,13 @@ TViewRect WindowView::NoteRect() const {
     return {rect.x(), rect.y(), rect.width(), rect.height()};
 }
 
+void WindowView::ClickNote() {
+    if (const QLabel* note = ShownNote(Widget())) {
+        QTest::mouseClick(const_cast<QLabel*>(note), Qt::LeftButton);
+        Settle();
+    }
+}
+
 int BeepsHeard() {
     return BeepCount();
 }

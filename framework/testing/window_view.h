@@ -130,6 +130,8 @@ public:
     std::string Note() const;
     // Where that note stands; empty when none is shown.
     TViewRect NoteRect() const;
+    // A click on the note shown in the window (nothing when none is shown).
+    void ClickNote();
     // Selects all of the control's text and deletes it, by the keyboard.
     void ClearText(int id);
     // Clicks a control with the mouse (a push button is pressed).
