@@ -22,6 +22,7 @@
 #include "pad_password.h"
 #include "pass_list.h"
 #include "password_check.h"
+#include "safe_replace.h"
 #include "tcrypt.h"
 
 #include <benchmark/benchmark.h>
@@ -194,14 +195,22 @@ BENCHMARK(BM_FloorEncryptDirect);
 
 // The threads a load or save may use: `threads` of them, 0 for one per core.
 // The plain load and save benchmarks stay on one core, the floor's terms.
-void UseThreads(benchmark::State& state, std::size_t threads) {
-    SetBlockThreadLimit(threads);
-    state.counters["runs"] = static_cast<double>(BlockRunsFor(state.range(0) + 1));
-}
+// The block threads a benchmark may use, for as long as it runs: the others
+// keep the default (every core).
+class UseThreads {
+public:
+    UseThreads(benchmark::State& state, std::size_t threads) {
+        SetBlockThreadLimit(threads);
+        state.counters["runs"] = static_cast<double>(BlockRunsFor(state.range(0) + 1));
+    }
+    ~UseThreads() { SetBlockThreadLimit(0); }
+    UseThreads(const UseThreads&) = delete;
+    UseThreads& operator=(const UseThreads&) = delete;
+};
 
 void LoadFile(benchmark::State& state, const std::string& path, std::size_t threads = 1) {
     const auto entries = static_cast<std::size_t>(state.range(0));
-    UseThreads(state, threads);
+    const UseThreads use(state, threads);
     for (auto _ : state) {
         TPassList list;
         const DataFileResult result = LoadData(path, Password(), list);
@@ -234,7 +243,7 @@ BENCHMARK(BM_LoadReversed)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTi
 // wall-clock time, so the wait for the disk counts.
 void SaveFile(benchmark::State& state, std::size_t threads) {
     const auto entries = static_cast<std::size_t>(state.range(0));
-    UseThreads(state, threads);
+    const UseThreads use(state, threads);
     TPassList list;
     FillList(list, entries);
     const std::string path = BenchDirectory() + "/save-" + std::to_string(entries) + ".dat";
@@ -375,6 +384,27 @@ void BM_SaveOnThreads(benchmark::State& state) {
     SaveFile(state, static_cast<std::size_t>(state.range(1)));
 }
 BENCHMARK(BM_SaveOnThreads)->Apply(ThreadArgs);
+
+// The floor under a save that no thread can lower: the same number of bytes
+// written, flushed to disk and renamed in, with no sealing.
+void BM_ReplaceUnsealed(benchmark::State& state) {
+    const auto entries = static_cast<std::size_t>(state.range(0));
+    const std::vector<std::uint8_t> bytes((entries + 1) * DataBlockSize, 0x5a);
+    const std::string path = BenchDirectory() + "/unsealed-" + std::to_string(entries) + ".dat";
+    for (auto _ : state) {
+        if (!ReplaceFile(path, bytes)) {
+            state.SkipWithError("replace failed");
+            break;
+        }
+    }
+    PerBlock(state, entries + 1);
+}
+BENCHMARK(BM_ReplaceUnsealed)
+    ->Arg(128)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // A merging save as the file session makes it, against a plain save of the
 // same file. Three sides: the base (what was loaded, kept as a MergeBase),

@@ -262,7 +262,7 @@ DataFileResult OpenImageIntoList(std::span<const std::uint8_t> file, const std::
         return result;
     }
     try {
-        if (!list.InsertMany(entries.View())) {
+        if (!list.InsertMany(std::move(entries))) {
             return Failure(DataFileOutcome::ListFull, Status::Failure("the account list is full"));
         }
     } catch (const std::bad_alloc&) {

@@ -88,6 +88,20 @@ bool TPassList::InsertMany(std::span<const TPassListEntry> entries) {
     return true;
 }
 
+bool TPassList::InsertMany(EntryBuffer&& entries) {
+    const std::span<const TPassListEntry> view = entries.View();
+    const bool adopt = EntryCount == 0 && Step != 0 && view.size() > Capacity() &&
+                       std::is_sorted(view.begin(), view.end(), SortsBefore);
+    if (!adopt) {
+        const bool fits = InsertMany(view);
+        entries.Release();
+        return fits;
+    }
+    Slots = std::move(entries); // wipes the old, empty slots
+    EntryCount = Slots.Size();
+    return true;
+}
+
 bool TPassList::RemoveAt(std::size_t position) {
     if (position >= Capacity()) {
         return false;

@@ -38,6 +38,11 @@ public:
     // sort and a merge instead of a scan per entry. `entries` must not lie in
     // this list. Same results and failures as Insert.
     bool InsertMany(std::span<const TPassListEntry> entries);
+    // The same for entries held in a buffer of their own (a load's): when the
+    // list is empty, grows and `entries` are in order, the buffer becomes the
+    // list's slots instead of being copied (its capacity is then the count;
+    // growth goes on by the step). `entries` is empty afterwards.
+    bool InsertMany(EntryBuffer&& entries);
 
     // False for a position at or beyond the capacity; a position at or beyond
     // the count changes nothing. Later entries move down one place.

@@ -32,7 +32,7 @@ CliRun RunAs(uid_t uid, const std::string& dir, const std::vector<std::string>& 
                                      std::string("ASAN_OPTIONS=") +
                                          (asan != nullptr ? std::string(asan) + ":" : "") +
                                          "detect_leaks=0",
-                                     WARDLOCK_CLI};
+                                     ProgramOtherUsersCanRun(WARDLOCK_CLI)};
     full.insert(full.end(), args.begin(), args.end());
     return RunProgram("/usr/bin/setpriv", dir, full, input);
 }

@@ -3,6 +3,7 @@
 // makes them, and the shown characters kept beside the bytes. No Qt here.
 
 #include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
@@ -186,6 +187,9 @@ TEST(SecretLine, CopiesAtMostTheBufferLessItsTerminator) {
 
 // Run by the test below in a child process: two lines, as a dialog has them.
 TEST(SecretLineChild, MakesTwoLines) {
+    if (std::getenv("WARDLOCK_SECRET_LINE_CHILD") == nullptr) {
+        GTEST_SKIP() << "run by SecretLine.SaysOnceWhenItCannotLockItsMemory";
+    }
     SecretLine first(true);
     SecretLine second(false);
     first.SetText("secret");
@@ -196,8 +200,8 @@ std::string RunChild(const std::string& prefix) {
     char self[4096] = {};
     const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
     EXPECT_GT(length, 0);
-    const std::string command =
-        prefix + " '" + self + "' --gtest_filter=SecretLineChild.MakesTwoLines 2>&1";
+    const std::string command = prefix + " env WARDLOCK_SECRET_LINE_CHILD=1 '" + self +
+                                "' --gtest_filter=SecretLineChild.MakesTwoLines 2>&1";
     std::string output;
     if (FILE* child = popen(command.c_str(), "r")) {
         char chunk[512];

@@ -197,6 +197,43 @@ TEST_P(StorePassListBulk, InsertManyEqualsInsertingOneByOne) {
     EXPECT_EQ(bulk.Capacity(), single.Capacity());
 }
 
+// A load's buffer gives the same list, taken over or copied.
+TEST_P(StorePassListBulk, InsertManyFromABufferEqualsInsertingOneByOne) {
+    const BulkCase c = GetParam();
+    std::vector<TPassListEntry> added = RandomEntries(c.Added, 2);
+    if (c.Order != Arrangement::Random) {
+        std::stable_sort(added.begin(), added.end(), SortsBefore);
+    }
+    if (c.Order == Arrangement::Reversed) {
+        std::reverse(added.begin(), added.end());
+    }
+    TPassList single;
+    TPassList bulk;
+    for (const TPassListEntry& e : RandomEntries(c.Present, 1)) {
+        single.Insert(e);
+        bulk.Insert(e);
+    }
+    for (const TPassListEntry& e : added) {
+        single.Insert(e);
+    }
+    EntryBuffer buffer(added.size());
+    std::copy(added.begin(), added.end(), buffer.Data());
+    ASSERT_TRUE(bulk.InsertMany(std::move(buffer)));
+    EXPECT_EQ(buffer.Size(), 0u);
+    EXPECT_EQ(Contents(bulk), Contents(single));
+    bulk.Insert(MakeEntry("zz-after", "x")); // the list still grows
+    single.Insert(MakeEntry("zz-after", "x"));
+    EXPECT_EQ(Contents(bulk), Contents(single));
+}
+
+TEST(StorePassList, AListThatNeverGrowsRefusesABufferTooBigForIt) {
+    TPassList list(2, 0);
+    EntryBuffer buffer(3);
+    EXPECT_FALSE(list.InsertMany(std::move(buffer)));
+    EXPECT_EQ(list.Count(), 0u);
+    EXPECT_EQ(list.Capacity(), 2u);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Store, StorePassListBulk,
     testing::Values(BulkCase{0, 0, Arrangement::Random}, BulkCase{0, 1, Arrangement::Random},

@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <map>
 
 namespace {
 
@@ -79,4 +83,67 @@ std::string PlantLink(const std::string& link, uid_t linkOwner, uid_t fileOwner,
     step("symlink", ::symlink(target.c_str(), link.c_str()));
     step("lchown", ::lchown(link.c_str(), linkOwner, linkOwner));
     return link;
+}
+
+namespace {
+
+// True when others may pass through every folder above `path`.
+bool OthersCanReach(const std::filesystem::path& path) {
+    for (std::filesystem::path dir = path.parent_path(); !dir.empty(); dir = dir.parent_path()) {
+        struct stat info {};
+        if (::stat(dir.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0) {
+            return false;
+        }
+        if (dir == dir.root_path()) {
+            break;
+        }
+    }
+    return true;
+}
+
+// The folder of the copies, removed when the test process ends.
+class CopiesFolder {
+public:
+    CopiesFolder() {
+        char name[] = "/tmp/wardlock-programs-XXXXXX";
+        if (::mkdtemp(name) != nullptr) {
+            Path = name;
+            ::chmod(name, 0755); // entered by the other users, written by none
+        }
+    }
+    ~CopiesFolder() {
+        if (!Path.empty() && ::getpid() == Owner) {
+            std::error_code ignored;
+            std::filesystem::remove_all(Path, ignored);
+        }
+    }
+    CopiesFolder(const CopiesFolder&) = delete;
+    CopiesFolder& operator=(const CopiesFolder&) = delete;
+
+    std::string Path;
+
+private:
+    pid_t Owner = ::getpid();
+};
+
+} // namespace
+
+std::string ProgramOtherUsersCanRun(const std::string& program) {
+    const std::filesystem::path path = std::filesystem::absolute(program);
+    if (OthersCanReach(path)) {
+        return path.string();
+    }
+    static std::map<std::string, std::string> copies;
+    if (const auto found = copies.find(path.string()); found != copies.end()) {
+        return found->second;
+    }
+    static const CopiesFolder folder;
+    const std::string copy = folder.Path + "/" + path.filename().string();
+    std::error_code error;
+    std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing,
+                               error);
+    EXPECT_FALSE(error) << "cannot copy " << path << " to " << copy << ": " << error.message();
+    ::chmod(copy.c_str(), 0755);
+    copies[path.string()] = copy;
+    return copy;
 }

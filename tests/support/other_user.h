@@ -25,3 +25,9 @@ std::string RunAsUser(uid_t uid, const std::function<std::string()>& body);
 // its line. Giving files away needs root.
 std::string PlantLink(const std::string& link, uid_t linkOwner, uid_t fileOwner,
                       const std::string& text, CallSite caller = {});
+
+// `program` where another user can run it: the program itself when every
+// folder above it lets others through, otherwise a copy in a folder under
+// /tmp that others may enter but not write, made once per test process and removed
+// at its exit. A checkout in a 0700 home folder is the usual case.
+std::string ProgramOtherUsersCanRun(const std::string& program);
