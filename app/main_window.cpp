@@ -150,8 +150,11 @@ void TMainWindow::SaveCommand() {
     if (SaveData()) {
         DirtyFlag = 0;
         constexpr int savedNoteSeconds = 5;
-        ListBox->ShowNote(SavedSentence(DataFileName, PassList.Count(), LastSaveWrote).c_str(),
-                          savedNoteSeconds);
+        std::string text = SavedSentence(DataFileName, PassList.Count(), LastSaveWrote);
+        if (!SaveNote.empty()) {
+            text += " " + SaveNote;
+        }
+        ListBox->ShowNote(text.c_str(), SaveNote.empty() ? savedNoteSeconds : SaveNoteSeconds);
     }
 }
 

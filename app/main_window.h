@@ -210,6 +210,10 @@ private:
     // The last save that succeeded wrote pass.dat (rather than finding it
     // holding the list already).
     bool LastSaveWrote = false;
+    // What the last save said beside the list while it ran, to be read a
+    // while: File > Save's note keeps it behind its own.
+    std::string SaveNote;
+    static constexpr int SaveNoteSeconds = 10;
     // The master password is the one another program gave pass.dat, taken
     // at a merge under it; the save's note says so.
     bool TookTheirPassword = false;

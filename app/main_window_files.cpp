@@ -128,9 +128,8 @@ Status TMainWindow::BeginSave() {
     // Once a run; a note, not a box: the lock is held until the save is done.
     static bool toldNoFileLocks = false;
     if (begun && !Session.LockFile().empty() && !toldNoFileLocks) {
-        constexpr int noteSeconds = 10;
-        ListBox->ShowNote(NoFileLocksSentence(DataFileName, Session.LockFile()).c_str(),
-                          noteSeconds);
+        SaveNote = NoFileLocksSentence(DataFileName, Session.LockFile());
+        ListBox->ShowNote(SaveNote.c_str(), SaveNoteSeconds);
         toldNoFileLocks = true;
     }
     return begun;
@@ -307,6 +306,7 @@ bool TMainWindow::SaveData() {
     DataFileResult saved;
     TSaveStep step = TSaveStep::Again;
     SavingNow = true;
+    SaveNote.clear();
     try {
         for (int attempt = 0; attempt < MaxSaveAttempts && step == TSaveStep::Again; ++attempt) {
             step = TrySave(merges, saved);

@@ -22,7 +22,9 @@ namespace {
 constexpr int NoteMilliseconds = 4000;
 
 int Beeps = 0;
-QString LastNote;
+// The notes shown last, the newest at the back; a few, for tests.
+constexpr qsizetype RecentNotesKept = 16;
+QStringList RecentNotes;
 
 bool IsLineBreak(QChar character) {
     return character == QLatin1Char('\n') || character == QChar::ParagraphSeparator ||
@@ -364,7 +366,10 @@ void ShowControlNote(QWidget* control, const QString& note, bool untilFocusMoves
     if (label == nullptr) {
         label = MakeNote(window);
     }
-    LastNote = note;
+    RecentNotes.push_back(note);
+    if (RecentNotes.size() > RecentNotesKept) {
+        RecentNotes.pop_front();
+    }
     // A new note is timed again, whatever the one before it was kept for.
     delete label->findChild<QObject*>(QLatin1String(UntilInputName));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -387,7 +392,11 @@ int BeepCount() {
 }
 
 QString LastControlNote() {
-    return LastNote;
+    return RecentNotes.isEmpty() ? QString() : RecentNotes.back();
+}
+
+QStringList RecentControlNotes() {
+    return RecentNotes;
 }
 
 void KeepControlNote(QWidget* window, const QString& note, int milliseconds) {

@@ -17,6 +17,7 @@
 // is what the insertion replaces).
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QKeyEvent;
@@ -65,6 +66,8 @@ void ShowControlNote(QWidget* control, const QString& note, bool untilFocusMoves
 inline constexpr const char* ControlNoteName = "wardlock-control-note";
 // The note shown last in any window, even one that has gone since; for tests.
 QString LastControlNote();
+// The last few notes shown in any window, the newest last; for tests.
+QStringList RecentControlNotes();
 
 // The program's beep; counted, so that tests can hear it.
 void Beep();

@@ -467,6 +467,14 @@ std::string LastNoteShown() {
     return LastControlNote().toStdString();
 }
 
+std::vector<std::string> RecentNotesShown() {
+    std::vector<std::string> notes;
+    for (const QString& note : RecentControlNotes()) {
+        notes.push_back(note.toStdString());
+    }
+    return notes;
+}
+
 void WindowView::ClearText(int id) {
     QWidget* control = RequireControl(*this, id);
     if (control == nullptr) {

@@ -199,6 +199,8 @@ int BeepsHeard();
 // The note shown last beside any control, even in a window that has gone
 // since, UTF-8; "" when none was shown yet.
 std::string LastNoteShown();
+// The last few notes shown (at most 16), the newest last, UTF-8.
+std::vector<std::string> RecentNotesShown();
 
 // A picture of any window (the whole top-level window that holds it).
 bool SaveScreenshot(const TWindow& window, const std::string& path);
