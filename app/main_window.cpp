@@ -78,6 +78,7 @@ bool TMainWindow::ShowEntries() {
 
 void TMainWindow::RefreshList() {
     ListBox->ClearList();
+    ForgetSettledPairs();
     const std::size_t count = PassList.Count();
     for (std::size_t i = 0; i < count; ++i) {
         ListBox->AddString(PassList.EntryAt(i).account);
@@ -186,6 +187,8 @@ void TMainWindow::ListNotify(unsigned code) {
         EditEntry();
     } else if (code == LBN_DELETEKEY) {
         RemoveEntry();
+    } else if (code == LBN_SELCHANGE) {
+        TellWhoseRow();
     }
 }
 
@@ -203,6 +206,7 @@ const TResponseTable TMainWindow::Responses{
         EvCommand(CM_FIND, &TMainWindow::FindCommand),
         EvCommand(CM_FIND_NEXT, &TMainWindow::FindNextCommand),
         EvCommand(CM_FIND_PREVIOUS, &TMainWindow::FindPreviousCommand),
+        EvCommand(CM_SETTLE, &TMainWindow::SettleCommand),
         EvCommand(IDC_ADD, &TMainWindow::AddEntry),
         EvCommand(IDC_REMOVE, &TMainWindow::RemoveEntry),
         EvCommand(IDC_EDIT, &TMainWindow::EditEntry),

@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "account_owner.h"
@@ -21,6 +22,7 @@
 #include "data_file_update.h"
 #include "dialog.h"
 #include "entry_buffer.h"
+#include "entry_merge.h"
 #include "file_merge.h"
 #include "file_session.h"
 #include "master_password.h"
@@ -44,6 +46,7 @@ enum TMainCommand : int {
     CM_FIND = 908,
     CM_FIND_NEXT = 909,
     CM_FIND_PREVIOUS = 910,
+    CM_SETTLE = 911,
     CM_ABOUT = 24346,
     IDC_ADD = 101,
     IDC_REMOVE = 102,
@@ -127,6 +130,10 @@ public:
     void FindCommand();
     void FindNextCommand();
     void FindPreviousCommand();
+    // Edit > Settle Conflict: the two versions a merge kept of one account
+    // (the selected row's, else the first such) side by side; the user keeps
+    // this window's, the other program's or both. Grey while there is none.
+    void SettleCommand();
     void Quit();
     void ToggleConfirmRemove();
     void ToggleAutoSave();
@@ -217,6 +224,26 @@ private:
     // The master password is the one another program gave pass.dat, taken
     // at a merge under it; the save's note says so.
     bool TookTheirPassword = false;
+
+    // Two versions of one account that a merge kept, until the user settles
+    // them: entry 0 of each is this window's version, entry 1 the other
+    // program's, by name and keyed digest alone (no secret kept here).
+    std::vector<MergeBase> KeptTwice;
+    // After a merge, from `before` (the list as it stood): the accounts it
+    // kept two versions of. True when there was one.
+    bool NoteKeptTwice(const MergeBase& before, const EntryMerge& merge);
+    // The rows of KeptTwice[i]'s two versions, this window's first; -1 where
+    // one is no longer in the list.
+    std::pair<int, int> KeptTwiceRows(std::size_t i) const;
+    // Forgets the pairs of which a row has gone (removed or edited); the menu
+    // item follows.
+    void ForgetSettledPairs();
+    // Beside the list, when the selected row is one of two versions: whose it is.
+    void TellWhoseRow();
+    // The last note of TellWhoseRow, taken away once its pair is settled.
+    std::string WhoseRowNote;
+    // The last merge shown kept two versions: its live note offers to settle.
+    bool MergeKeptTwice = false;
 
     // Selects the next (or previous) row after the selected one whose entry
     // holds `text`, going round the end; false when no entry holds it.

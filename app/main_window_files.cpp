@@ -31,10 +31,6 @@
 
 namespace {
 
-std::span<const TPassListEntry> ListView(const TPassList& list) {
-    return {list.Count() > 0 ? &list.EntryAt(0) : nullptr, list.Count()};
-}
-
 // "pass.dat.damaged-YYYYMMDD-HHMMSS", by the local clock.
 std::string DamagedCopyNameNow() {
     const std::time_t now = std::time(nullptr);
@@ -65,7 +61,7 @@ DataFileResult TMainWindow::LoadDataFile() {
         return result;
     }
     try {
-        Session.OpenedWith(ListView(PassList));
+        Session.OpenedWith(ListEntries(PassList));
     } catch (const std::bad_alloc&) {
         result.Outcome = DataFileOutcome::OutOfMemory;
         result.Reason = Status::FromErrno(ENOMEM, "no memory for the entries");
@@ -239,9 +235,17 @@ FileCheck TMainWindow::CheckBeforeSave(const Status& begun, std::vector<EntryMer
 
 FileCheck TMainWindow::ReconcileShown(const std::function<FileCheck()>& reconcile) {
     FileCheck check;
+    // The list as it stands, to tell this window's versions from the other
+    // program's in what the merge keeps twice.
+    const MergeBase before(ListEntries(PassList));
+    MergeKeptTwice = false;
     KeepSelectionWhile([&] {
         check = reconcile();
-        return check.Change == FileChange::Merged;
+        if (check.Change != FileChange::Merged) {
+            return false;
+        }
+        MergeKeptTwice = NoteKeptTwice(before, check.Merge);
+        return true;
     });
     return check;
 }
@@ -383,7 +387,13 @@ void TMainWindow::TellLiveChange(const FileCheck& check) {
     if (check.Change != FileChange::None) {
         // Inside the list, until the user has acted in the window: a user who
         // was not looking still learns of it.
-        ListBox->ShowLastingNote(FileChangeSentence(check, ChangeMoment::WhileOpen).c_str());
+        const std::string text = FileChangeSentence(check, ChangeMoment::WhileOpen);
+        if (check.Change == FileChange::Merged && MergeKeptTwice) {
+            ListBox->ShowLastingNote(text.c_str(), SettleOfferSentence().c_str(),
+                                     [this] { SettleCommand(); });
+        } else {
+            ListBox->ShowLastingNote(text.c_str());
+        }
     }
 }
 

@@ -119,27 +119,28 @@ constexpr int LastingNoteLines = 4;
 
 } // namespace
 
-void TWindow::ShowLastingNote(const char* text) {
+void TWindow::ShowLastingNote(const char* text, const char* offer, std::function<void()> action) {
     QWidget* widget = GetHandle();
     if (widget == nullptr) {
         return;
     }
     const std::string whole = text != nullptr ? text : "";
-    const QString fitting = NoteFitting(widget, FromWindows1252(whole.c_str()), LastingNoteLines,
-                                        QStringLiteral("Click here for the rest."));
+    const QString fitting = NoteFitting(widget, FromWindows1252(whole), LastingNoteLines,
+                                        QStringLiteral("Click here for the rest."),
+                                        offer != nullptr ? FromWindows1252(offer) : QString());
     const std::string shown = ToWindows1252(fitting).value_or(whole);
     ShowNote(shown.c_str());
     PlaceControlNoteInside(widget, fitting);
-    std::function<void()> rest;
-    if (shown != whole) {
-        QPointer<QWidget> alive = widget;
-        rest = [this, alive, whole] {
+    std::function<void()> clicked = std::move(action);
+    if (offer == nullptr && shown != whole) {
+        const QPointer<QWidget> alive = widget;
+        clicked = [this, alive, whole] {
             if (alive) {
                 MessageBox(whole.c_str(), nullptr, MB_OK);
             }
         };
     }
-    KeepControlNoteUntilInput(widget->window(), fitting, std::move(rest));
+    KeepControlNoteUntilInput(widget->window(), fitting, std::move(clicked));
 }
 
 void TWindow::HideNote(const char* text) {

@@ -13,3 +13,4 @@ extern const TDialogTemplate DialogConflictCopy;
 extern const TDialogTemplate DialogChangePassword;
 extern const TDialogTemplate DialogAddEdit;
 extern const TDialogTemplate DialogFind;
+extern const TDialogTemplate DialogSettle;

@@ -19,6 +19,8 @@ constexpr TMenuItemTemplate EditItems[] = {
     {"&Find...\tCtrl+F", 908, false},
     {"Find &Next\tF3", 909, false},
     {"Find Pre&vious\tShift+F3", 910, false},
+    {"", 0, false},
+    {"Settle &Conflict...", 911, false},
 };
 
 constexpr TMenuItemTemplate OptionsItems[] = {

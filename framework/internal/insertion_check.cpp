@@ -477,23 +477,25 @@ void KeepControlNoteUntilInput(QWidget* window, const QString& note,
     new UntilInput(*label, std::move(clicked));
 }
 
-QString NoteFitting(QWidget* control, const QString& text, int lines, const QString& more) {
+QString NoteFitting(QWidget* control, const QString& text, int lines, const QString& more,
+                    const QString& offer) {
+    const QString whole = offer.isEmpty() ? text : text + QLatin1Char(' ') + offer;
     QWidget* window = control != nullptr ? control->window() : nullptr;
     const qsizetype end = FirstSentenceEnd(text);
     if (window == nullptr || end < 0) {
-        return text;
+        return whole;
     }
     // As MakeNote and PlaceControlNoteInside make it: the window's font, inset
     // by 2 pixels, a margin of 2 and a frame of 1 on each side.
     const QLabel* label = NoteOf(window);
     const QFontMetrics metrics(label != nullptr ? label->font() : window->font());
     const int width = std::max(1, control->width() - 2 * (2 + 2 + 1));
-    const QRect whole =
-        metrics.boundingRect(QRect(0, 0, width, QWIDGETSIZE_MAX), Qt::TextWordWrap, text);
-    if (whole.height() <= lines * metrics.lineSpacing()) {
-        return text;
+    const QRect wholeRect =
+        metrics.boundingRect(QRect(0, 0, width, QWIDGETSIZE_MAX), Qt::TextWordWrap, whole);
+    if (wholeRect.height() <= lines * metrics.lineSpacing()) {
+        return whole;
     }
-    return text.left(end) + QLatin1Char(' ') + more;
+    return text.left(end) + QLatin1Char(' ') + (offer.isEmpty() ? more : offer);
 }
 
 void PlaceControlNoteInside(QWidget* control, const QString& note) {

@@ -88,6 +88,8 @@ void PlaceControlNoteInside(QWidget* control, const QString& note);
 void KeepControlNoteUntilInput(QWidget* window, const QString& note,
                                std::function<void()> clicked = {});
 // The note's text with at most `lines` lines inside `control` (as
-// PlaceControlNoteInside wraps it): the whole text when it fits, else its
-// first sentence (up to a full stop and a space, outside quotes) and `more`.
-QString NoteFitting(QWidget* control, const QString& text, int lines, const QString& more);
+// PlaceControlNoteInside wraps it): the whole text and `offer` (when given)
+// when they fit, else the text's first sentence (up to a full stop and a
+// space, outside quotes) and `offer`, or `more` without one.
+QString NoteFitting(QWidget* control, const QString& text, int lines, const QString& more,
+                    const QString& offer = {});

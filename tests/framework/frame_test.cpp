@@ -140,9 +140,9 @@ TEST(Frame, MenuBarFromMainMenu) {
         EXPECT_EQ(frame.MenuItems("&File"), (std::vector<std::string>{"&Save\tCtrl+S", "E&xit"}));
         // The text after the tab is the shortcut, shown in the menu.
         EXPECT_EQ(frame.MenuItems("&Edit"),
-                  (std::vector<std::string>{"Copy &User Name\tCtrl+B", "Copy &Password\tCtrl+C",
-                                            "-", "&Find...\tCtrl+F", "Find &Next\tF3",
-                                            "Find Pre&vious\tShift+F3"}));
+                  (std::vector<std::string>{
+                      "Copy &User Name\tCtrl+B", "Copy &Password\tCtrl+C", "-", "&Find...\tCtrl+F",
+                      "Find &Next\tF3", "Find Pre&vious\tShift+F3", "-", "Settle &Conflict..."}));
         EXPECT_EQ(frame.MenuItems("&Options"),
                   (std::vector<std::string>{"&Confirm Remove", "&Auto-Save on Quit", "-",
                                             "Change &Password..."}));
