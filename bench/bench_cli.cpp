@@ -108,7 +108,7 @@ void BM_Load(benchmark::State& state) {
     const std::string file = FreshCopy();
     for (auto _ : state) {
         TPassList list;
-        if (!LoadData(file, Password(), list)) {
+        if (!LoadFileIntoList(file, Password(), list)) {
             state.SkipWithError("load failed");
         }
         benchmark::DoNotOptimize(list.Count());
@@ -120,7 +120,7 @@ void BM_LoadAndSave(benchmark::State& state) {
     const std::string file = FreshCopy();
     for (auto _ : state) {
         TPassList list;
-        if (!LoadData(file, Password(), list) || !ReplaceDataFile(file, Password(), list)) {
+        if (!LoadFileIntoList(file, Password(), list) || !ReplaceDataFile(file, Password(), list)) {
             state.SkipWithError("load or save failed");
         }
     }
@@ -158,7 +158,7 @@ const std::string& ConflictCopy() {
     static const std::string path = [] {
         const std::string file = Directory() + "/copy.dat";
         TPassList list;
-        if (!LoadData(Original(), Password(), list)) {
+        if (!LoadFileIntoList(Original(), Password(), list)) {
             std::exit(1);
         }
         TPassListEntry changed = list.EntryAt(Entries / 2);
@@ -199,9 +199,9 @@ void BM_MergeFloor(benchmark::State& state) {
         state.ResumeTiming();
         TPassList list;
         TPassList copy;
-        if (!LoadData(file, Password(), list) || !LoadData(ConflictCopy(), Password(), copy) ||
-            !list.Insert(copy.EntryAt(0)) || !list.Insert(copy.EntryAt(1)) ||
-            !ReplaceDataFile(file, Password(), list)) {
+        if (!LoadFileIntoList(file, Password(), list) ||
+            !LoadFileIntoList(ConflictCopy(), Password(), copy) || !list.Insert(copy.EntryAt(0)) ||
+            !list.Insert(copy.EntryAt(1)) || !ReplaceDataFile(file, Password(), list)) {
             state.SkipWithError("load or save failed");
         }
     }

@@ -20,7 +20,7 @@ constexpr int Prefix = 4;
 constexpr int Cipher = TCrypt::PlaintextSize;
 
 struct Fixture {
-    std::array<std::uint8_t, TCrypt::BlockSize> Block{};
+    std::array<std::uint8_t, TCrypt::SealedBlockSize> Block{};
     char Password[32] = "Tr0ub4dor&3";
     Fixture() {
         for (int i = 0; i < TCrypt::PlaintextSize; ++i) {
@@ -32,23 +32,25 @@ struct Fixture {
 void TCryptSeal(benchmark::State& state) {
     Fixture f;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(TCrypt().Seal(f.Block.data(), TCrypt::BlockSize, f.Password));
+        benchmark::DoNotOptimize(
+            TCrypt().Seal(f.Block.data(), TCrypt::SealedBlockSize, f.Password));
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(state.iterations() * TCrypt::BlockSize);
+    state.SetBytesProcessed(state.iterations() * TCrypt::SealedBlockSize);
 }
 
 void TCryptUnseal(benchmark::State& state) {
     Fixture f;
-    if (TCrypt().Seal(f.Block.data(), TCrypt::BlockSize, f.Password) < 0) {
+    if (TCrypt().Seal(f.Block.data(), TCrypt::SealedBlockSize, f.Password) < 0) {
         state.SkipWithError("the block could not be sealed");
         return;
     }
     for (auto _ : state) {
-        benchmark::DoNotOptimize(TCrypt().Unseal(f.Block.data(), TCrypt::BlockSize, f.Password));
+        benchmark::DoNotOptimize(
+            TCrypt().Unseal(f.Block.data(), TCrypt::SealedBlockSize, f.Password));
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(state.iterations() * TCrypt::BlockSize);
+    state.SetBytesProcessed(state.iterations() * TCrypt::SealedBlockSize);
 }
 
 // The direct counterpart: key 1 = password bytes 0..6 and a zero, key 2 = zero,
@@ -69,7 +71,7 @@ void Direct(benchmark::State& state, int direction) {
                              &iv, direction);
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(state.iterations() * TCrypt::BlockSize);
+    state.SetBytesProcessed(state.iterations() * TCrypt::SealedBlockSize);
 }
 
 void DirectSeal(benchmark::State& state) {

@@ -213,7 +213,7 @@ void LoadFile(benchmark::State& state, const std::string& path, std::size_t thre
     const UseThreads use(state, threads);
     for (auto _ : state) {
         TPassList list;
-        const DataFileResult result = LoadData(path, Password(), list);
+        const DataFileResult result = LoadFileIntoList(path, Password(), list);
         if (!result || list.Count() != entries) {
             state.SkipWithError("load failed");
             break;

@@ -1,5 +1,5 @@
 // The main window at 100,000 entries, against a one-core load of the same
-// file (LoadData, as BM_LoadInOrder/100000 in bench_store times it). Built
+// file (LoadFileIntoList, as BM_LoadInOrder/100000 in bench_store times it). Built
 // with the window layer and the tests (it plays the user through the test
 // driver), run offscreen:
 //
@@ -110,7 +110,7 @@ double OneCoreLoadSeconds() {
     for (int i = 0; i < 3; ++i) {
         TPassList list;
         const auto start = std::chrono::steady_clock::now();
-        if (!LoadData(DataFileName, Key(), list)) {
+        if (!LoadFileIntoList(DataFileName, Key(), list)) {
             std::fprintf(stderr, "load failed\n");
             std::exit(1);
         }

@@ -90,6 +90,21 @@ std::string SetFormat(CliArguments& a, std::string_view, std::string_view value)
     return {};
 }
 
+std::string SetExisting(CliArguments& a, std::string_view, std::string_view value) {
+    constexpr std::pair<std::string_view, ExistingNames> modes[] = {
+        {"refuse", ExistingNames::Refuse},
+        {"skip", ExistingNames::Skip},
+        {"replace", ExistingNames::Replace},
+        {"both", ExistingNames::Both}};
+    for (const auto& [modeName, mode] : modes) {
+        if (modeName == value) {
+            a.Existing = mode;
+            return {};
+        }
+    }
+    return "unknown value " + Quoted(value) + " for --existing (refuse, skip, replace or both)";
+}
+
 std::string SetField(CliArguments& a, std::string_view, std::string_view value) {
     constexpr std::pair<std::string_view, ShowField> fields[] = {{"account", ShowField::Account},
                                                                  {"username", ShowField::Username},
@@ -164,6 +179,10 @@ constexpr OptionRow Options[] = {
     {"--force", "", Of(CliCommand::Export), Takes::Nothing, "", SetFlag<&CliArguments::Force>},
     {"--url-to-notes", "", Of(CliCommand::Import), Takes::Nothing, "",
      SetFlag<&CliArguments::UrlToNotes>},
+    {"--no-group-line", "", Of(CliCommand::Import), Takes::Nothing, "",
+     SetFlag<&CliArguments::NoGroupLine>},
+    {"--existing", "", Of(CliCommand::Import), Takes::Value,
+     "a value (refuse, skip, replace or both)", SetExisting},
     {"--dry-run", "", Of(CliCommand::Import, CliCommand::Merge), Takes::Nothing, "",
      SetFlag<&CliArguments::DryRun>},
     {"--keep", "", Of(CliCommand::Merge), Takes::Nothing, "", SetFlag<&CliArguments::Keep>},
@@ -291,8 +310,8 @@ constexpr CommandRow Commands[] = {
     {"import",
      CliCommand::Import,
      {Positional{&CliArguments::Input, true, false, "the CSV file to read"}},
-     " --format csv [--url-to-notes] [--dry-run] IN",
-     "add the rows of a CSV file, or only check them",
+     " --format csv [--url-to-notes] [--no-group-line] [--existing=MODE] [--dry-run] IN",
+     "add the rows of a CSV file, or only check them;\nMODE: refuse, skip, replace or both",
      [](const CliArguments& a) {
          if (!a.FormatGiven) {
              return FormatNeeded(a, "import");
@@ -612,7 +631,12 @@ constexpr std::string_view UsageNotes =
     "\"Created\", and with --url-to-notes keeps a URL as the last line of the notes.\n"
     "It names every row it refuses and then writes all rows or none; rows of\n"
     "KeePassXC's Recycle Bin are skipped, and a sub-group is kept as the last line\n"
-    "of the notes (\"Group: Work/Sub\").\n"
+    "of the notes (\"Group: Work/Sub\"), unless --no-group-line leaves it out. A row\n"
+    "whose name the file already holds is refused unless --existing says otherwise:\n"
+    "skip leaves the row out, replace puts the rows in place of the entries of\n"
+    "that name, both keeps them all. A CSV export writes each control character\n"
+    "as its picture (ESC as U+241B), except the tabs and CR LF line breaks of the\n"
+    "notes, and an import reads it back: the entries come back byte for byte.\n"
     "XML: the interchange layout that KeePassXC imports (keepassxc-cli import -p);\n"
     "an entry keeps its UUID from one export to the next.\n"
     "OUT is created with mode 0600; an existing OUT is replaced only with --force;\n"

@@ -4,6 +4,7 @@
 // one row of Options (its names, the commands that take it, whether it takes
 // a value, what it sets), a new command one row of Commands.
 
+#include "csv_import.h"
 #include "data_file.h"
 
 #include <cstddef>
@@ -60,6 +61,8 @@ struct CliArguments {
     bool Force = false;                          // export --force
     std::string Input;                           // import
     bool UrlToNotes = false;                     // import --url-to-notes
+    bool NoGroupLine = false;                    // import --no-group-line
+    ExistingNames Existing{};                    // import --existing; Refuse unless given
     bool DryRun = false;                         // import, merge --dry-run
     std::optional<std::string> Username;         // add, edit -u
     std::optional<std::string> Notes;            // add, edit --notes

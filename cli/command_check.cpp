@@ -91,6 +91,16 @@ std::string XmlLine(const EntryBuffer& entries, bool escape) {
     return line.empty() ? "none" : line;
 }
 
+// Every field KeePassXC would not keep as it is, found before the trip.
+std::string KeePassXcLine(const EntryBuffer& entries, bool escape) {
+    std::string line;
+    for (const KeePassXcChange& change : FindKeePassXcChanges(entries.View())) {
+        line += (line.empty() ? "" : "; ") +
+                KeePassXcChangeText(change, QuotedName(entries[change.Entry], escape));
+    }
+    return line.empty() ? "none" : line;
+}
+
 // The conflict copies a sync tool left beside the file, each with its tool.
 std::string ConflictCopyLine(const std::string& path) {
     std::vector<ConflictCopy> copies;
@@ -140,6 +150,7 @@ CommandOutcome RunCheck(const CommandContext& context) {
     report += "entries out of account order: " + OrderLine(entries, escape) + "\n";
     report += "exact duplicate names: " + DuplicateLine(entries, escape) + "\n";
     report += "fields an XML export refuses: " + XmlLine(entries, escape) + "\n";
+    report += "fields KeePassXC would change: " + KeePassXcLine(entries, escape) + "\n";
     report += "conflict copies: " + ConflictCopyLine(path) + "\n";
     if (context.Arguments.Weak) {
         report += WeakReport(entries.View(), {master.Data(), master.size()}, escape);

@@ -52,6 +52,19 @@ CommandOutcome Refused(const std::string& input, const CsvImport& rows) {
 std::string Summary(const CsvImport& rows, const std::string& path, bool dryRun) {
     std::string done =
         EntryCount(rows.Entries.size()) + (dryRun ? " would be added to " : " added to ") + path;
+    if (!rows.ReplacedPositions.empty()) {
+        done += " in place of " + EntryCount(rows.ReplacedPositions.size()) + " of the same names";
+    }
+    if (rows.ExistingSkipped > 0) {
+        done += "; " + RowCount(rows.ExistingSkipped) + " skipped, their names already in " + path;
+    }
+    if (rows.SharingRows > 0) {
+        done += "; " +
+                (rows.SharingRows == 1
+                     ? std::string("1 entry shares its name")
+                     : std::to_string(rows.SharingRows) + " entries share their names") +
+                " with one already there (--nth tells them apart)";
+    }
     if (rows.RecycleBinRows > 0) {
         done += "; " + RowCount(rows.RecycleBinRows) + " of the Recycle Bin skipped";
     }
@@ -87,17 +100,26 @@ CommandOutcome RunImport(const CommandContext& context) {
     if (CommandOutcome read = ReadCsv(arguments.Input, csv); !read.IsOk()) {
         return read;
     }
+    // Every row is checked before the master password is asked for.
+    CsvImport rows = ParseImportCsv(View(csv), {arguments.UrlToNotes, arguments.NoGroupLine});
+    if (!rows.Ok) {
+        return Refused(arguments.Input, rows);
+    }
     OpenedDataFile file;
     if (CommandOutcome opened = OpenForImport(context, dryRun, file); !opened.IsOk()) {
         return opened;
     }
     TPassList& list = file.List;
-
-    const CsvImport rows = ParseImportCsv(View(csv), list, {arguments.UrlToNotes});
+    MeetExisting(rows, list, arguments.Existing);
     if (!rows.Ok) {
         return Refused(arguments.Input, rows);
     }
-    if (!rows.Entries.empty() && !dryRun) {
+    const bool changes = !rows.Entries.empty() || !rows.ReplacedPositions.empty();
+    if (changes && !dryRun) {
+        for (auto position = rows.ReplacedPositions.rbegin();
+             position != rows.ReplacedPositions.rend(); ++position) {
+            static_cast<void>(list.RemoveAt(*position)); // a position of the list: removed
+        }
         if (!list.InsertMany(rows.Entries)) {
             return CommandOutcome::Failed("the entries do not fit in the list; nothing was "
                                           "imported");

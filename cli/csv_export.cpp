@@ -1,7 +1,7 @@
 #include "csv_export.h"
 
+#include "control_pictures.h"
 #include "csv.h"
-#include "windows_1252.h"
 
 SecretText ExportCsv(std::span<const TPassListEntry> entries) {
     SecretText out;
@@ -12,10 +12,10 @@ SecretText ExportCsv(std::span<const TPassListEntry> entries) {
         username.clear();
         password.clear();
         notes.clear();
-        AppendUtf8(account, FieldText(entry.account));
-        AppendUtf8(username, FieldText(entry.username));
-        AppendUtf8(password, FieldText(entry.password));
-        AppendUtf8(notes, FieldText(entry.notes));
+        AppendWithPictures(account, FieldText(entry.account), false);
+        AppendWithPictures(username, FieldText(entry.username), false);
+        AppendWithPictures(password, FieldText(entry.password), false);
+        AppendWithPictures(notes, FieldText(entry.notes), true);
         AppendCsvRecord(
             out, {ExportGroupName, View(account), View(username), View(password), "", View(notes)});
     }

@@ -10,5 +10,7 @@
 inline constexpr std::string_view ExportGroupName = "Wardlock";
 
 // A header row, then one row per entry in the order given, every text in
-// UTF-8; the notes keep their CR LF line breaks. Throws std::bad_alloc.
+// UTF-8 with its control characters as pictures (control_pictures.h); the
+// notes keep their tabs and CR LF line breaks. The import reads it back byte
+// for byte. Throws std::bad_alloc.
 SecretText ExportCsv(std::span<const TPassListEntry> entries);

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <map>
+#include <set>
 
 namespace {
 
@@ -112,13 +112,20 @@ void CopyText(char* field, std::size_t width, const SecretText& text) {
     std::copy(text.begin(), text.end(), field); // checked to fit with its terminator
 }
 
+void ListRefusal(CsvImport& result, std::size_t line, const std::string& why, bool alwaysListed) {
+    if (result.Refusals.size() < MaxListedRefusals || alwaysListed) {
+        result.Refusals.push_back({line, "line " + std::to_string(line) + ": " + why});
+    } else {
+        ++result.UnlistedRefusals;
+    }
+}
+
 // Checks the rows one by one, keeping every refusal and the entries of the
 // rows without one.
 class RowChecker {
 public:
-    RowChecker(const TPassList& existing, ImportOptions options, const Header& header,
-               CsvImport& result)
-        : Existing(existing), Options(options), Head(header), Result(result) {}
+    RowChecker(ImportOptions options, const Header& header, CsvImport& result)
+        : Options(options), Head(header), Result(result) {}
 
     void Take(std::size_t line, const std::vector<SecretText>& fields, std::size_t size);
     void Refuse(std::size_t line, const std::string& why, bool alwaysListed = false);
@@ -130,11 +137,11 @@ private:
     void AddNotesLines(std::string_view group);
     void Keep(bool groupLine);
 
-    const TPassList& Existing;
+    // The names of the file are looked at once it is open (MeetExisting).
+    const TPassList NoEntries{0, 0};
     const ImportOptions Options;
     const Header& Head;
     CsvImport& Result;
-    std::map<std::string, std::size_t> Lines; // the first line of every name, in Windows-1252
     std::size_t LastRefusedLine = 0;
 
     // The row being checked.
@@ -151,11 +158,7 @@ void RowChecker::Refuse(std::size_t line, const std::string& why, bool alwaysLis
         ++Result.RefusedRows;
         LastRefusedLine = line;
     }
-    if (Result.Refusals.size() < MaxListedRefusals || alwaysListed) {
-        Result.Refusals.push_back({line, "line " + std::to_string(line) + ": " + why});
-    } else {
-        ++Result.UnlistedRefusals;
-    }
+    ListRefusal(Result, line, why, alwaysListed);
 }
 
 const SecretText& RowChecker::Cell(Column column) const {
@@ -170,26 +173,21 @@ bool RowChecker::Convert(Column column) {
                                      EntryField::Username, EntryField::Password,
                                      EntryField::Url,      EntryField::Notes};
     Text[column].clear();
-    const std::string why = ConvertEntryField(
-        fields[column], {ColumnNames[column], column == Notes}, View(Cell(column)), Text[column]);
+    const std::string why =
+        ConvertEntryField(fields[column], {ColumnNames[column], column == Notes},
+                          View(Cell(column)), Text[column], FieldSource::OwnExport);
     if (!why.empty()) {
         Refuse(Line, why);
     }
     return why.empty();
 }
 
-// The name's rules, the names already in the file and those of earlier rows.
+// The name's rules; rows may repeat a name, as entries may.
 void RowChecker::CheckName() {
-    const std::string_view name = View(Text[Title]);
     const NameProblem problem =
-        AccountNameProblem(name, "account name (Title)", Existing, "in the file");
+        AccountNameProblem(View(Text[Title]), "account name (Title)", NoEntries, "in the file");
     if (problem.Rule != AccountNameRule::Met) {
         Refuse(Line, problem.Reason);
-        return;
-    }
-    if (const auto [earlier, added] = Lines.emplace(name, Line); !added) {
-        Refuse(Line, "the account name " + Quoted(ToUtf8(name)) + " is already on line " +
-                         std::to_string(earlier->second));
     }
 }
 
@@ -204,7 +202,7 @@ void RowChecker::AddNotesLines(std::string_view group) {
                          "characters in Windows-1252");
         }
     }
-    if (group.empty()) {
+    if (group.empty() || Options.NoGroupLine) {
         return;
     }
     SecretText converted;
@@ -214,7 +212,7 @@ void RowChecker::AddNotesLines(std::string_view group) {
         Refuse(Line, why);
     } else if (!AppendNotesLine(Text[Notes], "Group: ", View(converted))) {
         Refuse(Line, "the Notes with the group as their last line would be longer than 255 "
-                     "characters in Windows-1252");
+                     "characters in Windows-1252 (--no-group-line leaves the group out)");
     }
 }
 
@@ -226,6 +224,7 @@ void RowChecker::Keep(bool groupLine) {
     CopyText(entry.password, sizeof entry.password, Text[Password]);
     CopyText(entry.notes, sizeof entry.notes, Text[Notes]);
     Result.Entries.push_back(entry);
+    Result.EntryLines.push_back(Line);
     if (groupLine) {
         ++Result.GroupLines;
     }
@@ -260,18 +259,18 @@ void RowChecker::Take(std::size_t line, const std::vector<SecretText>& fields, s
         AddNotesLines(group);
     }
     if (!Refused) {
-        Keep(!group.empty());
+        Keep(!group.empty() && !Options.NoGroupLine);
     }
 }
 
 } // namespace
 
-CsvImport ParseImportCsv(std::string_view csv, const TPassList& existing, ImportOptions options) {
+CsvImport ParseImportCsv(std::string_view csv, ImportOptions options) {
     CsvImport result;
     CsvReader reader(csv);
     std::vector<SecretText> fields;
     Header header;
-    RowChecker rows(existing, options, header, result);
+    RowChecker rows(options, header, result);
     if (std::string why = ReadHeaderRow(reader, fields, header); !why.empty()) {
         rows.Refuse(reader.Line(), why);
         return result;
@@ -298,6 +297,48 @@ CsvImport ParseImportCsv(std::string_view csv, const TPassList& existing, Import
     result.Ok = result.RefusedRows == 0;
     if (!result.Ok) {
         result.Entries.clear();
+        result.EntryLines.clear();
     }
     return result;
+}
+
+void MeetExisting(CsvImport& rows, const TPassList& existing, ExistingNames mode) {
+    std::set<std::string> names; // of the rows that meet an entry of the file
+    EntryList kept;
+    for (std::size_t i = 0; i < rows.Entries.size(); ++i) {
+        const TPassListEntry& entry = rows.Entries[i];
+        if (!existing.AccountExists(entry.account)) {
+            kept.push_back(entry);
+            continue;
+        }
+        switch (mode) {
+        case ExistingNames::Refuse:
+            ++rows.RefusedRows;
+            ListRefusal(rows, rows.EntryLines[i],
+                        "an account named " + Quoted(ToUtf8(FieldText(entry.account))) +
+                            " is already in the file (--existing=skip, replace or both says "
+                            "what to do with it)",
+                        false);
+            break;
+        case ExistingNames::Skip:
+            ++rows.ExistingSkipped;
+            break;
+        case ExistingNames::Replace:
+            names.emplace(FieldText(entry.account));
+            kept.push_back(entry);
+            break;
+        case ExistingNames::Both:
+            ++rows.SharingRows;
+            kept.push_back(entry);
+            break;
+        }
+    }
+    for (std::size_t position = 0; position < existing.Count(); ++position) {
+        if (names.contains(std::string(FieldText(existing.EntryAt(position).account)))) {
+            rows.ReplacedPositions.push_back(position);
+        }
+    }
+    rows.Ok = rows.RefusedRows == 0;
+    rows.EntryLines.clear(); // no longer matches the entries kept
+    rows.Entries = rows.Ok ? std::move(kept) : EntryList{};
 }

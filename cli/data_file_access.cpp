@@ -47,9 +47,9 @@ CommandOutcome ReadFailure(const std::string& path, const Status& status) {
 
 // The whole read the entries come from, once the header has matched. It is
 // the session's base from now on (a read the check then refuses ends the
-// command, session and all), taken before the entries are decoded: in the
-// other order the sanitizer build's clip server was found holding a stray
-// copy of another entry's password on its stack.
+// command, session and all), taken before the entries are decoded, so that
+// no decoded password is left on the stack that the clip server's fork
+// inherits.
 Status ReadOnce(const std::string& path, DataFileRead& file, DataFileLock lock,
                 DataFileImage& image) {
     file.Session.SetFilePath(path);

@@ -1,81 +1,104 @@
 #include "entry_fields.h"
 
+#include "control_pictures.h"
 #include "pass_list_entry.h"
 #include "shown_text.h"
 #include "windows_1252.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
-bool HasLineBreak(const SecretText& text) {
-    return std::any_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; });
-}
+// The first fault of each kind in a field, so that the reason given is the
+// same whatever order they come in.
+struct FieldFaults {
+    std::optional<Utf8Conversion::Outcome> Conversion; // the first; reading stops there
+    char32_t Unrepresentable = 0;
+    bool Nul = false;
+    bool LineBreak = false; // in a one-line field
+    int Control = -1;       // the first control byte the rules refuse
+};
 
-// Every line break (CR LF, LF or CR) as the notes field stores one: CR LF.
-SecretText StoredLineBreaks(const SecretText& text) {
-    SecretText out;
-    out.reserve(text.size() + 16);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' || text[i] == '\n') {
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+// Converts `utf8` into `out`, its line breaks (CR LF, LF or CR) as the notes
+// store one, CR LF, and with `pictures` each control picture as its byte.
+FieldFaults Convert(std::string_view utf8, bool notes, bool pictures, SecretText& out) {
+    FieldFaults faults;
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        char32_t c = 0;
+        const std::size_t length = DecodeUtf8At(utf8, i, c);
+        if (length == 0) {
+            faults.Conversion = Utf8Conversion::Outcome::InvalidUtf8;
+            break;
+        }
+        i += length;
+        if (const std::optional<unsigned char> control =
+                pictures ? PictureControl(c) : std::nullopt) {
+            out.push_back(static_cast<char>(*control));
+            continue;
+        }
+        const std::optional<unsigned char> b = CodePointToWindows1252(c);
+        if (!b) {
+            faults.Conversion = Utf8Conversion::Outcome::Unrepresentable;
+            faults.Unrepresentable = c;
+            break;
+        }
+        if (*b == '\0') {
+            faults.Nul = true;
+        } else if (*b == '\r' || *b == '\n') {
+            if (!notes) {
+                faults.LineBreak = true;
+            } else if (*b == '\r' && i < utf8.size() && utf8[i] == '\n') {
                 ++i;
             }
-            Append(out, "\r\n");
-        } else {
-            out.push_back(text[i]);
+            if (notes) {
+                Append(out, "\r\n");
+                continue;
+            }
+        } else if (faults.Control < 0 && IsControlByte(*b) && !(notes && *b == '\t')) {
+            faults.Control = *b;
         }
+        out.push_back(static_cast<char>(*b));
     }
-    return out;
-}
-
-// The first control character the window could not have typed, or -1.
-int FirstControl(const SecretText& text, bool notes) {
-    for (const char b : text) {
-        const auto c = static_cast<unsigned char>(b);
-        if (IsControlByte(c) && !(notes && (c == '\t' || c == '\r' || c == '\n'))) {
-            return c;
-        }
-    }
-    return -1;
+    return faults;
 }
 
 } // namespace
 
 std::string ConvertEntryField(EntryField field, FieldLabel label, std::string_view utf8,
-                              SecretText& out) {
+                              SecretText& out, FieldSource source) {
     const std::string name(label.Name);
     const std::string is = label.Plural ? " are " : " is ";
     const std::string holds = label.Plural ? " hold " : " holds ";
+    const bool notes = field == EntryField::Notes;
     SecretText converted;
-    const Utf8Conversion conversion = AppendWindows1252(converted, utf8);
-    if (conversion.Result == Utf8Conversion::Outcome::InvalidUtf8) {
+    converted.reserve(utf8.size() + 16);
+    const FieldFaults faults = Convert(utf8, notes, source == FieldSource::OwnExport, converted);
+    if (faults.Conversion == Utf8Conversion::Outcome::InvalidUtf8) {
         return "the " + name + is + "not valid UTF-8";
     }
-    if (conversion.Result == Utf8Conversion::Outcome::Unrepresentable) {
+    if (faults.Conversion == Utf8Conversion::Outcome::Unrepresentable) {
         if (field == EntryField::Account) {
-            return "the " + name + " holds " + CodePointName(conversion.CodePoint) +
+            return "the " + name + " holds " + CodePointName(faults.Unrepresentable) +
                    ", which Windows-1252 cannot hold";
         }
         return "the " + name + holds + "a character that Windows-1252 cannot hold";
     }
-    if (std::find(converted.begin(), converted.end(), '\0') != converted.end()) {
+    if (faults.Nul) {
         return "the " + name + holds + "a NUL character";
     }
-    const bool notes = field == EntryField::Notes;
     const bool notesLine = field == EntryField::Url || field == EntryField::Group;
-    std::size_t width =
-        notesLine ? TPassListEntry::NotesWidth - 1 : TPassListEntry::AccountWidth - 1;
-    if (notes) {
-        converted = StoredLineBreaks(converted);
-        width = TPassListEntry::NotesWidth - 1;
-    } else if (HasLineBreak(converted)) {
+    const std::size_t width =
+        notes || notesLine ? TPassListEntry::NotesWidth - 1 : TPassListEntry::AccountWidth - 1;
+    if (faults.LineBreak) {
         return "the " + name + " holds a line break";
     }
-    if (const int control = FirstControl(converted, notes); control >= 0) {
+    if (faults.Control >= 0) {
         if (field == EntryField::Account) {
             return "the " + name + " holds the control character " +
-                   CodePointName(Windows1252ToCodePoint(static_cast<unsigned char>(control)));
+                   CodePointName(
+                       Windows1252ToCodePoint(static_cast<unsigned char>(faults.Control)));
         }
         return "the " + name + holds + "a control character" +
                (notes ? " other than tab and line breaks" : "");

@@ -24,12 +24,18 @@ struct FieldLabel {
     bool Plural = false;
 };
 
+// Where the text comes from. A CSV file may be one of wardlock-cli's own
+// exports, which writes the controls a field holds as pictures
+// (control_pictures.h) and the undefined bytes as the C1 controls they stand for.
+enum class FieldSource : std::uint8_t { Typed, OwnExport };
+
 // Converts `utf8` to what `field` stores: Windows-1252, its line breaks as
 // CR LF in the notes. An empty result is success; otherwise the reason, which
 // names the character only for the account name (the others may be secret).
-// Control characters are refused (in the notes all but tab and line breaks).
+// Control characters are refused (in the notes all but tab and line breaks);
+// from `OwnExport`, their pictures are taken as the bytes they stand for.
 std::string ConvertEntryField(EntryField field, FieldLabel label, std::string_view utf8,
-                              SecretText& out);
+                              SecretText& out, FieldSource source = FieldSource::Typed);
 
 // Which rule of the account names (store/account_name.h) `name` breaks, and
 // the reason in the command line's words. `name` is in Windows-1252; `label`

@@ -6,6 +6,7 @@
 #include "windows_1252.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
 
@@ -20,6 +21,32 @@ constexpr std::string_view GroupUuidName = "group";
 
 bool XmlCannotCarry(unsigned char c) {
     return c < 0x20 && c != '\t' && c != '\n' && c != '\r';
+}
+
+// A byte that stands for a C1 control, which KeePassXC strips.
+bool KeePassXcStrips(unsigned char c) {
+    const char32_t codePoint = Windows1252ToCodePoint(c);
+    return codePoint >= 0x80 && codePoint < 0xA0;
+}
+
+bool HasLoneLineBreak(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            ++i;
+        } else if (text[i] == '\r' || text[i] == '\n') {
+            return true;
+        }
+    }
+    return false;
+}
+
+using NamedField = std::pair<std::string_view, std::string_view>;
+
+std::array<NamedField, 4> NamedFields(const TPassListEntry& entry) {
+    return {{{"account name", FieldText(entry.account)},
+             {"user name", FieldText(entry.username)},
+             {"password", FieldText(entry.password)},
+             {"notes", FieldText(entry.notes)}}};
 }
 
 void AppendBase64(SecretText& out, const std::uint8_t* data, std::size_t size) {
@@ -141,14 +168,7 @@ void AppendEntry(SecretText& out, const TPassListEntry& entry, std::size_t place
 std::vector<XmlRefusal> FindXmlRefusals(std::span<const TPassListEntry> entries) {
     std::vector<XmlRefusal> refusals;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const TPassListEntry& entry = entries[i];
-        const std::pair<std::string_view, std::string_view> fields[] = {
-            {"account name", FieldText(entry.account)},
-            {"user name", FieldText(entry.username)},
-            {"password", FieldText(entry.password)},
-            {"notes", FieldText(entry.notes)},
-        };
-        for (const auto& [name, text] : fields) {
+        for (const auto& [name, text] : NamedFields(entries[i])) {
             const auto bad = std::find_if(text.begin(), text.end(), [](char c) {
                 return XmlCannotCarry(static_cast<unsigned char>(c));
             });
@@ -158,6 +178,40 @@ std::vector<XmlRefusal> FindXmlRefusals(std::span<const TPassListEntry> entries)
         }
     }
     return refusals;
+}
+
+std::vector<KeePassXcChange> FindKeePassXcChanges(std::span<const TPassListEntry> entries) {
+    std::vector<KeePassXcChange> changes;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        for (const auto& [name, text] : NamedFields(entries[i])) {
+            const auto stripped = std::find_if(text.begin(), text.end(), [](char c) {
+                return KeePassXcStrips(static_cast<unsigned char>(c));
+            });
+            if (stripped != text.end()) {
+                changes.push_back({i, name, KeePassXcChange::Kind::Stripped,
+                                   static_cast<unsigned char>(*stripped)});
+            }
+            if (name == "notes" && HasLoneLineBreak(text)) {
+                changes.push_back({i, name, KeePassXcChange::Kind::LoneLineBreak});
+            }
+        }
+    }
+    return changes;
+}
+
+std::string KeePassXcChangeText(const KeePassXcChange& change, std::string_view shownName) {
+    const std::string field = "the " + std::string(change.Field) + " of " + std::string(shownName);
+    const std::string holds = change.Field == "notes" ? " hold " : " holds ";
+    if (change.What == KeePassXcChange::Kind::LoneLineBreak) {
+        return field + holds + "a lone CR or LF";
+    }
+    if (change.Field == "password") {
+        // KeePassXC keeps it in a protected field, but its CSV export gives it
+        // as the control it stands for, which an import refuses.
+        return field + holds + "a C1 control character, which does not come back from KeePassXC";
+    }
+    return field + holds + CodePointName(Windows1252ToCodePoint(change.Character)) +
+           ", which KeePassXC strips";
 }
 
 std::string XmlRefusalText(const XmlRefusal& refusal, std::string_view shownName) {

@@ -8,6 +8,7 @@
 #include "secret_text.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <span>
 #include <string>
@@ -36,6 +37,26 @@ std::vector<XmlRefusal> FindXmlRefusals(std::span<const TPassListEntry> entries)
 // named. `shownName` is the entry's account name
 // as the caller shows it, quotes included.
 std::string XmlRefusalText(const XmlRefusal& refusal, std::string_view shownName);
+
+// A field that would not come back from KeePassXC as it is (keepassxc-cli
+// 2.7.4): it strips the C1 controls that Windows-1252's five undefined bytes
+// stand for ("Stripping invalid XML 1.0 codepoint"), but for a password's,
+// which its CSV export gives raw and an import refuses; and a lone CR or LF
+// of the notes comes back from its CSV export as a CR LF line break.
+struct KeePassXcChange {
+    enum class Kind : std::uint8_t { Stripped, LoneLineBreak };
+    std::size_t Entry = 0;
+    std::string_view Field; // as in XmlRefusal
+    Kind What = Kind::Stripped;
+    unsigned char Character = 0; // the first such byte, when Stripped
+};
+
+// Every field of `entries` that KeePassXC would change, in their order.
+std::vector<KeePassXcChange> FindKeePassXcChanges(std::span<const TPassListEntry> entries);
+
+// "the user name of "Mail" holds U+0081, which KeePassXC strips"; a password's
+// character is not named.
+std::string KeePassXcChangeText(const KeePassXcChange& change, std::string_view shownName);
 
 // Every text in UTF-8; line breaks are kept byte for byte (CR as a character
 // reference, which an XML reader does not fold into LF). Each entry's UUID

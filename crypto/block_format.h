@@ -11,3 +11,7 @@ inline constexpr std::size_t CipherKeyLength = 7;
 
 // The IV bytes stored in front of the ciphertext of every sealed block.
 inline constexpr std::size_t IvPrefixSize = 4;
+
+// The cipher's own block, 8 bytes: CBC runs in steps of it, so a sealed
+// block cut short can still be read up to its last whole step.
+inline constexpr std::size_t DesBlockSize = 8;

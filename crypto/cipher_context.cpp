@@ -57,7 +57,7 @@ std::int16_t Create(CipherContext* context, std::int16_t algorithm, std::int16_t
 
 CipherContext::~CipherContext() {
     if (Marker == CipherContextMarker && State != nullptr) {
-        CipherDestroyContext(this);
+        static_cast<void>(CipherDestroyContext(this)); // a marked context with state: it succeeds
     } else {
         SecureWipe(this, sizeof *this);
     }
@@ -210,8 +210,9 @@ std::int16_t CipherEncrypt(CipherContext* context, std::uint8_t* buffer, std::in
     }
     if (context->IVLoaded == 0) {
         std::uint8_t fresh[CipherIVFieldSize] = {};
-        CipherRandomBytes(fresh, context->IVLength);
-        const std::int16_t loaded = CipherLoadIV(context, fresh, context->IVLength);
+        const std::int16_t drawn = CipherRandomBytes(fresh, context->IVLength);
+        const std::int16_t loaded =
+            drawn < 0 ? drawn : CipherLoadIV(context, fresh, context->IVLength);
         SecureWipe(fresh, sizeof fresh);
         if (loaded < 0) {
             return CipherIVNotLoadable;

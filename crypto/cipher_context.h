@@ -111,16 +111,18 @@ inline constexpr std::int16_t CipherNoIV = -25;
 
 // Registry. Safe on several threads at once. Start-ups are counted: the records
 // added by CipherRegister are released by the shut-down that matches the last
-// start-up still open (or by one with none open).
+// start-up still open (or by one with none open). Both always give CipherOk,
+// kept as a result for the callers written against the layer's call sequence.
 std::int16_t CipherStartup();
 std::int16_t CipherShutdown();
 [[nodiscard]] std::int16_t CipherIsAvailable(std::int16_t algorithm, std::int16_t mode);
 [[nodiscard]] std::int16_t CipherAlgorithmIsAvailable(std::int16_t algorithm);
 [[nodiscard]] std::int16_t CipherQueryCapability(std::int16_t algorithm, std::int16_t mode,
                                                  CipherInfo* info);
-std::int16_t CipherRegister(std::int16_t algorithm, std::int16_t mode, std::int16_t blockSize,
-                            const char* name, std::int16_t extra, std::int16_t keyMinimum,
-                            std::int16_t keyDefault, std::int16_t keyMaximum);
+[[nodiscard]] std::int16_t CipherRegister(std::int16_t algorithm, std::int16_t mode,
+                                          std::int16_t blockSize, const char* name,
+                                          std::int16_t extra, std::int16_t keyMinimum,
+                                          std::int16_t keyDefault, std::int16_t keyMaximum);
 
 // Contexts.
 [[nodiscard]] std::int16_t CipherQueryContext(const CipherContext* context, CipherInfo* info);
@@ -128,7 +130,7 @@ std::int16_t CipherRegister(std::int16_t algorithm, std::int16_t mode, std::int1
                                                std::int16_t mode);
 [[nodiscard]] std::int16_t CipherCreateContextEx(CipherContext* context, std::int16_t algorithm,
                                                  std::int16_t mode, const void* parameter);
-std::int16_t CipherDestroyContext(CipherContext* context);
+[[nodiscard]] std::int16_t CipherDestroyContext(CipherContext* context);
 [[nodiscard]] std::int16_t CipherLoadKey(CipherContext* context, const std::uint8_t* key,
                                          std::int16_t length);
 [[nodiscard]] std::int16_t CipherLoadIV(CipherContext* context, const std::uint8_t* iv,

@@ -6,4 +6,4 @@
 
 // Fills `destination` with `count` (0..64) bytes drawn from the pool. The first
 // four bytes of a request differ from those of every other request of the run.
-std::int16_t CipherRandomBytes(std::uint8_t* destination, std::int16_t count);
+[[nodiscard]] std::int16_t CipherRandomBytes(std::uint8_t* destination, std::int16_t count);

@@ -12,14 +12,14 @@ namespace {
 constexpr std::int16_t TripleDes = 3;
 constexpr std::int16_t Cbc = 3;
 constexpr int PrefixSize = IvPrefixSize;
-constexpr int CipherSize = TCrypt::BlockSize - PrefixSize; // 368: 46 DES blocks
+constexpr int CipherSize = TCrypt::SealedBlockSize - PrefixSize; // 368: 46 DES blocks
 constexpr int KeySize = CipherKeyLength;
 
 std::int16_t CheckBlock(const std::uint8_t* block, std::uint16_t length, int minimum) {
     if (block == nullptr) {
         return CipherBadArgument1;
     }
-    if (length < minimum || length > TCrypt::BlockSize) {
+    if (length < minimum || length > TCrypt::SealedBlockSize) {
         return CipherBadArgument2;
     }
     return CipherOk;
@@ -69,7 +69,8 @@ TCryptSession::TCryptSession(const char* password) : Keyed(CipherBadArgument3) {
 
 // The context's state is wiped and freed with it, so no key schedule outlives the session.
 TCryptSession::~TCryptSession() {
-    CipherDestroyContext(&Context);
+    // A context that was never made has nothing to destroy.
+    static_cast<void>(CipherDestroyContext(&Context));
     CipherShutdown();
 }
 
@@ -109,7 +110,7 @@ std::int16_t TCryptSession::Unseal(std::uint8_t* block, std::uint16_t length) {
     std::uint8_t prefix[PrefixSize];
     std::memcpy(prefix, block, PrefixSize);
     // Plaintext bytes 368..371 do not exist in a block and come back as zero.
-    SecretBuffer<TCrypt::BlockSize> work;
+    SecretBuffer<TCrypt::SealedBlockSize> work;
     std::memcpy(work.Bytes(), block + PrefixSize, CipherSize);
     std::int16_t result = CipherLoadIV(&Context, prefix, PrefixSize);
     if (result < 0) {

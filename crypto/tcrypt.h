@@ -9,7 +9,7 @@
 
 class TCrypt {
 public:
-    static constexpr int BlockSize = 372;
+    static constexpr int SealedBlockSize = 372;
     static constexpr int PlaintextSize = 368; // a block's bytes 368..371 carry no plaintext
 
     // block: 372 bytes, plaintext in bytes 0..367 on entry, the sealed block on success.

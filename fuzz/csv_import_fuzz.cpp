@@ -1,10 +1,8 @@
 // wardlock-cli's CSV import on arbitrary text: it either takes every row or
 // none, names the lines it refused (in order, within the listing cap), and
-// every entry it takes is one the Add
-// dialog would accept (a name that starts with a letter or digit, not yet in
-// the file or earlier in the import, every field within its width, line breaks
-// only in the notes and only as CR LF). What it takes exports and imports back
-// to the same entries.
+// every entry it takes has a name that starts with a letter or digit and is
+// not yet in the file, and every field within its width. What it takes
+// exports and imports back to the same entries, whatever bytes they hold.
 
 #include "csv_export.h"
 #include "csv_import.h"
@@ -14,7 +12,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <set>
 #include <string>
 #include <string_view>
 
@@ -35,23 +32,6 @@ template <std::size_t Width> bool Ended(const char (&field)[Width]) {
     return std::memchr(field, '\0', Width) != nullptr;
 }
 
-bool NoLineBreak(std::string_view text) {
-    return text.find_first_of("\r\n") == std::string_view::npos;
-}
-
-// Every CR is followed by LF and every LF follows a CR.
-bool OnlyCrLf(std::string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) {
-            return false;
-        }
-        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool AlphanumericStart(std::string_view name) {
     const unsigned char c = static_cast<unsigned char>(name.front());
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
@@ -68,7 +48,10 @@ bool SameTexts(const TPassListEntry& a, const TPassListEntry& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view csv(reinterpret_cast<const char*>(data), size);
-    const CsvImport imported = ParseImportCsv(csv, Existing());
+    CsvImport imported = ParseImportCsv(csv);
+    if (imported.Ok) {
+        MeetExisting(imported, Existing(), ExistingNames::Refuse);
+    }
     if (!imported.Ok) {
         FUZZ_CHECK(imported.Entries.empty());
         FUZZ_CHECK(!imported.Refusals.empty() && imported.RefusedRows >= 1);
@@ -86,23 +69,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(imported.Refusals.empty() && imported.RefusedRows == 0);
     FUZZ_CHECK(imported.GroupLines <= imported.Entries.size());
 
-    std::set<std::string_view> names;
     for (const TPassListEntry& entry : imported.Entries) {
         FUZZ_CHECK(Ended(entry.account) && Ended(entry.username) && Ended(entry.password) &&
                    Ended(entry.notes));
         const std::string_view name = FieldText(entry.account);
         FUZZ_CHECK(!name.empty() && AlphanumericStart(name));
         FUZZ_CHECK(!Existing().AccountExists(entry.account));
-        FUZZ_CHECK(names.insert(name).second); // byte for byte once
-        FUZZ_CHECK(NoLineBreak(name) && NoLineBreak(FieldText(entry.username)) &&
-                   NoLineBreak(FieldText(entry.password)));
-        FUZZ_CHECK(OnlyCrLf(FieldText(entry.notes)));
     }
 
     // Exported and imported again, into an empty file: the same entries in the same order.
     const SecretText exported = ExportCsv(imported.Entries);
-    const TPassList empty;
-    const CsvImport again = ParseImportCsv(View(exported), empty);
+    const CsvImport again = ParseImportCsv(View(exported));
     FUZZ_CHECK(again.Ok);
     FUZZ_CHECK(again.Entries.size() == imported.Entries.size());
     for (std::size_t i = 0; i < again.Entries.size(); ++i) {

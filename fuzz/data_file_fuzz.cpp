@@ -43,7 +43,7 @@ bool SameTexts(const TPassListEntry& a, const TPassListEntry& b) {
 void CheckLoad(const std::string& path, std::span<const char, MasterPasswordSize> password,
                const EntryBuffer& entries) {
     TPassList list;
-    const DataFileResult loaded = LoadData(path, password, list);
+    const DataFileResult loaded = LoadFileIntoList(path, password, list);
     FUZZ_CHECK(loaded.IsOk());
     FUZZ_CHECK(list.Count() == entries.Size());
 

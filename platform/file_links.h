@@ -3,18 +3,15 @@
 // pass.dat, pass.ini, the copy of a damaged data file and an export.
 //
 // The rule: a link is followed only when it belongs to the effective user of
-// the program or to root. It holds in every directory, and for every link of
-// a chain. It is the kernel's protected-symlinks rule for sticky
-// world-writable directories, made stricter twice over: a group-writable
-// shared folder is as open to a planted link as /tmp is, and a link of the
-// directory's owner is not trusted for that alone, since the owner of a
-// shared folder is another user all the same. Root's links are the system's
-// own. The kernel's own rule (fs.protected_symlinks) still applies: files are
-// opened through the path as given, and a chain is only used when the kernel
-// reaches the same file through it.
-//
-// Only the last part of the path is judged; a link among its directories is
-// the kernel's to follow.
+// the program or to root. It holds in every directory, for every link of a
+// chain and for every link among the directories of a path. It is the
+// kernel's protected-symlinks rule for sticky world-writable directories,
+// made stricter twice over: a group-writable shared folder is as open to a
+// planted link as /tmp is, and a link of the directory's owner is not trusted
+// for that alone, since the owner of a shared folder is another user all the
+// same. Root's links are the system's own. The links are followed by the walk
+// of path_walk.h, never by the kernel, so that no link is met unjudged and
+// nothing swapped in after the judgement is taken.
 
 #include "status.h"
 
@@ -31,15 +28,15 @@ bool MayFollowLink(const struct stat& link);
 Status LinkRefused(const std::string& link);
 bool IsLinkRefused(const Status& status);
 
-// Where the links at a path lead.
+// Where the links at a path lead, as the walk found them.
 struct LinkTarget {
-    std::string Path;         // the file at the end; the path itself when it is no link
+    std::string Path;         // the file at the end; the path itself when no link was followed
     bool ThroughLink = false; // at least one link was followed
     bool Exists = false;      // something is at Path (Info says what)
-    struct stat Info {};      // its own status (lstat) when it exists
+    struct stat Info {};      // its own status when it exists
 };
 
-// Follows the links at `path`, each under the rule, up to the first thing
-// that is not a link or to a name where nothing is. Fails on a link the rule
-// refuses (LinkRefused), a loop (ELOOP) or a status that cannot be read.
+// Walks `path` (path_walk.h) and says where it led. Fails on a link the rule
+// refuses (LinkRefused), a loop (ELOOP) or a part that cannot be examined.
+// For a caller that only needs a name: one that opens or writes keeps the walk.
 Status FollowLinks(const std::string& path, LinkTarget& target);

@@ -2,6 +2,7 @@
 
 #include "file_links.h"
 #include "file_system_ops.h"
+#include "path_walk.h"
 #include "temporary_files.h"
 
 #include <sys/file.h>
@@ -30,27 +31,19 @@ std::string LockFileOf(const std::string& path) {
     return LockFileName(FollowLinks(path, target) ? target.Path : path);
 }
 
-// Opens the file `path` names for locking: a regular file, never a FIFO or a
-// device, whose status comes in `opened`.
-Status OpenRegular(const FileSystemOps& ops, const std::string& path, int& fd,
-                   struct stat& opened) {
-    fd = ops.OpenRead(path.c_str());
-    if (fd < 0) {
-        const int error = errno;
-        return Status::FromErrno(error, path + " could not be opened");
-    }
-    if (ops.StatOpen(fd, &opened) != 0) {
-        const int error = errno;
-        ops.CloseRead(fd);
-        fd = -1;
-        return Status::FromErrno(error, path + " could not be examined");
-    }
-    if (!S_ISREG(opened.st_mode)) {
-        ops.CloseRead(fd);
-        fd = -1;
-        return NotRegularFile(path);
-    }
-    return Status::Ok();
+// Opens the file `path` names for locking: reached by the walk, a regular
+// file, never a FIFO or a device (which are not opened at all); which file it
+// is comes in `opened`.
+Status OpenRegular(const std::string& path, int& fd, struct stat& opened) {
+    struct stat info {};
+    return OpenKeptFile(path, fd, info, &opened);
+}
+
+// Whether `path`, walked again, still leads to the file `opened`.
+bool StillNames(const std::string& path, const struct stat& opened) {
+    WalkedPath walked;
+    return WalkPath(path, walked) && walked.Exists() && walked.Info().st_dev == opened.st_dev &&
+           walked.Info().st_ino == opened.st_ino;
 }
 
 } // namespace
@@ -83,7 +76,7 @@ void FileLock::Release() noexcept {
 Status FileLock::OpenLocked(const std::string& path) {
     int fd = -1;
     struct stat opened {};
-    if (Status open = OpenRegular(CurrentFileSystemOps(), path, fd, opened); !open) {
+    if (Status open = OpenRegular(path, fd, opened); !open) {
         return open;
     }
     Fd = fd;
@@ -129,7 +122,7 @@ Status FileLock::Acquire(const std::string& path, std::chrono::milliseconds wait
     for (int replaced = 0; replaced < MaxReplacedWhileLocking;) {
         int fd = -1;
         struct stat opened {};
-        if (Status open = OpenRegular(ops, path, fd, opened); !open) {
+        if (Status open = OpenRegular(path, fd, opened); !open) {
             return open;
         }
         while (ops.Lock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -157,9 +150,7 @@ Status FileLock::Acquire(const std::string& path, std::chrono::milliseconds wait
             std::this_thread::sleep_for(RetryInterval);
         }
         // The writer before us may have renamed a new file over the one we locked.
-        struct stat named {};
-        if (ops.Stat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
-            named.st_ino == opened.st_ino) {
+        if (StillNames(path, opened)) {
             Fd = fd;
             Identity = {opened.st_dev, opened.st_ino};
             return Status::Ok();

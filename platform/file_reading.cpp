@@ -1,7 +1,7 @@
 #include "file_reading.h"
 
-#include "file_links.h"
 #include "file_system_ops.h"
+#include "path_walk.h"
 
 #include <sys/stat.h>
 
@@ -26,28 +26,11 @@ public:
 
     // The open never blocks; a FIFO is refused or, when any file will do,
     // read as usual (blocking) from here on. The files Wardlock keeps are
-    // reached through links only under the rule of file_links.h.
+    // reached by the walk of path_walk.h and opened only once judged.
     Status Open(const std::string& path, FileKind kind, struct stat& info) {
-        for (int attempt = 1;; ++attempt) {
-            if (Status opened = OpenOnce(path, kind, info); !opened) {
-                return opened;
-            }
-            if (kind == FileKind::Any) {
-                return Status::Ok();
-            }
-            Status links = CheckLinks(path, info);
-            if (links.Error != EAGAIN || attempt == MaxLinkChecks) {
-                return links;
-            }
-            Close(); // a save renamed a new file in between: look again
+        if (kind == FileKind::RegularOnly) {
+            return OpenKeptFile(path, Fd, info);
         }
-    }
-    int Get() const { return Fd; }
-
-private:
-    static constexpr int MaxLinkChecks = 3;
-
-    Status OpenOnce(const std::string& path, FileKind kind, struct stat& info) {
         Fd = CurrentFileSystemOps().OpenRead(path.c_str());
         if (Fd < 0) {
             const int error = errno;
@@ -61,41 +44,15 @@ private:
             return Status::Ok();
         }
         if (!S_ISREG(info.st_mode)) {
-            if (kind == FileKind::RegularOnly) {
-                return S_ISDIR(info.st_mode)
-                           ? Status::FromErrno(EISDIR, path + " could not be read")
-                           : NotRegularFile(path);
-            }
             // Should it stay non-blocking, a read that finds no data fails
             // with EAGAIN and says so.
             static_cast<void>(CurrentFileSystemOps().SetBlocking(Fd));
         }
         return Status::Ok();
     }
+    int Get() const { return Fd; }
 
-    // The links at `path` follow the rule, and lead to the file opened
-    // (`opened`; no identity when its status could not be had). EAGAIN when
-    // they lead elsewhere now.
-    static Status CheckLinks(const std::string& path, const struct stat& opened) {
-        LinkTarget target;
-        if (Status followed = FollowLinks(path, target); !followed || !target.ThroughLink) {
-            return followed;
-        }
-        const bool known = opened.st_ino != 0;
-        if (known && (!target.Exists || target.Info.st_dev != opened.st_dev ||
-                      target.Info.st_ino != opened.st_ino)) {
-            return Status::FromErrno(EAGAIN, path + " changed while it was being opened");
-        }
-        return Status::Ok();
-    }
-
-    void Close() {
-        if (Fd >= 0) {
-            CurrentFileSystemOps().CloseRead(Fd);
-            Fd = -1;
-        }
-    }
-
+private:
     int Fd = -1;
 };
 

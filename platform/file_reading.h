@@ -13,9 +13,10 @@
 #include <string>
 
 // Which files a reader takes. RegularOnly is for the files Wardlock keeps (a
-// data file, a settings file): one that is a FIFO or a device is refused at
-// once, never waited on, and a symbolic link to it is followed only under the
-// rule of file_links.h (LinkRefused otherwise).
+// data file, a settings file): the path is walked as path_walk.h says, each
+// symbolic link on the way followed only under the rule of file_links.h
+// (LinkRefused otherwise), and one that is a FIFO or a device is refused
+// without ever being opened.
 enum class FileKind : std::uint8_t { Any, RegularOnly };
 
 // Which file was read: the same device and inode mean the same file.

@@ -95,6 +95,24 @@ int NoWritersHoldIt(const char* path) {
     return result;
 }
 
+int OpenNameOnly(int folder, const char* name, struct stat* info) {
+    const int fd = ::openat(folder, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    if (::fstat(fd, info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+ssize_t ReadLinkOfHandle(int link, char* buffer, std::size_t size) {
+    return ::readlinkat(link, "", buffer, size);
+}
+
 const FileSystemOps SystemOps = {
     .OpenRead = OpenReadOnly,
     .Read = ::read,
@@ -123,6 +141,9 @@ const FileSystemOps SystemOps = {
     .SetBlocking = ClearNonBlocking,
     .MakeDirectory = ::mkdir,
     .ProbeWriters = NoWritersHoldIt,
+    .OpenPath = OpenNameOnly,
+    .ReadPathLink = ReadLinkOfHandle,
+    .ClosePath = ::close,
 };
 
 const FileSystemOps* Current = &SystemOps;

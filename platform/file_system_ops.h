@@ -44,6 +44,13 @@ struct FileSystemOps {
     // taken); EAGAIN when one has; another errno where the system cannot tell
     // (a network file system).
     int (*ProbeWriters)(const char* path);
+    // The name `name` in the directory `folder` (AT_FDCWD: the working one) as
+    // a handle that opens nothing (O_PATH): a symbolic link is the link itself,
+    // a FIFO or a device is not opened. Its status comes in `info`.
+    int (*OpenPath)(int folder, const char* name, struct stat* info);
+    // The text of the link `link` holds, a handle of OpenPath.
+    ssize_t (*ReadPathLink)(int link, char* buffer, std::size_t size);
+    int (*ClosePath)(int fd);
 };
 
 // The operations of the running system.

@@ -1,8 +1,8 @@
 #include "safe_replace.h"
 
-#include "file_links.h"
 #include "file_system_ops.h"
 #include "path_parts.h"
+#include "path_walk.h"
 #include "temporary_files.h"
 #include "write_all.h"
 
@@ -18,63 +18,69 @@ namespace {
 constexpr int MaxNameAttempts = 100; // temporary names tried before giving up
 
 struct Target {
-    std::string Path;
+    WalkedPath Walk;  // the folder and the name the walk reached
+    std::string Path; // as messages name it
     bool Exists = false;
     mode_t Mode = 0600;
     uid_t Owner = 0;
     gid_t Group = 0;
     bool ThroughLink = false;
+
+    // The target's name in the folder the walk judged, for system calls.
+    std::string At() const { return Walk.InFolder(Walk.Name()); }
 };
 
-// The file a replace of `path` puts new content in: the end of its links,
-// each followed under the rule of file_links.h. The kernel must reach the same
-// file through `path`, so that its own link rule is not stepped around.
+// A name beside the target: as messages give it and for system calls.
+struct Beside {
+    std::string Name;
+    std::string Shown;
+    std::string At;
+};
+
+Beside BesideTarget(const Target& target, const std::string& name) {
+    return {name, target.Walk.ShownIn(name), target.Walk.InFolder(name)};
+}
+
+// The file a replace of `path` puts new content in: the end of the walk
+// (path_walk.h), each link on the way followed under the rule of file_links.h.
 Status ResolveTarget(const std::string& path, Target& target) {
-    LinkTarget end;
-    if (Status followed = FollowLinks(path, end); !followed) {
-        return followed;
+    if (Status walked = WalkPath(path, target.Walk); !walked) {
+        return walked;
     }
-    target = {end.Path, end.Exists, 0600, 0, 0, end.ThroughLink};
-    if (!end.Exists) {
+    target.Path = target.Walk.Shown();
+    target.Exists = target.Walk.Exists();
+    target.ThroughLink = target.Walk.ThroughLink();
+    if (!target.Exists) {
         return Status::Ok();
     }
-    const struct stat& info = end.Info;
+    const struct stat& info = target.Walk.Info();
     if (S_ISDIR(info.st_mode)) {
-        return Status::FromErrno(EISDIR, "replacing " + end.Path);
+        return Status::FromErrno(EISDIR, "replacing " + target.Path);
     }
     if (!S_ISREG(info.st_mode)) { // a device or a pipe is never swapped for a plain file
-        return Status::FromErrno(EINVAL, "replacing " + end.Path + ", not a regular file");
+        return Status::FromErrno(EINVAL, "replacing " + target.Path + ", not a regular file");
     }
     target.Mode = static_cast<mode_t>(info.st_mode & 07777);
     target.Owner = info.st_uid;
     target.Group = info.st_gid;
-    struct stat reached {};
-    if (end.ThroughLink && CurrentFileSystemOps().Stat(path.c_str(), &reached) != 0) {
-        const int error = errno;
-        return Status::FromErrno(error, "following the link " + path);
-    }
-    if (end.ThroughLink && (reached.st_dev != info.st_dev || reached.st_ino != info.st_ino)) {
-        return Status::FromErrno(EAGAIN,
-                                 "following the link " + path + ", which changed meanwhile");
-    }
     return Status::Ok();
 }
 
 // The new content in a flushed and closed temporary file beside the target,
 // with the target's mode (and, as root, its owner). On failure nothing is left.
-Status WriteTemporary(const FileSystemOps& ops, const Target& target, const std::string& directory,
-                      std::span<const std::uint8_t> content, std::string& temporary) {
-    const std::string name = NameOf(target.Path);
+Status WriteTemporary(const FileSystemOps& ops, const Target& target,
+                      std::span<const std::uint8_t> content, Beside& temporary) {
     int fd = -1;
     for (int attempt = 0; attempt < MaxNameAttempts && fd < 0; ++attempt) {
-        temporary = TemporaryName(directory, name);
-        fd = ops.CreateTemporary(temporary.c_str(), 0600);
+        temporary = BesideTarget(target, NameOf(TemporaryName(".", target.Walk.Name())));
+        fd = ops.CreateTemporary(temporary.At.c_str(), 0600);
         if (const int error = errno; fd < 0 && error != EEXIST) {
-            return Status::FromErrno(error, "creating " + temporary);
+            return Status::FromErrno(error, "creating " + temporary.Shown);
         }
     }
     if (fd < 0) {
-        return Status::FromErrno(EEXIST, "creating a temporary file in " + directory);
+        return Status::FromErrno(EEXIST,
+                                 "creating a temporary file in " + target.Walk.ShownFolder());
     }
 
     // A file-size limit (ulimit -f) fails the write with EFBIG rather than
@@ -84,7 +90,7 @@ Status WriteTemporary(const FileSystemOps& ops, const Target& target, const std:
         if (fd >= 0) {
             ops.CloseFile(fd);
         }
-        ops.RemoveFile(temporary.c_str());
+        ops.RemoveFile(temporary.At.c_str());
         return Status::FromErrno(error, what);
     };
 
@@ -95,27 +101,27 @@ Status WriteTemporary(const FileSystemOps& ops, const Target& target, const std:
         (target.Owner != ::geteuid() || target.Group != ::getegid()) &&
         ops.SetOwner(fd, target.Owner, target.Group) != 0) {
         const int error = errno;
-        return fail(error, "giving " + temporary + " the owner of " + target.Path);
+        return fail(error, "giving " + temporary.Shown + " the owner of " + target.Path);
     }
     // Set explicitly: the umask must neither widen nor narrow it.
     if (ops.SetMode(fd, target.Mode) != 0) {
         const int error = errno;
-        return fail(error, "setting the mode of " + temporary);
+        return fail(error, "setting the mode of " + temporary.Shown);
     }
 
-    if (Status written = WriteAll(fd, content, "writing " + temporary); !written) {
-        return fail(written.Error, "writing " + temporary);
+    if (Status written = WriteAll(fd, content, "writing " + temporary.Shown); !written) {
+        return fail(written.Error, "writing " + temporary.Shown);
     }
 
     if (ops.SyncFile(fd) != 0) {
         const int error = errno;
-        return fail(error, "flushing " + temporary + " to disk");
+        return fail(error, "flushing " + temporary.Shown + " to disk");
     }
     const int closed = ops.CloseFile(fd);
     const int closeError = errno;
     fd = -1; // closed even when close reports an error
     if (closed != 0) {
-        return fail(closeError, "closing " + temporary);
+        return fail(closeError, "closing " + temporary.Shown);
     }
     return Status::Ok();
 }
@@ -127,13 +133,25 @@ enum class PutMode : std::uint8_t {
     ReplaceIfUnchanged, // only over the file the caller read
 };
 
-// Whether the file now at `path` is the one the caller read.
-bool IsExpected(const std::string& path, const ExpectedFile& expected) {
+// Whether the file now at `name`, beside the target, is the one the caller
+// read: judged by a walk from the target's folder, then read through it.
+bool IsExpected(const Target& target, const Beside& name, const ExpectedFile& expected) {
     const bool identityKnown = expected.Identity.Device != 0 || expected.Identity.Inode != 0;
+    WalkedPath file;
+    if (!WalkPathIn(target.Walk, name.Name, file) || !file.Exists() ||
+        !S_ISREG(file.Info().st_mode)) {
+        return false; // gone, or not a file the caller could have read
+    }
     std::vector<std::uint8_t> bytes;
     FileIdentity identity;
-    if (!ReadWholeFile(path, bytes, FileKind::RegularOnly, &identity)) {
-        return false; // gone or unreadable: not what was read
+    if (!ReadWholeFile(file.Held(), bytes, FileKind::Any, &identity)) {
+        return false; // unreadable: not what was read
+    }
+    // The last look: the name still holds the file just read.
+    struct stat now {};
+    if (CurrentFileSystemOps().LinkStat(name.At.c_str(), &now) != 0 ||
+        now.st_dev != file.Info().st_dev || now.st_ino != file.Info().st_ino) {
+        return false;
     }
     return (!identityKnown || identity == expected.Identity) &&
            std::equal(bytes.begin(), bytes.end(), expected.Bytes.begin(), expected.Bytes.end());
@@ -142,20 +160,20 @@ bool IsExpected(const std::string& path, const ExpectedFile& expected) {
 // The same, once the file is quiet: another program writing it in place may
 // be in a pause (cp, rsync --inplace), and what it writes next goes into this
 // very file. The change time is not watched: the swap has just set it.
-bool IsExpectedOnceQuiet(const std::string& path, const ExpectedFile& expected) {
+bool IsExpectedOnceQuiet(const Target& target, const Beside& name, const ExpectedFile& expected) {
     if (expected.State.IsKnown()) {
         FileState now;
-        if (!ReadFileState(path, now)) {
+        if (!ReadFileState(name.At, now)) {
             return false;
         }
         if ((!SameState(now, expected.State, WatchedTimes::ModifiedOnly) ||
-             MayBeBeingWritten(path, now, WatchedTimes::ModifiedOnly)) &&
-            !WaitUntilQuiet(path, WatchedTimes::ModifiedOnly, DefaultQuietWait, expected.Writing,
+             MayBeBeingWritten(name.At, now, WatchedTimes::ModifiedOnly)) &&
+            !WaitUntilQuiet(name.At, WatchedTimes::ModifiedOnly, DefaultQuietWait, expected.Writing,
                             now)) {
             return false; // written all that time: not the file read
         }
     }
-    return IsExpected(path, expected);
+    return IsExpected(target, name, expected);
 }
 
 Status ChangedMeanwhile(const std::string& path) {
@@ -164,52 +182,52 @@ Status ChangedMeanwhile(const std::string& path) {
 }
 
 // Without a swap on this file system: look once more, as late as can be.
-Status RenameIfUnchanged(const FileSystemOps& ops, const std::string& temporary,
-                         const std::string& path, const ExpectedFile& expected) {
-    if (!IsExpectedOnceQuiet(path, expected)) {
-        ops.RemoveFile(temporary.c_str());
-        return ChangedMeanwhile(path);
+Status RenameIfUnchanged(const FileSystemOps& ops, const Beside& temporary, const Target& target,
+                         const ExpectedFile& expected) {
+    if (!IsExpectedOnceQuiet(target, BesideTarget(target, target.Walk.Name()), expected)) {
+        ops.RemoveFile(temporary.At.c_str());
+        return ChangedMeanwhile(target.Path);
     }
-    if (ops.Rename(temporary.c_str(), path.c_str()) != 0) {
+    if (ops.Rename(temporary.At.c_str(), target.At().c_str()) != 0) {
         const int error = errno;
-        ops.RemoveFile(temporary.c_str());
-        return Status::FromErrno(error, "renaming " + temporary + " as " + path);
+        ops.RemoveFile(temporary.At.c_str());
+        return Status::FromErrno(error, "renaming " + temporary.Shown + " as " + target.Path);
     }
     return Status::Ok();
 }
 
 // Swaps the new file in, then looks at what it displaced: another program's
 // file that arrived after the caller's read is swapped back, never lost.
-Status ExchangeIfUnchanged(const FileSystemOps& ops, const std::string& temporary,
-                           const std::string& path, const ExpectedFile& expected) {
-    if (ops.Exchange(temporary.c_str(), path.c_str()) != 0) {
+Status ExchangeIfUnchanged(const FileSystemOps& ops, const Beside& temporary, const Target& target,
+                           const ExpectedFile& expected) {
+    if (ops.Exchange(temporary.At.c_str(), target.At().c_str()) != 0) {
         const int error = errno;
         if (error == EINVAL || error == ENOSYS || error == ENOTSUP) {
-            return RenameIfUnchanged(ops, temporary, path, expected);
+            return RenameIfUnchanged(ops, temporary, target, expected);
         }
-        ops.RemoveFile(temporary.c_str());
+        ops.RemoveFile(temporary.At.c_str());
         if (error == ENOENT) { // no file to swap with: it was taken away
-            return ChangedMeanwhile(path);
+            return ChangedMeanwhile(target.Path);
         }
-        return Status::FromErrno(error, "exchanging " + temporary + " with " + path);
+        return Status::FromErrno(error, "exchanging " + temporary.Shown + " with " + target.Path);
     }
     // `temporary` now names the file that was in place.
-    if (IsExpectedOnceQuiet(temporary, expected)) {
-        ops.RemoveFile(temporary.c_str());
+    if (IsExpectedOnceQuiet(target, temporary, expected)) {
+        ops.RemoveFile(temporary.At.c_str());
         return Status::Ok();
     }
-    if (ops.Exchange(temporary.c_str(), path.c_str()) != 0) {
+    if (ops.Exchange(temporary.At.c_str(), target.At().c_str()) != 0) {
         // The other file cannot go back: it is kept beside, under a name of its own.
         const int error = errno;
-        return Status::FromErrno(error, "putting back the file that arrived at " + path +
-                                            " while it was being saved; it is " + temporary);
+        return Status::FromErrno(error, "putting back the file that arrived at " + target.Path +
+                                            " while it was being saved; it is " + temporary.Shown);
     }
-    ops.RemoveFile(temporary.c_str());
-    return ChangedMeanwhile(path);
+    ops.RemoveFile(temporary.At.c_str());
+    return ChangedMeanwhile(target.Path);
 }
 
 // Puts the written temporary file at `target` as `mode` says.
-Status PutInPlace(const FileSystemOps& ops, const std::string& temporary, const std::string& target,
+Status PutInPlace(const FileSystemOps& ops, const Beside& temporary, const Target& target,
                   PutMode mode, const ExpectedFile* expected) {
     if (mode == PutMode::ReplaceIfUnchanged) {
         return ExchangeIfUnchanged(ops, temporary, target, *expected);
@@ -217,13 +235,13 @@ Status PutInPlace(const FileSystemOps& ops, const std::string& temporary, const 
     // Creating, the name is taken only if it is still free: a file that
     // appeared meanwhile (a sync tool, another first run) is never replaced.
     const int put = mode == PutMode::CreateOnly
-                        ? ops.RenameNoReplace(temporary.c_str(), target.c_str())
-                        : ops.Rename(temporary.c_str(), target.c_str());
+                        ? ops.RenameNoReplace(temporary.At.c_str(), target.At().c_str())
+                        : ops.Rename(temporary.At.c_str(), target.At().c_str());
     if (put != 0) {
         const int error = errno;
-        ops.RemoveFile(temporary.c_str());
+        ops.RemoveFile(temporary.At.c_str());
         return Status::FromErrno(error, (mode == PutMode::CreateOnly ? "creating " : "renaming ") +
-                                            temporary + " as " + target);
+                                            temporary.Shown + " as " + target.Path);
     }
     return Status::Ok();
 }
@@ -259,7 +277,7 @@ Status PrepareTarget(const std::string& path, PutMode mode, Target& target) {
     // A file its owner made read-only stays as it is: the rename below would
     // otherwise get round its mode. (Root may write anything: the check lets
     // root through, as the system does.)
-    if (target.Exists && CurrentFileSystemOps().MayWrite(target.Path.c_str()) != 0) {
+    if (target.Exists && CurrentFileSystemOps().MayWrite(target.Walk.Held().c_str()) != 0) {
         const int error = errno;
         return Status::FromErrno(error, "replacing " + target.Path);
     }
@@ -274,10 +292,10 @@ Status PutFile(const std::string& path, std::span<const std::uint8_t> content, P
     if (Status prepared = PrepareTarget(path, mode, target); !prepared) {
         return prepared;
     }
-    const std::string directory = DirectoryOf(target.Path);
+    const std::string directory = target.Walk.ShownFolder();
 
     // Opened first, so that failing to open it changes nothing.
-    const int directoryFd = ops.OpenDirectory(directory.c_str());
+    const int directoryFd = ops.OpenDirectory(target.Walk.Folder().c_str());
     if (directoryFd < 0) {
         const int error = errno;
         return Status::FromErrno(error, "opening the directory " + directory);
@@ -288,11 +306,11 @@ Status PutFile(const std::string& path, std::span<const std::uint8_t> content, P
         ~DirectoryCloser() { Ops.CloseDirectory(Fd); } // read-only; nothing to learn from it
     } directoryCloser{ops, directoryFd};
 
-    std::string temporary;
-    if (Status written = WriteTemporary(ops, target, directory, content, temporary); !written) {
+    Beside temporary;
+    if (Status written = WriteTemporary(ops, target, content, temporary); !written) {
         return written;
     }
-    if (Status put = PutInPlace(ops, temporary, target.Path, mode, expected); !put) {
+    if (Status put = PutInPlace(ops, temporary, target, mode, expected); !put) {
         return put;
     }
 

@@ -1,9 +1,9 @@
 #include "temporary_files.h"
 
-#include "file_links.h"
 #include "file_system_ops.h"
-#include "path_parts.h"
+#include "path_walk.h"
 
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -53,7 +54,6 @@ pid_t CreatorOf(const std::string& rest) {
 
 struct StaleSearch {
     std::string Name;
-    std::string Directory;
     std::vector<std::string> Found;
 };
 
@@ -62,7 +62,7 @@ void NoteIfStale(const char* entry, void* context) {
     const pid_t creator = TemporaryCreator(entry, search.Name);
     // A live creator may be writing it still (a first run that takes no lock).
     if (creator != 0 && creator != ::getpid() && ::kill(creator, 0) != 0 && errno == ESRCH) {
-        search.Found.push_back(search.Directory + "/" + entry);
+        search.Found.emplace_back(entry);
     }
 }
 
@@ -70,12 +70,31 @@ void NoteIfStale(const char* entry, void* context) {
 
 std::string TemporaryName(const std::string& directory, const std::string& name) {
     static std::atomic<unsigned> counter{0};
-    const auto now = static_cast<unsigned long long>(
-        std::chrono::steady_clock::now().time_since_epoch().count());
     char suffix[64];
-    std::snprintf(suffix, sizeof suffix, "%d-%u-%llx", static_cast<int>(::getpid()),
-                  counter.fetch_add(1), now & 0xffffffULL);
-    return directory + "/" + TemporaryPrefix(name) + suffix;
+    std::snprintf(suffix, sizeof suffix, "%d-%u-", static_cast<int>(::getpid()),
+                  counter.fetch_add(1));
+    return directory + "/" + TemporaryPrefix(name) + suffix + RandomNamePart();
+}
+
+std::string RandomNamePart() {
+    std::uint64_t bits = 0;
+    std::size_t got = 0;
+    auto* bytes = reinterpret_cast<unsigned char*>(&bits);
+    while (got < sizeof bits) {
+        const ssize_t n = ::getrandom(bytes + got, sizeof bits - got, 0);
+        if (n > 0) {
+            got += static_cast<std::size_t>(n);
+        } else if (errno != EINTR) {
+            // No random source (a kernel before 3.17): the clock still differs
+            // per name, and O_EXCL with a retry keeps a guessed name harmless.
+            bits ^= static_cast<std::uint64_t>(
+                std::chrono::steady_clock::now().time_since_epoch().count());
+            break;
+        }
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(bits));
+    return text;
 }
 
 pid_t TemporaryCreator(const std::string& entry, const std::string& name) {
@@ -87,16 +106,17 @@ pid_t TemporaryCreator(const std::string& entry, const std::string& name) {
 }
 
 void RemoveStaleTemporaries(const std::string& path) {
-    LinkTarget target;
-    if (!FollowLinks(path, target)) {
+    WalkedPath walked;
+    if (!WalkPath(path, walked)) {
         return;
     }
     const FileSystemOps& ops = CurrentFileSystemOps();
-    StaleSearch search{NameOf(target.Path), DirectoryOf(target.Path), {}};
-    if (ops.ListDirectory(search.Directory.c_str(), NoteIfStale, &search) != 0) {
+    StaleSearch search{walked.Name(), {}};
+    if (ops.ListDirectory(walked.Folder().c_str(), NoteIfStale, &search) != 0) {
         return; // nothing to learn: the leftovers wait for the next writer
     }
-    for (const std::string& file : search.Found) {
+    for (const std::string& entry : search.Found) {
+        const std::string file = walked.InFolder(entry);
         struct stat info {};
         if (ops.LinkStat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
             ops.RemoveFile(file.c_str());

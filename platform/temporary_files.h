@@ -14,15 +14,20 @@ inline std::string LockFileName(const std::string& path) {
     return path + ".lock";
 }
 
-// A fresh name in `directory` for a replace of the file `name`.
+// A fresh name in `directory` for a replace of the file `name`. Its last part
+// is a RandomNamePart, so no other user can plant anything there ahead.
 std::string TemporaryName(const std::string& directory, const std::string& name);
+
+// Sixteen hex digits from the system's random source: the part of a name
+// beside pass.dat that nobody can guess before the file is made.
+std::string RandomNamePart();
 
 // The process that made `entry`, a name in the directory of the file `name`;
 // 0 when `entry` is no temporary name of a replace of `name`.
 pid_t TemporaryCreator(const std::string& entry, const std::string& name);
 
 // Removes the temporary files that killed replaces of `path` left in the
-// directory of the file its links lead to (followed under the rule of
-// file_links.h): only regular files of the pattern whose process is gone.
+// directory the walk of `path` reaches (path_walk.h): only regular files of
+// the pattern whose process is gone.
 // For a writer that holds the lock on `path` (file_lock.h), once it has it.
 void RemoveStaleTemporaries(const std::string& path);

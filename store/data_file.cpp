@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-static_assert(DataBlockSize == static_cast<std::size_t>(TCrypt::BlockSize));
+static_assert(DataBlockSize == static_cast<std::size_t>(TCrypt::SealedBlockSize));
 static_assert(sizeof(TPassListEntry) <= DataBlockSize - IvPrefixSize);
 
 namespace {
@@ -308,11 +308,10 @@ PartialBlock ReadPartialBlock(std::span<const std::uint8_t> file,
     partial.Offset = file.size() - rest;
     partial.Size = rest;
     constexpr std::size_t prefix = IvPrefixSize;
-    constexpr std::size_t step = 8; // one cipher block
-    if (rest < prefix + step) {
+    if (rest < prefix + DesBlockSize) {
         return partial;
     }
-    const std::size_t readable = (rest - prefix) / step * step;
+    const std::size_t readable = (rest - prefix) / DesBlockSize * DesBlockSize;
     std::uint8_t block[DataBlockSize] = {};
     WipeGuard blockGuard(block);
     std::memcpy(block, file.data() + partial.Offset, prefix + readable);

@@ -21,6 +21,9 @@ _wardlock_cli() {
         --format)
             COMPREPLY=($(compgen -W "csv xml" -- "$cur"))
             return ;;
+        --existing)
+            COMPREPLY=($(compgen -W "refuse skip replace both" -- "$cur"))
+            return ;;
         -u|--notes|--rename|-L|--nth|--password-fd)
             return ;;
     esac
@@ -29,7 +32,7 @@ _wardlock_cli() {
     for ((i = 1; i < COMP_CWORD; i++)); do
         word=${COMP_WORDS[i]}
         case $word in
-            -f|--file|-o|-a|--format|-u|--notes|--rename|-L|--nth|--password-fd) ((i++)) ;;
+            -f|--file|-o|-a|--format|--existing|-u|--notes|--rename|-L|--nth|--password-fd) ((i++)) ;;
             -*) ;;
             *) command=$word; break ;;
         esac
@@ -48,7 +51,7 @@ _wardlock_cli() {
         rm) options="--yes --nth" ;;
         check) options="--weak" ;;
         export) options="--format -o --force" ;;
-        import) options="--format --url-to-notes" ;;
+        import) options="--format --url-to-notes --no-group-line --existing" ;;
         merge) options="--dry-run --keep" ;;
         restore) options="--yes" ;;
         generate) options="-L --no-symbols" ;;

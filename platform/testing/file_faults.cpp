@@ -145,6 +145,20 @@ int ProbeWriters(const char* path) {
     return Inject<FileStep::ProbeWriters>() ? -1 : Real().ProbeWriters(path);
 }
 
+int OpenPath(int folder, const char* name, struct stat* info) {
+    return Inject<FileStep::OpenPath>() ? -1 : Real().OpenPath(folder, name, info);
+}
+
+ssize_t ReadPathLink(int link, char* buffer, std::size_t size) {
+    return Inject<FileStep::ReadPathLink>() ? -1 : Real().ReadPathLink(link, buffer, size);
+}
+
+int ClosePath(int fd) {
+    const bool fail = Inject<FileStep::ClosePath>();
+    const int result = Real().ClosePath(fd);
+    return fail ? -1 : result;
+}
+
 const FileSystemOps PlanOps = {
     .OpenRead = OpenRead,
     .Read = Read,
@@ -173,68 +187,27 @@ const FileSystemOps PlanOps = {
     .SetBlocking = SetBlocking,
     .MakeDirectory = MakeDirectory,
     .ProbeWriters = ProbeWriters,
+    .OpenPath = OpenPath,
+    .ReadPathLink = ReadPathLink,
+    .ClosePath = ClosePath,
 };
 
 } // namespace
 
 const char* FileStepName(FileStep step) {
-    switch (step) {
-    case FileStep::OpenRead:
-        return "OpenRead";
-    case FileStep::Read:
-        return "Read";
-    case FileStep::CloseRead:
-        return "CloseRead";
-    case FileStep::CreateTemporary:
-        return "CreateTemporary";
-    case FileStep::SetMode:
-        return "SetMode";
-    case FileStep::Write:
-        return "Write";
-    case FileStep::SyncFile:
-        return "SyncFile";
-    case FileStep::CloseFile:
-        return "CloseFile";
-    case FileStep::Rename:
-        return "Rename";
-    case FileStep::RemoveFile:
-        return "RemoveFile";
-    case FileStep::OpenDirectory:
-        return "OpenDirectory";
-    case FileStep::SyncDirectory:
-        return "SyncDirectory";
-    case FileStep::CloseDirectory:
-        return "CloseDirectory";
-    case FileStep::Stat:
-        return "Stat";
-    case FileStep::LinkStat:
-        return "LinkStat";
-    case FileStep::StatOpen:
-        return "StatOpen";
-    case FileStep::ReadLink:
-        return "ReadLink";
-    case FileStep::MayWrite:
-        return "MayWrite";
-    case FileStep::ChangeMode:
-        return "ChangeMode";
-    case FileStep::Lock:
-        return "Lock";
-    case FileStep::RenameNoReplace:
-        return "RenameNoReplace";
-    case FileStep::SetOwner:
-        return "SetOwner";
-    case FileStep::Exchange:
-        return "Exchange";
-    case FileStep::ListDirectory:
-        return "ListDirectory";
-    case FileStep::SetBlocking:
-        return "SetBlocking";
-    case FileStep::ProbeWriters:
-        return "ProbeWriters";
-    case FileStep::MakeDirectory:
-        return "MakeDirectory";
-    }
-    return "?";
+    // In the order of FileStep.
+    static constexpr std::array<const char*, FileStepCount> Names = {
+        "OpenRead",        "Read",          "CloseRead",     "CreateTemporary",
+        "SetMode",         "Write",         "SyncFile",      "CloseFile",
+        "Rename",          "RemoveFile",    "OpenDirectory", "SyncDirectory",
+        "CloseDirectory",  "Stat",          "LinkStat",      "StatOpen",
+        "ReadLink",        "MayWrite",      "ChangeMode",    "Lock",
+        "RenameNoReplace", "SetOwner",      "Exchange",      "ListDirectory",
+        "SetBlocking",     "MakeDirectory", "ProbeWriters",  "OpenPath",
+        "ReadPathLink",    "ClosePath",
+    };
+    const auto index = static_cast<std::size_t>(step);
+    return index < Names.size() ? Names[index] : "?";
 }
 
 FileFaultPlan::FileFaultPlan() {

@@ -42,8 +42,11 @@ enum class FileStep {
     SetBlocking,
     MakeDirectory,
     ProbeWriters,
+    OpenPath,
+    ReadPathLink,
+    ClosePath,
 };
-inline constexpr std::size_t FileStepCount = 27;
+inline constexpr std::size_t FileStepCount = 30;
 
 // The steps of a file replace that can fail, in the order they run.
 inline constexpr std::array<FileStep, 7> ReplaceSteps = {

@@ -40,7 +40,8 @@ struct ReadCase {
     std::string Err; // a part of the one error line; empty when none
 };
 
-const std::string NoXmlRefusals = "fields an XML export refuses: none\n";
+const std::string NoXmlRefusals = "fields an XML export refuses: none\n"
+                                  "fields KeePassXC would change: none\n";
 const std::string NoConflictCopies = "conflict copies: none\n";
 const std::string CleanReportEnd = "partial block at the end: none\n"
                                    "fields without terminator: none\n";
@@ -350,7 +351,7 @@ TEST_F(CliCommands, CsvExportIsExact) {
     const CliRun run = Run({"export", "--format", "csv"}, "Sesame\n");
     EXPECT_EQ(run.Exit, 0) << run.Err;
     // Quotes doubled, CR LF kept inside a field, every byte of Windows-1252 as UTF-8
-    // (the five it leaves undefined as the C1 controls of the same value).
+    // (the five it leaves undefined as U+E000 plus the byte, which the import reads back).
     EXPECT_EQ(run.Out, GoldenText("cli/two_entries.csv"));
     EXPECT_EQ(run.Err, "");
 }
@@ -422,12 +423,43 @@ TEST_F(CliCommands, CsvExportImportsBackToTheSameEntries) {
     const CliRun again = Run({"-f", "new.dat", "import", "--format", "csv", "out.csv"}, "other\n");
     EXPECT_EQ(again.Exit, 1);
     EXPECT_THAT(again.Err, StartsWith("wardlock-cli: out.csv, line 2: an account named \"9 lives\" "
-                                      "is already in the file\n"));
+                                      "is already in the file (--existing=skip, replace or both "
+                                      "says what to do with it)\n"));
     EXPECT_THAT(again.Err, HasSubstr("\nwardlock-cli: out.csv, line 3: an account named \"Mail\" "
-                                     "is already in the file\n"));
+                                     "is already in the file (--existing=skip, replace or both "
+                                     "says what to do with it)\n"));
     EXPECT_THAT(again.Err, EndsWith("\nwardlock-cli: out.csv: 5 rows refused; nothing was "
                                     "imported\n"));
     EXPECT_EQ(std::count(again.Err.begin(), again.Err.end(), '\n'), 6) << again.Err;
+}
+
+// A file made by the independent fixture script, with names that repeat,
+// every control character a field can hold, every byte from 0x80 up and
+// fields full to their width: its CSV export imported into a new file gives
+// back the same entries byte for byte, in the same order, and the CSV itself
+// holds no control character but the notes' tabs and CR LF line breaks.
+TEST_F(CliCommands, CsvRoundTripOfEveryByteTheFormatHolds) {
+    Copy("round_trip.dat");
+    const CliRun exported = Run({"export", "--format", "csv", "-o", "out.csv"}, "Sesame\n");
+    ASSERT_EQ(exported.Exit, 0) << exported.Err;
+    const std::string csv = ReadText(Dir.Path("out.csv"));
+    for (std::size_t i = 0; i < csv.size(); ++i) {
+        const auto c = static_cast<unsigned char>(csv[i]);
+        const bool crLf = c == '\r' && i + 1 < csv.size() && csv[i + 1] == '\n';
+        const bool lf = c == '\n' && i > 0 && csv[i - 1] == '\r';
+        EXPECT_TRUE(c >= 0x20 || c == '\t' || crLf || lf) << "byte " << i << ": " << int(c);
+        EXPECT_NE(c, 0x7F) << i;
+    }
+    EXPECT_EQ(csv.find("\xC2\x81"), std::string::npos); // the C1 controls are not written raw
+
+    ASSERT_TRUE(CreateDataFile(Dir.Path("new.dat"), MasterPassword("other")).IsOk());
+    const CliRun imported =
+        Run({"-f", "new.dat", "import", "--format", "csv", "out.csv"}, "other\n");
+    ASSERT_EQ(imported.Exit, 0) << imported.Err;
+    EXPECT_EQ(imported.Out, "6 entries added to new.dat\n");
+    const Entries original = ReadBack(Dir.Path("pass.dat"), "Sesame");
+    ASSERT_EQ(original.size(), 6u);
+    EXPECT_EQ(ReadBack(Dir.Path("new.dat"), "other"), original);
 }
 
 TEST_F(CliCommands, ExportFileIsPrivateAndNeverOverwrittenUnasked) {
@@ -477,12 +509,12 @@ TEST_F(CliCommands, ImportRefusesBadRowsAndWritesNothing) {
         {"G,ok,,,,\r\nG,_bad,,,,\r\n",
          "line 3: the account name (Title) must start with a letter A-Z, a-z or a digit 0-9"},
         {"G,beta,,,,\r\n", "line 2: an account named \"beta\" is already in the file"},
-        {"G,new,,,,\r\n\"G\",\"two\nlines\",,,,\r\nG,new,,,,\r\n",
+        {"G,new,,,,\r\n\"G\",\"two\nlines\",,,,\r\nG,_new,,,,\r\n",
          "line 3: the Title holds a line break",
-         "line 5: the account name \"new\" is already on line 2"},
+         "line 5: the account name (Title) must start with a letter A-Z, a-z or a digit 0-9"},
         {"G,new,,,,\r\nG,\"x\",\"multi\nline\",,,\r\n", "line 3: the Username holds a line break"},
-        {"G,new,,,,\r\nG,other,,,,\"a\r\nb\"\r\nG,new,,,,\r\n",
-         "line 5: the account name \"new\" is already on line 2"},
+        {"G,new,,,,\r\nG,other,,,,\"a\r\nb\"\r\nG,_new,,,,\r\n",
+         "line 5: the account name (Title) must start with a letter"},
         {"G," + std::string(32, 'L') + ",,,,\r\n", "line 2: the Title is 32 characters long"},
         {"G,ok,,," + std::string(1, 'u') + ",\r\n", "line 2: the URL is not empty"},
         {"G,ok,,,,\"" + std::string(254, 'n') + "\n\"\r\n",
@@ -510,6 +542,70 @@ TEST_F(CliCommands, ImportRefusesBadRowsAndWritesNothing) {
         EXPECT_EQ(ReadText(file), before);
         EXPECT_EQ(Listing(Dir.Dir()), (std::vector<std::string>{"pass.dat", "rows.csv"}));
     }
+}
+
+// The rows are checked before the master password is asked for: here none is given.
+TEST_F(CliCommands, ImportChecksTheRowsBeforeThePassword) {
+    Copy("out_of_order.dat");
+    WriteText(Dir.Path("rows.csv"), "Title,Notes\r\nok,\r\n_bad,\r\n");
+    const CliRun run = Run({"import", "--format", "csv", "rows.csv"}, "");
+    EXPECT_EQ(run.Exit, 1);
+    EXPECT_EQ(run.Err, "wardlock-cli: rows.csv, line 3: the account name (Title) must start with a "
+                       "letter A-Z, a-z or a digit 0-9; nothing was imported\n");
+}
+
+// A row whose name the file holds: refused by default, or skipped, put in place
+// of the file's entries of that name, or added beside them.
+TEST_F(CliCommands, ImportMeetsTheNamesOfTheFileAsAsked) {
+    const std::vector<TPassListEntry> held = {MakeEntry("Bank", "b"), MakeEntry("Mail", "old")};
+    WriteText(Dir.Path("rows.csv"), "Title,Username\r\nMail,new\r\nZed,z\r\nMail,newer\r\n");
+    struct Case {
+        std::vector<std::string> Option;
+        int Exit;
+        std::string Out;
+        Entries After;
+    };
+    const Entries before = {{"Bank", "b"}, {"Mail", "old"}};
+    const Case cases[] = {
+        {{}, 1, "", before},
+        {{"--existing=refuse"}, 1, "", before},
+        {{"--existing=skip"},
+         0,
+         "1 entry added to pass.dat; 2 rows skipped, their names already in pass.dat\n",
+         {{"Bank", "b"}, {"Mail", "old"}, {"Zed", "z"}}},
+        {{"--existing", "replace"},
+         0,
+         "3 entries added to pass.dat in place of 1 entry of the same names\n",
+         {{"Bank", "b"}, {"Mail", "new"}, {"Mail", "newer"}, {"Zed", "z"}}},
+        {{"--existing=both"},
+         0,
+         "3 entries added to pass.dat; 2 entries share their names with one already there "
+         "(--nth tells them apart)\n",
+         {{"Bank", "b"}, {"Mail", "old"}, {"Mail", "new"}, {"Mail", "newer"}, {"Zed", "z"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.Option));
+        SaveEntries(Dir.Path("pass.dat"), "Sesame", held);
+        std::vector<std::string> args = {"import", "--format", "csv", "rows.csv"};
+        args.insert(args.end(), c.Option.begin(), c.Option.end());
+        const CliRun run = Run(args, "Sesame\n");
+        EXPECT_EQ(run.Exit, c.Exit) << run.Err;
+        EXPECT_EQ(run.Out, c.Out);
+        if (c.Exit != 0) {
+            EXPECT_EQ(run.Err, "wardlock-cli: rows.csv, line 2: an account named \"Mail\" is "
+                               "already in the file (--existing=skip, replace or both says what to "
+                               "do with it)\n"
+                               "wardlock-cli: rows.csv, line 4: an account named \"Mail\" is "
+                               "already in the file (--existing=skip, replace or both says what to "
+                               "do with it)\n"
+                               "wardlock-cli: rows.csv: 2 rows refused; nothing was imported\n");
+        }
+        EXPECT_EQ(ReadBack(Dir.Path("pass.dat"), "Sesame"), c.After);
+    }
+    const CliRun unknown = Run({"import", "--format", "csv", "rows.csv", "--existing=keep"}, "");
+    EXPECT_EQ(unknown.Exit, 2);
+    EXPECT_THAT(unknown.Err, HasSubstr("unknown value \"keep\" for --existing (refuse, skip, "
+                                       "replace or both)"));
 }
 
 // --dry-run reads and checks as the import does, says what it would add, and

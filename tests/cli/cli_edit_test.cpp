@@ -488,15 +488,19 @@ TEST_F(CliEdit, SmallMends) {
     EXPECT_EQ(other.Err, "");
 }
 
-// One field and an export go through a pipe as stored (they are data for a
-// script); list, search, check and show's labelled view are for people and
-// line tools (head, grep) that pass bytes on to a terminal, and are escaped
-// wherever they go, as an error line is.
+// One field goes through a pipe as stored, an export with its controls as
+// pictures (both are data for a script, which takes them back); list, search, check and show's
+// labelled view are for people and line tools (head, grep) that pass bytes on to a terminal, and
+// are escaped wherever they go, as an error line is.
 TEST_F(CliEdit, ControlCharactersThroughAPipe) {
     std::filesystem::remove(File);
     std::filesystem::copy_file(FixturePath("controls.dat"), File);
     EXPECT_EQ(Run({"show", "Esc\x1b]0;owned\x07", "-a", "notes"}).Out, "line\rover\r\nnext\ttab\n");
-    EXPECT_THAT(Run({"export", "--format", "csv"}).Out, HasSubstr("\"user\x1b[2J\""));
+    EXPECT_THAT(
+        Run({"export", "--format", "csv"}).Out,
+        HasSubstr(
+            "\"C1\uE09Dname\",\"plain\",\"pw\",\"\",\"\"\r\n\"Wardlock\",\"Esc\u241B]0;"
+            "owned\u2407\",\"user\u241B[2J\",\"pw\u2421\",\"\",\"line\u240Dover\r\nnext\ttab\""));
     struct Escaped {
         std::vector<std::string> Args;
         std::string Out; // all of it, or a part of it

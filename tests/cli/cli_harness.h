@@ -4,6 +4,7 @@
 
 #include "data_file.h"
 #include "data_file_at_path.h"
+#include "other_user.h"
 #include "pass_list.h"
 #include "program_run.h"
 #include "scratch_dir.h"
@@ -16,6 +17,7 @@
 #include <sys/types.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -31,6 +33,28 @@ using CliRun = ProgramRun;
 inline CliRun RunTool(const std::string& dir, const std::vector<std::string>& args,
                       const std::string& input = "", mode_t umaskValue = 022) {
     return RunProgram(WARDLOCK_CLI, dir, args, input, umaskValue);
+}
+
+// Runs wardlock-cli as `uid` through setpriv (as root when `uid` is 0).
+inline CliRun RunToolAs(uid_t uid, const std::string& dir, const std::vector<std::string>& args,
+                        const std::string& input) {
+    if (uid == 0) {
+        return RunTool(dir, args, input);
+    }
+    const std::string id = std::to_string(uid);
+    // LeakSanitizer needs ptrace rights the user lacks; leaks are other tests' job.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    std::vector<std::string> full = {"--reuid=" + id,
+                                     "--regid=" + id,
+                                     "--clear-groups",
+                                     "--",
+                                     "/usr/bin/env",
+                                     std::string("ASAN_OPTIONS=") +
+                                         (asan != nullptr ? std::string(asan) + ":" : "") +
+                                         "detect_leaks=0",
+                                     ProgramOtherUsersCanRun(WARDLOCK_CLI)};
+    full.insert(full.end(), args.begin(), args.end());
+    return RunProgram("/usr/bin/setpriv", dir, full, input);
 }
 
 using Entries = std::vector<TestEntry>;

@@ -8,34 +8,11 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
-
-// Runs wardlock-cli as `uid` through setpriv (as root when `uid` is 0).
-CliRun RunAs(uid_t uid, const std::string& dir, const std::vector<std::string>& args,
-             const std::string& input) {
-    if (uid == 0) {
-        return RunTool(dir, args, input);
-    }
-    const std::string id = std::to_string(uid);
-    // LeakSanitizer needs ptrace rights the user lacks; leaks are other tests' job.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    std::vector<std::string> full = {"--reuid=" + id,
-                                     "--regid=" + id,
-                                     "--clear-groups",
-                                     "--",
-                                     "/usr/bin/env",
-                                     std::string("ASAN_OPTIONS=") +
-                                         (asan != nullptr ? std::string(asan) + ":" : "") +
-                                         "detect_leaks=0",
-                                     ProgramOtherUsersCanRun(WARDLOCK_CLI)};
-    full.insert(full.end(), args.begin(), args.end());
-    return RunProgram("/usr/bin/setpriv", dir, full, input);
-}
 
 class CliLinks : public ::testing::Test {
 protected:
@@ -81,8 +58,8 @@ TEST_F(CliLinks, ExportForcedThroughALinkOnlyUnderTheRule) {
         const std::string link =
             PlantLink(Dir.Path(name), c.LinkOwner, c.Followed ? c.Runner : c.LinkOwner, "theirs\n");
         const CliRun run =
-            RunAs(c.Runner, Dir.Dir(),
-                  {"-f", data, "export", "--format", "csv", "-o", name, "--force"}, "Sesame\n");
+            RunToolAs(c.Runner, Dir.Dir(),
+                      {"-f", data, "export", "--format", "csv", "-o", name, "--force"}, "Sesame\n");
         struct stat target {};
         ASSERT_EQ(::stat((link + ".target").c_str(), &target), 0);
         EXPECT_TRUE(std::filesystem::is_symlink(link));
@@ -112,18 +89,51 @@ TEST_F(CliLinks, ADataFileBehindAnotherUsersLinkIsRefused) {
 
     for (const uid_t runner : {uid_t{0}, ThirdUid}) {
         SCOPED_TRACE(runner);
-        const CliRun listed = RunAs(runner, Dir.Dir(), {"list"}, "Sesame\n");
+        const CliRun listed = RunToolAs(runner, Dir.Dir(), {"list"}, "Sesame\n");
         EXPECT_EQ(listed.Exit, 1);
         EXPECT_TRUE(OneErrorLine(listed,
                                  "pass.dat is a symbolic link of another user; Wardlock does "
                                  "not follow it"));
         EXPECT_EQ(listed.Out, "");
-        const CliRun added = RunAs(runner, Dir.Dir(), {"add", "Mail", "--generate"}, "Sesame\n");
+        const CliRun added =
+            RunToolAs(runner, Dir.Dir(), {"add", "Mail", "--generate"}, "Sesame\n");
         EXPECT_EQ(added.Exit, 1);
         EXPECT_EQ(ReadText(data), before);
     }
     // Its owner follows it.
-    const CliRun own = RunAs(OtherUid, Dir.Dir(), {"list"}, "Sesame\n");
+    const CliRun own = RunToolAs(OtherUid, Dir.Dir(), {"list"}, "Sesame\n");
+    EXPECT_EQ(own.Exit, 0) << own.Err;
+    EXPECT_EQ(own.Out, "Bank\n");
+}
+
+// -f through another user's link to a private folder: nothing is read from,
+// added to or exported out of the file in it; its owner goes through.
+TEST_F(CliLinks, ALinkAmongTheDirectoriesIsJudgedToo) {
+    const std::string folder = Dir.Path("private");
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    ASSERT_EQ(::chown(folder.c_str(), ThirdUid, ThirdUid), 0);
+    const std::string data = DataFileOf(ThirdUid, "private/pass.dat");
+    const std::string before = ReadText(data);
+    const std::string link = Dir.Path("d");
+    ASSERT_EQ(::symlink(folder.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::lchown(link.c_str(), OtherUid, OtherUid), 0);
+
+    const std::vector<std::vector<std::string>> commands = {
+        {"list"}, {"add", "Mail", "--generate"}, {"export", "--format", "csv"}};
+    for (const uid_t runner : {uid_t{0}, ThirdUid}) {
+        for (const std::vector<std::string>& command : commands) {
+            SCOPED_TRACE(std::to_string(runner) + " " + command.front());
+            std::vector<std::string> args = {"-f", "d/pass.dat"};
+            args.insert(args.end(), command.begin(), command.end());
+            const CliRun run = RunToolAs(runner, Dir.Dir(), args, "Sesame\n");
+            EXPECT_EQ(run.Exit, 1);
+            EXPECT_TRUE(OneErrorLine(
+                run, "d is a symbolic link of another user; Wardlock does not follow it"));
+            EXPECT_EQ(run.Out, "");
+        }
+    }
+    EXPECT_EQ(ReadText(data), before);
+    const CliRun own = RunToolAs(OtherUid, Dir.Dir(), {"-f", "d/pass.dat", "list"}, "Sesame\n");
     EXPECT_EQ(own.Exit, 0) << own.Err;
     EXPECT_EQ(own.Out, "Bank\n");
 }

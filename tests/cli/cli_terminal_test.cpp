@@ -293,7 +293,7 @@ TEST_F(CliTerminal, ControlCharactersAreShownEscaped) {
         {{"show", "Plain", "-a", "username"}, {"u\\x1b[31m"}},
         {{"search", "PLAIN"}, {"C1\\x9dname", "Plain"}},
         {{"check"}, {"(first: entry 2, \"C1\\x9dname\")"}},
-        {{"export", "--format", "csv"}, {"\"user\\x1b[2J\"", "\"line\\x0dover\r\r\nnext\ttab\""}},
+        {{"export", "--format", "csv"}, {"\"user\u241B[2J\"", "\"line\u240Dover\r\r\nnext\ttab\""}},
         {{"show", "esc\x1b]0;owned\x07"},
          {"no account \"esc\\x1b]0;owned\\x07\"; did you mean \"Esc\\x1b]0;owned\\x07\"?"}},
     };

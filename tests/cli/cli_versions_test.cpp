@@ -49,7 +49,7 @@ TEST_F(CliVersionsTest, TheWindowMergesAnArrivingFileAgainstTheVersionItCameFrom
     ASSERT_TRUE(ReadDataFileImage(Path("pass.dat"), loaded));
     window.Open(std::move(loaded));
     TPassList list;
-    ASSERT_TRUE(LoadData(Path("pass.dat"), MasterPassword("Sesame"), list));
+    ASSERT_TRUE(LoadFileIntoList(Path("pass.dat"), MasterPassword("Sesame"), list));
     ASSERT_TRUE(list.Insert(MakeEntry("Mine", "me", "p", "")));
     ASSERT_TRUE(window.Begin());
     ASSERT_TRUE(window.Commit(MasterPassword("Sesame"), list));

@@ -42,12 +42,11 @@ protected:
 TEST_F(CliCsvImport, RowsBecomeEntries) {
     const CsvImport result =
         ParseImportCsv(Header + "Any,mail,me,pw,,\"one\ntwo\rthree\r\nfour\"\r\n"
-                                "\xFF not UTF-8 but ignored,9 lives,,,,\r\n",
-                       Existing);
+                                "\xFF not UTF-8 but ignored,9 lives,,,,\r\n");
     ASSERT_TRUE(result.Ok) << Reasons(result);
     ASSERT_EQ(result.Entries.size(), 2u);
     const TPassListEntry& first = result.Entries[0];
-    EXPECT_EQ(FieldText(first.account), "mail"); // another letter case than Mail: a new name
+    EXPECT_EQ(FieldText(first.account), "mail");
     EXPECT_EQ(FieldText(first.username), "me");
     EXPECT_EQ(FieldText(first.password), "pw");
     EXPECT_EQ(FieldText(first.notes), "one\r\ntwo\r\nthree\r\nfour"); // as the edit control stores
@@ -90,7 +89,7 @@ TEST_F(CliCsvImport, HeaderRow) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Text);
-        const CsvImport result = ParseImportCsv(c.Text, Existing);
+        const CsvImport result = ParseImportCsv(c.Text);
         EXPECT_EQ(result.Ok, c.Ok);
         EXPECT_EQ(Reasons(result), c.Reason);
         EXPECT_TRUE(result.Entries.empty());
@@ -129,7 +128,7 @@ TEST_F(CliCsvImport, FieldWidthsCountWindows1252Bytes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        const CsvImport result = ParseImportCsv(Header + c.Row + "\r\n", Existing);
+        const CsvImport result = ParseImportCsv(Header + c.Row + "\r\n");
         EXPECT_EQ(result.Ok, c.Reason.empty());
         EXPECT_THAT(Reasons(result), HasSubstr(c.Reason));
     }
@@ -144,10 +143,7 @@ TEST_F(CliCsvImport, ABadRowIsNamedByItsLine) {
         {"G,,u,p,,n\r\n", "line 2: the account name (Title) is empty"},
         {"G, x,,,,\r\n", "line 2: the account name (Title) must start with a letter"},
         {"G,\u00e9t\u00e9,,,,\r\n", "line 2: the account name (Title) must start with a letter"},
-        {"G,9x,,,,\r\nG,Mail,,,,\r\n", "line 3: an account named \"Mail\" is already in the file"},
         {"G,\"multi\r\nline notes\",,,,\r\n", "line 2: the Title holds a line break"},
-        {"G,a,,,,\"x\r\ny\"\r\nG,b,,,,\r\nG,a,,,,\r\n",
-         "line 5: the account name \"a\" is already on line 2"},
         {"G,a,,,\r\n", "line 2: the row has 5 fields, the header row 6"},
         {"G,a,,,,,\r\n", "line 2: the row has 7 fields, the header row 6"},
         {std::string("G,a,u\0v,,,\r\n", 12), "line 2: the Username holds a NUL character"},
@@ -158,7 +154,7 @@ TEST_F(CliCsvImport, ABadRowIsNamedByItsLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Reason);
-        const CsvImport result = ParseImportCsv(Header + c.Rows, Existing);
+        const CsvImport result = ParseImportCsv(Header + c.Rows);
         EXPECT_FALSE(result.Ok);
         ASSERT_EQ(result.Refusals.size(), 1u) << Reasons(result);
         EXPECT_THAT(result.Refusals[0].Reason, HasSubstr(c.Reason));
@@ -175,26 +171,23 @@ TEST_F(CliCsvImport, EveryRefusedRowIsNamedAtOnce) {
                                                      "G,Mail,,,http://x,\r\n"
                                                      "G,ok,,,,\r\n"
                                                      "G,short\r\n"
-                                                     "G,last,,\u0100,,\"unclosed\r\n",
-                                            Existing);
+                                                     "G,last,,\u0100,,\"unclosed\r\n");
     EXPECT_FALSE(result.Ok);
     EXPECT_TRUE(result.Entries.empty());
     EXPECT_EQ(Reasons(result),
               "line 3: the account name (Title) must start with a letter A-Z, a-z or a digit 0-9\n"
               "line 3: the Username holds a line break\n"
-              "line 6: an account named \"Mail\" is already in the file\n"
               "line 6: the URL is not empty, and Wardlock entries have no URL (--url-to-notes "
               "keeps it in the notes)\n"
-              "line 7: the account name \"ok\" is already on line 2\n"
               "line 8: the row has 2 fields, the header row 6\n"
               "line 9: a quoted field is not closed");
-    EXPECT_THAT(RefusedLines(result), ElementsAre(3, 3, 6, 6, 7, 8, 9));
-    EXPECT_EQ(result.RefusedRows, 5u);
+    EXPECT_THAT(RefusedLines(result), ElementsAre(3, 3, 6, 8, 9));
+    EXPECT_EQ(result.RefusedRows, 4u);
     EXPECT_EQ(result.UnlistedRefusals, 0u);
 }
 
 TEST_F(CliCsvImport, OnlyTheTitleIsNeeded) {
-    const CsvImport result = ParseImportCsv("Password,title\ns3cret,Bank\n,Forum\n", Existing);
+    const CsvImport result = ParseImportCsv("Password,title\ns3cret,Bank\n,Forum\n");
     ASSERT_TRUE(result.Ok) << Reasons(result);
     ASSERT_EQ(result.Entries.size(), 2u);
     EXPECT_EQ(FieldText(result.Entries[0].account), "Bank");
@@ -229,14 +222,13 @@ TEST_F(CliCsvImport, GroupsOfKeePassXC) {
          "Group: Recycle Binder"},
         {"a group line that does not fit", "Passwords/Work,a,," + notes253, "",
          "line 2: the Notes with the group as their last line would be longer than 255 "
-         "characters in Windows-1252"},
+         "characters in Windows-1252 (--no-group-line leaves the group out)"},
         {"a group Windows-1252 cannot hold", "Passwords/\u4e2d,a,,", "",
          "line 2: the Group holds a character that Windows-1252 cannot hold"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        const CsvImport result =
-            ParseImportCsv("Group,Title,URL,Notes\n" + c.Row + "\n", Existing, {true});
+        const CsvImport result = ParseImportCsv("Group,Title,URL,Notes\n" + c.Row + "\n", {true});
         EXPECT_EQ(Reasons(result), c.Reason);
         if (!c.Reason.empty()) {
             EXPECT_FALSE(result.Ok);
@@ -260,7 +252,7 @@ TEST_F(CliCsvImport, RefusalsAndRowsAreBounded) {
     for (std::size_t i = 0; i < MaxListedRefusals + 50; ++i) {
         rows += "_\n";
     }
-    const CsvImport bad = ParseImportCsv(rows + "\"open\n", Existing);
+    const CsvImport bad = ParseImportCsv(rows + "\"open\n");
     EXPECT_EQ(bad.Refusals.size(), MaxListedRefusals + 1); // the CSV fault that stopped it too
     EXPECT_EQ(bad.UnlistedRefusals, 50u);
     EXPECT_EQ(bad.RefusedRows, MaxListedRefusals + 51);
@@ -271,13 +263,13 @@ TEST_F(CliCsvImport, RefusalsAndRowsAreBounded) {
     for (std::size_t i = 0; i <= MaxImportRows; ++i) {
         many += "e" + std::to_string(i) + "\n";
     }
-    const CsvImport tooMany = ParseImportCsv(many, Existing);
+    const CsvImport tooMany = ParseImportCsv(many);
     EXPECT_FALSE(tooMany.Ok);
     EXPECT_TRUE(tooMany.Entries.empty());
     EXPECT_EQ(Reasons(tooMany), "line 100002: the file has more than 100000 rows, more than any "
                                 "real export");
     many.resize(many.rfind("e100000"));
-    const CsvImport all = ParseImportCsv(many, Existing);
+    const CsvImport all = ParseImportCsv(many);
     EXPECT_TRUE(all.Ok);
     EXPECT_EQ(all.Entries.size(), MaxImportRows);
 }
@@ -285,12 +277,130 @@ TEST_F(CliCsvImport, RefusalsAndRowsAreBounded) {
 // Fields beyond the header's are counted, not kept: a line of commas is a
 // short refusal.
 TEST_F(CliCsvImport, ALineOfCommasIsCountedNotKept) {
-    const CsvImport header = ParseImportCsv("Title" + std::string(100000, ',') + "\n", Existing);
+    const CsvImport header = ParseImportCsv("Title" + std::string(100000, ',') + "\n");
     EXPECT_EQ(Reasons(header), "line 1: column 2 of the header row is none of Group, Title, "
                                "Username, Password, URL, Notes, TOTP, Icon, Last Modified and "
                                "Created");
-    const CsvImport row = ParseImportCsv("Title\na" + std::string(100000, ',') + "\n", Existing);
+    const CsvImport row = ParseImportCsv("Title\na" + std::string(100000, ',') + "\n");
     EXPECT_EQ(Reasons(row), "line 2: the row has 100001 fields, the header row 1");
+}
+
+// Rows may share a name, as entries may; they keep their file order.
+TEST_F(CliCsvImport, RowsMayRepeatAName) {
+    const CsvImport result = ParseImportCsv(Header + "G,Mail,first,,,\r\nG,Mail,second,,,\r\n");
+    ASSERT_TRUE(result.Ok) << Reasons(result);
+    ASSERT_EQ(result.Entries.size(), 2u);
+    EXPECT_EQ(FieldText(result.Entries[0].username), "first");
+    EXPECT_EQ(FieldText(result.Entries[1].username), "second");
+}
+
+// The file holds "Mail" (twice), "Bank" and "Zoo"; the rows bring two "Mail",
+// a "Bank" and a new name.
+TEST_F(CliCsvImport, EachWayOfMeetingTheNamesOfTheFile) {
+    Existing.Insert(MakeEntry("Bank"));
+    Existing.Insert(MakeEntry("Mail", "older"));
+    Existing.Insert(MakeEntry("Zoo"));
+    const std::string rows =
+        Header + "G,Mail,one,,,\r\nG,New,,,,\r\nG,Mail,two,,,\r\nG,Bank,,,,\r\n";
+    struct Case {
+        ExistingNames Mode;
+        std::vector<std::string> Added; // account/username
+        std::size_t Skipped;
+        std::vector<std::size_t> Replaced;
+        std::size_t Sharing;
+    };
+    const Case cases[] = {
+        {ExistingNames::Skip, {"New/"}, 3, {}, 0},
+        {ExistingNames::Replace, {"Mail/one", "New/", "Mail/two", "Bank/"}, 0, {0, 1, 2}, 0},
+        {ExistingNames::Both, {"Mail/one", "New/", "Mail/two", "Bank/"}, 0, {}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.Mode));
+        CsvImport result = ParseImportCsv(rows);
+        ASSERT_TRUE(result.Ok);
+        MeetExisting(result, Existing, c.Mode);
+        ASSERT_TRUE(result.Ok) << Reasons(result);
+        std::vector<std::string> added;
+        for (const TPassListEntry& entry : result.Entries) {
+            added.push_back(std::string(FieldText(entry.account)) + "/" +
+                            std::string(FieldText(entry.username)));
+        }
+        EXPECT_EQ(added, c.Added);
+        EXPECT_EQ(result.ExistingSkipped, c.Skipped);
+        EXPECT_EQ(result.ReplacedPositions, c.Replaced);
+        EXPECT_EQ(result.SharingRows, c.Sharing);
+    }
+
+    CsvImport refused = ParseImportCsv(rows);
+    MeetExisting(refused, Existing, ExistingNames::Refuse);
+    EXPECT_FALSE(refused.Ok);
+    EXPECT_TRUE(refused.Entries.empty());
+    EXPECT_EQ(refused.RefusedRows, 3u);
+    EXPECT_EQ(Reasons(refused),
+              "line 2: an account named \"Mail\" is already in the file (--existing=skip, replace "
+              "or both says what to do with it)\n"
+              "line 4: an account named \"Mail\" is already in the file (--existing=skip, replace "
+              "or both says what to do with it)\n"
+              "line 5: an account named \"Bank\" is already in the file (--existing=skip, replace "
+              "or both says what to do with it)");
+}
+
+TEST_F(CliCsvImport, NoGroupLineLeavesTheGroupOut) {
+    ImportOptions options;
+    options.NoGroupLine = true;
+    const CsvImport result = ParseImportCsv(
+        "Group,Title,Notes\nPasswords/Work,a," + std::string(255, 'n') + "\n", options);
+    ASSERT_TRUE(result.Ok) << Reasons(result);
+    ASSERT_EQ(result.Entries.size(), 1u);
+    EXPECT_EQ(FieldText(result.Entries[0].notes), std::string(255, 'n'));
+    EXPECT_EQ(result.GroupLines, 0u);
+}
+
+// What a field holds as it comes in, and the bytes it stores; the controls
+// come back from their pictures, never from themselves.
+TEST_F(CliCsvImport, ControlPicturesAreReadBackAsTheirBytes) {
+    struct Case {
+        const char* Name;
+        std::string Username; // UTF-8 in the CSV, quoted
+        std::string Notes;
+        std::string StoredUsername; // Windows-1252; empty with a reason
+        std::string StoredNotes;
+        std::string Reason = {};
+    };
+    std::string escapes31;
+    for (int i = 0; i < 31; ++i) {
+        escapes31 += "\u241B"; // three bytes of UTF-8, one stored
+    }
+    const Case cases[] = {
+        {"ESC and DEL", "a\u241B[2J\u2421", "", "a\x1b[2J\x7f", ""},
+        {"every C0 control", "\u2401\u2409\u240A\u240D\u241F", "", "\x01\t\n\r\x1f", ""},
+        {"a lone CR and LF in the notes", "", "one\u240Dtwo\u240Athree\r\nfour", "",
+         "one\rtwo\nthree\r\nfour"},
+        {"raw line breaks of the notes", "", "a\nb\rc", "", "a\r\nb\r\nc"},
+        {"the undefined bytes", "\uE081\uE08D\uE08F\uE090\uE09D", "", "\x81\x8D\x8F\x90\x9D", ""},
+        {"no other character of the Private Use Area", "\uE080", "", "", "",
+         "line 2: the Username holds a character that Windows-1252 cannot hold"},
+        {"the C1 control itself is refused", "\u009D", "", "", "",
+         "line 2: the Username holds a control character"},
+        {"the picture of NUL is no control", "\u2400", "", "", "",
+         "line 2: the Username holds a character that Windows-1252 cannot hold"},
+        {"a raw control is refused", "a\x1b[2J", "", "", "",
+         "line 2: the Username holds a control character"},
+        {"a raw tab of a user name too", "a\tb", "", "", "",
+         "line 2: the Username holds a control character"},
+        {"31 pictures fit", escapes31, "", std::string(31, '\x1b'), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const CsvImport result =
+            ParseImportCsv("Title,Username,Notes\nA,\"" + c.Username + "\",\"" + c.Notes + "\"\n");
+        EXPECT_EQ(Reasons(result), c.Reason);
+        if (c.Reason.empty()) {
+            ASSERT_EQ(result.Entries.size(), 1u);
+            EXPECT_EQ(FieldText(result.Entries[0].username), c.StoredUsername);
+            EXPECT_EQ(FieldText(result.Entries[0].notes), c.StoredNotes);
+        }
+    }
 }
 
 } // namespace

@@ -93,7 +93,7 @@ TEST(CliSave, AFailureFailsTheCommandAndAnUnflushedDirectoryOnlyWarns) {
         EXPECT_EQ(saved.Error.substr(0, c.Error.size()), c.Error);
         EXPECT_EQ(printed, c.Stderr);
         TPassList reloaded;
-        ASSERT_TRUE(LoadData(path, MasterPassword("Sesame"), reloaded));
+        ASSERT_TRUE(LoadFileIntoList(path, MasterPassword("Sesame"), reloaded));
         ASSERT_EQ(reloaded.Count(), 1u);
         EXPECT_EQ(std::string(reloaded.EntryAt(0).account), c.NewFile ? "new" : "old");
     }

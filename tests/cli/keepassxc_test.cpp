@@ -261,6 +261,75 @@ TEST_F(KeePassXC, ItsCsvExportImportsWithGroupsAndTheRecycleBin) {
                        {"Top", "top", "s1"}}));
 }
 
+// Wardlock's XML export into KeePassXC and KeePassXC's CSV export back into a
+// new file: every entry as it was, byte for byte and in the same order, for a
+// file (made by the independent fixture script) of what KeePassXC keeps:
+// names that repeat, the upper half of the code page, CR LF line breaks,
+// fields full to their width.
+TEST_F(KeePassXC, TheTripThroughKeePassXCClosesForWhatItKeeps) {
+    std::filesystem::copy_file(FixturePath("keepassxc_trip.dat"), Dir.Path("pass.dat"));
+    const CliRun check = Run({"check"});
+    ASSERT_EQ(check.Exit, 0) << check.Err;
+    EXPECT_THAT(check.Out, HasSubstr("fields an XML export refuses: none\n"
+                                     "fields KeePassXC would change: none\n"));
+    ImportInto("out.xml", "db.kdbx");
+    const ProgramRun csv = Keepass({"export", "-q", "-f", "csv", "db.kdbx"}, Kx + "\n");
+    ASSERT_EQ(csv.Exit, 0) << csv.Err;
+    WriteText(Dir.Path("kx.csv"), csv.Out);
+
+    std::filesystem::copy_file(FixturePath("header_only.dat"), Dir.Path("new.dat"));
+    const CliRun imported = Run({"-f", "new.dat", "import", "--format", "csv", "kx.csv"});
+    ASSERT_EQ(imported.Exit, 0) << imported.Err;
+    EXPECT_EQ(imported.Out, "4 entries added to new.dat\n");
+    const Entries original = ReadBack(Dir.Path("pass.dat"), "Sesame");
+    ASSERT_EQ(original.size(), 4u);
+    EXPECT_EQ(ReadBack(Dir.Path("new.dat"), "Sesame"), original);
+}
+
+// What check names before the trip is what the trip changes, and nothing else is.
+TEST_F(KeePassXC, CheckNamesWhatKeePassXCWouldChange) {
+    SaveFile({
+        MakeEntry("C1\x9d", "u\x81", "pw", "kept\r\nas it is"),
+        MakeEntry("Lone", "plain", "pw", "lf\nand cr\rhere"),
+        MakeEntry("Pin", "", "p\x8f"),
+        MakeEntry("Same", "jo", "pw", "n"),
+    });
+    const CliRun check = Run({"check"});
+    ASSERT_EQ(check.Exit, 0) << check.Err;
+    EXPECT_THAT(check.Out,
+                HasSubstr("fields KeePassXC would change: the account name of \"C1\\x9d\" holds "
+                          "U+009D, which KeePassXC strips; the user name of \"C1\\x9d\" holds "
+                          "U+0081, which KeePassXC strips; the notes of \"Lone\" hold a lone CR or "
+                          "LF; the password of \"Pin\" holds a C1 control character, which does "
+                          "not come back from KeePassXC\n"));
+
+    const CliRun exported = Run({"export", "--format", "xml", "-o", "out.xml"});
+    ASSERT_EQ(exported.Exit, 0) << exported.Err;
+    const ProgramRun imported =
+        Keepass({"import", "-p", "-t", "100", "out.xml", "db.kdbx"}, Kx + "\n" + Kx + "\n");
+    ASSERT_EQ(imported.Exit, 0) << imported.Err;
+    EXPECT_THAT(imported.Out + imported.Err, HasSubstr("Stripping invalid XML 1.0 codepoint"));
+    std::filesystem::copy_file(FixturePath("header_only.dat"), Dir.Path("new.dat"));
+    const auto back = [&] {
+        const ProgramRun csv = Keepass({"export", "-q", "-f", "csv", "db.kdbx"}, Kx + "\n");
+        WriteText(Dir.Path("kx.csv"), csv.Out);
+        return Run({"-f", "new.dat", "import", "--format", "csv", "kx.csv"});
+    };
+    const CliRun refused = back();
+    EXPECT_EQ(refused.Exit, 1);
+    EXPECT_THAT(refused.Err, HasSubstr("the Password holds a control character"));
+
+    ASSERT_EQ(Keepass({"rm", "-q", "db.kdbx", "Pin"}, Kx + "\n").Exit, 0); // to its Recycle Bin
+    const CliRun taken = back();
+    ASSERT_EQ(taken.Exit, 0) << taken.Err;
+    const Entries after = ReadBack(Dir.Path("new.dat"), "Sesame");
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(after[0], (TestEntry{"C1", "u", "pw", "kept\r\nas it is"}));
+    EXPECT_EQ(after[1].Account, "Lone");
+    EXPECT_NE(after[1].Notes, "lf\nand cr\rhere");
+    EXPECT_EQ(after[2], (TestEntry{"Same", "jo", "pw", "n"}));
+}
+
 // The README's shell blocks that name keepassxc-cli, in their order.
 std::vector<std::string> ReadmeRecipes() {
     const std::string readme = ReadText(WARDLOCK_README);

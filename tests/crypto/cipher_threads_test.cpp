@@ -18,7 +18,7 @@
 
 namespace {
 
-using Block = std::array<std::uint8_t, TCrypt::BlockSize>;
+using Block = std::array<std::uint8_t, TCrypt::SealedBlockSize>;
 
 constexpr char Password[32] = "Tr0ub4dor&3";
 constexpr int Threads = 4;
@@ -35,7 +35,7 @@ TEST(CipherThreads, BlocksComeOutAsOnOneThreadWhileTheRegistryChanges) {
     const std::uint8_t prefix[4] = {0xA1, 0xB2, 0xC3, 0xD4};
     CipherFixRandomBytesForTesting(prefix, sizeof prefix);
     Block expected = Plaintext();
-    ASSERT_EQ(0, TCrypt().Seal(expected.data(), TCrypt::BlockSize, Password));
+    ASSERT_EQ(0, TCrypt().Seal(expected.data(), TCrypt::SealedBlockSize, Password));
 
     // Half the blocks through TCrypt (the layer started and shut down at each),
     // half through one session per thread.
@@ -46,14 +46,14 @@ TEST(CipherThreads, BlocksComeOutAsOnOneThreadWhileTheRegistryChanges) {
         for (int i = 0; i < 200; ++i) {
             Block block = Plaintext();
             const std::int16_t sealed =
-                i % 2 == 0 ? TCrypt().Seal(block.data(), TCrypt::BlockSize, Password)
-                           : session.Seal(block.data(), TCrypt::BlockSize);
+                i % 2 == 0 ? TCrypt().Seal(block.data(), TCrypt::SealedBlockSize, Password)
+                           : session.Seal(block.data(), TCrypt::SealedBlockSize);
             if (sealed != 0 || block != expected) {
                 ++wrong;
             }
             const std::int16_t unsealed =
-                i % 2 == 0 ? session.Unseal(block.data(), TCrypt::BlockSize)
-                           : TCrypt().Unseal(block.data(), TCrypt::BlockSize, Password);
+                i % 2 == 0 ? session.Unseal(block.data(), TCrypt::SealedBlockSize)
+                           : TCrypt().Unseal(block.data(), TCrypt::SealedBlockSize, Password);
             if (unsealed != 0 || block != Plaintext()) {
                 ++wrong;
             }

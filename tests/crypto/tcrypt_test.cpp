@@ -13,7 +13,7 @@
 
 namespace {
 
-using Block = std::array<std::uint8_t, TCrypt::BlockSize>;
+using Block = std::array<std::uint8_t, TCrypt::SealedBlockSize>;
 using Password = std::array<char, 32>;
 
 Password MakePassword(const char* text) {
@@ -42,7 +42,7 @@ protected:
 
     Block SealedPattern(const Password& password) {
         Block block = PatternPlaintext();
-        EXPECT_EQ(0, TCrypt().Seal(block.data(), TCrypt::BlockSize, password.data()));
+        EXPECT_EQ(0, TCrypt().Seal(block.data(), TCrypt::SealedBlockSize, password.data()));
         return block;
     }
 };
@@ -93,12 +93,13 @@ TEST_F(TCryptTest, SealsAsTheOpensslToolAndUnsealsBack) {
 
         Block block = PatternPlaintext();
         block[368] = 0xEE; // not plaintext: lost by sealing
-        ASSERT_EQ(0, TCrypt().Seal(block.data(), TCrypt::BlockSize, password.data()));
+        ASSERT_EQ(0, TCrypt().Seal(block.data(), TCrypt::SealedBlockSize, password.data()));
         EXPECT_EQ(ToHex(known.Prefix.data(), 4), ToHex(block.data(), 4));
         EXPECT_EQ(known.Ciphertext, ToHex(block.data() + 4, TCrypt::PlaintextSize));
 
-        ASSERT_EQ(0, TCrypt().Unseal(block.data(), TCrypt::BlockSize, password.data()));
-        EXPECT_EQ(ToHex(PatternPlaintext().data(), TCrypt::BlockSize), ToHex(block.data(), 372))
+        ASSERT_EQ(0, TCrypt().Unseal(block.data(), TCrypt::SealedBlockSize, password.data()));
+        EXPECT_EQ(ToHex(PatternPlaintext().data(), TCrypt::SealedBlockSize),
+                  ToHex(block.data(), 372))
             << "plaintext restored, bytes 368..371 zero";
     }
 }
@@ -112,7 +113,7 @@ TEST_F(TCryptTest, ASessionSealsEveryBlockAsTheOpensslTool) {
         TCryptSession session(password.data());
         for (int round = 0; round < 3; ++round) {
             Block block = PatternPlaintext();
-            ASSERT_EQ(0, session.Seal(block.data(), TCrypt::BlockSize));
+            ASSERT_EQ(0, session.Seal(block.data(), TCrypt::SealedBlockSize));
             EXPECT_EQ(ToHex(known.Prefix.data(), 4), ToHex(block.data(), 4));
             EXPECT_EQ(known.Ciphertext, ToHex(block.data() + 4, TCrypt::PlaintextSize));
 
@@ -122,14 +123,14 @@ TEST_F(TCryptTest, ASessionSealsEveryBlockAsTheOpensslTool) {
             ASSERT_EQ(0, TCrypt().Unseal(alone.data(), 36, password.data()));
             EXPECT_EQ(alone, header) << "a partial unseal touches the same bytes";
 
-            ASSERT_EQ(0, session.Unseal(block.data(), TCrypt::BlockSize));
+            ASSERT_EQ(0, session.Unseal(block.data(), TCrypt::SealedBlockSize));
             EXPECT_EQ(PatternPlaintext(), block);
         }
     }
     TCryptSession none(nullptr);
     Block block = PatternPlaintext();
-    EXPECT_EQ(-6, none.Seal(block.data(), TCrypt::BlockSize));
-    EXPECT_EQ(-6, none.Unseal(block.data(), TCrypt::BlockSize));
+    EXPECT_EQ(-6, none.Seal(block.data(), TCrypt::SealedBlockSize));
+    EXPECT_EQ(-6, none.Unseal(block.data(), TCrypt::SealedBlockSize));
     EXPECT_EQ(PatternPlaintext(), block);
 }
 
@@ -171,7 +172,7 @@ TEST_F(TCryptTest, PrefixBitFlipsTheSamePlaintextBitOnly) {
         for (int bit : {0, 7}) {
             Block block = sealed;
             block[k] ^= static_cast<std::uint8_t>(1 << bit);
-            ASSERT_EQ(0, TCrypt().Unseal(block.data(), TCrypt::BlockSize, password.data()));
+            ASSERT_EQ(0, TCrypt().Unseal(block.data(), TCrypt::SealedBlockSize, password.data()));
             Block expected = plain;
             expected[k] ^= static_cast<std::uint8_t>(1 << bit);
             EXPECT_EQ(expected, block) << "prefix byte " << k << " bit " << bit;
@@ -189,9 +190,9 @@ TEST_F(TCryptTest, CiphertextByteGarblesItsBlockAndFlipsTheNext) {
         SCOPED_TRACE(spot);
         Block block = sealed;
         block[4 + spot] ^= 0x5A;
-        ASSERT_EQ(0, TCrypt().Unseal(block.data(), TCrypt::BlockSize, password.data()));
+        ASSERT_EQ(0, TCrypt().Unseal(block.data(), TCrypt::SealedBlockSize, password.data()));
         const int first = spot / 8 * 8;
-        for (int i = 0; i < TCrypt::BlockSize; ++i) {
+        for (int i = 0; i < TCrypt::SealedBlockSize; ++i) {
             if (i >= first && i < first + 8) {
                 continue; // the garbled block
             }
@@ -256,9 +257,9 @@ TEST_F(TCryptTest, PrefixesOfOneRunDiffer) {
     constexpr int seals = 200;
     for (int i = 0; i < seals; ++i) {
         Block block = PatternPlaintext();
-        ASSERT_EQ(0, TCrypt().Seal(block.data(), TCrypt::BlockSize, password.data()));
+        ASSERT_EQ(0, TCrypt().Seal(block.data(), TCrypt::SealedBlockSize, password.data()));
         prefixes.insert({block[0], block[1], block[2], block[3]});
-        ASSERT_EQ(0, TCrypt().Unseal(block.data(), TCrypt::BlockSize, password.data()));
+        ASSERT_EQ(0, TCrypt().Unseal(block.data(), TCrypt::SealedBlockSize, password.data()));
         ASSERT_EQ(PatternPlaintext(), block);
     }
     EXPECT_EQ(seals, static_cast<int>(prefixes.size()));

@@ -150,6 +150,45 @@ TEST_P(FileLinksTest, EveryLinkOfAChainIsJudged) {
     EXPECT_EQ(ReadText(inner + ".target") == "new", c.Followed);
 }
 
+// A link among the directories of the path is judged as one at the end is,
+// and named: given as a directory of the path, or met in a chain.
+TEST_P(FileLinksTest, EveryLinkAmongTheDirectoriesIsJudged) {
+    const LinkCase& c = GetParam();
+    const uid_t fileOwner = c.Followed ? c.Follower : c.LinkOwner;
+    const std::string real = Dir.Path("real");
+    ASSERT_TRUE(std::filesystem::create_directory(real));
+    ASSERT_EQ(::chown(real.c_str(), fileOwner, fileOwner), 0);
+    const std::string folder = Dir.Path("folder");
+    ASSERT_EQ(::symlink(real.c_str(), folder.c_str()), 0);
+    ASSERT_EQ(::lchown(folder.c_str(), c.LinkOwner, c.LinkOwner), 0);
+    const std::string outer = Dir.Path("outer");
+    ASSERT_EQ(::symlink("folder/chained", outer.c_str()), 0);
+    ASSERT_EQ(::lchown(outer.c_str(), c.Follower, c.Follower), 0);
+
+    for (const Use& use : Uses()) {
+        for (const std::string name : {use.Name, "chained"}) {
+            const std::string path = name == "chained" ? outer : folder + "/" + name;
+            SCOPED_TRACE(std::string(use.Name) + " at " + path);
+            const std::string target = real + "/" + name;
+            WriteText(target, "[settings]\nautoSave=0\n");
+            ASSERT_EQ(::chown(target.c_str(), fileOwner, fileOwner), 0);
+            ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
+            const std::vector<std::string> listed = Listing(real);
+
+            const std::string told = RunAsUser(c.Follower, [&] { return Told(use.Run(path)); });
+
+            if (c.Followed) {
+                EXPECT_EQ(told, "followed");
+                continue;
+            }
+            EXPECT_EQ(told,
+                      folder + " is a symbolic link of another user; Wardlock does not follow it");
+            EXPECT_EQ(ReadText(target), "[settings]\nautoSave=0\n");
+            EXPECT_EQ(Listing(real), listed) << "nothing new was made";
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Owners, FileLinksTest, ::testing::ValuesIn(LinkCases),
                          [](const ::testing::TestParamInfo<LinkCase>& info) {
                              std::string name;

@@ -305,11 +305,8 @@ TEST(ReplaceFileTest, FileSizeLimitIsReportedAndCleanedUp) {
 }
 
 // The look at the target before anything is made: a failure there changes nothing.
-// Stat is the kernel's own walk through the link (where fs.protected_symlinks
-// may refuse it): the replace goes on only when it reaches the same file.
 TEST(ReplaceFileTest, FailedLookAtTheTargetChangesNothing) {
-    for (const FileStep step :
-         {FileStep::LinkStat, FileStep::ReadLink, FileStep::Stat, FileStep::MayWrite}) {
+    for (const FileStep step : {FileStep::OpenPath, FileStep::ReadPathLink, FileStep::MayWrite}) {
         SCOPED_TRACE(FileStepName(step));
         ScratchDir dir;
         WriteText(dir.Path("pass.dat"), "old");

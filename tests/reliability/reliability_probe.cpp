@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
         return saved ? 0 : Failed("saving", saved);
     }
     if (command == "save") {
-        if (const DataFileResult loaded = LoadData(path, password, list); !loaded) {
+        if (const DataFileResult loaded = LoadFileIntoList(path, password, list); !loaded) {
             return Failed("loading", loaded);
         }
         for (long i = 0; i < count; ++i) {
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
         return saved ? 0 : Failed("saving", saved);
     }
     if (command == "dump") {
-        const DataFileResult loaded = LoadData(path, password, list);
+        const DataFileResult loaded = LoadFileIntoList(path, password, list);
         if (!loaded) {
             return Failed("loading", loaded);
         }

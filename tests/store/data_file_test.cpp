@@ -75,7 +75,7 @@ TEST_F(StoreDataFile, FixturesLoadToTheirEntriesInAccountOrder) {
         SCOPED_TRACE(c.File);
         TPassList list;
         const DataFileResult result =
-            LoadData(FixturePath(c.File), MasterPassword(c.Password), list);
+            LoadFileIntoList(FixturePath(c.File), MasterPassword(c.Password), list);
         ASSERT_TRUE(result.IsOk()) << result.Reason.Reason;
         EXPECT_EQ(Contents(list), c.Expected);
         EXPECT_EQ(result.Entries, c.Expected.size());
@@ -86,7 +86,7 @@ TEST_F(StoreDataFile, FixturesLoadToTheirEntriesInAccountOrder) {
 
 TEST_F(StoreDataFile, EveryFieldComesBackByteForByte) {
     TPassList list;
-    ASSERT_TRUE(LoadData(FixturePath("out_of_order.dat"), MasterPassword("Sesame"), list));
+    ASSERT_TRUE(LoadFileIntoList(FixturePath("out_of_order.dat"), MasterPassword("Sesame"), list));
     const TPassListEntry& mail = list.EntryAt(6);
     EXPECT_EQ(FieldText(mail.account), "Mail");
     EXPECT_EQ(FieldText(mail.username), "first");
@@ -94,13 +94,13 @@ TEST_F(StoreDataFile, EveryFieldComesBackByteForByte) {
     EXPECT_EQ(FieldText(mail.notes), "line one\r\nline two");
 
     TPassList upper;
-    ASSERT_TRUE(LoadData(FixturePath("upper_half.dat"), MasterPassword("abc"), upper));
+    ASSERT_TRUE(LoadFileIntoList(FixturePath("upper_half.dat"), MasterPassword("abc"), upper));
     const TPassListEntry& ete = upper.EntryAt(5);
     EXPECT_EQ(FieldText(ete.password), "p\xE4ss");
     EXPECT_EQ(FieldText(ete.notes), "caf\xE9");
 
     TPassList cut;
-    ASSERT_TRUE(LoadData(FixturePath("unterminated.dat"), MasterPassword("Sesame"), cut));
+    ASSERT_TRUE(LoadFileIntoList(FixturePath("unterminated.dat"), MasterPassword("Sesame"), cut));
     // Each field ends within its width, so a C-string read stops inside it.
     EXPECT_EQ(std::strlen(cut.EntryAt(0).account), 31u);
     EXPECT_EQ(std::strlen(cut.EntryAt(0).password), 31u);
@@ -123,7 +123,7 @@ TEST_F(StoreDataFile, LoadAddsToWhatTheListHolds) {
     TPassList list;
     list.Insert(MakeEntry("mail", "already"));
     list.Insert(MakeEntry("zz", "already"));
-    ASSERT_TRUE(LoadData(FixturePath("out_of_order.dat"), MasterPassword("Sesame"), list));
+    ASSERT_TRUE(LoadFileIntoList(FixturePath("out_of_order.dat"), MasterPassword("Sesame"), list));
     EXPECT_EQ(Contents(list), (Names{"a b/space", "a1/digit", "aa/double", "Alpha/al", "a_b/under",
                                      "beta/bee", "mail/already", "Mail/first", "mail/second",
                                      "MAIL/third", "zeta/zed", "zz/already"}));
@@ -132,12 +132,13 @@ TEST_F(StoreDataFile, LoadAddsToWhatTheListHolds) {
 TEST_F(StoreDataFile, MissingAndUnreadableFilesAreToldApart) {
     TPassList list;
     list.Insert(MakeEntry("kept"));
-    const DataFileResult missing = LoadData(PathIn("pass.dat"), MasterPassword("Sesame"), list);
+    const DataFileResult missing =
+        LoadFileIntoList(PathIn("pass.dat"), MasterPassword("Sesame"), list);
     EXPECT_EQ(missing.Outcome, DataFileOutcome::Missing);
     EXPECT_EQ(missing.Reason.Error, ENOENT);
 
     // A directory opens but cannot be read.
-    const DataFileResult unreadable = LoadData(Directory, MasterPassword("Sesame"), list);
+    const DataFileResult unreadable = LoadFileIntoList(Directory, MasterPassword("Sesame"), list);
     EXPECT_EQ(unreadable.Outcome, DataFileOutcome::IoFailed);
     EXPECT_EQ(unreadable.Reason.Error, EISDIR);
     EXPECT_NE(unreadable.Reason.Reason.find(Directory), std::string::npos);
@@ -189,7 +190,7 @@ TEST_F(StoreDataFile, SavedBlocksUnsealWithOpensslToTheExactLayout) {
 
 TEST_F(StoreDataFile, SaveAndLoadGiveBackTheList) {
     TPassList list;
-    ASSERT_TRUE(LoadData(FixturePath("many.dat"), MasterPassword("Sesame"), list));
+    ASSERT_TRUE(LoadFileIntoList(FixturePath("many.dat"), MasterPassword("Sesame"), list));
     list.Insert(MakeEntry("mail", "1"));
     list.Insert(MakeEntry("Mail", "2"));
     const std::string path = PathIn("pass.dat");
@@ -204,7 +205,7 @@ TEST_F(StoreDataFile, SaveCutsTheFileToItsEntries) {
     std::filesystem::copy_file(FixturePath("partial_block.dat"), path);
     const auto password = MasterPassword("correct horse battery");
     TPassList list;
-    ASSERT_TRUE(LoadData(path, password, list));
+    ASSERT_TRUE(LoadFileIntoList(path, password, list));
     ASSERT_TRUE(ReplaceDataFile(path, password, list));
     EXPECT_EQ(ReadBytes(path).size(), 372u * 3); // the partial block is gone
 
@@ -237,7 +238,7 @@ TEST_F(StoreDataFile, FirstFileHoldsTheHeaderOnly) {
 TEST_F(StoreDataFile, NewMasterPasswordOpensTheSavedFileAlone) {
     const std::string path = PathIn("pass.dat");
     TPassList list;
-    ASSERT_TRUE(LoadData(FixturePath("out_of_order.dat"), MasterPassword("Sesame"), list));
+    ASSERT_TRUE(LoadFileIntoList(FixturePath("out_of_order.dat"), MasterPassword("Sesame"), list));
     ASSERT_TRUE(ReplaceDataFile(path, MasterPassword("Open sesame"), list));
 
     std::array<char, MasterPasswordSize> typed{};
@@ -252,7 +253,7 @@ TEST_F(StoreDataFile, NewMasterPasswordOpensTheSavedFileAlone) {
 TEST_F(StoreDataFile, AListThatCannotHoldTheFileIsFullAndTakesNothing) {
     TPassList list(1, 0);
     const DataFileResult result =
-        LoadData(FixturePath("out_of_order.dat"), MasterPassword("Sesame"), list);
+        LoadFileIntoList(FixturePath("out_of_order.dat"), MasterPassword("Sesame"), list);
     EXPECT_EQ(result.Outcome, DataFileOutcome::ListFull);
     EXPECT_EQ(result.Reason.Error, Status::NoErrno);
     EXPECT_EQ(result.Reason.Reason, "the account list is full");

@@ -53,7 +53,7 @@ protected:
         SaveElsewhere(Path, names);
         DataFileImage image;
         ASSERT_TRUE(ReadDataFileImage(Path, image));
-        ASSERT_TRUE(LoadData(Path, Master, List));
+        ASSERT_TRUE(LoadFileIntoList(Path, Master, List));
         Session.Open(std::move(image));
     }
     FileCheck Check() {
@@ -115,7 +115,7 @@ TEST_F(FileSessionTest, AFileUnderAnotherPasswordIsMergedUnderIt) {
     ASSERT_TRUE(Session.Commit(fresh, List));
     Session.End();
     TPassList saved;
-    ASSERT_TRUE(LoadData(Path, fresh, saved));
+    ASSERT_TRUE(LoadFileIntoList(Path, fresh, saved));
     EXPECT_EQ(Names(saved), (std::vector<std::string>{"Alpha", "Later", "Mine", "Theirs"}));
 }
 
@@ -142,7 +142,7 @@ TEST_F(FileSessionTest, AMergingSaveSharesNoBlockWithTheFileItMerged) {
     std::ranges::set_intersection(blocks(theirs), blocks(merged), std::back_inserter(shared));
     EXPECT_TRUE(shared.empty()) << shared.size() << " blocks in both";
     TPassList saved;
-    ASSERT_TRUE(LoadData(Path, Master, saved));
+    ASSERT_TRUE(LoadFileIntoList(Path, Master, saved));
     EXPECT_EQ(Names(saved),
               (std::vector<std::string>{"Alpha", "Bravo", "Charlie", "Mine", "Theirs"}));
 }

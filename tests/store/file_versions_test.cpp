@@ -208,7 +208,7 @@ protected:
         SaveElsewhere(DataPath, names);
         DataFileImage image;
         ASSERT_TRUE(ReadDataFileImage(DataPath, image));
-        ASSERT_TRUE(LoadData(DataPath, Master, List));
+        ASSERT_TRUE(LoadFileIntoList(DataPath, Master, List));
         Session.Open(std::move(image));
     }
     ContentDigest OnDisk() const { return DigestOfContent(ReadBytes(DataPath)); }

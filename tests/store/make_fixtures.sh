@@ -165,4 +165,44 @@ add_entry $'Esc\e]0;owned\a' $'user\e[2J' $'pw\x7f' $'line\rover\r\nnext\ttab'
 add_entry $'C1\x9dname' "plain" "pw" ""
 add_entry "Plain" $'u\x1b[31m' "" ""
 
+# BYTE...: the bytes given by their numbers.
+bytes() {
+    local text="" n
+    for n in "$@"; do
+        printf -v text '%s\\x%02x' "$text" "$n"
+    done
+    printf '%b' "$text"
+}
+
+# What an export must give back byte for byte: names that repeat, every
+# control character a field can hold, every byte from 0x80 up, fields full to
+# their width, quotes and commas.
+c0_low=$(bytes $(seq 1 15))
+c0_high=$(bytes $(seq 16 31) 127)
+upper_a=$(bytes $(seq 128 157))  # 0x80-0x9D, the five undefined bytes among them
+upper_b=$(bytes $(seq 158 188))  # 0x9E-0xBC
+upper_c=$(bytes $(seq 189 219))  # 0xBD-0xDB
+upper_all=$(bytes $(seq 128 255))
+start_file round_trip.dat "Sesame" 0x80000000
+add_header
+add_entry "Mail" "first" 'p"1,;' "line one${crlf}line two${crlf}"
+add_entry "Mail" "second" "p2" $'lone\rCR, lone\nLF, a\ttab'
+add_entry "C0$c0_low" "$c0_high" $'\e[2J\a' $'bell\a, esc\e, del\x7f and a form feed\f'
+add_entry "H$upper_a" "$upper_b" "$upper_c" "$upper_all$(printf 'n%.0s' {1..127})"
+add_entry "$(printf 'F%.0s' {1..31})" "$(printf 'u%.0s' {1..31})" "$(printf 'p%.0s' {1..31})" \
+    "$(printf 'a,"%.0s' {1..85})"
+add_entry "mail" "" "" ""
+
+# The same kinds of text as far as KeePassXC keeps them: no control
+# characters, no undefined byte, line breaks only as CR LF.
+upper_kept=$(bytes 128 130 $(seq 131 140) 142 $(seq 145 156) 158 159)
+start_file keepassxc_trip.dat "Sesame" 0x90000000
+add_header
+add_entry "Mail" "first" 'p"1,;<&>' "line one${crlf}line two"
+add_entry "Mail" "second" "p2" "tab${crlf}${crlf}after an empty line"
+add_entry "H$(bytes $(seq 160 189))" "$(bytes $(seq 190 220))" "$(bytes $(seq 221 251))" \
+    "$upper_kept$(bytes $(seq 160 255)) and &amp; <b>"
+add_entry "$(printf 'F%.0s' {1..31})" "$(printf 'u%.0s' {1..31})" "$(printf 'p%.0s' {1..31})" \
+    "$(printf 'a,"%.0s' {1..85})"
+
 ls -l "$out"

@@ -36,8 +36,9 @@ DataFileResult ReadDataFile(const std::string& path,
     return DecodeDataFile(image.View(), path, masterPassword, entries);
 }
 
-DataFileResult LoadData(const std::string& path,
-                        std::span<const char, MasterPasswordSize> masterPassword, TPassList& list) {
+DataFileResult LoadFileIntoList(const std::string& path,
+                                std::span<const char, MasterPasswordSize> masterPassword,
+                                TPassList& list) {
     DataFileImage image;
     if (DataFileResult read = ReadImage(path, image); !read) {
         return read;

@@ -23,8 +23,9 @@ DataFileResult ReadDataFile(const std::string& path,
 // Reads the file and inserts every entry into `list` (as Insert one by one
 // would). Nothing is inserted unless the whole file could be read. The
 // password is not checked against the header.
-DataFileResult LoadData(const std::string& path,
-                        std::span<const char, MasterPasswordSize> masterPassword, TPassList& list);
+DataFileResult LoadFileIntoList(const std::string& path,
+                                std::span<const char, MasterPasswordSize> masterPassword,
+                                TPassList& list);
 
 // The check the enter-password dialog makes of a typed password (padded in
 // place, as there).
