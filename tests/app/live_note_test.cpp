@@ -63,19 +63,21 @@ INSTANTIATE_TEST_SUITE_P(
         TActCase{"AClickOnTheList", 0, [](WindowView& main) { main.ClickRow(IDC_ACCOUNTS, 0); }}),
     [](const testing::TestParamInfo<TActCase>& info) { return std::string(info.param.Name); });
 
-// The window changed "ab" and so did wardlock-cli: the long note of the merge
-// that keeps both shows its first sentence in half of the list at most, and
-// a click on it gives the whole text.
+// The window removed "ab" while wardlock-cli changed it: the long note of the
+// merge that keeps it shows its first sentence in half of the list at most,
+// and a click on it gives the whole text.
 TEST_F(LiveNoteTest, ALongNoteShowsItsFirstSentenceAndTheRestOnAClick) {
     std::vector<TSeenMessageBox> boxes;
     UserDriver user;
     OpenAsUser(user, {{"ab", "u", "p", ""}, Named("cd")}, AutoSaveOff);
-    AddOrEdit(user, IDC_EDIT, {"ab", "u", "mine", ""});
     user.OnMainWindow([](WindowView& main) {
+        main.PickMenu(CM_CONFIRM_REMOVE); // off: Remove asks nothing
+        main.ClickRow(IDC_ACCOUNTS, 0);
+        main.Click(IDC_REMOVE);
         const ProgramRun run = Cli({"edit", "ab", "--password"}, "master\ntheirs\n");
         ASSERT_EQ(run.Exit, 0) << run.Err;
         main.Pause(1000);
-        EXPECT_EQ(main.ListRows(IDC_ACCOUNTS), (std::vector<std::string>{"ab", "ab", "cd"}));
+        EXPECT_EQ(main.ListRows(IDC_ACCOUNTS), (std::vector<std::string>{"ab", "cd"}));
         EXPECT_EQ(main.Note(), "pass.dat was changed by another program; the list now shows its "
                                "changes. Click here for the rest.");
         const TViewRect note = main.NoteRect();
@@ -95,7 +97,7 @@ TEST_F(LiveNoteTest, ALongNoteShowsItsFirstSentenceAndTheRestOnAClick) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(ShowedMessageBox(
         boxes, {.Text = "pass.dat was changed by another program; the list now shows its "
-                        "changes. The other program changed 1 account. This account was changed "
-                        "both in this window and by the other program; both versions are kept: "
-                        "\"ab\"."}));
+                        "changes. The other program changed 1 account. This account was removed "
+                        "in this window but changed by the other program, and is kept as the "
+                        "other program left it: \"ab\"."}));
 }
