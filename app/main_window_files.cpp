@@ -31,8 +31,9 @@
 
 namespace {
 
-// "pass.dat.damaged-YYYYMMDD-HHMMSS", by the local clock.
-std::string DamagedCopyNameNow() {
+// "pass.dat.damaged-YYYYMMDD-HHMMSS", by the local clock: the copy's name
+// before its random part.
+std::string DamagedCopyStemNow() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -80,7 +81,7 @@ bool TMainWindow::LoadData() {
     case DataFileOutcome::Ok:
         if (IsDamaged(loaded)) {
             // Said now; the file as it is is kept aside before a save replaces it.
-            Session.KeepDamagedCopyAs(DamagedCopyNameNow());
+            Session.KeepDamagedCopyAs(DamagedCopyStemNow());
             const std::string text = DamagedFileSentence(DataFileName, loaded, ShownIn::MessageBox,
                                                          Session.DamagedCopyName());
             MessageBox(text.c_str(), nullptr, MB_OK);
@@ -193,9 +194,15 @@ TMainWindow::TSaveChoice TMainWindow::Decide(const FileCheck& check,
 bool TMainWindow::KeepDamagedCopy() {
     const std::string name = Session.DamagedCopyName();
     if (Status kept = Session.KeepDamagedCopy(); !kept) {
-        const std::string text = DamagedCopyFailedSentence(DataFileName, name, kept);
+        // Named as last tried: the one told at load may have been taken.
+        const std::string text =
+            DamagedCopyFailedSentence(DataFileName, Session.DamagedCopyName(), kept);
         MessageBox(text.c_str(), nullptr, MB_OK);
         return false;
+    }
+    if (const std::string& kept = Session.DamagedCopyKeptAs(); !name.empty() && kept != name) {
+        const std::string text = DamagedCopyMovedSentence(DataFileName, name, kept);
+        MessageBox(text.c_str(), nullptr, MB_OK);
     }
     return true;
 }

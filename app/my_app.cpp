@@ -9,11 +9,13 @@
 
 #include "enter_password_dialog.h"
 #include "failure_sentence.h"
+#include "file_links.h"
 #include "file_system_ops.h"
 #include "file_versions.h"
 #include "frame_window.h"
 #include "main_window.h"
 #include "message_box.h"
+#include "path_walk.h"
 #include "welcome_dialog.h"
 
 namespace {
@@ -21,24 +23,38 @@ namespace {
 enum class TDataFileState : std::uint8_t { Present, Missing, Directory, NotRegular, Unreadable };
 
 // Only whether the file opens; nothing is read. ENOENT alone means there is
-// no data file yet.
+// no data file yet. The walk judges it first, so a FIFO or a device is never
+// opened; a link it refuses is told by the read behind the password dialog,
+// as every read tells it.
 TDataFileState ProbeDataFile(::Status& failure) {
-    const FileSystemOps& ops = CurrentFileSystemOps();
-    const int fd = ops.OpenRead(DataFileName); // never waits, not even on a FIFO
-    if (fd < 0) {
-        const int error = errno;
-        failure = ::Status::FromErrno(error, std::string("opening ") + DataFileName);
-        return error == ENOENT ? TDataFileState::Missing : TDataFileState::Unreadable;
+    WalkedPath walked;
+    ::Status done = WalkPath(DataFileName, walked);
+    if (IsLinkRefused(done)) {
+        return TDataFileState::Present;
     }
-    struct stat info {};
-    const bool examined = ops.StatOpen(fd, &info) == 0;
-    ops.CloseRead(fd);
-    if (examined && S_ISDIR(info.st_mode)) {
+    if (!done) {
+        failure = done.Error > 0
+                      ? ::Status::FromErrno(done.Error, std::string("opening ") + DataFileName)
+                      : std::move(done);
+        return failure.Error == ENOENT ? TDataFileState::Missing : TDataFileState::Unreadable;
+    }
+    if (!walked.Exists()) {
+        failure = ::Status::FromErrno(ENOENT, std::string("opening ") + DataFileName);
+        return TDataFileState::Missing;
+    }
+    if (S_ISDIR(walked.Info().st_mode)) {
         return TDataFileState::Directory;
     }
-    if (examined && !S_ISREG(info.st_mode)) {
+    if (!S_ISREG(walked.Info().st_mode)) {
         return TDataFileState::NotRegular;
     }
+    int fd = -1;
+    struct stat info {};
+    if (::Status open = OpenWalkedForReading(walked, DataFileName, fd, info); !open) {
+        failure = ::Status::FromErrno(open.Error, std::string("opening ") + DataFileName);
+        return TDataFileState::Unreadable;
+    }
+    CurrentFileSystemOps().CloseRead(fd);
     return TDataFileState::Present;
 }
 

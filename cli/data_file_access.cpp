@@ -7,6 +7,7 @@
 #include "failure_sentence.h"
 #include "file_reading.h"
 #include "file_system_ops.h"
+#include "foreign_file.h"
 
 #include <sys/stat.h>
 
@@ -68,8 +69,18 @@ Status ReadOnce(const std::string& path, DataFileRead& file, DataFileLock lock,
     return Status::Ok();
 }
 
-// A file that cannot be one: missing, not a regular file, or shorter than a
-// block. Told before the password is asked for.
+// What the file plainly is when it is not a data file; None when it cannot be read.
+ForeignFile Recognise(const std::string& path) {
+    std::uint8_t start[ForeignFilePrefixSize];
+    std::size_t got = 0;
+    if (!ReadFilePrefix(path, start, sizeof start, got, FileKind::RegularOnly)) {
+        return {}; // the read that follows says why
+    }
+    return RecogniseForeignFile({start, got});
+}
+
+// A file that cannot be one: missing, not a regular file, plainly something
+// else, or shorter than a block. Told before the password is asked for.
 CommandOutcome RefuseBeforePassword(const std::string& path) {
     struct stat info {};
     if (CurrentFileSystemOps().Stat(path.c_str(), &info) != 0) {
@@ -86,11 +97,32 @@ CommandOutcome RefuseBeforePassword(const std::string& path) {
         return CommandOutcome::Failed(
             NotADataFileSentence(path, NotAFile::Special, ShownIn::ErrorLine));
     }
-    if (static_cast<std::size_t>(info.st_size) < DataBlockSize) {
+    // A file shorter than a block has no password to try: a guess is named too.
+    const bool shortFile = static_cast<std::size_t>(info.st_size) < DataBlockSize;
+    if (const ForeignFile foreign = Recognise(path);
+        foreign.Certain || (shortFile && foreign.Kind != ForeignKind::None)) {
+        return CommandOutcome::Failed(ForeignFileSentence(path, foreign.Kind));
+    }
+    if (shortFile) {
         return CommandOutcome::Failed(
             ShortFileSentence(path, static_cast<long long>(info.st_size)));
     }
     return {};
+}
+
+// A password that does not open the file: a wrong one, unless the file looks
+// like another format or cannot be a whole data file.
+CommandOutcome WrongPassword(const std::string& path, const PasswordCheckResult& check) {
+    if (const ForeignFile foreign = Recognise(path); foreign.Kind != ForeignKind::None) {
+        return CommandOutcome::Failed(ForeignFileSentence(path, foreign.Kind));
+    }
+    struct stat info {};
+    if (CurrentFileSystemOps().Stat(path.c_str(), &info) == 0 &&
+        static_cast<std::size_t>(info.st_size) % DataBlockSize != 0) {
+        return CommandOutcome::Failed(
+            WrongPasswordOrNotADataFileSentence(path, static_cast<long long>(info.st_size)));
+    }
+    return CommandOutcome::Failed(FailureSentence(path, check, ShownIn::ErrorLine));
 }
 
 // Why the file was not opened, as an error line: a failed read says whether
@@ -100,6 +132,9 @@ CommandOutcome RefusedOpening(const std::string& path, const DataFileOpening& op
     if (check.Outcome == PasswordCheckOutcome::Missing ||
         check.Outcome == PasswordCheckOutcome::Unreadable) {
         return ReadFailure(path, check.Reason);
+    }
+    if (check.Outcome == PasswordCheckOutcome::WrongPassword) {
+        return WrongPassword(path, check);
     }
     if (!check.IsMatch()) {
         return CommandOutcome::Failed(FailureSentence(path, check, ShownIn::ErrorLine));

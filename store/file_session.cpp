@@ -6,6 +6,7 @@
 #include "merge_base_choice.h"
 #include "password_check.h"
 #include "safe_replace.h"
+#include "temporary_files.h"
 
 #include <sys/stat.h>
 
@@ -14,6 +15,10 @@
 #include <new>
 
 namespace {
+
+// Random names tried for a damaged file's copy before giving up: one taken
+// already means another program made that very name, which is no chance.
+constexpr int MaxDamagedCopyNames = 5;
 
 // Every save draws new IVs for every block, so no writer leaves the blocks of
 // the old file in place: a file that is a beginning of the one loaded is a
@@ -88,8 +93,9 @@ DataFileSession::BasePassword(std::span<const char, MasterPasswordSize> current)
     return PasswordMoved ? OldPassword.Span() : current;
 }
 
-void DataFileSession::KeepDamagedCopyAs(std::string name) {
-    DamagedName = std::move(name);
+void DataFileSession::KeepDamagedCopyAs(std::string stem) {
+    DamagedStem = std::move(stem);
+    DamagedName = DamagedStem + "-" + RandomNamePart();
     DamagedBytes = Base.Bytes;
 }
 
@@ -97,10 +103,21 @@ Status DataFileSession::KeepDamagedCopy() {
     if (DamagedName.empty()) {
         return Status::Ok();
     }
-    Status flush;
-    if (Status kept = CreateFileOnce(DamagedName, DamagedBytes, flush); !kept) {
-        return kept;
+    for (int attempt = 1;; ++attempt) {
+        Status flush;
+        const Status kept = CreateFileOnce(DamagedName, DamagedBytes, flush);
+        if (kept) {
+            break;
+        }
+        struct stat there {};
+        const bool taken = kept.Error == EEXIST ||
+                           CurrentFileSystemOps().LinkStat(DamagedName.c_str(), &there) == 0;
+        if (!taken || attempt == MaxDamagedCopyNames) {
+            return kept;
+        }
+        DamagedName = DamagedStem + "-" + RandomNamePart();
     }
+    DamagedKeptAs = std::move(DamagedName);
     DamagedName.clear();
     DamagedBytes.clear();
     return Status::Ok();

@@ -79,12 +79,19 @@ public:
     // is kept as a merge, which no merge base takes as a plain save.
     void CopyMergedIntoList() { MergedSinceSave = true; }
 
-    // A file loaded damaged is kept as it was loaded, byte for byte, under
-    // `name` before the first save replaces it, whatever that save is.
-    void KeepDamagedCopyAs(std::string name);
+    // A file loaded damaged is kept as it was loaded, byte for byte, before
+    // the first save replaces it, whatever that save is: under `stem` and a
+    // random part, so that nobody can plant anything at the name ahead
+    // ("pass.dat.damaged-20270103-201500-3f9a0c1d2e4b5a69"), and only where
+    // nothing is. A name found taken then is given up for a fresh random one.
+    void KeepDamagedCopyAs(std::string stem);
+    // The name of the copy that is due; empty when none is.
     const std::string& DamagedCopyName() const { return DamagedName; }
     // Makes the copy if one is due; Ok when done or none is due.
     Status KeepDamagedCopy();
+    // The name the last copy made went under (it differs from the one due
+    // before when that was taken); empty when none was made.
+    const std::string& DamagedCopyKeptAs() const { return DamagedKeptAs; }
 
     // Locks the file (waiting for another writer, telling `waiting` once) and
     // reads it again; a file changed since it was loaded that another program
@@ -161,7 +168,9 @@ private:
     // Kept only once the program's master password is no longer the base's.
     SecretBuffer<MasterPasswordSize> OldPassword;
     bool PasswordMoved = false;
+    std::string DamagedStem;
     std::string DamagedName;
+    std::string DamagedKeptAs;
     std::vector<std::uint8_t> DamagedBytes; // sealed, as loaded
     DataFileUpdate Update;
     MergeBase Summary;

@@ -51,3 +51,9 @@ std::string DamagedCopyFailedSentence(const std::string& file, const std::string
     return file + " was not saved: the copy of the damaged file could not be kept as " + copyName +
            ": " + kept.ErrorText();
 }
+
+std::string DamagedCopyMovedSentence(const std::string& file, const std::string& told,
+                                     const std::string& kept) {
+    return told + " was taken by another file, so the copy of the damaged " + file +
+           " was kept as " + kept + ".";
+}

@@ -25,3 +25,8 @@ std::string DamagedFileRefusedSentence(const std::string& file, const std::strin
 // `copyName` (`kept`, a failure).
 std::string DamagedCopyFailedSentence(const std::string& file, const std::string& copyName,
                                       const Status& kept);
+
+// The copy of the damaged file was kept, but not as `told` (the name the
+// message at load gave), which another file had taken: as `kept`.
+std::string DamagedCopyMovedSentence(const std::string& file, const std::string& told,
+                                     const std::string& kept);

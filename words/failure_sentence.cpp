@@ -71,6 +71,51 @@ std::string StatFailureSentence(const std::string& file, int error, LookedUp whe
     return Status::FromErrno(error, file + step).Reason;
 }
 
+std::string ForeignFileSentence(const std::string& file, ForeignKind kind) {
+    const char* what = "";
+    switch (kind) {
+    case ForeignKind::None:
+        break;
+    case ForeignKind::KeePass:
+        what = "a KeePass database";
+        break;
+    case ForeignKind::Zip:
+        what = "a zip archive";
+        break;
+    case ForeignKind::SevenZip:
+        what = "a 7z archive";
+        break;
+    case ForeignKind::Tar:
+        what = "a tar archive";
+        break;
+    case ForeignKind::Gzip:
+        what = "a gzip-compressed file";
+        break;
+    case ForeignKind::Xz:
+        what = "an xz-compressed file";
+        break;
+    case ForeignKind::Bzip2:
+        what = "a bzip2-compressed file";
+        break;
+    case ForeignKind::Zstd:
+        what = "a zstd-compressed file";
+        break;
+    case ForeignKind::OpenPgp:
+        what = "an OpenPGP file";
+        break;
+    case ForeignKind::Text:
+        what = "a text file";
+        break;
+    }
+    return file + " is " + what + ", not a Wardlock data file";
+}
+
+std::string WrongPasswordOrNotADataFileSentence(const std::string& file, long long size) {
+    return "wrong master password for " + file + ", or it is not a Wardlock data file: its " +
+           std::to_string(size) + " bytes are not a whole number of " +
+           std::to_string(DataBlockSize) + "-byte blocks";
+}
+
 std::string ShortFileSentence(const std::string& file, long long size) {
     return ShorterThanBlock(file) + " (" + std::to_string(size) + " bytes)";
 }

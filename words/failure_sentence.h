@@ -4,6 +4,7 @@
 // not a data file: one place for the window program and wardlock-cli.
 
 #include "data_file.h"
+#include "foreign_file.h"
 #include "password_check.h"
 #include "status.h"
 
@@ -63,6 +64,14 @@ std::string NotADataFileSentence(const std::string& file, NotAFile what, ShownIn
 // be examined: …").
 enum class LookedUp : std::uint8_t { BeforeRead, AfterRead };
 std::string StatFailureSentence(const std::string& file, int error, LookedUp when);
+
+// A file that plainly is something else (`kind`, not None): "k.kdbx is a
+// KeePass database, not a Wardlock data file", for an error line.
+std::string ForeignFileSentence(const std::string& file, ForeignKind kind);
+
+// The master password did not open a file whose length (`size` bytes) is not
+// a whole number of blocks: a damaged data file, or none at all.
+std::string WrongPasswordOrNotADataFileSentence(const std::string& file, long long size);
 
 // A file shorter than one block (`size` bytes), found before the password is
 // asked, for an error line.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -313,7 +314,7 @@ TEST_F(SharedFileTest, ADamagedTailIsToldAndKeptBeforeTheSave) {
 
     const std::vector<std::string> copies = DamagedCopies();
     const std::string copy = copies.empty() ? "" : copies.back();
-    ASSERT_EQ(copy.size(), std::string("pass.dat.damaged-YYYYMMDD-HHMMSS").size());
+    ASSERT_EQ(copy.size(), std::string("pass.dat.damaged-YYYYMMDD-HHMMSS-0123456789abcdef").size());
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_TRUE(ShowedMessageBox(
         boxes, {.Text = "pass.dat is damaged: its last 100 bytes are not a whole entry and "
@@ -322,6 +323,55 @@ TEST_F(SharedFileTest, ADamagedTailIsToldAndKeptBeforeTheSave) {
                         copy + "."}));
     EXPECT_EQ(ReadBytes(copy), damaged);
     EXPECT_EQ(ModeOf(copy), 0600u);
+    EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
+              (std::vector<std::string>{"one", "two"}));
+}
+
+// The names the copy would have had by the clock alone, taken ahead by
+// links for the coming seconds, hold nothing up; one planted at the very name
+// the window told (which only the window showed) sends the copy to another,
+// and the window says where.
+TEST_F(SharedFileTest, ADamagedCopyCannotBeBlockedAhead) {
+    for (int second = 0; second < 20; ++second) {
+        const std::time_t when = std::time(nullptr) + second;
+        std::tm local{};
+        localtime_r(&when, &local);
+        char name[64];
+        std::strftime(name, sizeof name, "pass.dat.damaged-%Y%m%d-%H%M%S", &local);
+        ASSERT_EQ(::symlink("/nowhere", name), 0);
+    }
+    std::vector<TSeenMessageBox> boxes;
+    UserDriver user;
+    const std::vector<std::uint8_t> damaged = OpenDamaged(user, boxes);
+    AddOrEdit(user, IDC_ADD, Named("two"));
+    std::string told;
+    user.OnMainWindow([&](WindowView& main) {
+        const std::string& text = boxes.at(0).Text;
+        const std::string before = "will be kept as ";
+        const auto at = text.find(before);
+        ASSERT_NE(at, std::string::npos) << text;
+        told = text.substr(at + before.size(), text.size() - at - before.size() - 1);
+        WriteText(told, "planted");
+        main.Click(IDC_QUIT);
+    });
+    Answer(user, IDYES, boxes);
+    Answer(user, IDOK, boxes);
+    TMyApp app;
+    EXPECT_EQ(app.Run(), 0);
+
+    std::vector<std::string> copies;
+    for (const std::string& name : DamagedCopies()) {
+        if (!std::filesystem::is_symlink(name) && name != told) {
+            copies.push_back(name);
+        }
+    }
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(ReadBytes(copies[0]), damaged);
+    EXPECT_EQ(ReadText(told), "planted");
+    EXPECT_TRUE(ShowedMessageBox(boxes, {.Text = told +
+                                                 " was taken by another file, so the copy of the "
+                                                 "damaged pass.dat was kept as " +
+                                                 copies[0] + "."}));
     EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
               (std::vector<std::string>{"one", "two"}));
 }

@@ -13,8 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -215,15 +219,64 @@ TEST_F(FileSessionTest, TheDamagedCopyIsTheFileAsLoadedWhateverTheSave) {
     ASSERT_TRUE(ReadDataFileImage(Path, image));
     Session.Open(std::move(image));
     Session.KeepDamagedCopyAs(Dir.Path("pass.dat.damaged-test"));
+    const std::string copy = Session.DamagedCopyName();
     ASSERT_TRUE(List.Insert(Entry("Alpha")));
 
     SaveElsewhere(Path, {"Alpha", "Other"});
     ASSERT_EQ(Check().Change, FileChange::Merged);
     ASSERT_TRUE(Session.KeepDamagedCopy());
     ASSERT_TRUE(Session.Commit(Master, List));
-    EXPECT_EQ(ReadBytes(Dir.Path("pass.dat.damaged-test")), damaged);
-    EXPECT_EQ(ModeOf(Dir.Path("pass.dat.damaged-test")), 0600u);
+    EXPECT_EQ(ReadBytes(copy), damaged);
+    EXPECT_EQ(ModeOf(copy), 0600u);
     EXPECT_TRUE(Session.DamagedCopyName().empty());
+    EXPECT_EQ(Session.DamagedCopyKeptAs(), copy);
+}
+
+// The copy's name ends in a random part nobody can plant anything at ahead;
+// and should the name be taken all the same (a file, a link, one that leads
+// nowhere), the copy goes under a fresh one and what was there is left alone.
+TEST_F(FileSessionTest, TheDamagedCopyTakesANameNobodyHeld) {
+    const std::string stem = Dir.Path("pass.dat.damaged-20270103-201500");
+    const struct {
+        const char* Name;
+        std::function<void(const std::string&)> Plant;
+    } plantings[] = {
+        {"nothing", [](const std::string&) {}},
+        {"a file", [](const std::string& name) { WriteText(name, "planted"); }},
+        {"a link to a file",
+         [this](const std::string& name) {
+             WriteText(Dir.Path("planted"), "planted");
+             ASSERT_EQ(::symlink(Dir.Path("planted").c_str(), name.c_str()), 0);
+         }},
+        {"a link that leads nowhere",
+         [this](const std::string& name) {
+             ASSERT_EQ(::symlink(Dir.Path("nowhere").c_str(), name.c_str()), 0);
+         }},
+    };
+    SaveElsewhere(Path, {"Alpha"});
+    for (const auto& planting : plantings) {
+        SCOPED_TRACE(planting.Name);
+        DataFileImage image;
+        ASSERT_TRUE(ReadDataFileImage(Path, image));
+        Session.Open(std::move(image));
+        Session.KeepDamagedCopyAs(stem);
+        const std::string told = Session.DamagedCopyName();
+        ASSERT_EQ(told.size(), stem.size() + 17);
+        EXPECT_EQ(told.substr(0, stem.size() + 1), stem + "-");
+        EXPECT_EQ(told.find_first_not_of("0123456789abcdef", stem.size() + 1), std::string::npos);
+        planting.Plant(told);
+        const std::vector<std::string> before = Listing(Dir.Dir());
+
+        ASSERT_TRUE(Session.KeepDamagedCopy());
+        const std::string kept = Session.DamagedCopyKeptAs();
+        EXPECT_EQ(kept == told, std::string(planting.Name) == "nothing");
+        EXPECT_EQ(ReadBytes(kept), ReadBytes(Path));
+        EXPECT_EQ(Listing(Dir.Dir()).size(), before.size() + 1) << "the copy alone is new";
+        if (kept != told) {
+            EXPECT_TRUE(std::filesystem::is_symlink(told) || ReadText(told) == "planted");
+            EXPECT_FALSE(std::filesystem::exists(Dir.Path("nowhere")));
+        }
+    }
 }
 
 // A file renamed in between the read and the save is never written over.

@@ -57,6 +57,10 @@ TEST(DamageSentence, RefusalAndFailedCopy) {
                                         Status::FromErrno(ENOSPC, "writing the copy")),
               "pass.dat was not saved: the copy of the damaged file could not be kept as "
               "pass.dat.damaged-20260101-120000: No space left on device");
+    EXPECT_EQ(DamagedCopyMovedSentence("pass.dat", "pass.dat.damaged-20260101-120000-00ff",
+                                       "pass.dat.damaged-20260101-120000-3a3a"),
+              "pass.dat.damaged-20260101-120000-00ff was taken by another file, so the copy of "
+              "the damaged pass.dat was kept as pass.dat.damaged-20260101-120000-3a3a.");
 }
 
 } // namespace
