@@ -258,6 +258,9 @@ private:
     // The entries of pass.dat into the list; false when the run is ending.
     bool ShowEntries();
     bool LoadWhenShown = false;
+    // Until then: the list says it is opening `entries` accounts, and Add,
+    // Remove, Edit and the copy items wait.
+    void ShowOpening(std::size_t entries);
     void CopyField(bool password);
     // The copy note's hold on the window: its clearing does nothing once
     // the window is gone.
