@@ -175,7 +175,11 @@ TEST(Frame, MenuItemsAreNamedWithoutTheirShortcuts) {
                   (std::vector<TAccessibleItem>{{"Save", "Ctrl+S"}, {"Exit", "Alt+x"}}));
         EXPECT_EQ(AccessibleItems(frame, "&Edit"),
                   (std::vector<TAccessibleItem>{{"Copy User Name", "Ctrl+B"},
-                                                {"Copy Password", "Ctrl+C"}}));
+                                                {"Copy Password", "Ctrl+C"},
+                                                {"Find...", "Ctrl+F"},
+                                                {"Find Next", "F3"},
+                                                {"Find Previous", "Shift+F3"},
+                                                {"Settle Conflict...", "Alt+C"}}));
         EXPECT_EQ(AccessibleItems(frame, "&Options"),
                   (std::vector<TAccessibleItem>{{"Confirm Remove", "Alt+C"},
                                                 {"Auto-Save on Quit", "Alt+A"},
