@@ -63,7 +63,7 @@ void TMainWindow::WindowShown() {
         ShowEntries();
     }
     if (Watcher != nullptr) { // the entries are shown: the run goes on
-        LookForCopies();
+        LookForCopies(false);
     }
 }
 
