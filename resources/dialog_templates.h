@@ -12,4 +12,6 @@ extern const TDialogTemplate DialogCopyPassword;
 extern const TDialogTemplate DialogConflictCopy;
 extern const TDialogTemplate DialogChangePassword;
 extern const TDialogTemplate DialogAddEdit;
+extern const TDialogTemplate DialogFind;
+extern const TDialogTemplate DialogSettle;
 extern const TDialogTemplate DialogLockTime;

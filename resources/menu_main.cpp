@@ -8,7 +8,7 @@ namespace {
 // Save: written now, as Quit's Yes would, with the window kept open.
 constexpr TMenuItemTemplate FileItems[] = {
     {"&Save\tCtrl+S", 907, false},
-    {"&Lock\tCtrl+L", 908, false},
+    {"&Lock\tCtrl+L", 912, false},
     {"E&xit", 901, false},
 };
 
@@ -16,11 +16,17 @@ constexpr TMenuItemTemplate FileItems[] = {
 constexpr TMenuItemTemplate EditItems[] = {
     {"Copy &User Name\tCtrl+B", 905, false},
     {"Copy &Password\tCtrl+C", 906, false},
+    {"", 0, false},
+    {"&Find...\tCtrl+F", 908, false},
+    {"Find &Next\tF3", 909, false},
+    {"Find Pre&vious\tShift+F3", 910, false},
+    {"", 0, false},
+    {"Settle &Conflict...", 911, false},
 };
 
 constexpr TMenuItemTemplate OptionsItems[] = {
     {"&Confirm Remove", 902, true},      {"&Auto-Save on Quit", 903, true},
-    {"&Lock After...", 909, false},      {"", 0, false},
+    {"&Lock After...", 913, false},      {"", 0, false},
     {"Change &Password...", 904, false},
 };
 

@@ -10,7 +10,7 @@ namespace {
 const TDialogTemplate* const Dialogs[] = {
     &DialogMain,          &DialogAbout,        &DialogWelcome,      &DialogEnterPassword,
     &DialogOtherPassword, &DialogCopyPassword, &DialogConflictCopy, &DialogChangePassword,
-    &DialogAddEdit,       &DialogLockTime,
+    &DialogAddEdit,       &DialogFind,         &DialogSettle,       &DialogLockTime,
 };
 
 } // namespace
