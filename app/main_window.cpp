@@ -62,7 +62,7 @@ void TMainWindow::WindowShown() {
         ShowEntries();
     }
     if (Watcher != nullptr) { // the entries are shown: the run goes on
-        LookForCopies();
+        LookForCopies(false);
     }
 }
 
