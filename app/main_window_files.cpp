@@ -247,6 +247,7 @@ FileCheck TMainWindow::ReconcileShown(const std::function<FileCheck()>& reconcil
             return false;
         }
         MergeKeptTwice = NoteKeptTwice(before, check.Merge);
+        SaveKeptTwice = SaveKeptTwice || (SavingNow && MergeKeptTwice);
         return true;
     });
     return check;
@@ -302,6 +303,9 @@ void TMainWindow::TellSaved(const DataFileResult& saved, const std::vector<Entry
         if (TookTheirPassword) {
             text += " " + PasswordTakenSentence();
         }
+        if (SaveKeptTwice) {
+            text += " " + SettleMenuSentence();
+        }
         MessageBox(text.c_str(), nullptr, MB_OK);
     }
     TookTheirPassword = false;
@@ -313,6 +317,7 @@ bool TMainWindow::SaveData() {
     TSaveStep step = TSaveStep::Again;
     SavingNow = true;
     SaveNote.clear();
+    SaveKeptTwice = false;
     try {
         for (int attempt = 0; attempt < MaxSaveAttempts && step == TSaveStep::Again; ++attempt) {
             step = TrySave(merges, saved);
