@@ -81,22 +81,14 @@ std::string PartialBlockLine(const PartialBlock& partial, bool escape) {
            field(partial.UsernameWhole, partial.Username) + "\n";
 }
 
-// Every field an XML export would refuse, so that one run finds them all.
-std::string XmlLine(const EntryBuffer& entries, bool escape) {
+// Every field found (an XmlRefusal or a KeePassXcChange), each in `text`'s
+// words with its entry's name, so that one run finds them all.
+template <typename Found, typename Text>
+std::string FieldsLine(const std::vector<Found>& found, const EntryBuffer& entries, bool escape,
+                       Text text) {
     std::string line;
-    for (const XmlRefusal& refusal : FindXmlRefusals(entries.View())) {
-        line += (line.empty() ? "" : "; ") +
-                XmlRefusalText(refusal, QuotedName(entries[refusal.Entry], escape));
-    }
-    return line.empty() ? "none" : line;
-}
-
-// Every field KeePassXC would not keep as it is, found before the trip.
-std::string KeePassXcLine(const EntryBuffer& entries, bool escape) {
-    std::string line;
-    for (const KeePassXcChange& change : FindKeePassXcChanges(entries.View())) {
-        line += (line.empty() ? "" : "; ") +
-                KeePassXcChangeText(change, QuotedName(entries[change.Entry], escape));
+    for (const Found& field : found) {
+        line += (line.empty() ? "" : "; ") + text(field, QuotedName(entries[field.Entry], escape));
     }
     return line.empty() ? "none" : line;
 }
@@ -149,8 +141,13 @@ CommandOutcome RunCheck(const CommandContext& context) {
               "\n";
     report += "entries out of account order: " + OrderLine(entries, escape) + "\n";
     report += "exact duplicate names: " + DuplicateLine(entries, escape) + "\n";
-    report += "fields an XML export refuses: " + XmlLine(entries, escape) + "\n";
-    report += "fields KeePassXC would change: " + KeePassXcLine(entries, escape) + "\n";
+    report += "fields an XML export refuses: " +
+              FieldsLine(FindXmlRefusals(entries.View()), entries, escape, XmlRefusalText) + "\n";
+    // Found before the trip: what would not come back from KeePassXC as it is.
+    report +=
+        "fields KeePassXC would change: " +
+        FieldsLine(FindKeePassXcChanges(entries.View()), entries, escape, KeePassXcChangeText) +
+        "\n";
     report += "conflict copies: " + ConflictCopyLine(path) + "\n";
     if (context.Arguments.Weak) {
         report += WeakReport(entries.View(), {master.Data(), master.size()}, escape);

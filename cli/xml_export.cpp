@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -47,6 +48,13 @@ std::array<NamedField, 4> NamedFields(const TPassListEntry& entry) {
              {"user name", FieldText(entry.username)},
              {"password", FieldText(entry.password)},
              {"notes", FieldText(entry.notes)}}};
+}
+
+// The first byte of `text` that `found` finds, if any.
+template <typename Test> std::optional<unsigned char> FirstByte(std::string_view text, Test found) {
+    const auto at = std::find_if(text.begin(), text.end(),
+                                 [&](char c) { return found(static_cast<unsigned char>(c)); });
+    return at == text.end() ? std::nullopt : std::optional(static_cast<unsigned char>(*at));
 }
 
 void AppendBase64(SecretText& out, const std::uint8_t* data, std::size_t size) {
@@ -169,11 +177,8 @@ std::vector<XmlRefusal> FindXmlRefusals(std::span<const TPassListEntry> entries)
     std::vector<XmlRefusal> refusals;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         for (const auto& [name, text] : NamedFields(entries[i])) {
-            const auto bad = std::find_if(text.begin(), text.end(), [](char c) {
-                return XmlCannotCarry(static_cast<unsigned char>(c));
-            });
-            if (bad != text.end()) {
-                refusals.push_back({i, name, static_cast<unsigned char>(*bad)});
+            if (const std::optional<unsigned char> bad = FirstByte(text, XmlCannotCarry)) {
+                refusals.push_back({i, name, *bad});
             }
         }
     }
@@ -184,12 +189,8 @@ std::vector<KeePassXcChange> FindKeePassXcChanges(std::span<const TPassListEntry
     std::vector<KeePassXcChange> changes;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         for (const auto& [name, text] : NamedFields(entries[i])) {
-            const auto stripped = std::find_if(text.begin(), text.end(), [](char c) {
-                return KeePassXcStrips(static_cast<unsigned char>(c));
-            });
-            if (stripped != text.end()) {
-                changes.push_back({i, name, KeePassXcChange::Kind::Stripped,
-                                   static_cast<unsigned char>(*stripped)});
+            if (const std::optional<unsigned char> stripped = FirstByte(text, KeePassXcStrips)) {
+                changes.push_back({i, name, KeePassXcChange::Kind::Stripped, *stripped});
             }
             if (name == "notes" && HasLoneLineBreak(text)) {
                 changes.push_back({i, name, KeePassXcChange::Kind::LoneLineBreak});
