@@ -29,6 +29,9 @@ constexpr CommandSet WithDataFile = Of(
     CliCommand::Init, CliCommand::List, CliCommand::Show, CliCommand::Search, CliCommand::Check,
     CliCommand::Export, CliCommand::Import, CliCommand::Passwd, CliCommand::Add, CliCommand::Edit,
     CliCommand::Remove, CliCommand::Clip, CliCommand::Merge, CliCommand::Restore);
+// Every command but help.
+constexpr CommandSet AllCommands =
+    WithDataFile | Of(CliCommand::Versions, CliCommand::Generate, CliCommand::Estimate);
 // The commands whose synopsis shows -f: those above and versions, which reads
 // the versions kept of the file rather than the file.
 constexpr CommandSet WithFileOption = WithDataFile | Of(CliCommand::Versions);
@@ -52,6 +55,7 @@ struct OptionRow {
     Takes Value;
     std::string_view Needs; // what a missing value is called: "-o needs a file name"
     Setter Set;
+    CommandSet Repeats = 0; // the commands that take it more than once
 };
 
 // A number from `least` to `most`, digits only.
@@ -113,6 +117,7 @@ std::string SetField(CliArguments& a, std::string_view, std::string_view value) 
     for (const auto& [fieldName, field] : fields) {
         if (fieldName == value) {
             a.Field = field;
+            a.Fields.push_back(field);
             return {};
         }
     }
@@ -177,6 +182,8 @@ constexpr OptionRow Options[] = {
          return NonEmpty(a.Output, name, value, "a file name");
      }},
     {"--force", "", Of(CliCommand::Export), Takes::Nothing, "", SetFlag<&CliArguments::Force>},
+    {"--spreadsheet-safe", "", Of(CliCommand::Export), Takes::Nothing, "",
+     SetFlag<&CliArguments::SpreadsheetSafe>},
     {"--url-to-notes", "", Of(CliCommand::Import), Takes::Nothing, "",
      SetFlag<&CliArguments::UrlToNotes>},
     {"--no-group-line", "", Of(CliCommand::Import), Takes::Nothing, "",
@@ -186,7 +193,9 @@ constexpr OptionRow Options[] = {
     {"--dry-run", "", Of(CliCommand::Import, CliCommand::Merge), Takes::Nothing, "",
      SetFlag<&CliArguments::DryRun>},
     {"--keep", "", Of(CliCommand::Merge), Takes::Nothing, "", SetFlag<&CliArguments::Keep>},
-    {"-a", "", Of(CliCommand::Show, CliCommand::Clip), Takes::Value, "a value", SetField},
+    // show -a username -a password: each field on a line of its own, in that order.
+    {"-a", "", Of(CliCommand::Show, CliCommand::Clip), Takes::Value, "a value", SetField,
+     Of(CliCommand::Show)},
     {"--show-protected", "-s", Of(CliCommand::Show), Takes::Nothing, "",
      SetFlag<&CliArguments::ShowProtected>},
     {"--nth", "", Of(CliCommand::Show, CliCommand::Edit, CliCommand::Remove, CliCommand::Clip),
@@ -199,7 +208,8 @@ constexpr OptionRow Options[] = {
     {"--password", "", Of(CliCommand::Edit), Takes::Nothing, "",
      SetFlag<&CliArguments::AskPassword>},
     // --generate=LEN and --generate LEN are the same length.
-    {"--generate", "", Of(CliCommand::Add), Takes::OptionalNumber, "a length after =",
+    {"--generate", "", Of(CliCommand::Add, CliCommand::Edit), Takes::OptionalNumber,
+     "a length after =",
      [](CliArguments& a, std::string_view name, std::string_view value) {
          a.Generate = true;
          return value.empty() ? std::string() : SetLength(a, name, value);
@@ -210,6 +220,8 @@ constexpr OptionRow Options[] = {
     {"--yes", "", Of(CliCommand::Remove, CliCommand::Restore), Takes::Nothing, "",
      SetFlag<&CliArguments::Yes>},
     {"--weak", "", Of(CliCommand::Check), Takes::Nothing, "", SetFlag<&CliArguments::Weak>},
+    // Summaries are what -q leaves out; data, warnings and errors stay.
+    {"--quiet", "-q", AllCommands, Takes::Nothing, "", SetFlag<&CliArguments::Quiet>},
 };
 
 // A positional argument of a command, stored in `Into`.
@@ -218,6 +230,7 @@ struct Positional {
     bool Required = true;
     bool MayBeEmpty = false;       // add's ACCOUNT: the name rule refuses it with its own reason
     std::string_view Missing = {}; // "needs exactly one ACCOUNT"
+    std::string_view Empty = {};   // the usage error for an empty one; empty: Missing's
 };
 
 // What the options of a command must agree on; the usage error or an empty text.
@@ -252,19 +265,23 @@ std::string FormatNeeded(const CliArguments& a, std::string_view command) {
     return a.FormatGiven ? std::string() : std::string(command) + " needs --format";
 }
 
+const CommandRow* FindCommand(std::string_view name);
+
 constexpr CommandRow Commands[] = {
     {"init", CliCommand::Init, {}, "", "a new data file under a new master password"},
     {"list", CliCommand::List, {}, "", "account names in account order"},
     {"show",
      CliCommand::Show,
      {OneAccount},
-     " ACCOUNT [-a FIELD] [-s] [--nth N]",
+     " ACCOUNT [-a FIELD]... [-s] [--nth N]",
      "the entries named ACCOUNT, numbered when several;\n"
      "the password shows as PROTECTED unless -s;\n"
-     "-a account|username|password|notes: that field alone"},
+     "-a account|username|password|notes: that field alone\n"
+     "(each on its own line when -a is repeated)"},
     {"search",
      CliCommand::Search,
-     {Positional{&CliArguments::Text, true, false, "exactly one TEXT"}},
+     {Positional{&CliArguments::Text, true, false, "exactly one TEXT",
+                 "the TEXT to search for is empty"}},
      " TEXT",
      "accounts whose name, user name or notes hold TEXT"},
     {"add",
@@ -275,12 +292,17 @@ constexpr CommandRow Commands[] = {
     {"edit",
      CliCommand::Edit,
      {OneAccount},
-     " ACCOUNT [--rename NEW] [-u USER] [--notes TEXT] [--password] [--nth N]",
-     "change an entry",
+     " ACCOUNT [--rename NEW] [-u USER] [--notes TEXT] [--password|--generate[=LEN]] [--nth N]",
+     "change an entry; a new password is asked for,\nor made",
      [](const CliArguments& a) {
-         return a.Rename || a.Username || a.Notes || a.AskPassword
+         if (a.AskPassword && a.Generate) {
+             return std::string("--password asks for the new password and --generate makes one: "
+                                "give one of them");
+         }
+         return a.Rename || a.Username || a.Notes || a.AskPassword || a.Generate
                     ? std::string()
-                    : "edit needs something to change (--rename, -u, --notes or --password)";
+                    : "edit needs something to change (--rename, -u, --notes, --password or "
+                      "--generate)";
      }},
     {"rm", CliCommand::Remove, {OneAccount}, " ACCOUNT [--yes] [--nth N]", "remove an entry"},
     {"clip",
@@ -299,11 +321,14 @@ constexpr CommandRow Commands[] = {
     {"export",
      CliCommand::Export,
      {},
-     " --format csv|xml [-o OUT [--force]]",
+     " --format csv|xml [--spreadsheet-safe] [-o OUT [--force]]",
      "all entries as CSV or XML; to standard output\nwithout -o or with -o -",
      [](const CliArguments& a) {
          if (a.Force && a.ToStandardOutput()) {
              return std::string("--force needs -o OUT");
+         }
+         if (a.SpreadsheetSafe && a.Format != FileFormat::Csv) {
+             return std::string("--spreadsheet-safe is for --format csv");
          }
          return FormatNeeded(a, "export");
      }},
@@ -352,6 +377,16 @@ constexpr CommandRow Commands[] = {
          return NumberIn(a.Version, 1, MaxKeptVersions)
                     ? std::string()
                     : "restore takes N from 1 to " + std::to_string(MaxKeptVersions);
+     }},
+    {"help",
+     CliCommand::Help,
+     {Positional{&CliArguments::HelpTopic, false}},
+     " [COMMAND]",
+     "this text, or what COMMAND takes",
+     [](const CliArguments& a) {
+         return a.HelpTopic.empty() || FindCommand(a.HelpTopic) != nullptr
+                    ? std::string()
+                    : "unknown command " + Quoted(a.HelpTopic);
      }},
 };
 
@@ -517,6 +552,9 @@ std::string TakePositionals(const CommandRow& command, std::span<const std::stri
     }
     for (std::size_t i = 0; i < slots; ++i) {
         const Positional& slot = command.Positionals[i];
+        if (i < given.size() && given[i].empty() && !slot.MayBeEmpty && !slot.Empty.empty()) {
+            return std::string(slot.Empty);
+        }
         if (i >= given.size() || (given[i].empty() && !slot.MayBeEmpty)) {
             if (slot.Required) {
                 return name + " needs " + std::string(slot.Missing);
@@ -547,7 +585,7 @@ std::string ParseCommandLine(const CommandRow& command, std::span<const std::str
             return token.Error;
         }
         bool& seen = given[static_cast<std::size_t>(token.Option - Options)];
-        if (seen) {
+        if (seen && !Has(token.Option->Repeats, command.Command)) {
             return std::string(token.Text) + " is given twice";
         }
         seen = true;
@@ -611,7 +649,8 @@ constexpr std::string_view UsageNotes =
     "Options may stand anywhere after the program's name; after -- every argument\n"
     "is an ACCOUNT, TEXT, IN or COPY, even one that begins with a dash. An option\n"
     "that takes no value refuses one (--yes=no is a usage error).\n"
-    "init asks for the new master password twice and never replaces a file.\n"
+    "init asks for the new master password twice and never replaces a file; init and\n"
+    "passwd give the estimate of its key, its first 7 characters, and warn when poor.\n"
     "The master password is read from the terminal without echo; when standard\n"
     "input is not a terminal, each password is one line of it (init: the new\n"
     "password twice; passwd: the current password, then the new one twice; add\n"
@@ -619,12 +658,14 @@ constexpr std::string_view UsageNotes =
     "--password-fd N reads those lines from the open file descriptor N instead.\n"
     "ACCOUNT is matched exactly, letter case included. When several entries share\n"
     "the name, show numbers them and --nth N picks the Nth of them. show gives a\n"
-    "password as PROTECTED; -s (--show-protected) shows it. rm asks before it\n"
-    "removes; when standard input is not a terminal it needs --yes.\n"
-    "--generate=LEN and --generate LEN both give the length: {length}.\n"
-    "clip returns at once; the clipboard is cleared after SECONDS unless something\n"
-    "else was copied meanwhile. It needs an X display (DISPLAY), which Wayland\n"
-    "desktops offer too.\n"
+    "password as PROTECTED; -s (--show-protected) shows it; -a FIELD, given once or\n"
+    "more, gives those fields alone, one a line. rm asks before it removes; when\n"
+    "standard input is not a terminal it needs --yes.\n"
+    "--generate=LEN and --generate LEN both give the length: {length};\n"
+    "the password made is printed first, alone on its line.\n"
+    "clip refuses an empty field. It returns at once; the clipboard is cleared after\n"
+    "SECONDS unless something else was copied meanwhile. It needs an X display\n"
+    "(DISPLAY), which Wayland desktops offer too.\n"
     "A PASSWORD on the command line is visible to other users: leave it out to type it.\n"
     "CSV columns: \"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\"; an import\n"
     "needs only \"Title\", also takes \"TOTP\" (empty), \"Icon\", \"Last Modified\" and\n"
@@ -637,10 +678,14 @@ constexpr std::string_view UsageNotes =
     "that name, both keeps them all. A CSV export writes each control character\n"
     "as its picture (ESC as U+241B), except the tabs and CR LF line breaks of the\n"
     "notes, and an import reads it back: the entries come back byte for byte.\n"
+    "IN - is standard input; the master password then needs --password-fd.\n"
     "XML: the interchange layout that KeePassXC imports (keepassxc-cli import -p);\n"
     "an entry keeps its UUID from one export to the next.\n"
     "OUT is created with mode 0600; an existing OUT is replaced only with --force;\n"
     "pass.dat and pass.ini, here or beside the data file, are refused as OUT.\n"
+    "--spreadsheet-safe puts a ' before a field that begins with =, +, -, @, a tab or\n"
+    "a CR, so that a spreadsheet does not run it; such a file does not import back\n"
+    "byte for byte. Without it the export is exact.\n"
     "merge takes the conflict copies Syncthing, Nextcloud, ownCloud or Dropbox left\n"
     "beside FILE, or the COPY files named; a copy that FILE's master password does\n"
     "not open asks for its own, once. Every difference is named; --dry-run writes\n"
@@ -655,6 +700,9 @@ constexpr std::string_view UsageNotes =
     "list, search, check and show give control characters in names and notes as\n"
     "\\xHH wherever their output goes; show -a and export give the bytes as stored,\n"
     "escaped only on a terminal. A closed output pipe ends a command quietly.\n"
+    "A command that changes something ends with a summary of it on standard output;\n"
+    "-q (--quiet) leaves summaries out. Warnings and errors go to standard error.\n"
+    "help COMMAND gives the usage of one command and the options it takes.\n"
     "Exit status: 0 success, 1 the work failed, 2 a usage error.\n";
 
 } // namespace
@@ -667,7 +715,7 @@ ParsedArguments ParseArguments(std::span<const std::string_view> args) {
         parsed.Ok = true;
         return parsed;
     }
-    if (args.size() == 1 && args[0] == "--version") {
+    if (args.size() == 1 && (args[0] == "--version" || args[0] == "-V")) {
         a.Command = CliCommand::Version;
         parsed.Ok = true;
         return parsed;
@@ -695,7 +743,45 @@ std::string UsageText() {
     for (const CommandRow& row : Commands) {
         AppendUsage(text, row);
     }
-    text += "  wardlock-cli --help | --version\n\n";
+    text += "  wardlock-cli --help | --version | -V\n\n";
     text += WithLimits(UsageNotes);
     return text;
+}
+
+std::string CommandUsageText(std::string_view command) {
+    const CommandRow* row = FindCommand(command);
+    if (row == nullptr) {
+        return UsageText();
+    }
+    std::string text = "Usage:\n";
+    AppendUsage(text, *row);
+    std::string options;
+    for (const OptionSpelling& option : CommandOptions(command)) {
+        options += options.empty() ? "" : ", ";
+        options += std::string(option.Name);
+        options += option.Alias.empty() ? "" : " (" + std::string(option.Alias) + ")";
+    }
+    if (!options.empty()) {
+        text += "Options: " + options + ".\n";
+    }
+    return text + "wardlock-cli --help and man wardlock-cli say more.\n";
+}
+
+std::vector<OptionSpelling> CommandOptions(std::string_view command) {
+    std::vector<OptionSpelling> options;
+    const CommandRow* row = FindCommand(command);
+    for (const OptionRow& option : Options) {
+        if (row != nullptr && Has(option.Commands, row->Command)) {
+            options.push_back({option.Name, option.Alias, option.Value == Takes::Value});
+        }
+    }
+    return options;
+}
+
+std::vector<std::string_view> CommandNames() {
+    std::vector<std::string_view> names;
+    for (const CommandRow& row : Commands) {
+        names.push_back(row.Name);
+    }
+    return names;
 }

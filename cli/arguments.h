@@ -43,8 +43,9 @@ enum class ShowField : std::uint8_t { All, Account, Username, Password, Notes };
 inline constexpr std::size_t DefaultGeneratedLength = 20;
 inline constexpr std::size_t MaxGeneratedLength = 31; // what a password field holds
 inline constexpr int StandardInput = 0;
-// export -o: the name that stands for standard output.
+// export -o: the name that stands for standard output; import's IN: for standard input.
 inline constexpr std::string_view StandardOutputName = "-";
+inline constexpr std::string_view StandardInputName = "-";
 
 struct CliArguments {
     CliCommand Command = CliCommand::Help;
@@ -52,13 +53,15 @@ struct CliArguments {
     int PasswordFd = StandardInput;              // --password-fd
     std::string Account;                         // show, add, edit, rm
     std::size_t Nth = 0;                         // --nth: one of equally named entries; 0: none
-    ShowField Field = ShowField::All;            // show -a
+    ShowField Field = ShowField::All;            // clip -a; show -a: the last one given
+    std::vector<ShowField> Fields;               // show -a, each in the order given
     bool ShowProtected = false;                  // show -s
     std::string Text;                            // search
     FileFormat Format = FileFormat::Csv;         // export, import
     bool FormatGiven = false;                    // export, import --format
     std::string Output;                          // export -o; standard output when empty or "-"
     bool Force = false;                          // export --force
+    bool SpreadsheetSafe = false;                // export --spreadsheet-safe
     std::string Input;                           // import
     bool UrlToNotes = false;                     // import --url-to-notes
     bool NoGroupLine = false;                    // import --no-group-line
@@ -78,6 +81,8 @@ struct CliArguments {
     bool Weak = false;                           // check --weak
     std::vector<std::string> Copies;             // merge [FILE...]; empty: every copy beside
     bool Keep = false;                           // merge --keep
+    bool Quiet = false;                          // -q: no summary of what was done
+    std::string HelpTopic;                       // help [COMMAND]; empty: every command
 
     bool ToStandardOutput() const { return Output.empty() || Output == StandardOutputName; }
 };
@@ -93,3 +98,18 @@ ParsedArguments ParseArguments(std::span<const std::string_view> args);
 
 // The text of --help.
 std::string UsageText();
+// The text of help COMMAND: its usage lines and every option it takes.
+std::string CommandUsageText(std::string_view command);
+
+// One option as the command line knows it, for the help and the tests that
+// hold the manual page and the shell completions to the table.
+struct OptionSpelling {
+    std::string_view Name;   // "--file"
+    std::string_view Alias;  // "-f", or empty
+    bool TakesValue = false; // the next argument is its value (--generate's length is optional)
+};
+// The options that `command` ("show") takes, in the table's order; empty for
+// a command that is not one.
+std::vector<OptionSpelling> CommandOptions(std::string_view command);
+// Every command's name, in the order --help lists them.
+std::vector<std::string_view> CommandNames();

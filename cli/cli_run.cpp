@@ -71,7 +71,8 @@ CommandOutcome Dispatch(const CommandContext& context) {
     case CliCommand::Restore:
         return RunRestore(context);
     }
-    return WriteOutput(context, UsageText());
+    const std::string& topic = context.Arguments.HelpTopic;
+    return WriteOutput(context, topic.empty() ? UsageText() : CommandUsageText(topic));
 }
 
 } // namespace
@@ -103,6 +104,9 @@ CommandOutcome AskFirst(const CommandContext& context, const std::string& questi
 }
 
 void WriteNote(const CommandContext& context, std::string_view text) {
+    if (context.Arguments.Quiet) {
+        return;
+    }
     static_cast<void>(WriteAll(context.Out, text, "standard output could not be written"));
 }
 

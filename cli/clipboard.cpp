@@ -26,7 +26,8 @@ std::string Environment(const char* name) {
 // command's: a script that reads `clip`'s output must not wait for it.
 void DetachFromCommand() {
     static_cast<void>(::setsid());
-    static_cast<void>(::chdir("/"));
+    // Where it started may be unmounted later; failing to leave it is harmless.
+    [[maybe_unused]] const int left = ::chdir("/");
     const int nothing = CurrentFileSystemOps().OpenRead("/dev/null");
     if (nothing >= 0) {
         for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {

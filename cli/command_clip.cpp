@@ -27,6 +27,12 @@ CommandOutcome TakeField(const CommandContext& context, ClipText& clip, std::str
     const std::string_view field = arguments.Field == ShowField::Username
                                        ? FieldText(entry.username)
                                        : FieldText(entry.password);
+    if (field.empty()) {
+        // An empty clipboard would paste nothing where a password was wanted, unnoticed.
+        return CommandOutcome::Failed(
+            std::string(arguments.Field == ShowField::Username ? "the user name" : "the password") +
+            " of " + Quoted(account) + " is empty; nothing was copied");
+    }
     if (!FillClipText(field, clip)) {
         return CommandOutcome::Failed("the field is too long for the clipboard");
     }

@@ -103,6 +103,24 @@ CommandOutcome Generated(const CliArguments& arguments,
     return {};
 }
 
+// A new password for the entry: made with --generate, else asked for.
+CommandOutcome NewPassword(const CommandContext& context,
+                           SecretBuffer<MasterPasswordSize>& password) {
+    return context.Arguments.Generate ? Generated(context.Arguments, password)
+                                      : ReadEntryPassword(context, password);
+}
+
+// The entry's password after an edit: a new one, or the one it has.
+CommandOutcome EditedPassword(const CommandContext& context, const TPassListEntry& entry,
+                              SecretBuffer<MasterPasswordSize>& password) {
+    if (context.Arguments.AskPassword || context.Arguments.Generate) {
+        return NewPassword(context, password);
+    }
+    std::memcpy(password.Data(), entry.password, sizeof entry.password);
+    password.Data()[sizeof entry.password - 1] = '\0';
+    return {};
+}
+
 // The password alone on a line of standard output, for a script to take.
 CommandOutcome WritePassword(const CommandContext& context,
                              const SecretBuffer<MasterPasswordSize>& password) {
@@ -110,6 +128,20 @@ CommandOutcome WritePassword(const CommandContext& context,
     Append(out, password.Data());
     out.push_back('\n');
     return WriteOutput(context, View(out));
+}
+
+// What add or edit did, after the password it made if it made one (the
+// first line, for a script; -q leaves the summary out and the password alone).
+CommandOutcome WriteSummary(const CommandContext& context,
+                            const SecretBuffer<MasterPasswordSize>* generated,
+                            const std::string& done) {
+    if (generated != nullptr) {
+        if (CommandOutcome written = WritePassword(context, *generated); !written.IsOk()) {
+            return written;
+        }
+    }
+    WriteNote(context, Escaped(done) + "\n");
+    return {};
 }
 
 } // namespace
@@ -136,9 +168,7 @@ CommandOutcome RunAdd(const CommandContext& context) {
         return CommandOutcome::Failed(name.Reason + "; nothing was added");
     }
     SecretBuffer<MasterPasswordSize> password;
-    if (CommandOutcome got = arguments.Generate ? Generated(arguments, password)
-                                                : ReadEntryPassword(context, password);
-        !got.IsOk()) {
+    if (CommandOutcome got = NewPassword(context, password); !got.IsOk()) {
         return got;
     }
 
@@ -153,12 +183,7 @@ CommandOutcome RunAdd(const CommandContext& context) {
         return saved;
     }
     const std::string done = Quoted(ToUtf8(FieldText(entry.account))) + " added to " + path;
-    if (arguments.Generate) {
-        WriteWarning(done);
-        return WritePassword(context, password);
-    }
-    WriteNote(context, Escaped(done) + "\n");
-    return {};
+    return WriteSummary(context, arguments.Generate ? &password : nullptr, done);
 }
 
 CommandOutcome RunEdit(const CommandContext& context) {
@@ -190,10 +215,8 @@ CommandOutcome RunEdit(const CommandContext& context) {
         }
     }
     SecretBuffer<MasterPasswordSize> password;
-    if (arguments.AskPassword) {
-        if (CommandOutcome got = ReadEntryPassword(context, password); !got.IsOk()) {
-            return got;
-        }
+    if (CommandOutcome got = EditedPassword(context, entry, password); !got.IsOk()) {
+        return got;
     }
 
     // In place, each field either kept or replaced; then the entry goes back
@@ -202,10 +225,6 @@ CommandOutcome RunEdit(const CommandContext& context) {
     SecretText notes;
     Append(username, arguments.Username ? View(given.Username) : FieldText(entry.username));
     Append(notes, arguments.Notes ? View(given.Notes) : FieldText(entry.notes));
-    if (!arguments.AskPassword) {
-        std::memcpy(password.Data(), entry.password, sizeof entry.password);
-        password.Data()[sizeof entry.password - 1] = '\0';
-    }
     SetEntryTexts(entry, arguments.Rename ? View(given.Account) : std::string_view(oldName),
                   View(username), password.Data(), View(notes));
     list.RemoveAt(position);
@@ -219,8 +238,7 @@ CommandOutcome RunEdit(const CommandContext& context) {
     if (arguments.Rename && View(given.Account) != oldName) {
         done += ", now named " + Quoted(ToUtf8(FieldText(entry.account)));
     }
-    WriteNote(context, Escaped(done) + "\n");
-    return {};
+    return WriteSummary(context, arguments.Generate ? &password : nullptr, done);
 }
 
 CommandOutcome RunRemove(const CommandContext& context) {
@@ -260,6 +278,8 @@ CommandOutcome RunGenerate(const CommandContext& context) {
         return made;
     }
     // Beside the password, not after it: a script takes standard output whole.
-    WriteWarning("estimated strength: " + StrengthText(EstimateStrength(password.Data())));
+    if (!context.Arguments.Quiet) {
+        WriteWarning("estimated strength: " + StrengthText(EstimateStrength(password.Data())));
+    }
     return WritePassword(context, password);
 }

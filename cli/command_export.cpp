@@ -55,7 +55,8 @@ CommandOutcome RunExport(const CommandContext& context) {
 
     SecretText text;
     if (arguments.Format == FileFormat::Csv) {
-        text = ExportCsv(entries);
+        text = ExportCsv(entries,
+                         arguments.SpreadsheetSafe ? CsvCells::SpreadsheetSafe : CsvCells::Exact);
     } else if (CommandOutcome made = MakeXml(arguments.File, entries, text); !made.IsOk()) {
         return made;
     }

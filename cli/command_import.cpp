@@ -15,11 +15,23 @@ namespace {
 constexpr std::size_t MaxImportMiB = 64;
 constexpr std::size_t MaxImportBytes = MaxImportMiB << 20;
 
-CommandOutcome ReadCsv(const std::string& path, SecretText& csv) {
+// import -: the rows come from standard input, read to its end.
+bool FromStandardInput(const CliArguments& arguments) {
+    return arguments.Input == StandardInputName;
+}
+
+// What the messages call the input.
+std::string InputName(const CliArguments& arguments) {
+    return FromStandardInput(arguments) ? "standard input" : arguments.Input;
+}
+
+CommandOutcome ReadCsv(const CliArguments& arguments, SecretText& csv) {
+    const std::string path = FromStandardInput(arguments) ? "/dev/stdin" : arguments.Input;
     // Wiped as it grows and when it goes.
     const Status read = ReadWholeFile(path, csv, FileKind::Any, nullptr, MaxImportBytes);
     if (read.Error == EFBIG) {
-        return CommandOutcome::Failed(path + " is larger than " + std::to_string(MaxImportMiB) +
+        return CommandOutcome::Failed(InputName(arguments) + " is larger than " +
+                                      std::to_string(MaxImportMiB) +
                                       " MiB, more than any real export; nothing was imported");
     }
     if (!read) {
@@ -96,14 +108,20 @@ CommandOutcome RunImport(const CommandContext& context) {
     const std::string& path = arguments.File;
     const bool dryRun = arguments.DryRun;
 
+    // Standard input cannot be both the rows and the lines of the passwords.
+    if (FromStandardInput(arguments) && arguments.PasswordFd == StandardInput &&
+        !context.Passwords.FromTerminal()) {
+        return {ExitUsage, "import - reads the rows from standard input, so the master password "
+                           "needs --password-fd N"};
+    }
     SecretText csv;
-    if (CommandOutcome read = ReadCsv(arguments.Input, csv); !read.IsOk()) {
+    if (CommandOutcome read = ReadCsv(arguments, csv); !read.IsOk()) {
         return read;
     }
     // Every row is checked before the master password is asked for.
     CsvImport rows = ParseImportCsv(View(csv), {arguments.UrlToNotes, arguments.NoGroupLine});
     if (!rows.Ok) {
-        return Refused(arguments.Input, rows);
+        return Refused(InputName(arguments), rows);
     }
     OpenedDataFile file;
     if (CommandOutcome opened = OpenForImport(context, dryRun, file); !opened.IsOk()) {
@@ -112,7 +130,7 @@ CommandOutcome RunImport(const CommandContext& context) {
     TPassList& list = file.List;
     MeetExisting(rows, list, arguments.Existing);
     if (!rows.Ok) {
-        return Refused(arguments.Input, rows);
+        return Refused(InputName(arguments), rows);
     }
     const bool changes = !rows.Entries.empty() || !rows.ReplacedPositions.empty();
     if (changes && !dryRun) {

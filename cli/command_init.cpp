@@ -6,39 +6,14 @@
 #include "failure_sentence.h"
 #include "file_system_ops.h"
 #include "file_versions.h"
-#include "pad_password.h"
+#include "new_master_password.h"
 
 #include <sys/stat.h>
-
-#include <cerrno>
-#include <cstring>
 
 namespace {
 
 CommandOutcome AlreadyThere(const std::string& path) {
     return CommandOutcome::Failed(AlreadyThereSentence(path, ShownIn::ErrorLine));
-}
-
-// The new master password, typed twice; on success padded as it is stored.
-CommandOutcome ReadNewPassword(PasswordInput& input, SecretBuffer<MasterPasswordSize>& password) {
-    SecretBuffer<MasterPasswordSize> again;
-    if (Status typed = input.Read("New master password: ", password.Span()); !typed) {
-        return CommandOutcome::Failed(typed.Reason);
-    }
-    if (Status typed = input.Read("New master password again: ", again.Span()); !typed) {
-        return CommandOutcome::Failed(typed.Reason);
-    }
-    if (password.Data()[0] == '\0' && again.Data()[0] == '\0') {
-        return CommandOutcome::Failed("the new password must not be empty");
-    }
-    if (again.Data()[0] == '\0') {
-        return CommandOutcome::Failed("the new password must be given twice for confirmation");
-    }
-    if (std::strcmp(password.Data(), again.Data()) != 0) {
-        return CommandOutcome::Failed("the new passwords do not match");
-    }
-    PadPassword(password.Data()); // the key is its first seven bytes
-    return {};
 }
 
 } // namespace
@@ -51,7 +26,7 @@ CommandOutcome RunInit(const CommandContext& context) {
         return AlreadyThere(path);
     }
     SecretBuffer<MasterPasswordSize> password;
-    if (CommandOutcome typed = ReadNewPassword(context.Passwords, password); !typed.IsOk()) {
+    if (CommandOutcome typed = ReadNewMasterPassword(context.Passwords, password); !typed.IsOk()) {
         return typed;
     }
     DataFileImage first;
@@ -68,6 +43,7 @@ CommandOutcome RunInit(const CommandContext& context) {
         // The file is there: the command succeeds, with the warning.
         WriteWarning(DirectoryFlushSentence(path, FileAction::Create, written.DirectoryFlush));
     }
-    WriteNote(context, path + " is created, sealed under the new master password\n");
+    ReportNewMasterKey(context, path + " is created, sealed under the new master password",
+                       password.Data());
     return {};
 }

@@ -53,10 +53,11 @@ void AppendLabelled(SecretText& out, std::string_view label, std::string_view va
 }
 
 // One field alone, for a script: the text as stored (in UTF-8), then a line end.
-CommandOutcome WriteOneField(const CommandContext& context, const TPassListEntry& entry) {
+void AppendOneField(SecretText& out, const CommandContext& context, const TPassListEntry& entry,
+                    ShowField field) {
     std::string_view text;
     LineBreaks breaks = LineBreaks::Escaped;
-    switch (context.Arguments.Field) {
+    switch (field) {
     case ShowField::Account:
     case ShowField::All:
         text = FieldText(entry.account);
@@ -72,10 +73,8 @@ CommandOutcome WriteOneField(const CommandContext& context, const TPassListEntry
         breaks = LineBreaks::Kept;
         break;
     }
-    SecretText out;
     AppendShown(out, text, context.OutIsTerminal, breaks);
     out.push_back('\n');
-    return WriteOutput(context, View(out));
 }
 
 // The labelled view of one entry; `number` (from 1) of `count` when several share its name.
@@ -121,14 +120,18 @@ CommandOutcome RunShow(const CommandContext& context) {
         return opened;
     }
     const TPassList& list = file.List;
-    if (arguments.Field != ShowField::All) {
+    if (!arguments.Fields.empty()) {
         std::size_t position = 0;
         if (CommandOutcome found =
                 FindOneAccount(list, arguments.Account, arguments.File, arguments.Nth, position);
             !found.IsOk()) {
             return found;
         }
-        return WriteOneField(context, list.EntryAt(position));
+        SecretText out;
+        for (const ShowField field : arguments.Fields) {
+            AppendOneField(out, context, list.EntryAt(position), field);
+        }
+        return WriteOutput(context, View(out));
     }
     std::vector<std::size_t> found;
     if (CommandOutcome got =

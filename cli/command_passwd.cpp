@@ -2,7 +2,7 @@
 
 #include "block_format.h"
 #include "data_file_access.h"
-#include "pad_password.h"
+#include "new_master_password.h"
 
 #include <cstring>
 
@@ -15,28 +15,15 @@ CommandOutcome RunPasswd(const CommandContext& context) {
     }
 
     SecretBuffer<MasterPasswordSize> fresh;
-    SecretBuffer<MasterPasswordSize> again;
-    if (Status typed = context.Passwords.Read("New master password: ", fresh.Span()); !typed) {
-        return CommandOutcome::Failed(typed.Reason);
+    if (CommandOutcome typed = ReadNewMasterPassword(context.Passwords, fresh); !typed.IsOk()) {
+        return typed;
     }
-    if (Status typed = context.Passwords.Read("New master password again: ", again.Span());
-        !typed) {
-        return CommandOutcome::Failed(typed.Reason);
-    }
-    if (fresh.Data()[0] == '\0' && again.Data()[0] == '\0') {
-        return CommandOutcome::Failed("the new password must not be empty");
-    }
-    if (std::strcmp(fresh.Data(), again.Data()) != 0) {
-        return CommandOutcome::Failed("the new passwords do not match");
-    }
-    PadPassword(fresh.Data()); // as the dialogs do: the key is its first seven bytes
     const bool sameKey = std::memcmp(fresh.Data(), file.Master.Data(), CipherKeyLength) == 0;
 
     if (CommandOutcome saved = ReplaceOpened(path, file, fresh.Span(), file.List); !saved.IsOk()) {
         return saved;
     }
-    const std::string done = path + " is sealed under the new master password\n";
-    WriteNote(context, done);
+    ReportNewMasterKey(context, path + " is sealed under the new master password", fresh.Data());
     if (sameKey) {
         WriteWarning("the new password begins with the same seven characters as the old "
                      "one, and only those make the key: " +

@@ -34,7 +34,9 @@ struct CommandContext {
 // All of `text` to the command's standard output; a failed write fails the
 // command, and a closed pipe ends it quietly.
 CommandOutcome WriteOutput(const CommandContext& context, std::string_view text);
-// The closing note of a command whose work is done already: a lost note is no failure.
+// The closing note of a command whose work is done already: a lost note is no
+// failure. Every summary of what a command did goes here, on standard output
+// after the command's data; -q leaves it out.
 void WriteNote(const CommandContext& context, std::string_view text);
 // A line on standard error ("wardlock-cli: " in front, control characters
 // escaped) that does not fail the command.

@@ -61,6 +61,11 @@ std::string_view MasterKeyCharacters(std::string_view storedMaster) {
     return key;
 }
 
+std::string MasterKeyLine(std::string_view storedMaster) {
+    return "master password key (its first " + std::to_string(KeyCharacters) +
+           " characters): " + StrengthText(EstimateStrength(MasterKeyCharacters(storedMaster)));
+}
+
 std::string_view StrengthWord(StrengthClass strength) {
     switch (strength) {
     case StrengthClass::Poor:

@@ -32,6 +32,10 @@ StrengthEstimate EstimateStrength(std::string_view windows1252,
 // filler follows from the characters typed, so adds nothing to guess).
 std::string_view MasterKeyCharacters(std::string_view storedMaster);
 
+// "master password key (its first 7 characters): 23 bits, poor": the estimate
+// of the key a stored master password makes, as check --weak, init and passwd give it.
+std::string MasterKeyLine(std::string_view storedMaster);
+
 // "poor", "weak", "good", "excellent".
 std::string_view StrengthWord(StrengthClass strength);
 

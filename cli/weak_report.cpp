@@ -82,8 +82,7 @@ std::string ReusedLines(std::span<const TPassListEntry> entries, bool escape) {
 
 std::string WeakReport(std::span<const TPassListEntry> entries, std::string_view storedMaster,
                        bool escape) {
-    const StrengthEstimate key = EstimateStrength(MasterKeyCharacters(storedMaster));
     return "weak passwords: " + WeakLines(entries, escape) +
            "passwords shared by several entries: " + ReusedLines(entries, escape) +
-           "master password key (its first 7 characters): " + StrengthText(key) + "\n";
+           MasterKeyLine(storedMaster) + "\n";
 }

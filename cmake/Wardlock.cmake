@@ -6,6 +6,37 @@
 # block's plaintext, unwiped.
 add_link_options(LINKER:-z,now)
 
+# Every build but Debug and the sanitizer builds is hardened as Debian builds
+# its packages: the flags of dpkg-buildflags with hardening=+all (fortified
+# calls, stack protector, format checks, relro, bind-now). The build type
+# keeps its own -O and -g; fortify needs the optimiser, and the sanitizers
+# check the same faults their own way.
+option(WARDLOCK_HARDEN "Build with the hardening flags of Debian's packages (not Debug, not sanitized)" ON)
+if(WARDLOCK_HARDEN AND NOT WARDLOCK_SANITIZE AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+  find_program(WARDLOCK_DPKG_BUILDFLAGS dpkg-buildflags)
+  set(WARDLOCK_HARDEN_CPPFLAGS "-D_FORTIFY_SOURCE=2")
+  set(WARDLOCK_HARDEN_CXXFLAGS "-fstack-protector-strong -Wformat -Werror=format-security")
+  set(WARDLOCK_HARDEN_LDFLAGS "-Wl,-z,relro -Wl,-z,now")
+  if(WARDLOCK_DPKG_BUILDFLAGS)
+    foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
+      execute_process(
+        COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all
+          ${WARDLOCK_DPKG_BUILDFLAGS} --get ${kind}
+        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+        OUTPUT_VARIABLE WARDLOCK_HARDEN_${kind} OUTPUT_STRIP_TRAILING_WHITESPACE
+        COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
+  endif()
+  foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
+    separate_arguments(WARDLOCK_HARDEN_${kind} UNIX_COMMAND "${WARDLOCK_HARDEN_${kind}}")
+    list(FILTER WARDLOCK_HARDEN_${kind} EXCLUDE REGEX "^-(O[0-9s]?|g[0-9]?)$")
+  endforeach()
+  # Debian's CFLAGS are its CXXFLAGS; the few C files take the same.
+  add_compile_options(${WARDLOCK_HARDEN_CPPFLAGS} ${WARDLOCK_HARDEN_CXXFLAGS})
+  add_link_options(${WARDLOCK_HARDEN_LDFLAGS})
+  message(STATUS "Hardened: ${WARDLOCK_HARDEN_CPPFLAGS} ${WARDLOCK_HARDEN_CXXFLAGS} ${WARDLOCK_HARDEN_LDFLAGS}")
+endif()
+
 set(WARDLOCK_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 
 # WARDLOCK_SANITIZE=thread builds with ThreadSanitizer instead, for the code

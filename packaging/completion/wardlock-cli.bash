@@ -5,7 +5,7 @@ _wardlock_cli() {
     local cur prev command word i
     cur=${COMP_WORDS[COMP_CWORD]}
     prev=${COMP_WORDS[COMP_CWORD-1]}
-    local commands="init list show clip search add edit rm check export import passwd generate estimate merge versions restore"
+    local commands="init list show clip search add edit rm check export import passwd generate estimate merge versions restore help"
 
     case $prev in
         -f|--file|-o)
@@ -39,7 +39,11 @@ _wardlock_cli() {
     done
 
     if [[ -z $command ]]; then
-        COMPREPLY=($(compgen -W "$commands -f --file --help --version" -- "$cur"))
+        COMPREPLY=($(compgen -W "$commands -f --file -q --quiet --help --version -V" -- "$cur"))
+        return
+    fi
+    if [[ $command == help ]]; then
+        COMPREPLY=($(compgen -W "$commands" -- "$cur"))
         return
     fi
     local options
@@ -47,21 +51,22 @@ _wardlock_cli() {
         show) options="-a -s --show-protected --nth" ;;
         clip) options="-a --nth" ;;
         add) options="-u --notes --generate" ;;
-        edit) options="--rename -u --notes --password --nth" ;;
+        edit) options="--rename -u --notes --password --generate --nth" ;;
         rm) options="--yes --nth" ;;
         check) options="--weak" ;;
-        export) options="--format -o --force" ;;
-        import) options="--format --url-to-notes --no-group-line --existing" ;;
+        export) options="--format --spreadsheet-safe -o --force" ;;
+        import) options="--format --url-to-notes --no-group-line --existing --dry-run" ;;
         merge) options="--dry-run --keep" ;;
         restore) options="--yes" ;;
         generate) options="-L --no-symbols" ;;
         *) options= ;;
     esac
-    if [[ $command == versions ]]; then
-        options="-f --file"
-    elif [[ $command != generate && $command != estimate ]]; then
+    if [[ $command == versions || $command == generate ]]; then
+        options="$options -f --file"
+    elif [[ $command != estimate ]]; then
         options="$options -f --file --password-fd"
     fi
+    options="$options -q --quiet"
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "$options --help" -- "$cur"))
     elif [[ $command == import || $command == merge ]]; then

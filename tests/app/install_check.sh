@@ -12,7 +12,7 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 id=org.wardlock.Wardlock
 for file in bin/wardlock bin/wardlock-cli share/applications/$id.desktop \
             share/metainfo/$id.metainfo.xml share/icons/hicolor/scalable/apps/$id.svg \
-            share/doc/wardlock/LICENSE share/doc/wardlock/THIRD-PARTY-NOTICES \
+            share/doc/wardlock/THIRD-PARTY-NOTICES \
             share/doc/wardlock/copyright share/doc/wardlock/changelog.gz \
             share/man/man1/wardlock.1.gz share/man/man1/wardlock-cli.1.gz \
             share/bash-completion/completions/wardlock-cli \
@@ -20,6 +20,14 @@ for file in bin/wardlock bin/wardlock-cli share/applications/$id.desktop \
   [ -s "$prefix/$file" ] || { echo "missing: $file"; exit 1; }
 done
 [ -x "$prefix/bin/wardlock" ] && [ -x "$prefix/bin/wardlock-cli" ]
+# The licence is in copyright alone, and the programs carry no compiler notes.
+[ ! -e "$prefix/share/doc/wardlock/LICENSE" ] || { echo "LICENSE beside copyright"; exit 1; }
+grep -q "Permission is hereby granted" "$prefix/share/doc/wardlock/copyright"
+for program in wardlock wardlock-cli; do
+  if readelf -S "$prefix/bin/$program" | grep -q ' \.comment '; then
+    echo "$program has a .comment section"; exit 1
+  fi
+done
 grep -q '^<svg ' "$prefix/share/icons/hicolor/scalable/apps/$id.svg"
 grep -qx "Icon=$id" "$prefix/share/applications/$id.desktop"
 grep -qx "Exec=wardlock" "$prefix/share/applications/$id.desktop"
@@ -41,7 +49,16 @@ for page in wardlock wardlock-cli; do
     [ -z "$warnings" ] || { echo "$page.1: $warnings"; exit 1; }
   fi
   zcat "$file" | grep -q "^$page \\\\- "
+  if command -v mandoc >/dev/null; then
+    zcat "$file" | mandoc -T lint -W style || { echo "$page.1: mandoc -T lint"; exit 1; }
+  fi
 done
+# A command's label is one line: the generate entry once broke at "[-L".
+if command -v man >/dev/null; then
+  MANWIDTH=80 man -l "$prefix/share/man/man1/wardlock-cli.1.gz" 2>/dev/null |
+    grep -qx '       generate \[-L LEN\] \[--no-symbols\]' ||
+    { echo "wardlock-cli.1: the generate label is broken"; exit 1; }
+fi
 # Every command of --help has its place in the manual page and both completions.
 commands=$("$prefix/bin/wardlock-cli" --help | sed -n 's/^  wardlock-cli \(\[-f FILE\] \)\{0,1\}\([a-z]*\).*/\2/p')
 [ -n "$commands" ]

@@ -1,6 +1,9 @@
 #!/bin/sh
-# Builds the Debian package of the build and holds it against lintian: no
-# error and no warning (its notes for information are left to the reader).
+# Builds the Debian package of the build and holds it against lintian, its
+# pedantic and informational tags shown: no error and no warning, and none
+# of the tags that say the programs were built without Debian's hardening,
+# carry a section Debian strips, or ship the licence outside the copyright
+# file (the other notes are left to the reader).
 # Usage: package_check.sh BUILD_DIR
 set -eu
 build=$1
@@ -14,9 +17,12 @@ cpack -G DEB --config "$build/CPackConfig.cmake" -B "$out" >/dev/null
 deb=$(ls "$out"/*.deb)
 dpkg-deb --info "$deb" | grep -q '^ Maintainer: .*@[a-z0-9.-]*\.[a-z]*>$'
 # lintian says so on standard error when it runs as root; that is no finding.
-report=$(lintian --no-tag-display-limit "$deb" 2>/dev/null || true)
+report=$(lintian --pedantic --display-info --no-tag-display-limit "$deb" 2>/dev/null || true)
 echo "$report"
 if echo "$report" | grep -q '^[EW]: '; then
+  exit 1
+fi
+if echo "$report" | grep -E ': (hardening-no-[a-z-]+|binary-has-unneeded-section|extra-license-file)( |$)'; then
   exit 1
 fi
 echo "package passes lintian"

@@ -282,6 +282,15 @@ TEST_F(CliCommands, UsageErrorsExitWithTwo) {
     const CliRun version = Run({"--version"});
     EXPECT_EQ(version.Exit, 0);
     EXPECT_THAT(version.Out, StartsWith("wardlock-cli "));
+    // The spellings other tools taught: help [COMMAND] and -V.
+    EXPECT_EQ(Run({"help"}).Out, help.Out);
+    EXPECT_EQ(Run({"-V"}).Out, version.Out);
+    const CliRun show = Run({"help", "show"});
+    EXPECT_EQ(show.Exit, 0);
+    EXPECT_THAT(show.Out, StartsWith("Usage:\n  wardlock-cli [-f FILE] show ACCOUNT"));
+    EXPECT_THAT(show.Out, HasSubstr("--show-protected (-s), --nth"));
+    EXPECT_EQ(show.Out.find("--yes"), std::string::npos);
+    EXPECT_TRUE(OneErrorLine(Run({"help", "lst"}), "unknown command \"lst\""));
 }
 
 TEST_F(CliCommands, MissingFileIsNeverCreated) {
@@ -354,6 +363,24 @@ TEST_F(CliCommands, CsvExportIsExact) {
     // (the five it leaves undefined as U+E000 plus the byte, which the import reads back).
     EXPECT_EQ(run.Out, GoldenText("cli/two_entries.csv"));
     EXPECT_EQ(run.Err, "");
+}
+
+// A field a spreadsheet would run, as the export writes it, gets a ' in
+// front, and only then: the default export of the same file stays exact.
+TEST_F(CliCommands, SpreadsheetSafeExportDisarmsFormulasOnRequest) {
+    SaveEntries(Dir.Path("pass.dat"), "Sesame",
+                {MakeEntry("=HYPERLINK(\"x\")", "+1", "-2", "@SUM(A1)"),
+                 // A tab outside the notes is written as its picture, and so runs nothing.
+                 MakeEntry("a=b", "\tjo", "p@ss", "\tnote"),
+                 MakeEntry("x-y", "", "", "\r\nsecond line"),
+                 MakeEntry("z", "'quoted", "", "line\r\n=not first")});
+    const CliRun safe = Run({"export", "--format", "csv", "--spreadsheet-safe"}, "Sesame\n");
+    ASSERT_EQ(safe.Exit, 0) << safe.Err;
+    EXPECT_EQ(safe.Out, GoldenText("cli/spreadsheet_safe.csv"));
+    const CliRun exact = Run({"export", "--format", "csv"}, "Sesame\n");
+    ASSERT_EQ(exact.Exit, 0) << exact.Err;
+    EXPECT_THAT(exact.Out, HasSubstr("\"=HYPERLINK(\"\"x\"\")\",\"+1\",\"-2\",\"\",\"@SUM(A1)\""));
+    EXPECT_EQ(Run({"export", "--format", "xml", "--spreadsheet-safe"}, "Sesame\n").Exit, 2);
 }
 
 TEST_F(CliCommands, XmlExportHoldsEveryEntry) {
@@ -681,7 +708,11 @@ TEST_F(CliCommands, PasswdReplacesTheMasterPassword) {
     const std::string names = Run({"list"}, "Sesame\n").Out;
     const CliRun changed = Run({"passwd"}, "Sesame\nabc\nabc\n");
     ASSERT_EQ(changed.Exit, 0) << changed.Err;
-    EXPECT_EQ(changed.Out, "pass.dat is sealed under the new master password\n");
+    // The new key's estimate with the summary, and a warning: a guesser finds "abc" at once.
+    EXPECT_EQ(changed.Out, "pass.dat is sealed under the new master password\n"
+                           "master password key (its first 7 characters): 2 bits, poor\n");
+    EXPECT_TRUE(OneErrorLine(changed, "the new master password is weak: the 7 characters that "
+                                      "make its key are easy to guess"));
     EXPECT_EQ(std::filesystem::file_size(file),
               std::filesystem::file_size(FixturePath("out_of_order.dat")));
 

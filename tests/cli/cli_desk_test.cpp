@@ -85,6 +85,9 @@ TEST_F(CliDesk, ClipRefusals) {
         {{"clip", "mail"}, 1, "did you mean \"Mail\"?"},
         {{"clip", "Twin"}, 1, "2 entries of"},
         {{"clip", "Twin", "--nth", "3"}, 1, "Twin"},
+        {{"clip", "Twin", "--nth", "1", "-a", "username"},
+         1,
+         "the user name of \"Twin\" is empty; nothing was copied"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.Args));
@@ -149,6 +152,9 @@ TEST_F(CliDesk, GenerateEstimatesBesideThePassword) {
     EXPECT_EQ(run.Out.size(), 21u); // the password alone, for a script
     EXPECT_THAT(run.Err, MatchesRegex("wardlock-cli: estimated strength: [0-9]+ bits, "
                                       "(good|excellent)\n"));
+    const CliRun quiet = RunTool(Dir.Dir(), {"generate", "-q"});
+    EXPECT_EQ(quiet.Out.size(), 21u);
+    EXPECT_EQ(quiet.Err, "");
 }
 
 TEST_F(CliDesk, CheckWeakListsWeakAndSharedPasswords) {

@@ -248,18 +248,30 @@ TEST_F(CliEdit, AddPutsTheEntryInAccountOrder) {
                             TestEntry{name31, std::string(31, 'u'), "", std::string(255, 'n')}));
 }
 
+// The password made is the first line of standard output, for a script;
+// the summary follows on the same stream as every summary, and -q leaves it out.
 TEST_F(CliEdit, AddGeneratesAndPrintsThePassword) {
     const CliRun run = Run({"add", "New", "--generate", "24"}, "Sesame\n");
     ASSERT_EQ(run.Exit, 0) << run.Err;
-    ASSERT_EQ(run.Out.size(), 25u); // the password alone on standard output, for a script
+    ASSERT_EQ(run.Out.size(), 25u + std::string("\"New\" added to pass.dat\n").size());
     const std::string password = run.Out.substr(0, 24);
-    EXPECT_EQ(run.Err, "wardlock-cli: \"New\" added to pass.dat\n");
+    EXPECT_EQ(run.Out.substr(24), "\n\"New\" added to pass.dat\n");
+    EXPECT_EQ(run.Err, "");
     EXPECT_EQ(Run({"show", "New", "-a", "password"}).Out, password + "\n");
 
-    const CliRun standard = Run({"add", "Other", "--generate"}, "Sesame\n");
-    ASSERT_EQ(standard.Exit, 0) << standard.Err;
-    EXPECT_EQ(standard.Out.size(), 21u);
+    const CliRun quiet = Run({"add", "Other", "--generate", "-q"}, "Sesame\n");
+    ASSERT_EQ(quiet.Exit, 0) << quiet.Err;
+    EXPECT_EQ(quiet.Out.size(), 21u); // the password alone
+    EXPECT_EQ(quiet.Err, "");
     EXPECT_EQ(Run({"add", "x", "--generate", "32"}).Exit, 2);
+
+    const CliRun edited = Run({"edit", "New", "--generate=12", "-u", "jo"}, "Sesame\n");
+    ASSERT_EQ(edited.Exit, 0) << edited.Err;
+    ASSERT_EQ(edited.Out.size(), 13u + std::string("\"New\" changed in pass.dat\n").size());
+    const std::string made = edited.Out.substr(0, 12);
+    EXPECT_NE(made, password.substr(0, 12));
+    EXPECT_EQ(Run({"show", "New", "-a", "username", "-a", "password"}, "Sesame\n").Out,
+              "jo\n" + made + "\n");
 }
 
 TEST_F(CliEdit, EditChangesOnlyWhatIsGiven) {
@@ -471,19 +483,21 @@ TEST_F(CliEdit, SmallMends) {
     EXPECT_TRUE(OneErrorLine(missing, "absent.dat does not exist in " +
                                           std::filesystem::canonical(Dir.Dir()).string()));
 
-    // A new password whose first seven characters are the old ones: the key stays.
-    const CliRun first = Run({"passwd"}, "Sesame\nSesame-1\nSesame-1\n");
+    // A new password whose first seven characters are the old ones: the key
+    // stays. (Keys a guesser would not find soon, so that no other warning shows.)
+    const CliRun first = Run({"passwd"}, "Sesame\nKq7#vZp-1\nKq7#vZp-1\n");
     EXPECT_EQ(first.Exit, 0);
     EXPECT_EQ(first.Err, ""); // "Sesame" has six characters: the key changes
-    const CliRun same = Run({"passwd"}, "Sesame-1\nSesame-2\nSesame-2\n");
+    const CliRun same = Run({"passwd"}, "Kq7#vZp-1\nKq7#vZp-2\nKq7#vZp-2\n");
     EXPECT_EQ(same.Exit, 0) << same.Err;
-    EXPECT_EQ(same.Out, "pass.dat is sealed under the new master password\n");
+    EXPECT_EQ(same.Out, "pass.dat is sealed under the new master password\n"
+                        "master password key (its first 7 characters): 45 bits, weak\n");
     EXPECT_TRUE(OneErrorLine(same,
                              "the new password begins with the same seven characters as the old "
                              "one, and only those make the key: pass.dat is still sealed under "
                              "the same key"));
-    EXPECT_EQ(ReadBack(File, "Sesame-2").size(), 11u);
-    const CliRun other = Run({"passwd"}, "Sesame-2\nSesam\nSesam\n");
+    EXPECT_EQ(ReadBack(File, "Kq7#vZp-2").size(), 11u);
+    const CliRun other = Run({"passwd"}, "Kq7#vZp-2\nWt9$hRb\nWt9$hRb\n");
     EXPECT_EQ(other.Exit, 0);
     EXPECT_EQ(other.Err, "");
 }

@@ -47,31 +47,67 @@ TEST_F(CliInit, CreatesTheFileTheWelcomeDialogWould) {
         std::vector<std::string> Args;
         std::string Typed;
         std::string File;
-        std::string Padded; // what the header block stores
+        std::string Padded;   // what the header block stores
+        std::string Estimate; // of the key, its first seven characters; a poor one is warned of
     };
     // "abc": 97 + 98 + 99 = 294, 294 mod 31 + 1 = 16, up to seven characters.
     const Case cases[] = {
-        {"a short password is padded", {"init"}, "abc", "pass.dat", "abc\x10\x10\x10\x10"},
-        {"six characters are not padded", {"init"}, "Sesame", "pass.dat", "Sesame"},
+        {"a short password is padded",
+         {"init"},
+         "abc",
+         "pass.dat",
+         "abc\x10\x10\x10\x10",
+         "2 bits, poor"},
+        {"six characters are not padded",
+         {"init"},
+         "Sesame",
+         "pass.dat",
+         "Sesame",
+         "11 bits, poor"},
         {"a UTF-8 password is stored in Windows-1252",
          {"init"},
          "n\u00e9w-caf\u00e9",
          "pass.dat",
-         "n\xE9w-caf\xE9"},
-        {"-f after the command", {"init", "-f", "other.dat"}, "Sesame", "other.dat", "Sesame"},
+         "n\xE9w-caf\xE9",
+         "50 bits, weak"},
+        {"-f after the command",
+         {"init", "-f", "other.dat"},
+         "Sesame",
+         "other.dat",
+         "Sesame",
+         "11 bits, poor"},
+        {"what follows the seventh character adds nothing",
+         {"init"},
+         "Kq7#vZp and more",
+         "pass.dat",
+         "Kq7#vZp and more",
+         "45 bits, weak"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         ScratchDir dir;
         const CliRun run = RunTool(dir.Dir(), c.Args, c.Typed + "\n" + c.Typed + "\n");
         ASSERT_EQ(run.Exit, 0) << run.Err;
-        EXPECT_EQ(run.Out, c.File + " is created, sealed under the new master password\n");
-        EXPECT_EQ(run.Err, "");
+        EXPECT_EQ(run.Out, c.File + " is created, sealed under the new master password\n" +
+                               "master password key (its first 7 characters): " + c.Estimate +
+                               "\n");
+        if (c.Estimate.ends_with("poor")) {
+            EXPECT_TRUE(OneErrorLine(run, "the new master password is weak: the 7 characters "
+                                          "that make its key are easy to guess; choose 7 that "
+                                          "are not a word, a name or a pattern"));
+        } else {
+            EXPECT_EQ(run.Err, "");
+        }
         EXPECT_TRUE(HeaderOnly(dir.Path(c.File), c.Padded));
         EXPECT_EQ(Listing(dir.Dir()), std::vector<std::string>{c.File});
         const CliRun list = RunTool(dir.Dir(), {"list", "-f", c.File}, c.Typed + "\n");
         EXPECT_EQ(list.Exit, 0) << list.Err;
         EXPECT_EQ(list.Out, "");
+        // -q: no summary, the estimate with it; a warning stays.
+        const CliRun quiet =
+            RunTool(dir.Dir(), {"init", "-f", "quiet.dat", "-q"}, c.Typed + "\n" + c.Typed + "\n");
+        EXPECT_EQ(quiet.Out, "");
+        EXPECT_EQ(quiet.Err, run.Err);
     }
 }
 

@@ -51,7 +51,7 @@ TEST_F(CliMerge, EveryCommandThatOpensTheFileNamesItsCopiesOnceAndGoesOn) {
         {{"add", "Bank"}, "Sesame\nbank-pw\n"},
         {{"edit", "Mail", "-u", "jo"}, "Sesame\n"},
         {{"rm", "Mail", "--yes"}, "Sesame\n"},
-        {{"passwd"}, "Sesame\nnew-one\nnew-one\n"},
+        {{"passwd"}, "Sesame\nKq7#vZp-new\nKq7#vZp-new\n"}, // a key that draws no warning
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Args[0]);

@@ -101,7 +101,7 @@ TEST_F(CliPipes, AClosedPipeEndsTheCommandQuietly) {
     // The work is done before the note goes out: the entry is in the file.
     const CliRun added = RunIntoClosedPipe({"add", "Piped", "--generate"});
     EXPECT_EQ(added.Exit, 0);
-    EXPECT_THAT(added.Err, HasSubstr("\"Piped\" added to pass.dat"));
+    EXPECT_EQ(added.Err, "");
     EXPECT_EQ(ReadBack(Dir.Path("pass.dat"), "Sesame").size(), 11u);
 }
 
@@ -191,6 +191,19 @@ TEST_F(CliPipes, PasswordsFromADescriptorOfTheirOwn) {
         Shell("\"$CLI\" import --format csv /dev/stdin --password-fd 3 3<pw <rows.csv");
     EXPECT_EQ(import.Exit, 0) << import.Err;
     EXPECT_EQ(import.Out, "1 entry added to pass.dat\n");
+
+    // "-" is standard input, a pipe too; its rows cannot also be the password's line.
+    const CliRun piped = Shell("printf 'Title\\r\\nPiped\\r\\n' | "
+                               "\"$CLI\" import --format csv - --password-fd 3 3<pw");
+    EXPECT_EQ(piped.Exit, 0) << piped.Err;
+    EXPECT_EQ(piped.Out, "1 entry added to pass.dat\n");
+    EXPECT_THAT(ReadBack(Dir.Path("pass.dat"), "Sesame"),
+                ::testing::Contains(TestEntry{"Piped", "", ""}));
+    const CliRun shared = Shell("printf 'Sesame\\nTitle\\r\\nMore\\r\\n' | "
+                                "\"$CLI\" import --format csv -");
+    EXPECT_EQ(shared.Exit, 2);
+    EXPECT_TRUE(OneErrorLine(shared, "import - reads the rows from standard input, so the "
+                                     "master password needs --password-fd N"));
 
     const CliRun closed = Shell("\"$CLI\" list --password-fd 7 7<&-");
     EXPECT_EQ(closed.Exit, 2);

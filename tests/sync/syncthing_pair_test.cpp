@@ -65,7 +65,8 @@ TEST(SyncthingPairFixture, ATestKilledMidwayLeavesNoInstance) {
         }
         std::snprintf(facts.Folder, sizeof facts.Folder, "%s",
                       pair.Folder(SyncthingPair::A).c_str());
-        static_cast<void>(::write(report[1], &facts, sizeof facts));
+        // A short report shows in the parent as a failed read.
+        [[maybe_unused]] const ssize_t told = ::write(report[1], &facts, sizeof facts);
         ::pause();
         ::_exit(0);
     }
