@@ -755,14 +755,22 @@ std::string CommandUsageText(std::string_view command) {
     }
     std::string text = "Usage:\n";
     AppendUsage(text, *row);
-    std::string options;
-    for (const OptionSpelling& option : CommandOptions(command)) {
-        options += options.empty() ? "" : ", ";
-        options += std::string(option.Name);
-        options += option.Alias.empty() ? "" : " (" + std::string(option.Alias) + ")";
+    // "Options: --file (-f), --password-fd, ...", in lines of at most 80 columns.
+    constexpr std::size_t Width = 80;
+    std::string line = "Options:";
+    const std::vector<OptionSpelling> options = CommandOptions(command);
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        std::string word(options[i].Name);
+        word += options[i].Alias.empty() ? "" : " (" + std::string(options[i].Alias) + ")";
+        word += i + 1 < options.size() ? "," : ".";
+        if (line.size() + 1 + word.size() > Width) {
+            text += line + "\n";
+            line = " ";
+        }
+        line += " " + word;
     }
     if (!options.empty()) {
-        text += "Options: " + options + ".\n";
+        text += line + "\n";
     }
     return text + "wardlock-cli --help and man wardlock-cli say more.\n";
 }

@@ -101,6 +101,8 @@ if command -v zsh >/dev/null; then
   zsh_completes "wardlock-cli cl" "wardlock-cli clip"
   zsh_completes "wardlock-cli clip -a u" "clip -a username"
   zsh_completes "wardlock-cli check --w" "check --weak"
+  zsh_completes "wardlock-cli export --spr" "export --spreadsheet-safe"
+  zsh_completes "wardlock-cli help imp" "help import"
 fi
 head -1 "$prefix/share/zsh/vendor-completions/_wardlock-cli" | grep -qx '#compdef wardlock-cli'
 echo "installed and valid"
