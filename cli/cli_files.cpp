@@ -1,9 +1,10 @@
 #include "cli_files.h"
 
+#include "commands.h"
 #include "data_file.h"
 #include "file_system_ops.h"
 #include "safe_replace.h"
-#include "write_all.h"
+#include "temporary_files.h"
 
 #include <sys/stat.h>
 
@@ -15,42 +16,50 @@ namespace {
 
 constexpr std::string_view SettingsName = "pass.ini"; // the window's, in its working directory
 
+std::span<const std::uint8_t> Bytes(std::string_view content) {
+    return {reinterpret_cast<const std::uint8_t*>(content.data()), content.size()};
+}
+
+Status AlreadyThere(const std::string& path) {
+    return Status::Failure(EEXIST, path + " already exists (--force replaces it)");
+}
+
+// Written whole beside `path` and renamed in only where nothing is, so that a
+// killed export leaves no part of the file under its name.
 Status WriteNewFile(const std::string& path, std::string_view content) {
-    const FileSystemOps& ops = CurrentFileSystemOps();
-    // New, never an existing file or a link: as the safe replace makes its temporary file.
-    const int fd = ops.CreateTemporary(path.c_str(), 0600);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == EEXIST) {
-            return Status::Failure(EEXIST, path + " already exists (--force replaces it)");
-        }
-        return Status::FromErrno(error, path + " could not be created");
+    // Anything at `path`, even a link that leads nowhere, is the user's.
+    if (struct stat info{}; CurrentFileSystemOps().LinkStat(path.c_str(), &info) == 0) {
+        return AlreadyThere(path);
     }
-    Status status;
-    if (ops.SetMode(fd, 0600) != 0) { // the umask may have taken bits off, never added
-        status = Status::FromErrno(errno, path + " could not be given mode 0600");
+    Status created = CreateNewFileOnce(path, Bytes(content));
+    if (created.Error == EEXIST) {
+        return AlreadyThere(path);
     }
-    if (status) {
-        status = WriteAll(fd, content, path + " could not be written");
+    return created.Error > 0 ? Status::FromErrno(created.Error, path + " could not be created")
+                             : created;
+}
+
+// What an export cannot be written over, named for the user; empty for a
+// regular file.
+std::string_view NonFileKind(mode_t mode) {
+    if (S_ISDIR(mode)) {
+        return "a folder";
     }
-    if (status && ops.SyncFile(fd) != 0) {
-        status = Status::FromErrno(errno, path + " could not be flushed to disk");
+    if (S_ISFIFO(mode)) {
+        return "a pipe";
     }
-    if (ops.CloseFile(fd) != 0 && status) {
-        status = Status::FromErrno(errno, path + " could not be written");
+    if (S_ISSOCK(mode)) {
+        return "a socket";
     }
-    if (!status) {
-        ops.RemoveFile(path.c_str()); // ours alone: the exclusive create made it
-    }
-    return status;
+    return S_ISREG(mode) ? "" : "a device";
 }
 
 // The old file is never changed (its mode and owner are its owner's): a new,
 // private file of ours takes its name.
 Status ReplaceExportFile(const std::string& path, std::string_view content) {
-    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(content.data()),
-                                              content.size());
-    return ReplaceWithNewFile(path, bytes);
+    Status replaced = ReplaceWithNewFile(path, Bytes(content));
+    return replaced.Error > 0 ? Status::FromErrno(replaced.Error, path + " could not be replaced")
+                              : replaced;
 }
 
 // The folder part of `path`: "." for a bare name.
@@ -118,5 +127,20 @@ Status RefuseOwnFile(const std::string& output, const std::string& dataFile) {
 }
 
 Status WriteExportFile(const std::string& path, std::string_view content, bool replace) {
+    // Only looked at, never opened: what stands there may be a pipe (/dev/stdout)
+    // reached through a link that names no file.
+    if (struct stat info{}; CurrentFileSystemOps().Stat(path.c_str(), &info) == 0) {
+        if (const std::string_view what = NonFileKind(info.st_mode); !what.empty()) {
+            return Status::Failure(EINVAL, path + " is " + std::string(what) +
+                                               ", not a file; nothing was written (without -o "
+                                               "the export goes to standard output)");
+        }
+    }
     return replace ? ReplaceExportFile(path, content) : WriteNewFile(path, content);
+}
+
+void RemoveStaleExportsBeside(const std::string& path) {
+    for (const std::string& removed : RemoveStaleExports(path)) {
+        WriteWarning("removed " + removed + ", left behind by an export that did not finish");
+    }
 }

@@ -6,9 +6,11 @@
 #include <string>
 #include <string_view>
 
-// Writes an export to `path` with mode 0600 whatever the umask. Without
+// Writes an export to `path` with mode 0600 whatever the umask, whole into a
+// temporary file beside it that is then renamed in (a killed export leaves
+// only that, which RemoveStaleExportsBeside removes later). Without
 // `replace` an existing `path`, even a dangling symbolic link, is refused and
-// left alone; a new file that cannot be written in full is removed again.
+// left alone. A folder, pipe, socket or device at `path` is refused either way.
 // With `replace` an existing file is swapped through the safe replace for a
 // new file of the running user with mode 0600; the old file's mode and owner
 // are never changed. A symbolic link is followed only under the rule of
@@ -20,3 +22,8 @@ Status WriteExportFile(const std::string& path, std::string_view content, bool r
 // under any name, through a symbolic or a hard link too, and a pass.dat or
 // pass.ini in either folder by its name even before it exists. --force or not.
 Status RefuseOwnFile(const std::string& output, const std::string& dataFile);
+
+// Removes the temporary files that exports of this user killed before they
+// were done left beside `path` (temporary_files.h), and says so on standard
+// error, a line for each.
+void RemoveStaleExportsBeside(const std::string& path);

@@ -122,8 +122,11 @@ int RunCli(int argc, const char* const* argv) {
     }
     const int passwordFd = parsed.Arguments.PasswordFd;
     if (struct stat info{}; CurrentFileSystemOps().StatOpen(passwordFd, &info) != 0) {
-        PrintError("--password-fd " + std::to_string(passwordFd) +
-                   " is not an open file descriptor (see wardlock-cli --help)");
+        PrintError(passwordFd == STDIN_FILENO
+                       ? "standard input is closed; passwords are read from it unless "
+                         "--password-fd names another descriptor"
+                       : "--password-fd " + std::to_string(passwordFd) +
+                             " is not an open file descriptor (see wardlock-cli --help)");
         return ExitUsage;
     }
     PasswordInput passwords(passwordFd, STDIN_FILENO);

@@ -1,6 +1,7 @@
 #include "clipboard.h"
 
 #include "clipboard_x11.h"
+#include "command_line.h"
 #include "file_system_ops.h"
 #include "windows_1252.h"
 #include "windows_1252_table.h"
@@ -121,6 +122,9 @@ Status PlaceOnClipboard(const ClipboardReach& reach, ClipText& clip, int seconds
         return Status::FromErrno(errno, "starting the process that serves the clipboard");
     }
     if (first == 0) {
+        // The account named on the command line is in /proc for every user to
+        // read: gone before the server exists, which inherits the blank.
+        HideArguments();
         // Forked twice, so that the server is nobody's child and never a zombie.
         const pid_t server = ::fork();
         if (server == 0) {

@@ -72,6 +72,7 @@ CommandOutcome RunExport(const CommandContext& context) {
     if (Status own = RefuseOwnFile(arguments.Output, arguments.File); !own) {
         return CommandOutcome::Failed(own.Reason);
     }
+    RemoveStaleExportsBeside(arguments.Output);
     if (Status written = WriteExportFile(arguments.Output, View(text), arguments.Force); !written) {
         return CommandOutcome::Failed(written.Reason);
     }

@@ -1,5 +1,6 @@
 #include "data_file_access.h"
 
+#include "cli_files.h"
 #include "conflict_copies.h"
 #include "conflict_copy_sentence.h"
 #include "damage_sentence.h"
@@ -97,6 +98,9 @@ CommandOutcome RefuseBeforePassword(const std::string& path) {
         return CommandOutcome::Failed(
             NotADataFileSentence(path, NotAFile::Special, ShownIn::ErrorLine));
     }
+    if (info.st_nlink == 0) { // reached only through a descriptor some program keeps open
+        return CommandOutcome::Failed(DeletedFileSentence(path));
+    }
     // A file shorter than a block has no password to try: a guess is named too.
     const bool shortFile = static_cast<std::size_t>(info.st_size) < DataBlockSize;
     if (const ForeignFile foreign = Recognise(path);
@@ -151,6 +155,8 @@ CommandOutcome Unlock(const std::string& path, PasswordInput& passwords,
     if (CommandOutcome refused = RefuseBeforePassword(path); !refused.IsOk()) {
         return refused;
     }
+    // Plain text left beside the file goes before anything else is done.
+    RemoveStaleExportsBeside(path);
     if (Status typed = passwords.Read("Master password: ", master.Span()); !typed) {
         return CommandOutcome::Failed(typed.Reason);
     }

@@ -1,6 +1,7 @@
 // wardlock-cli: the command-line companion of Wardlock.
 
 #include "cli_run.h"
+#include "command_line.h"
 #include "file_versions.h"
 #include "process_hardening.h"
 
@@ -8,6 +9,7 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    KeepCommandLine(argc, argv); // for clip's server, which blanks it
     // Before any password or entry is in memory.
     if (Status hardened = HardenProcess(); !hardened) {
         std::fprintf(stderr, "wardlock-cli: %s\n", hardened.Reason.c_str());

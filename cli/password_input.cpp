@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -130,10 +131,11 @@ private:
 
 // One line from `fd`, read a byte at a time so that nothing after it is taken
 // from a pipe. The line end (LF, or CR LF) is dropped. False at the end of
-// input before any byte, or on a read error.
+// input before any byte, on a read error, and as soon as the line is longer
+// than LongestInputLine (ENAMETOOLONG): nothing more of it is read.
 bool ReadLine(int fd, SecretText& line, Status& failure) {
     line.clear();
-    line.reserve(64);
+    line.reserve(LongestInputLine + 1); // never grown: no copy is left behind a reallocation
     bool any = false;
     for (;;) {
         char c = 0;
@@ -156,6 +158,12 @@ bool ReadLine(int fd, SecretText& line, Status& failure) {
         if (c == '\n') {
             break;
         }
+        // One more than the bound, for the CR of a CR LF line end.
+        if (line.size() > LongestInputLine) {
+            SecureWipe(&c, 1);
+            failure = Status::Failure(ENAMETOOLONG, "the line is too long");
+            return false;
+        }
         line.push_back(c);
         SecureWipe(&c, 1);
     }
@@ -163,6 +171,10 @@ bool ReadLine(int fd, SecretText& line, Status& failure) {
         line.pop_back();
     }
     return true;
+}
+
+Status TooLong() {
+    return Status::Failure(EINVAL, "the password is longer than 31 characters");
 }
 
 } // namespace
@@ -175,6 +187,10 @@ Status PasswordInput::ReadAnswer(const char* prompt, SecretText& answer) {
     [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, prompt, std::strlen(prompt));
     Status failure;
     if (!ReadLine(AnswerFd, answer, failure)) {
+        if (failure.Error == ENAMETOOLONG) {
+            return Status::Failure(EINVAL, "the answer is longer than " +
+                                               std::to_string(LongestInputLine) + " bytes");
+        }
         return failure.Error == ENODATA ? Status::Failure(ENODATA, "no answer was given") : failure;
     }
     return Status::Ok();
@@ -191,6 +207,9 @@ Status PasswordInput::Read(const char* prompt, std::span<char, MasterPasswordSiz
         read = ReadLine(Fd, line, failure);
     } else {
         read = ReadLine(Fd, line, failure);
+    }
+    if (!read && failure.Error == ENAMETOOLONG) {
+        return TooLong();
     }
     if (!read) {
         return failure;
@@ -210,7 +229,7 @@ Status PasswordInput::Read(const char* prompt, std::span<char, MasterPasswordSiz
         return Status::Failure(EINVAL, "the password holds a NUL character");
     }
     if (converted.size() > password.size() - 1) {
-        return Status::Failure(EINVAL, "the password is longer than 31 characters");
+        return TooLong();
     }
     std::copy(converted.begin(), converted.end(), password.data());
     return Status::Ok();

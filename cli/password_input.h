@@ -11,6 +11,11 @@
 #include <cstddef>
 #include <span>
 
+// The longest line a password or an answer is read from. A password holds at
+// most 31 characters of up to three bytes each: anything longer is refused as
+// soon as this much has come, so an endless input (/dev/zero) costs no more.
+inline constexpr std::size_t LongestInputLine = 4096;
+
 class PasswordInput {
 public:
     explicit PasswordInput(int passwordFd = 0, int answerFd = 0);
@@ -24,11 +29,12 @@ public:
     // NUL-terminated. On a terminal `prompt` is shown on standard error and
     // echo is off while the user types; the terminal is restored on every way
     // out, an interrupt included. Fails at the end of input, for a password
-    // of more than 31 characters and for one that Windows-1252 cannot hold.
+    // of more than 31 characters and for one that Windows-1252 cannot hold;
+    // a line longer than LongestInputLine is refused before its end is read.
     Status Read(const char* prompt, std::span<char, MasterPasswordSize> password);
 
     // One line typed with echo on (an answer to a question), after `prompt` on
-    // standard error; the line end is dropped.
+    // standard error; the line end is dropped. Refused past LongestInputLine.
     Status ReadAnswer(const char* prompt, SecretText& answer);
 
 private:

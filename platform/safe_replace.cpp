@@ -66,13 +66,18 @@ Status ResolveTarget(const std::string& path, Target& target) {
     return Status::Ok();
 }
 
+// How the temporary file of a put is named (temporary_files.h): an export's
+// apart, so that one a killed export left is found whatever its file's name.
+using TemporaryNaming = std::string (*)(const std::string& directory, const std::string& name);
+
 // The new content in a flushed and closed temporary file beside the target,
 // with the target's mode (and, as root, its owner). On failure nothing is left.
 Status WriteTemporary(const FileSystemOps& ops, const Target& target,
-                      std::span<const std::uint8_t> content, Beside& temporary) {
+                      std::span<const std::uint8_t> content, TemporaryNaming naming,
+                      Beside& temporary) {
     int fd = -1;
     for (int attempt = 0; attempt < MaxNameAttempts && fd < 0; ++attempt) {
-        temporary = BesideTarget(target, NameOf(TemporaryName(".", target.Walk.Name())));
+        temporary = BesideTarget(target, NameOf(naming(".", target.Walk.Name())));
         fd = ops.CreateTemporary(temporary.At.c_str(), 0600);
         if (const int error = errno; fd < 0 && error != EEXIST) {
             return Status::FromErrno(error, "creating " + temporary.Shown);
@@ -285,7 +290,8 @@ Status PrepareTarget(const std::string& path, PutMode mode, Target& target) {
 }
 
 Status PutFile(const std::string& path, std::span<const std::uint8_t> content, PutMode mode,
-               Status& directoryFlush, const ExpectedFile* expected = nullptr) {
+               Status& directoryFlush, const ExpectedFile* expected = nullptr,
+               TemporaryNaming naming = TemporaryName) {
     directoryFlush = Status::Ok();
     const FileSystemOps& ops = CurrentFileSystemOps();
     Target target;
@@ -307,7 +313,7 @@ Status PutFile(const std::string& path, std::span<const std::uint8_t> content, P
     } directoryCloser{ops, directoryFd};
 
     Beside temporary;
-    if (Status written = WriteTemporary(ops, target, content, temporary); !written) {
+    if (Status written = WriteTemporary(ops, target, content, naming, temporary); !written) {
         return written;
     }
     if (Status put = PutInPlace(ops, temporary, target, mode, expected); !put) {
@@ -342,8 +348,16 @@ Status ReplaceFile(const std::string& path, std::span<const std::uint8_t> conten
 
 Status ReplaceWithNewFile(const std::string& path, std::span<const std::uint8_t> content) {
     Status directoryFlush;
-    Status replaced = PutFile(path, content, PutMode::ReplaceAsNew, directoryFlush);
+    Status replaced =
+        PutFile(path, content, PutMode::ReplaceAsNew, directoryFlush, nullptr, ExportTemporaryName);
     return replaced ? std::move(directoryFlush) : std::move(replaced);
+}
+
+Status CreateNewFileOnce(const std::string& path, std::span<const std::uint8_t> content) {
+    Status directoryFlush;
+    Status created =
+        PutFile(path, content, PutMode::CreateOnly, directoryFlush, nullptr, ExportTemporaryName);
+    return created ? std::move(directoryFlush) : std::move(created);
 }
 
 Status ReplaceFileIfUnchanged(const std::string& path, std::span<const std::uint8_t> content,

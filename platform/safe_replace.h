@@ -33,8 +33,16 @@ Status ReplaceFile(const std::string& path, std::span<const std::uint8_t> conten
 // replacement is a new file of the running user with mode 0600, whatever the
 // mode and owner of the old one were, and the old one is never changed. A
 // symbolic link whose target does not exist is refused, as below. A failed
-// flush of the directory counts as a failure.
+// flush of the directory counts as a failure. The temporary file is named as
+// an export's (temporary_files.h), so that a later run finds one a killed
+// export left.
 Status ReplaceWithNewFile(const std::string& path, std::span<const std::uint8_t> content);
+
+// CreateFileOnce (below) for a file that is handed over: written whole under
+// an export's temporary name and renamed in only where no file is yet (EEXIST
+// otherwise), so that a killed export never leaves a part of the file at
+// `path`. A failed flush of the directory counts as a failure.
+Status CreateNewFileOnce(const std::string& path, std::span<const std::uint8_t> content);
 
 // The file a replace expects to put its new one in place of: the bytes its
 // caller read, and which file they came from (both zero: not known). With its

@@ -66,6 +66,11 @@ std::string NotADataFileSentence(const std::string& file, NotAFile what, ShownIn
                                        : NotRegularFile(file).Reason + ", not a data file";
 }
 
+std::string DeletedFileSentence(const std::string& file) {
+    return file + " leads to a file that was deleted; Wardlock reads and saves only a file that "
+                  "has a name";
+}
+
 std::string StatFailureSentence(const std::string& file, int error, LookedUp when) {
     const char* step = when == LookedUp::BeforeRead ? " cannot be read" : " could not be examined";
     return Status::FromErrno(error, file + step).Reason;

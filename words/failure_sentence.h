@@ -57,6 +57,10 @@ enum class NotAFile : std::uint8_t {
 };
 std::string NotADataFileSentence(const std::string& file, NotAFile what, ShownIn where);
 
+// `file` leads to a file that was deleted (reached through /proc/PID/fd of a
+// program that still has it open), for an error line: refused before any read.
+std::string DeletedFileSentence(const std::string& file);
+
 // The data file's status could not be looked up (`error`, an errno), for an
 // error line: before it is read ("./pass.dat cannot be read: Permission
 // denied"), or after it, for the times an export gives ("./pass.dat could not

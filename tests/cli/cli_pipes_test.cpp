@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -209,6 +210,48 @@ TEST_F(CliPipes, PasswordsFromADescriptorOfTheirOwn) {
     EXPECT_EQ(closed.Exit, 2);
     EXPECT_TRUE(OneErrorLine(closed, "--password-fd 7 is not an open file descriptor"));
     EXPECT_EQ(Shell("\"$CLI\" list --password-fd x").Exit, 2);
+}
+
+// What a path or a descriptor stands for is what the message names: a pipe
+// behind /dev/stdout, a closed standard input, a file deleted while a
+// descriptor still holds it.
+TEST_F(CliPipes, MessagesNameWhatStandsThere) {
+    ASSERT_EQ(::mkfifo(Dir.Path("fifo").c_str(), 0600), 0);
+    std::filesystem::create_directory(Dir.Path("folder"));
+    const std::string pipe = "is a pipe, not a file; nothing was written (without -o the export "
+                             "goes to standard output)";
+    const struct {
+        const char* Script;
+        int Exit;
+        std::string Says;
+    } cases[] = {
+        {"\"$CLI\" export --format csv -o /dev/stdout --force | cat", 1, "/dev/stdout " + pipe},
+        {"\"$CLI\" export --format csv -o /dev/stdout | cat", 1, "/dev/stdout " + pipe},
+        {"\"$CLI\" export --format csv -o fifo", 1, "fifo " + pipe},
+        {"\"$CLI\" export --format xml -o folder --force", 1,
+         "folder is a folder, not a file; nothing was written"},
+        {"\"$CLI\" export --format csv -o /dev/null --force", 1,
+         "/dev/null is a device, not a file; nothing was written"},
+        {"\"$CLI\" list <&-", 2,
+         "standard input is closed; passwords are read from it unless --password-fd names "
+         "another descriptor"},
+        {"cp pass.dat gone.dat; exec 7<gone.dat; rm gone.dat; \"$CLI\" -f /proc/self/fd/7 add X "
+         "--generate",
+         1,
+         "/proc/self/fd/7 leads to a file that was deleted; Wardlock reads and saves only a file "
+         "that has a name"},
+    };
+    const std::string before = ReadText(Dir.Path("pass.dat"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Script);
+        const CliRun run =
+            Shell("set -o pipefail; printf 'Sesame\\n' | { " + std::string(c.Script) + "; }");
+        EXPECT_EQ(run.Exit, c.Exit);
+        EXPECT_EQ(run.Out, "");
+        EXPECT_TRUE(OneErrorLine(run, c.Says));
+        EXPECT_EQ(Listing(Dir.Dir()), (std::vector<std::string>{"fifo", "folder", "pass.dat"}));
+    }
+    EXPECT_EQ(ReadText(Dir.Path("pass.dat")), before);
 }
 
 } // namespace

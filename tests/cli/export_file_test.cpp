@@ -24,13 +24,17 @@ struct StepCase {
     std::string Says; // after the path
 };
 
+// The whole export goes to a temporary file first, renamed in only once it is
+// written and flushed: whichever step fails, no file is left, partial or not.
 TEST(CliExportFile, EveryFailingStepOfANewFileLeavesNone) {
     const StepCase cases[] = {
+        {FileStep::OpenDirectory, ENOENT, " could not be created: No such file or directory"},
         {FileStep::CreateTemporary, EACCES, " could not be created: Permission denied"},
-        {FileStep::SetMode, EPERM, " could not be given mode 0600: Operation not permitted"},
-        {FileStep::Write, ENOSPC, " could not be written: No space left on device"},
-        {FileStep::SyncFile, EIO, " could not be flushed to disk: Input/output error"},
-        {FileStep::CloseFile, EIO, " could not be written: Input/output error"},
+        {FileStep::SetMode, EPERM, " could not be created: Operation not permitted"},
+        {FileStep::Write, ENOSPC, " could not be created: No space left on device"},
+        {FileStep::SyncFile, EIO, " could not be created: Input/output error"},
+        {FileStep::CloseFile, EIO, " could not be created: Input/output error"},
+        {FileStep::RenameNoReplace, EROFS, " could not be created: Read-only file system"},
     };
     for (const StepCase& c : cases) {
         SCOPED_TRACE(FileStepName(c.Step));
@@ -66,6 +70,7 @@ TEST(CliExportFile, AFailedReplaceLeavesTheOldFileAndItsMode) {
             EXPECT_EQ(plan.Calls(FileStep::ChangeMode), 0);
         }
         EXPECT_EQ(written.Error, EIO) << written.Reason;
+        EXPECT_EQ(written.Reason, path + " could not be replaced: Input/output error");
         EXPECT_EQ(ReadText(path), "old\n");
         EXPECT_EQ(ModeOf(path), 0644u);
         EXPECT_EQ(Listing(dir.Dir()), std::vector<std::string>{"out.csv"});

@@ -1,7 +1,7 @@
-// The temporary files of the replace: a name tells which process made it, and
-// the clean-up removes only those of processes that are gone, in the
-// directory of the file the links lead to, and gives up quietly when the
-// directory cannot be listed.
+// The temporary files of the replace and of an export: a name tells which
+// process made it, and the clean-up removes only those of processes that are
+// gone, in the directory of the file the links lead to, and gives up quietly
+// when the directory cannot be listed.
 
 #include "temporary_files.h"
 
@@ -28,31 +28,47 @@ TEST(TemporaryFilesTest, ANameTellsItsCreatorAndNothingElseDoes) {
     const std::string entry = made.substr(std::string("/some/dir/").size());
     EXPECT_EQ(TemporaryCreator(entry, "pass.dat"), ::getpid());
     EXPECT_NE(TemporaryName("/some/dir", "pass.dat"), made); // never the same twice
+    const std::string exported = ExportTemporaryName("/some/dir", "out.csv");
+    EXPECT_EQ(exported.rfind("/some/dir/.out.csv.export-" + std::to_string(::getpid()) + "-", 0),
+              0u)
+        << exported;
 
     const std::string pid = std::to_string(::getpid());
     for (const std::string& other :
          {std::string(".pass.ini.tmp-") + pid + "-0-1a", ".pass.dat.tmp-" + pid + "-x",
           ".pass.dat.tmp-" + pid + "-0-", "pass.dat.tmp-" + pid + "-0-1a", std::string("pass.dat"),
-          std::string(".pass.dat.tmp-0-0-1")}) {
+          std::string(".pass.dat.tmp-0-0-1"), ".pass.dat.export-" + pid + "-0-1a"}) {
         SCOPED_TRACE(other);
         EXPECT_EQ(TemporaryCreator(other, "pass.dat"), 0);
     }
 }
 
-// Through a link, the leftovers are those beside the target, not the link.
+// Through a link, the leftovers are those beside the target, not the link:
+// a replace's of that very file, an export's of any.
 TEST(TemporaryFilesTest, TheCleanUpLooksBesideTheFileTheLinkLeadsTo) {
-    ScratchDir dir;
-    std::filesystem::create_directory(dir.Path("real"));
-    WriteText(dir.Path("real/pass.dat"), "data");
-    ASSERT_EQ(::symlink("real/pass.dat", dir.Path("pass.dat").c_str()), 0);
-    const std::string left = ".pass.dat.tmp-" + std::to_string(GoneProcess()) + "-0-1a2b";
-    WriteText(dir.Path(left), "beside the link");
-    WriteText(dir.Path("real/" + left), "beside the target");
+    const std::string gone = std::to_string(GoneProcess());
+    const struct {
+        std::string Left;
+        void (*CleanUp)(const std::string& path);
+    } cases[] = {
+        {".pass.dat.tmp-" + gone + "-0-1a2b", RemoveStaleTemporaries},
+        {".out.csv.export-" + gone + "-0-1a2b",
+         [](const std::string& path) { static_cast<void>(RemoveStaleExports(path)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Left);
+        ScratchDir dir;
+        std::filesystem::create_directory(dir.Path("real"));
+        WriteText(dir.Path("real/pass.dat"), "data");
+        ASSERT_EQ(::symlink("real/pass.dat", dir.Path("pass.dat").c_str()), 0);
+        WriteText(dir.Path(c.Left), "beside the link");
+        WriteText(dir.Path("real/" + c.Left), "beside the target");
 
-    RemoveStaleTemporaries(dir.Path("pass.dat"));
+        c.CleanUp(dir.Path("pass.dat"));
 
-    EXPECT_EQ(Listing(dir.Path("real")), std::vector<std::string>{"pass.dat"});
-    EXPECT_EQ(Listing(dir.Dir()), (std::vector<std::string>{left, "pass.dat", "real"}));
+        EXPECT_EQ(Listing(dir.Path("real")), std::vector<std::string>{"pass.dat"});
+        EXPECT_EQ(Listing(dir.Dir()), (std::vector<std::string>{c.Left, "pass.dat", "real"}));
+    }
 }
 
 TEST(TemporaryFilesTest, ADirectoryThatCannotBeListedIsLeftAsItIs) {

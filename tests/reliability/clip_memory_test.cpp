@@ -3,10 +3,12 @@
 // password; and every copy of the field it holds lies in locked memory, also
 // after a program has pasted it. Its memory is read through /proc while it
 // serves, which a process that is not dumpable allows only to a tracer with
-// the right to trace it (root here).
+// the right to trace it (root here). Its command line, which every user may
+// read, names no account and no file.
 
 #include "pass_list.h"
 
+#include "other_user.h"
 #include "program_run.h"
 #include "scratch_dir.h"
 #include "test_entries.h"
@@ -145,6 +147,59 @@ TEST(ClipServerMemory, HoldsTheFieldAloneAndOnlyInLockedMemory) {
     EXPECT_EQ(other.Locked + other.Unlocked, 0);
 
     // Another copy ends it, cleanly.
+    CopyElsewhere("something else");
+    int status = 0;
+    ASSERT_EQ(::waitpid(server, &status, 0), server);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 0), 0);
+}
+
+// What /proc/PID/cmdline holds, read by `uid` (another user's view too).
+std::string CommandLineOf(pid_t pid, uid_t uid) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/cmdline";
+    const auto read = [path] {
+        std::ifstream file(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    return uid == ::geteuid() ? read() : RunAsUser(uid, read);
+}
+
+TEST(ClipServerCommandLine, ShowsTheProgramAlone) {
+    XDisplay display;
+    if (!display.Ready()) {
+        GTEST_SKIP() << "Xvfb and xclip are needed";
+    }
+    ScratchDir dir;
+    SaveEntries(dir.Path("clip.dat"), Master, {MakeEntry("Mail", "alice", Copied)});
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    const ProgramRun run = RunProgram(WARDLOCK_CLI, dir.Dir(),
+                                      {"-f", "clip.dat", "clip", "Mail", "20"}, Master + "\n");
+    ASSERT_EQ(run.Exit, 0) << run.Err;
+    const pid_t server = FindServer();
+    ASSERT_GT(server, 0);
+
+    const std::string program(WARDLOCK_CLI);
+    std::vector<uid_t> readers{::geteuid()};
+    if (::geteuid() == 0) {
+        readers.push_back(OtherUid);
+    }
+    for (const uid_t reader : readers) {
+        SCOPED_TRACE("read by uid " + std::to_string(reader));
+        const std::string line = CommandLineOf(server, reader);
+        ASSERT_GT(line.size(), program.size());
+        EXPECT_EQ(line.substr(0, program.size() + 1), program + '\0');
+        EXPECT_EQ(line.find_first_not_of('\0', program.size()), std::string::npos)
+            << ::testing::PrintToString(line);
+    }
+    const ProgramRun ps =
+        RunProgram("/bin/ps", dir.Dir(), {"-o", "args=", "-p", std::to_string(server)});
+    EXPECT_EQ(ps.Exit, 0) << ps.Err;
+    EXPECT_EQ(ps.Out.find("Mail"), std::string::npos) << ps.Out;
+    EXPECT_EQ(ps.Out.find("clip.dat"), std::string::npos) << ps.Out;
+    EXPECT_TRUE(ps.Out.starts_with(program)) << ps.Out;
+
+    // It still serves, and ends as it should.
+    EXPECT_EQ(PasteClipboard("UTF8_STRING").Out, Copied);
     CopyElsewhere("something else");
     int status = 0;
     ASSERT_EQ(::waitpid(server, &status, 0), server);

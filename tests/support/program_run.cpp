@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,8 +78,10 @@ ProgramRun RunningProgram::Finish() {
         return run;
     }
     int status = 0;
-    ::waitpid(Child, &status, 0);
+    struct rusage usage {};
+    ::wait4(Child, &status, 0, &usage);
     Child = -1;
+    run.PeakMemoryKiB = usage.ru_maxrss;
     run.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.Out = Contents(Out);
     run.Err = Contents(Err);

@@ -9,7 +9,8 @@
 #include <vector>
 
 struct ProgramRun {
-    int Exit = -1; // the exit status, or 128 + the signal that ended it
+    int Exit = -1;          // the exit status, or 128 + the signal that ended it
+    long PeakMemoryKiB = 0; // the most memory it held at once (its resident set)
     std::string Out;
     std::string Err;
 };

@@ -167,6 +167,9 @@ TEST(FailureSentence, EachEventHasItsWords) {
          "./pass.dat is a directory, not a data file"},
         {"special, line", NotADataFileSentence("./pass.dat", NotAFile::Special, ShownIn::ErrorLine),
          "./pass.dat is not a regular file, not a data file"},
+        {"deleted, line", DeletedFileSentence("/proc/self/fd/7"),
+         "/proc/self/fd/7 leads to a file that was deleted; Wardlock reads and saves only a file "
+         "that has a name"},
         {"status before the read", StatFailureSentence("./pass.dat", EACCES, LookedUp::BeforeRead),
          "./pass.dat cannot be read: Permission denied"},
         {"status after the read", StatFailureSentence("./pass.dat", EIO, LookedUp::AfterRead),
