@@ -31,10 +31,6 @@
 
 namespace {
 
-std::span<const TPassListEntry> ListView(const TPassList& list) {
-    return {list.Count() > 0 ? &list.EntryAt(0) : nullptr, list.Count()};
-}
-
 // "pass.dat.damaged-YYYYMMDD-HHMMSS", by the local clock: the copy's name
 // before its random part.
 std::string DamagedCopyStemNow() {
@@ -66,7 +62,7 @@ DataFileResult TMainWindow::LoadDataFile() {
         return result;
     }
     try {
-        Session.OpenedWith(ListView(PassList));
+        Session.OpenedWith(PassList.View());
     } catch (const std::bad_alloc&) {
         result.Outcome = DataFileOutcome::OutOfMemory;
         result.Reason = Status::FromErrno(ENOMEM, "no memory for the entries");

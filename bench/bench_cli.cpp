@@ -164,8 +164,8 @@ const std::string& ConflictCopy() {
         TPassListEntry changed = list.EntryAt(Entries / 2);
         SetEntryTexts(changed, FieldText(changed.account), FieldText(changed.username),
                       "changed there", FieldText(changed.notes));
-        if (!list.RemoveAt(Entries / 2) || !list.Insert(changed) ||
-            !list.Insert(MakeEntry("Added there", "someone", "pw")) ||
+        list.Replace(Entries / 2, changed);
+        if (!list.Insert(MakeEntry("Added there", "someone", "pw")) ||
             !ReplaceDataFile(file, Password(), list)) {
             std::fprintf(stderr, "could not write %s\n", file.c_str());
             std::exit(1);

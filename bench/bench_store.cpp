@@ -499,10 +499,6 @@ const MergeSides& Sides(MergeScenario scenario, std::size_t count) {
     return *sides;
 }
 
-std::span<const TPassListEntry> ListView(const TPassList& list) {
-    return {list.Count() > 0 ? &list.EntryAt(0) : nullptr, list.Count()};
-}
-
 // One merging save; false when a step failed.
 bool MergingSave(const MergeSides& sides, const std::string& path) {
     std::vector<std::uint8_t> file;
@@ -517,12 +513,12 @@ bool MergingSave(const MergeSides& sides, const std::string& path) {
     if (!DecodeDataFile(file, sides.TheirsPath, Password(), theirs)) {
         return false;
     }
-    const EntryMerge merge = MergeEntries(*sides.Base, ListView(sides.Mine), theirs.View());
+    const EntryMerge merge = MergeEntries(*sides.Base, sides.Mine.View(), theirs.View());
     TPassList merged;
     if (!merged.InsertMany(merge.Entries.View()) || !ReplaceDataFile(path, Password(), merged)) {
         return false;
     }
-    const MergeBase next(ListView(merged));
+    const MergeBase next(merged.View());
     benchmark::DoNotOptimize(next.Size());
     return true;
 }
@@ -557,7 +553,7 @@ void BM_SessionMergingSave(benchmark::State& state) {
         session.Open(sides.BaseImage);
         session.OpenedWith(sides.BaseEntries);
         TPassList list;
-        (void)list.InsertMany(ListView(sides.Mine));
+        (void)list.InsertMany(sides.Mine.View());
         state.ResumeTiming();
         bool saved = session.Begin().IsOk();
         saved = saved && session.Reconcile(list, Password()).Change == FileChange::Merged;
@@ -600,7 +596,7 @@ void BM_MergeEntries(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        const EntryMerge merge = MergeEntries(*sides.Base, ListView(sides.Mine), theirs.View());
+        const EntryMerge merge = MergeEntries(*sides.Base, sides.Mine.View(), theirs.View());
         benchmark::DoNotOptimize(merge.Entries.Size());
     }
 }
@@ -646,7 +642,7 @@ void BM_CopyMerge(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         TPassList list;
-        (void)list.InsertMany(ListView(sides.Mine));
+        (void)list.InsertMany(sides.Mine.View());
         state.ResumeTiming();
         const CopyMerge merged =
             MergeConflictCopy(list, copy.View(), withBase ? sides.Base.get() : nullptr);
@@ -662,7 +658,7 @@ void BM_CopyMergeFromFile(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         TPassList list;
-        (void)list.InsertMany(ListView(sides.Mine));
+        (void)list.InsertMany(sides.Mine.View());
         state.ResumeTiming();
         std::array<char, MasterPasswordSize> password = Password();
         const CopyOpening copy = OpenConflictCopy(sides.TheirsPath, password);

@@ -227,10 +227,7 @@ CommandOutcome RunEdit(const CommandContext& context) {
     Append(notes, arguments.Notes ? View(given.Notes) : FieldText(entry.notes));
     SetEntryTexts(entry, arguments.Rename ? View(given.Account) : std::string_view(oldName),
                   View(username), password.Data(), View(notes));
-    list.RemoveAt(position);
-    if (!list.Insert(entry)) { // a place was just freed
-        return CommandOutcome::Failed("the list is full; nothing was changed");
-    }
+    list.Replace(position, entry);
     if (CommandOutcome saved = ReplaceOpened(path, file, file.Master.Span(), list); !saved.IsOk()) {
         return saved;
     }

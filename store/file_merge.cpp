@@ -62,7 +62,7 @@ CopyMerge MergeConflictCopy(TPassList& list, std::span<const TPassListEntry> cop
                             const MergeBase* base) {
     CopyMerge result;
     result.BaseKnown = base != nullptr;
-    const std::span<const TPassListEntry> mine = ListEntries(list);
+    const std::span<const TPassListEntry> mine = list.View();
     if (base != nullptr) {
         result.Merge = MergeEntries(*base, mine, copy);
     } else {
@@ -82,7 +82,7 @@ CopyMerge MergeConflictCopy(TPassList& list, std::span<const TPassListEntry> cop
 CopyMerge MergeConflictCopy(TPassList& list, MergeSide dataFile, const CopyOpening& copy,
                             std::span<const char, MasterPasswordSize> copyPassword,
                             const FileVersions& versions) {
-    dataFile.Entries = ListEntries(list);
+    dataFile.Entries = list.View();
     const MergeSide copySide{copy.Image.View(), copy.Entries.View(), copyPassword, copy.ModifiedNs};
     const MergeBaseChoice choice = ChooseMergeBase(versions, dataFile, copySide);
     if (!choice.Found()) {

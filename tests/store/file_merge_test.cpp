@@ -77,7 +77,7 @@ TEST(MergeConflictCopy, WithoutABaseEveryEntryOfBothStays) {
         const std::vector<TPassListEntry> copy = Make(c.Copy);
         const CopyMerge merged = MergeConflictCopy(list, copy, nullptr);
         EXPECT_FALSE(merged.BaseKnown);
-        EXPECT_EQ(Sorted(ListEntries(list)), c.Result);
+        EXPECT_EQ(Sorted(list.View()), c.Result);
         EXPECT_EQ(merged.Merge.Report.TheirsAdded, c.Added);
         EXPECT_EQ(merged.Merge.Report.TheirsChanged, 0U);
         EXPECT_EQ(merged.Merge.Report.TheirsRemoved, 0U);
@@ -97,7 +97,7 @@ TEST(MergeConflictCopy, AgainstABaseRemovalsAndChangesOfBothSidesHold) {
     const CopyMerge merged = MergeConflictCopy(list, copy, &summary);
     EXPECT_TRUE(merged.BaseKnown);
     EXPECT_FALSE(merged.NothingNew);
-    EXPECT_EQ(Sorted(ListEntries(list)), (Names{"a/3", "c/2", "e/2", "e/3", "x/1", "y/7"}));
+    EXPECT_EQ(Sorted(list.View()), (Names{"a/3", "c/2", "e/2", "e/3", "x/1", "y/7"}));
     const MergeReport& report = merged.Merge.Report;
     EXPECT_EQ(report.TheirsAdded, 1U);
     EXPECT_EQ(report.TheirsChanged, 2U);
@@ -114,7 +114,7 @@ TEST(MergeConflictCopy, ACopyThatChangedNothingSinceTheBaseLeavesTheListAsItIs) 
     const MergeBase summary(base);
     const CopyMerge merged = MergeConflictCopy(list, base, &summary);
     EXPECT_TRUE(merged.NothingNew);
-    EXPECT_EQ(Sorted(ListEntries(list)), (Names{"a/1", "b/2", "c/1"}));
+    EXPECT_EQ(Sorted(list.View()), (Names{"a/1", "b/2", "c/1"}));
 }
 
 TEST(SameEntries, CountsCopiesAndIgnoresOrder) {
@@ -178,7 +178,7 @@ TEST_F(OpenConflictCopyTest, WithNoVersionKeptTheMergeKeepsEveryEntryOfBoth) {
     const CopyMerge merged = MergeConflictCopy(
         list, MergeSide{image.View(), {}, password, ModifiedNsOf(data)}, copy, copyPassword, none);
     EXPECT_FALSE(merged.BaseKnown);
-    EXPECT_EQ(Sorted(ListEntries(list)), (Names{"a/1", "b/1", "c/1"}));
+    EXPECT_EQ(Sorted(list.View()), (Names{"a/1", "b/1", "c/1"}));
     EXPECT_EQ(merged.Merge.Report.TheirsAdded, 1U);
 }
 
