@@ -19,12 +19,6 @@
 
 namespace {
 
-// The four texts of `from`, each up to its terminator, into zeroed fields.
-void CopyTexts(const TPassListEntry& from, TPassListEntry& to) {
-    SetEntryTexts(to, FieldText(from.account), FieldText(from.username), FieldText(from.password),
-                  FieldText(from.notes));
-}
-
 // The selected row when it shows an entry, else -1.
 int SelectedEntry(const TListBox& list) {
     const int row = list.GetSelIndex();
@@ -41,7 +35,7 @@ void TMainWindow::AddEntry() {
     }
     TPassListEntry entry;
     WipeGuard entryGuard(entry);
-    CopyTexts(dialog->Entry, entry);
+    CopyEntryTexts(dialog->Entry, entry);
     std::optional<std::size_t> position;
     try {
         position = PassList.Insert(entry);
@@ -86,13 +80,13 @@ void TMainWindow::EditEntry() {
     }
     TPassListEntry entry;
     WipeGuard entryGuard(entry);
-    CopyTexts(PassList.EntryAt(static_cast<std::size_t>(row)), entry);
+    CopyEntryTexts(PassList.EntryAt(static_cast<std::size_t>(row)), entry);
     auto dialog = std::make_unique<TAddEditDialog>(this, Frame(), "DIALOG_ADDEDIT",
                                                    TAddEditDialog::EditMode, entry);
     if (dialog->Execute() != IDOK) {
         return;
     }
-    CopyTexts(dialog->Entry, entry);
+    CopyEntryTexts(dialog->Entry, entry);
     PassList.Replace(static_cast<std::size_t>(row), entry);
     RefreshList();
     ListBox->SetSelIndex(row); // the same row number, even when a new name moved the entry

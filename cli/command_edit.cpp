@@ -116,8 +116,7 @@ CommandOutcome EditedPassword(const CommandContext& context, const TPassListEntr
     if (context.Arguments.AskPassword || context.Arguments.Generate) {
         return NewPassword(context, password);
     }
-    std::memcpy(password.Data(), entry.password, sizeof entry.password);
-    password.Data()[sizeof entry.password - 1] = '\0';
+    password.AssignText(entry.password);
     return {};
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <random>
 #include <string>
@@ -122,6 +123,31 @@ TEST(StorePassList, ViewShowsTheEntriesHeld) {
     EXPECT_EQ(&list.View()[1], &list.EntryAt(1));
     static_cast<void>(list.RemoveAt(0));
     EXPECT_EQ(list.View().size(), 1u);
+}
+
+TEST(StorePassList, PutFieldTextCutsToLeaveATerminatorAndZeroesTheRest) {
+    struct Case {
+        std::string Text;
+        std::string Kept;
+        bool Cut;
+    };
+    const Case cases[] = {
+        {"", "", false},
+        {"abc", "abc", false},
+        {std::string(7, 'x'), std::string(7, 'x'), false},
+        {std::string(8, 'x'), std::string(7, 'x'), true},
+        {std::string(20, 'x'), std::string(7, 'x'), true},
+    };
+    for (const Case& c : cases) {
+        char field[8];
+        std::memset(field, 'o', sizeof field); // an older, longer content
+        EXPECT_EQ(PutFieldText(field, sizeof field, c.Text), c.Cut) << c.Text;
+        EXPECT_EQ(std::string(field, sizeof field), c.Kept + std::string(8 - c.Kept.size(), '\0'))
+            << c.Text;
+    }
+    char field[8] = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'}; // no terminator
+    EXPECT_TRUE(PutFieldText(field, sizeof field, FieldText(field)));
+    EXPECT_EQ(std::string(field, sizeof field), std::string("abcdefg\0", 8));
 }
 
 TEST(StorePassList, AccountExistsComparesExactBytes) {
