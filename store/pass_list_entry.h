@@ -40,6 +40,15 @@ template <std::size_t Width> std::string_view FieldText(const char (&field)[Widt
     return FieldText(field, Width);
 }
 
+// True when the four texts of `a` and `b` are equal, byte for byte; the bytes
+// behind the terminators do not count.
+inline bool SameEntry(const TPassListEntry& a, const TPassListEntry& b) {
+    return FieldText(a.account) == FieldText(b.account) &&
+           FieldText(a.username) == FieldText(b.username) &&
+           FieldText(a.password) == FieldText(b.password) &&
+           FieldText(a.notes) == FieldText(b.notes);
+}
+
 // Puts `text` into the `width` bytes of a field, cut to width - 1 bytes so
 // that a terminator fits, with every byte behind it zero (no stray bytes of a
 // buffer reach a saved block). `text` may lie in the field itself. True when
