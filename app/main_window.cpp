@@ -11,6 +11,7 @@
 #include "frame_window.h"
 #include "list_box.h"
 #include "menu.h"
+#include "opening_sentence.h"
 #include "pass_list.h"
 
 TMainWindow::TMainWindow()
@@ -43,10 +44,11 @@ void TMainWindow::WindowReady() {
     // The template gives the list no label: say what it holds to a screen reader.
     ListBox->SetAccessibleName("Accounts");
     ReadSettings();
-    if (Session.HasLoaded() &&
-        Session.LoadedImage().View().size() / DataBlockSize > LargeFileEntries) {
+    const std::size_t blocks =
+        Session.HasLoaded() ? Session.LoadedImage().View().size() / DataBlockSize : 0;
+    if (blocks > LargeFileEntries) {
         LoadWhenShown = true;
-        RefreshList();
+        ShowOpening(blocks - 1); // the first block is the header
         return;
     }
     ShowEntries();
@@ -60,7 +62,7 @@ void TMainWindow::WindowShown() {
         ShowEntries();
     }
     if (Watcher != nullptr) { // the entries are shown: the run goes on
-        LookForCopies();
+        LookForCopies(false);
     }
 }
 
@@ -73,6 +75,18 @@ bool TMainWindow::ShowEntries() {
     // Changes another program makes from now on are shown as they happen.
     WatchDataFile();
     return true;
+}
+
+void TMainWindow::ShowOpening(std::size_t entries) {
+    // The list says what it waits for, and nothing acts on a list that is not there yet.
+    ListBox->ClearList();
+    ListBox->AddString(OpeningSentence(entries).c_str());
+    AddButton->EnableWindow(false);
+    RemoveButton->EnableWindow(false);
+    EditButton->EnableWindow(false);
+    SetEnabled(CM_COPY_USERNAME, false);
+    SetEnabled(CM_COPY_PASSWORD, false);
+    ListBox->SetFocus();
 }
 
 void TMainWindow::RefreshList() {

@@ -166,8 +166,10 @@ private:
     FileCheck ReconcileShown(const std::function<FileCheck()>& reconcile);
     // The sync tools' conflict copies of pass.dat beside it: each new one
     // offered once a run (Not Now: at the next start), merged into the list,
-    // removed once the merged list is saved. False: not now (a save is under way).
-    bool LookForCopies();
+    // removed once the merged list is saved. False: not now (a save is under
+    // way, or pass.dat is still being written). `fileFirst`: a change of
+    // pass.dat is taken in before a copy is offered (false: just loaded).
+    bool LookForCopies(bool fileFirst = true);
     void MergeCopy(const ConflictCopy& copy);
     // A copy that would not open, or is damaged: told, and true.
     bool TellCopyUnopened(const ConflictCopy& copy, const CopyOpening& opening);
@@ -207,6 +209,9 @@ private:
     // The entries of pass.dat into the list; false when the run is ending.
     bool ShowEntries();
     bool LoadWhenShown = false;
+    // Until then: the list says it is opening `entries` accounts, and Add,
+    // Remove, Edit and the copy items wait.
+    void ShowOpening(std::size_t entries);
     void CopyField(bool password);
     // The copy note's hold on the window: its clearing does nothing once
     // the window is gone.

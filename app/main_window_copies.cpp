@@ -14,6 +14,7 @@
 #include "copy_question_sentence.h"
 #include "damage_sentence.h"
 #include "dirty_flag.h"
+#include "entry_buffer.h"
 #include "failure_sentence.h"
 #include "file_merge.h"
 #include "file_system_ops.h"
@@ -23,7 +24,7 @@
 #include "question_dialog.h"
 #include "wipe_guard.h"
 
-bool TMainWindow::LookForCopies() {
+bool TMainWindow::LookForCopies(bool fileFirst) {
     if (SavingNow) {
         return false;
     }
@@ -38,6 +39,12 @@ bool TMainWindow::LookForCopies() {
             });
             if (copies.empty()) {
                 return true;
+            }
+            // The pass.dat that a sync tool brings with its copy is taken in
+            // first (once it is quiet), so the copy merges into a list that
+            // stands on it, and its note tells against that.
+            if (fileFirst && !DataFileChanged()) {
+                return false;
             }
             // Asked once a run: Not Now waits for the next start.
             CopiesAsked.insert(copies.front().Name);
@@ -85,10 +92,10 @@ void TMainWindow::MergeCopy(const ConflictCopy& copy) {
     if (TellCopyUnopened(copy, opening)) {
         return;
     }
-    const MergeSide ours{Session.LoadedImage().View(),
-                         {},
-                         Session.BasePassword(MasterPassword.Span()),
-                         ModifiedNsOf(DataFileName)};
+    // The file's own entries: the list may hold edits not saved yet.
+    const EntryBuffer loaded = Session.LoadedEntries(MasterPassword.Span());
+    const MergeSide ours{Session.LoadedImage().View(), loaded.View(),
+                         Session.BasePassword(MasterPassword.Span()), ModifiedNsOf(DataFileName)};
     CopyMerge merge;
     KeepSelectionWhile([&] {
         merge = MergeConflictCopy(PassList, ours, opening, password.Span(),

@@ -2,12 +2,14 @@
 // command functions as the program runs them (password on a pipe, output to
 // /dev/null), beside one load and one save of the same file: a command costs
 // one load (list) or one load and one save (add), and nothing more; merge
-// costs a load of each file and one save.
+// costs a load of each file and one save, and import of a CSV export the
+// reading of its rows and one save.
 //
 //   build-release/bench/bench_cli
 
 #include "arguments.h"
 #include "commands.h"
+#include "csv_export.h"
 #include "data_file.h"
 #include "data_file_at_path.h"
 #include "make_entry.h"
@@ -85,9 +87,10 @@ std::string FreshCopy() {
 // Runs one command with `input` as its standard input; exits on failure.
 void RunCommand(const CliArguments& arguments, const std::string& input) {
     using Command = CommandOutcome (*)(const CommandContext&);
-    const Command run = arguments.Command == CliCommand::List  ? RunList
-                        : arguments.Command == CliCommand::Add ? RunAdd
-                                                               : RunMerge;
+    const Command run = arguments.Command == CliCommand::List     ? RunList
+                        : arguments.Command == CliCommand::Add    ? RunAdd
+                        : arguments.Command == CliCommand::Import ? RunImport
+                                                                  : RunMerge;
     int in[2];
     if (::pipe(in) != 0 ||
         ::write(in[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
@@ -151,6 +154,46 @@ void BM_CliAdd(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CliAdd)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The CSV export of the 10,000 entries, written once.
+const std::string& ExportedCsv() {
+    static const std::string path = [] {
+        const std::string file = Directory() + "/export.csv";
+        TPassList list;
+        if (!LoadFileIntoList(Original(), Password(), list)) {
+            std::exit(1);
+        }
+        const SecretText csv = ExportCsv(list.View());
+        std::FILE* out = std::fopen(file.c_str(), "wb");
+        if (out == nullptr || std::fwrite(csv.data(), 1, csv.size(), out) != csv.size() ||
+            std::fclose(out) != 0) {
+            std::fprintf(stderr, "could not write %s\n", file.c_str());
+            std::exit(1);
+        }
+        return file;
+    }();
+    return path;
+}
+
+// wardlock-cli import of that export into a file of no entries: every row read
+// and checked, then one save of the 10,000 entries; its floor is that save.
+void BM_CliImport(benchmark::State& state) {
+    CliArguments arguments;
+    arguments.Command = CliCommand::Import;
+    arguments.FormatGiven = true;
+    arguments.Input = ExportedCsv();
+    arguments.File = Directory() + "/empty.dat";
+    const TPassList none;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!ReplaceDataFile(arguments.File, Password(), none)) {
+            std::exit(1);
+        }
+        state.ResumeTiming();
+        RunCommand(arguments, std::string(Typed) + "\n");
+    }
+}
+BENCHMARK(BM_CliImport)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A Syncthing conflict copy of the 10,000 entries, one password changed and
 // one entry added on the other computer, written once.

@@ -6,6 +6,7 @@
 
 #include "csv_import.h"
 #include "data_file.h"
+#include "password_generator.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,8 +41,6 @@ enum class FileFormat : std::uint8_t { Csv, Xml };
 // show -a: one field alone, or the whole entry; clip -a: the password unless username.
 enum class ShowField : std::uint8_t { All, Account, Username, Password, Notes };
 
-inline constexpr std::size_t DefaultGeneratedLength = 20;
-inline constexpr std::size_t MaxGeneratedLength = 31; // what a password field holds
 inline constexpr int StandardInput = 0;
 // export -o: the name that stands for standard output; import's IN: for standard input.
 inline constexpr std::string_view StandardOutputName = "-";

@@ -5,6 +5,7 @@
 #include "conflict_copy_sentence.h"
 #include "damage_sentence.h"
 #include "data_file_access.h"
+#include "entry_buffer.h"
 #include "failure_sentence.h"
 #include "file_merge.h"
 #include "file_reading.h"
@@ -34,8 +35,13 @@ struct Copy {
     const Password* OpenedWith = nullptr;
     CopyMerge Merged;
     bool Removed = false;
-    // Opened with a password other than the data file's: kept, whatever else.
+    // Opened with a password other than the data file's, and the versions do
+    // not tell which is newer: kept, whatever else.
     bool OtherPassword = false;
+    // Its password is the newer one, and the merged file is sealed under it.
+    bool PasswordTaken = false;
+    // Its password is older than the data file's, which stays.
+    bool PasswordOlder = false;
 };
 
 // `path` as a word of a shell command line.
@@ -140,6 +146,26 @@ CommandOutcome CopiesToMerge(const CliArguments& arguments, std::vector<Copy>& c
     return {};
 }
 
+// The password the merged file is sealed under: the data file's, or a
+// copy's that the versions show is newer. A copy under a password that is
+// neither that one nor older is kept (OtherPassword).
+const Password* NewerPassword(const Password& master, std::vector<Copy>& copies) {
+    const Password* newer = &master;
+    for (Copy& copy : copies) {
+        if (copy.Merged.Password == CopyPasswordAge::Newer &&
+            (newer == &master || newer == copy.OpenedWith)) {
+            newer = copy.OpenedWith;
+        }
+    }
+    for (Copy& copy : copies) {
+        copy.PasswordTaken = newer != &master && copy.OpenedWith == newer;
+        copy.PasswordOlder = newer == &master && copy.Merged.Password == CopyPasswordAge::Older;
+        copy.OtherPassword =
+            copy.OpenedWith != newer && copy.OpenedWith != &master && !copy.PasswordOlder;
+    }
+    return newer;
+}
+
 // Removes the merged copies; the first failure is the command's error line.
 CommandOutcome RemoveCopies(const std::string& path, std::vector<Copy>& copies) {
     CommandOutcome outcome;
@@ -162,7 +188,9 @@ std::string CopyLine(const std::string& path, const Copy& copy, bool dryRun) {
                              : copy.Removed ? CopyMergeEnd::Removed
                                             : CopyMergeEnd::Kept;
     const CopyMerge& merged = copy.Merged;
-    std::string line = CopyMergedSentence(path, copy.Found.Path, merged.NothingNew, end);
+    // A newer master password is news, whatever the entries.
+    const bool nothingNew = merged.NothingNew && !copy.PasswordTaken;
+    std::string line = CopyMergedSentence(path, copy.Found.Path, nothingNew, end);
     if (!merged.NothingNew) {
         const std::string note = MergeNote(
             merged.Merge, merged.BaseKnown ? MergeNoteKind::Copy : MergeNoteKind::CopyWithoutBase,
@@ -172,7 +200,36 @@ std::string CopyLine(const std::string& path, const Copy& copy, bool dryRun) {
     if (copy.OtherPassword && !dryRun) {
         line += " " + CopyUnderOtherPasswordSentence(path, copy.Found.Path, ShownIn::ErrorLine);
     }
+    if (copy.PasswordTaken || copy.PasswordOlder) {
+        line += " " + NewerPasswordSentence(path, copy.PasswordTaken, dryRun);
+    }
     return Escaped(line) + "\n";
+}
+
+std::string CopyLines(const std::string& path, const std::vector<Copy>& copies, bool dryRun) {
+    std::string lines;
+    for (const Copy& copy : copies) {
+        lines += CopyLine(path, copy, dryRun);
+    }
+    return lines;
+}
+
+// Merges every copy into the opened file's list; true when the list changed.
+bool MergeCopies(const std::string& path, OpenedDataFile& file, std::vector<Copy>& copies) {
+    const FileVersions versions = FileVersions::For(path);
+    // The file's own entries, whatever the copies merged before add to the list.
+    const std::span<const TPassListEntry> listed = file.List.View();
+    EntryBuffer read(listed.size());
+    std::copy(listed.begin(), listed.end(), read.Data());
+    const MergeSide dataFile{file.File.Image.View(), read.View(), file.Master.Span(),
+                             ModifiedNsOf(path)};
+    bool changed = false;
+    for (Copy& copy : copies) {
+        copy.Merged =
+            MergeConflictCopy(file.List, dataFile, copy.Opened, copy.OpenedWith->Span(), versions);
+        changed = changed || !copy.Merged.NothingNew;
+    }
+    return changed;
 }
 
 } // namespace
@@ -204,37 +261,26 @@ CommandOutcome RunMerge(const CommandContext& context) {
         if (CommandOutcome opened = OpenCopy(context, file.Master, typed, copy); !opened.IsOk()) {
             return opened;
         }
-        copy.OtherPassword = copy.OpenedWith != &file.Master;
     }
 
-    const FileVersions versions = FileVersions::For(path);
-    const MergeSide dataFile{file.File.Image.View(), {}, file.Master.Span(), ModifiedNsOf(path)};
-    bool changed = false;
-    for (Copy& copy : copies) {
-        copy.Merged =
-            MergeConflictCopy(file.List, dataFile, copy.Opened, copy.OpenedWith->Span(), versions);
-        changed = changed || !copy.Merged.NothingNew;
-    }
+    const bool changed = MergeCopies(path, file, copies);
+    // A master password changed on one side while apart: the newer stays,
+    // where the versions tell which it is.
+    const Password* sealUnder = NewerPassword(file.Master, copies);
     if (dryRun) {
-        std::string lines;
-        for (const Copy& copy : copies) {
-            lines += CopyLine(path, copy, true);
-        }
-        return WriteOutput(context, lines + "Nothing was written (--dry-run).\n");
+        return WriteOutput(context,
+                           CopyLines(path, copies, true) + "Nothing was written (--dry-run).\n");
     }
     // With nothing to save, the copies still go only while the file is the one read.
     if (CommandOutcome saved =
-            changed ? ReplaceOpened(path, file, file.Master.Span(), file.List, VersionHow::Merged)
-                    : HoldOpened(path, file);
+            changed || sealUnder != &file.Master
+                ? ReplaceOpened(path, file, sealUnder->Span(), file.List, VersionHow::Merged)
+                : HoldOpened(path, file);
         !saved.IsOk()) {
         return saved;
     }
     // Only now that the merged file is in place may a copy go.
     const CommandOutcome removed = arguments.Keep ? CommandOutcome{} : RemoveCopies(path, copies);
-    std::string lines;
-    for (const Copy& copy : copies) {
-        lines += CopyLine(path, copy, false);
-    }
-    WriteNote(context, lines);
+    WriteNote(context, CopyLines(path, copies, false));
     return removed;
 }

@@ -47,15 +47,14 @@ FieldFaults Convert(std::string_view utf8, bool notes, bool pictures, SecretText
         if (*b == '\0') {
             faults.Nul = true;
         } else if (*b == '\r' || *b == '\n') {
-            if (!notes) {
-                faults.LineBreak = true;
-            } else if (*b == '\r' && i < utf8.size() && utf8[i] == '\n') {
-                ++i;
-            }
             if (notes) {
+                if (*b == '\r' && i < utf8.size() && utf8[i] == '\n') {
+                    ++i;
+                }
                 Append(out, "\r\n");
                 continue;
             }
+            faults.LineBreak = true;
         } else if (faults.Control < 0 && IsControlByte(*b) && !(notes && *b == '\t')) {
             faults.Control = *b;
         }

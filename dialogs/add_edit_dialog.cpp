@@ -5,6 +5,7 @@
 #include "account_name.h"
 #include "account_owner.h"
 #include "edit.h"
+#include "password_generator.h"
 #include "wipe.h"
 
 TAddEditDialog::TAddEditDialog(TAccountOwner* owner, TWindow* parent, const char* templateName,
@@ -24,6 +25,13 @@ void TAddEditDialog::CreateEdits() {
     AccountEdit = new TEdit(this, 201, TPassListEntry::AccountWidth);
     UsernameEdit = new TEdit(this, 202, TPassListEntry::UsernameWidth);
     PasswordEdit = new TEdit(this, 203, TPassListEntry::PasswordWidth);
+    // The same new passwords as wardlock-cli generate gives.
+    PasswordEdit->SetGenerator([](std::span<char> made) {
+        static_assert(TPassListEntry::PasswordWidth == MaxGeneratedLength + 1);
+        return made.size() >= TPassListEntry::PasswordWidth &&
+               GeneratePassword(made.first<TPassListEntry::PasswordWidth>(), DefaultGeneratedLength,
+                                true);
+    });
     NotesEdit = new TEdit(this, 204, TPassListEntry::NotesWidth);
 }
 

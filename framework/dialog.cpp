@@ -18,6 +18,7 @@
 #include "internal/qt_application.h"
 #include "internal/template_builder.h"
 #include "internal/text_1252.h"
+#include "internal/window_manager_hints.h"
 #include "resources.h"
 
 namespace {
@@ -169,6 +170,7 @@ int TDialog::Execute() {
     QWidget* widget = GetHandle();
     if (!Ending) {
         widget->setWindowModality(Qt::ApplicationModal);
+        SetWindowManagerHints(*widget, Template->Style);
         widget->show();
         widget->activateWindow();
         QEventLoop loop;
@@ -191,6 +193,9 @@ bool TDialog::Create() {
     }
     if (!CreateWindow(parentWidget)) {
         return false;
+    }
+    if ((Template->Style & WS_CHILD) == 0) {
+        SetWindowManagerHints(*GetHandle(), Template->Style);
     }
     GetHandle()->show();
     return true;

@@ -10,6 +10,9 @@
 
 #include "control.h"
 
+#include <functional>
+#include <span>
+
 class TEdit : public TControl {
 public:
     TEdit(TWindow* parent, int resourceId, unsigned textLength = 0);
@@ -19,8 +22,17 @@ public:
     // Limits typing to maxBytes bytes (0: the system's limit).
     void LimitText(unsigned maxBytes);
 
+    // A source of new text (a new password): it fills the span with at most
+    // its size - 1 bytes and a terminator, or says false when it has none.
+    using TTextSource = std::function<bool(std::span<char>)>;
+    // A secret edit offers "Generate" in its context menu and on Ctrl+G:
+    // the source's text takes the place of the edit's, shown as typed text
+    // is. Given before the dialog runs.
+    void SetGenerator(TTextSource source);
+
     void ControlReady() override;
 
 private:
     unsigned TextLength;
+    TTextSource Generator;
 };

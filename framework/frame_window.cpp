@@ -14,6 +14,7 @@
 #include "internal/frame_widget.h"
 #include "internal/qt_application.h"
 #include "internal/text_1252.h"
+#include "internal/window_manager_hints.h"
 #include "menu.h"
 #include "menu_items.h"
 #include "resources.h"
@@ -168,6 +169,7 @@ bool TFrameWindow::Create() {
     const TApplication* application = TApplication::Current();
     const bool ending = application != nullptr && application->IsEnding();
     if ((style & WS_VISIBLE) && !ending) {
+        SetWindowManagerHints(*widget, style);
         widget->show();
         widget->activateWindow();
         if (Client != nullptr) {

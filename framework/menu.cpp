@@ -71,9 +71,12 @@ void BuildMenuBar(TMenu& menu, const TMenuTemplate& menuTemplate, QMenuBar& bar,
                 continue;
             }
             const QString text = FromWindows1252(item.Text);
-            QAction* action = popup->addAction(text);
-            // "Copy &Password\tCtrl+C": the menu shows the shortcut, and it works.
-            if (const qsizetype tab = text.indexOf(QLatin1Char('\t')); tab >= 0) {
+            // "Copy &Password\tCtrl+C": the shortcut goes to the action, which
+            // works it and which the menu shows after the text; the text alone
+            // is the item's name, as a screen reader says it.
+            const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+            QAction* action = popup->addAction(tab >= 0 ? text.left(tab) : text);
+            if (tab >= 0) {
                 action->setShortcut(
                     QKeySequence::fromString(text.mid(tab + 1), QKeySequence::PortableText));
             }

@@ -10,8 +10,10 @@
 #include "internal/modal_tracker.h"
 #include "internal/qt_application.h"
 #include "internal/text_1252.h"
+#include "internal/window_manager_hints.h"
 #include "window.h"
 #include "window_constants.h"
+#include "window_styles.h"
 
 namespace {
 
@@ -132,6 +134,8 @@ int MessageBox(TWindow* owner, const char* text, const char* caption, unsigned t
     box.setTextFormat(Qt::PlainText);
     box.setText(FromWindows1252(text != nullptr ? text : ""));
     box.setWindowModality(Qt::ApplicationModal);
+    // A message box has a caption and a close button, and keeps its size.
+    SetWindowManagerHints(box, WS_CAPTION | WS_SYSMENU);
     ModalTracker::Enter();
     box.exec();
     ModalTracker::Leave();

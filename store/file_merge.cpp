@@ -29,6 +29,23 @@ std::vector<const TPassListEntry*> Sorted(std::span<const TPassListEntry> entrie
     return sorted;
 }
 
+CopyPasswordAge PasswordOfCopy(BaseUnder base, std::span<const char, MasterPasswordSize> dataFile,
+                               std::span<const char, MasterPasswordSize> copy) {
+    if (std::equal(dataFile.begin(), dataFile.end(), copy.begin())) {
+        return CopyPasswordAge::Same;
+    }
+    switch (base) {
+    case BaseUnder::FirstPassword:
+        return CopyPasswordAge::Newer;
+    case BaseUnder::SecondPassword:
+        return CopyPasswordAge::Older;
+    case BaseUnder::NotKnown:
+    case BaseUnder::BothPasswords:
+        break;
+    }
+    return CopyPasswordAge::NotKnown;
+}
+
 } // namespace
 
 CopyOpening OpenConflictCopy(const std::string& path,
@@ -79,17 +96,20 @@ CopyMerge MergeConflictCopy(TPassList& list, std::span<const TPassListEntry> cop
     return result;
 }
 
-CopyMerge MergeConflictCopy(TPassList& list, MergeSide dataFile, const CopyOpening& copy,
+CopyMerge MergeConflictCopy(TPassList& list, const MergeSide& dataFile, const CopyOpening& copy,
                             std::span<const char, MasterPasswordSize> copyPassword,
                             const FileVersions& versions) {
-    dataFile.Entries = list.View();
     const MergeSide copySide{copy.Image.View(), copy.Entries.View(), copyPassword, copy.ModifiedNs};
     const MergeBaseChoice choice = ChooseMergeBase(versions, dataFile, copySide);
+    CopyMerge merged;
     if (!choice.Found()) {
-        return MergeConflictCopy(list, copy.Entries.View(), nullptr);
+        merged = MergeConflictCopy(list, copy.Entries.View(), nullptr);
+    } else {
+        const MergeBase base(choice.Entries.View());
+        merged = MergeConflictCopy(list, copy.Entries.View(), &base);
     }
-    const MergeBase base(choice.Entries.View());
-    return MergeConflictCopy(list, copy.Entries.View(), &base);
+    merged.Password = PasswordOfCopy(choice.Password, dataFile.Password, copyPassword);
+    return merged;
 }
 
 std::int64_t ModifiedNsOf(const std::string& path) {

@@ -36,6 +36,14 @@ struct [[nodiscard]] CopyOpening {
 // a regular file is refused (Unreadable).
 CopyOpening OpenConflictCopy(const std::string& path, std::span<char, MasterPasswordSize> password);
 
+// The copy's master password beside the data file's.
+enum class CopyPasswordAge : std::uint8_t {
+    Same,     // the copy opens with the data file's
+    Newer,    // the base opens with the data file's: the copy's side changed it since
+    Older,    // the base opens with the copy's: the data file's side changed it since
+    NotKnown, // another, and the versions kept do not tell which is newer
+};
+
 struct CopyMerge {
     // The list's entries with the copy's merged in, and what the copy did
     // ("there") relative to the base; without a base, the copy's entries the
@@ -43,6 +51,7 @@ struct CopyMerge {
     EntryMerge Merge;
     bool BaseKnown = false;  // false: no common version was known; every entry of both stays
     bool NothingNew = false; // the merge leaves the list as it was: the copy is in it already
+    CopyPasswordAge Password = CopyPasswordAge::NotKnown; // Same unless the copy has another
 };
 
 // Merges the entries of `copy` into `list` (all or nothing: std::bad_alloc
@@ -52,11 +61,12 @@ CopyMerge MergeConflictCopy(TPassList& list, std::span<const TPassListEntry> cop
                             const MergeBase* base);
 
 // The same with the base chosen among the versions kept of the data file
-// (ChooseMergeBase): `dataFile` is the data file as read, its password and
-// its modification time (its entries are the list's, and need not be given);
-// `copy` the copy opened with `copyPassword` (as its header stores it).
-// Throws std::bad_alloc, the list then as it was.
-CopyMerge MergeConflictCopy(TPassList& list, MergeSide dataFile, const CopyOpening& copy,
+// (ChooseMergeBase): `dataFile` is the data file as read, its own entries
+// (not the list's, which may hold changes made since, or copies merged
+// before), its password and its modification time; `copy` the copy opened
+// with `copyPassword` (as its header stores it). Throws std::bad_alloc, the
+// list then as it was.
+CopyMerge MergeConflictCopy(TPassList& list, const MergeSide& dataFile, const CopyOpening& copy,
                             std::span<const char, MasterPasswordSize> copyPassword,
                             const FileVersions& versions);
 

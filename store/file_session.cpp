@@ -68,15 +68,26 @@ void DataFileSession::End() {
     Update.End();
 }
 
+EntryBuffer DataFileSession::OpenBase(std::span<const char, MasterPasswordSize> base) const {
+    EntryBuffer entries;
+    if (!Loaded) {
+        return entries;
+    }
+    if (const DataFileResult opened = DecodeDataFile(Base.View(), Path, base, entries); !opened) {
+        throw std::bad_alloc(); // it opened before: only memory can fail now
+    }
+    return entries;
+}
+
+EntryBuffer
+DataFileSession::LoadedEntries(std::span<const char, MasterPasswordSize> current) const {
+    return OpenBase(BasePassword(current));
+}
+
 const MergeBase& DataFileSession::BaseSummary(std::span<const char, MasterPasswordSize> base) {
     if (!HasSummary) {
         // The base, opened again from the bytes it was loaded from.
-        EntryBuffer loaded;
-        if (const DataFileResult opened = DecodeDataFile(Base.View(), Path, base, loaded);
-            !opened) {
-            throw std::bad_alloc(); // it opened before: only memory can fail now
-        }
-        OpenedWith(loaded.View());
+        OpenedWith(OpenBase(base).View());
     }
     return Summary;
 }
@@ -233,11 +244,7 @@ DataFileSession::ArrivalBase(const DataFileImage& image, std::span<const TPassLi
         versions.Descends(DigestOfContent(image.View()), *BaseDigest)) {
         return std::nullopt;
     }
-    EntryBuffer baseEntries;
-    if (const DataFileResult opened = DecodeDataFile(Base.View(), Path, base, baseEntries);
-        !opened) {
-        throw std::bad_alloc(); // it opened before: only memory can fail now
-    }
+    const EntryBuffer baseEntries = OpenBase(base);
     // The base's own time is not the one its file had: not given, so only
     // the base's chain is walked against the arriving file.
     const MergeSide ours{Base.View(), baseEntries.View(), base, 0};

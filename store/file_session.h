@@ -67,6 +67,9 @@ public:
     void OpenedWith(std::span<const TPassListEntry> entries);
     bool HasLoaded() const { return Loaded; }
     const DataFileImage& LoadedImage() const { return Base; }
+    // The entries of the file as loaded (not the list's), opened again from
+    // its bytes; none when nothing was loaded. Throws std::bad_alloc.
+    EntryBuffer LoadedEntries(std::span<const char, MasterPasswordSize> current) const;
 
     // Called before the program's master password becomes another one: the
     // base still opens only with `current`, which is kept until the next save.
@@ -158,6 +161,8 @@ private:
                std::span<const char, MasterPasswordSize> base,
                std::span<const char, MasterPasswordSize> theirsPassword, const EntryBuffer& theirs,
                FileCheck& check);
+    // The base's entries, opened with the password it opens with.
+    EntryBuffer OpenBase(std::span<const char, MasterPasswordSize> base) const;
     // The summary of the base's entries; made from the base when none was given.
     const MergeBase& BaseSummary(std::span<const char, MasterPasswordSize> base);
     void Rebase(DataFileImage image);

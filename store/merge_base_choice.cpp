@@ -95,10 +95,17 @@ struct Link {
 class VersionStore {
 public:
     VersionStore(const FileVersions& versions, const MergeSide& one, const MergeSide& other)
-        : Versions(versions), Kept(versions.List()), Passwords{one.Password, other.Password} {
+        : Versions(versions), Kept(versions.List()), Passwords{one.Password, other.Password},
+          One(&one), SamePassword(std::equal(one.Password.begin(), one.Password.end(),
+                                             other.Password.begin())) {
         for (const KeptVersion& version : Kept) {
             ByDigest.emplace(version.Digest, &version);
         }
+    }
+
+    // Which password opens `side`'s file: its own (the first where both are one).
+    std::size_t PasswordOf(const MergeSide& side) const {
+        return &side == One || SamePassword ? 0 : 1;
     }
 
     const KeptVersion* Find(const ContentDigest& digest) const {
@@ -149,6 +156,8 @@ private:
     std::map<ContentDigest, const KeptVersion*> ByDigest;
     std::map<ContentDigest, std::optional<std::size_t>> Openers;
     std::vector<std::span<const char, MasterPasswordSize>> Passwords;
+    const MergeSide* One;
+    bool SamePassword;
 };
 
 // `side`, then its parents while they are kept and open (rule 1). The side
@@ -185,6 +194,14 @@ bool EntriesOf(VersionStore& store, const Link& link, EntryBuffer& entries) {
         return true;
     }
     return store.Open(*link.Kept, entries);
+}
+
+// Which password opens a link: a side's own, a kept version's as found.
+std::optional<std::size_t> OpenerOf(VersionStore& store, const Link& link) {
+    if (link.Side != nullptr) {
+        return store.PasswordOf(*link.Side);
+    }
+    return store.Opener(*link.Kept);
 }
 
 // Rule 2: the newest link of `a` that `b` holds too.
@@ -242,14 +259,22 @@ MergeBaseChoice ReflectedBase(VersionStore& store, const EntryIds& ids,
     choice.How = MergeBaseFound::Reflected;
     choice.Version = *root.Kept;
     choice.Entries = std::move(entries);
+    const std::size_t uPassword = store.PasswordOf(u);
+    std::optional<std::size_t> parentPassword = OpenerOf(store, root);
     for (auto link = chain.rbegin() + 1; link != chain.rend(); ++link) {
         if (link->Kept == nullptr || !cameBefore(*link) || !EntriesOf(store, *link, entries)) {
+            break;
+        }
+        // A new master password shows in U only when U has it.
+        const std::optional<std::size_t> password = OpenerOf(store, *link);
+        if (password != parentPassword && password != uPassword) {
             break;
         }
         Counts child = ids.Count(entries.View());
         if (!Reflected(parent, child, uCounts)) {
             break;
         }
+        parentPassword = password;
         evidence = evidence || AddsAny(parent, child);
         choice.Version = *link->Kept;
         choice.Entries = std::move(entries);
@@ -306,6 +331,27 @@ MergeBaseChoice EvidencedBase(VersionStore& store, const EntryIds& ids,
     return {};
 }
 
+// Whose master password opens the base `version`.
+BaseUnder PasswordOfBase(VersionStore& store, const KeptVersion& version, const MergeSide& one,
+                         const MergeSide& other) {
+    const ContentDigest& digest = version.Digest;
+    std::optional<std::size_t> opener;
+    if (digest == DigestOfContent(one.File)) {
+        opener = store.PasswordOf(one);
+    } else if (digest == DigestOfContent(other.File)) {
+        opener = store.PasswordOf(other);
+    } else if (!version.FileName.empty()) {
+        opener = store.Opener(version);
+    }
+    if (!opener) {
+        return BaseUnder::NotKnown;
+    }
+    if (store.PasswordOf(other) == 0) {
+        return BaseUnder::BothPasswords;
+    }
+    return *opener == 0 ? BaseUnder::FirstPassword : BaseUnder::SecondPassword;
+}
+
 // The newer of two choices, by the time their versions were recorded.
 MergeBaseChoice Newer(MergeBaseChoice a, MergeBaseChoice b) {
     if (!b.Found() || (a.Found() && a.Version.RecordedNs >= b.Version.RecordedNs)) {
@@ -324,6 +370,7 @@ MergeBaseChoice ChooseMergeBase(const FileVersions& versions, const MergeSide& o
     const std::vector<Link> oneChain = ChainOf(store, one, oneDigest, other, otherDigest);
     const std::vector<Link> otherChain = ChainOf(store, other, otherDigest, one, oneDigest);
     if (MergeBaseChoice shared = SharedBase(store, oneChain, otherChain); shared.Found()) {
+        shared.Password = PasswordOfBase(store, shared.Version, one, other);
         return shared;
     }
     const EntryIds ids;
@@ -331,5 +378,9 @@ MergeBaseChoice ChooseMergeBase(const FileVersions& versions, const MergeSide& o
                                     EvidencedBase(store, ids, oneChain, other));
     MergeBaseChoice fromOther = Newer(ReflectedBase(store, ids, otherChain, one),
                                       EvidencedBase(store, ids, otherChain, one));
-    return Newer(std::move(fromOne), std::move(fromOther));
+    MergeBaseChoice choice = Newer(std::move(fromOne), std::move(fromOther));
+    if (choice.Found()) {
+        choice.Password = PasswordOfBase(store, choice.Version, one, other);
+    }
+    return choice;
 }

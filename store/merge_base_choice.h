@@ -22,8 +22,9 @@
 //    and every step so far (parent to child) is reflected in U: U holds at
 //    least as many copies as the child of every entry the step added, and at
 //    most as many as the child of every entry it removed (entries compared by
-//    their four texts). A step that changes no entry (a new master password,
-//    a save of the same list) is reflected. The root itself needs evidence
+//    their four texts). A step that changes no entry (a save of the same
+//    list) is reflected; one that changes the master password only where U
+//    has the new one. The root itself needs evidence
 //    that U came from it:
 //    - a root whose parent is known but not usable (left out by the bounds,
 //      or not opening) may stand after the parting, so U must hold every
@@ -44,6 +45,8 @@
 //    computers while they were apart makes that save look seen.
 // 5. Otherwise there is no base: the merge then keeps every entry of both
 //    sides (an empty base) and names what one side lacks.
+// Where the two sides have different master passwords, the one the base
+// opens with is the older: the other side changed it after they parted.
 // Each walk unseals a version at most once; the downward walk of rule 4
 // opens every kept version of a chain, so a merge costs up to one load per
 // version kept.
@@ -59,7 +62,7 @@
 // One side of the merge.
 struct MergeSide {
     std::span<const std::uint8_t> File;                 // its bytes, sealed, as read
-    std::span<const TPassListEntry> Entries;            // its entries, opened
+    std::span<const TPassListEntry> Entries;            // File's own entries, opened
     std::span<const char, MasterPasswordSize> Password; // as its header stores it (padded)
     std::int64_t ModifiedNs = 0; // its modification time, ns since the epoch; 0: not known
 };
@@ -70,10 +73,20 @@ enum class MergeBaseFound : std::uint8_t {
     Reflected, // the newest version of a chain the other side reflects or has seen (rules 3, 4)
 };
 
+// Which side's master password opens the base: where the two sides' differ,
+// the side under the other one changed it since.
+enum class BaseUnder : std::uint8_t {
+    NotKnown,       // no base
+    FirstPassword,  // `one`'s
+    SecondPassword, // `other`'s
+    BothPasswords,  // the two sides have one password
+};
+
 struct MergeBaseChoice {
     MergeBaseFound How = MergeBaseFound::None;
     EntryBuffer Entries; // the base's entries; empty for None
     KeptVersion Version; // which kept version it is, unless None
+    BaseUnder Password = BaseUnder::NotKnown;
 
     bool Found() const { return How != MergeBaseFound::None; }
 };

@@ -96,6 +96,15 @@ std::string NameInWindows1252(const std::string& name) {
     return InWindows1252(name);
 }
 
+std::string NewerPasswordSentence(const std::string& file, bool copysTaken, bool dryRun) {
+    if (!copysTaken) {
+        return file + " keeps its own master password, which was changed after the copy parted "
+                      "from it.";
+    }
+    return file + (dryRun ? " would open" : " now opens") +
+           " with the copy's master password, which was changed after the two parted.";
+}
+
 std::string CopyUnderOtherPasswordSentence(const std::string& file, const std::string& copy,
                                            ShownIn where) {
     return "\"" + copy + "\" opens with another master password than " + file +

@@ -43,6 +43,14 @@ std::string CopyMergedSentence(const std::string& file, const std::string& copy,
 std::string CopyUnderOtherPasswordSentence(const std::string& file, const std::string& copy,
                                            ShownIn where);
 
+// A master password changed on one side while apart, where the versions
+// kept show which: the merged file takes the copy's (`copysTaken`), or keeps
+// its own; `dryRun`: nothing was written.
+//   pass.dat now opens with the copy's master password, which was changed after the two parted.
+//   pass.dat would open with the copy's master password, which was changed after the two parted.
+//   pass.dat keeps its own master password, which was changed after the copy parted from it.
+std::string NewerPasswordSentence(const std::string& file, bool copysTaken, bool dryRun);
+
 std::string CopyNotRemovedSentence(const std::string& file, const std::string& copy,
                                    const Status& removal);
 

@@ -293,6 +293,12 @@ void ListWidget::keyPressEvent(QKeyEvent* event) {
         NotifyDialog(this, LBN_DELETEKEY);
         return;
     }
+    // Qt's view copies a row's text on Ctrl+C; a list box leaves the key to
+    // its window (the copy items, or nothing while they are greyed).
+    if (event->matches(QKeySequence::Copy)) {
+        event->ignore();
+        return;
+    }
     QListWidget::keyPressEvent(event);
 }
 

@@ -11,6 +11,7 @@
 #include <QStyleHints>
 #include <QStyleOptionFrame>
 #include <algorithm>
+#include <cstring>
 
 #include "internal/accessibility.h"
 #include "internal/insertion_check.h"
@@ -109,6 +110,26 @@ void SecretEdit::SetText(std::string_view bytes) {
     });
 }
 
+void SecretEdit::SetGenerator(TTextSource source) {
+    Generator = std::move(source);
+}
+
+void SecretEdit::Generate() {
+    SecretBuffer<Capacity + 1> made;
+    if (!Generator || !Generator(made.Span())) {
+        QApplication::beep();
+        return;
+    }
+    made[Capacity] = '\0';
+    const std::size_t length = std::min<std::size_t>(std::strlen(made.Data()), Limit);
+    SetText(std::string_view(made.Data(), length));
+    MoveToEnd();
+}
+
+bool SecretEdit::IsGenerateKey(const QKeyEvent* event) const {
+    return Generator && event->keyCombination() == GenerateKey;
+}
+
 void SecretEdit::ClearText() {
     Change([this] {
         Line.SelectAll();
@@ -197,7 +218,7 @@ bool SecretEdit::event(QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride) {
         // Editing keys are the edit's, not a shortcut's.
         auto* key = static_cast<QKeyEvent*>(event);
-        if (EditCommandOf(key) || IsTypedText(key)) {
+        if (EditCommandOf(key) || IsTypedText(key) || IsGenerateKey(key)) {
             key->accept();
             return true;
         }
@@ -206,7 +227,9 @@ bool SecretEdit::event(QEvent* event) {
 }
 
 void SecretEdit::keyPressEvent(QKeyEvent* event) {
-    if (const std::optional<TEditCommand> command = EditCommandOf(event)) {
+    if (IsGenerateKey(event)) {
+        Generate();
+    } else if (const std::optional<TEditCommand> command = EditCommandOf(event)) {
         Run(*command);
     } else if (IsTypedText(event)) {
         InsertChecked(event->text());
@@ -307,10 +330,10 @@ void SecretEdit::mouseDoubleClickEvent(QMouseEvent* event) {
 namespace {
 
 // A menu item with its key shown after it, as Qt's line edit shows them.
-QAction* AddItem(QMenu& menu, const char* text, QKeySequence::StandardKey key, bool enabled,
+QAction* AddItem(QMenu& menu, const char* text, const QKeySequence& key, bool enabled,
                  const std::function<void()>& run) {
     QString label = QString::fromLatin1(text);
-    const QString keys = QKeySequence(key).toString(QKeySequence::NativeText);
+    const QString keys = key.toString(QKeySequence::NativeText);
     if (!keys.isEmpty()) {
         label += QLatin1Char('\t') + keys;
     }
@@ -336,6 +359,10 @@ void SecretEdit::contextMenuEvent(QContextMenuEvent* event) {
     menu->addSeparator();
     AddItem(*menu, "Select &All", QKeySequence::SelectAll, Line.Length() > 0 && !Line.AllSelected(),
             [this] { SelectAll(); });
+    if (Generator) {
+        menu->addSeparator();
+        AddItem(*menu, "&Generate", QKeySequence(GenerateKey), true, [this] { Generate(); });
+    }
     menu->popup(event->globalPos());
 }
 

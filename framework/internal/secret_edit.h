@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "internal/edit_control.h"
@@ -46,6 +47,15 @@ public:
     bool HasSelection() const override { return Line.HasSelection(); }
 
     void SelectAll();
+
+    // TEdit::TTextSource: fills the span with at most its size - 1 bytes
+    // and a terminator, or says false.
+    using TTextSource = std::function<bool(std::span<char>)>;
+    // Gives the edit a Generate item in its context menu and its key
+    // (GenerateKey), which put the source's text in place of the edit's.
+    void SetGenerator(TTextSource source);
+    bool HasGenerator() const { return static_cast<bool>(Generator); }
+    void Generate();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -85,6 +95,7 @@ private:
     // so that the drawing and an assistive technology follow it.
     void Change(const std::function<void()>& change);
     void RestartBlink();
+    bool IsGenerateKey(const QKeyEvent* event) const;
 
     // Geometry of the drawn text.
     QStyleOptionFrame FrameOption() const;
@@ -93,6 +104,7 @@ private:
     void KeepCaretVisible();
 
     SecretLine Line;
+    TTextSource Generator;
     int Limit = Capacity;
     int ScrollX = 0;
     bool CaretShown = false;
@@ -101,6 +113,9 @@ private:
     QElapsedTimer SinceDoubleClick;
     QPoint DoubleClickAt;
 };
+
+// The key of Generate, where an edit has it.
+inline constexpr QKeyCombination GenerateKey{Qt::ControlModifier, Qt::Key_G};
 
 // The command a key asks of a single-line edit; nullopt for a key that is
 // not an editing key (Enter, Escape, Tab and the rest are the dialog's).

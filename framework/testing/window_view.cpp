@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -441,6 +442,59 @@ void WindowView::Paste(int id, std::string_view utf8) {
     Settle();
 }
 
+namespace {
+
+// The context menu a keyboard's menu key opens on the control, or nullptr.
+QMenu* OpenContextMenu(QWidget* control) {
+    Focus(control);
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(2, 2),
+                            control->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(control, &event);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) {
+        ADD_FAILURE() << "no context menu";
+    }
+    return menu;
+}
+
+} // namespace
+
+std::vector<std::string> WindowView::ContextMenuItems(int id) {
+    std::vector<std::string> items;
+    QWidget* control = RequireControl(*this, id);
+    QMenu* menu = control != nullptr ? OpenContextMenu(control) : nullptr;
+    if (menu == nullptr) {
+        return items;
+    }
+    for (QAction* action : menu->actions()) {
+        if (!action->isSeparator()) {
+            items.push_back(action->text().toStdString());
+        }
+    }
+    menu->close();
+    Settle();
+    return items;
+}
+
+void WindowView::PickContextMenu(int id, std::string_view item) {
+    QWidget* control = RequireControl(*this, id);
+    QMenu* menu = control != nullptr ? OpenContextMenu(control) : nullptr;
+    if (menu == nullptr) {
+        return;
+    }
+    for (QAction* action : menu->actions()) {
+        if (!action->isSeparator() && action->text().toStdString() == item) {
+            menu->close();
+            action->trigger();
+            Settle();
+            return;
+        }
+    }
+    menu->close();
+    Settle();
+    ADD_FAILURE() << "no context menu item \"" << item << "\"";
+}
+
 std::string WindowView::Note() const {
     const QLabel* note = ShownNote(Widget());
     return note != nullptr ? note->text().toStdString() : std::string();
@@ -600,7 +654,16 @@ std::vector<std::string> WindowView::MenuItems(std::string_view popupTitle) cons
             continue;
         }
         for (QAction* action : popup->actions()) {
-            items.push_back(action->isSeparator() ? std::string("-") : Bytes(action->text()));
+            if (action->isSeparator()) {
+                items.emplace_back("-");
+                continue;
+            }
+            // As the menu draws it: the text, then the shortcut.
+            std::string item = Bytes(action->text());
+            if (!action->shortcut().isEmpty()) {
+                item += "\t" + Bytes(action->shortcut().toString(QKeySequence::PortableText));
+            }
+            items.push_back(std::move(item));
         }
     }
     return items;

@@ -125,6 +125,12 @@ public:
     // Puts the text on the clipboard, focuses the control and pastes with
     // Ctrl+V: over the selection, else at the end.
     void Paste(int id, std::string_view utf8);
+    // The items of a control's context menu, as it shows them ("&Copy\tCtrl+C",
+    // no separators); the menu is closed again.
+    std::vector<std::string> ContextMenuItems(int id);
+    // Opens the control's context menu and chooses the item with this text
+    // (as ContextMenuItems gives it); a failure when there is none.
+    void PickContextMenu(int id, std::string_view item);
     // The note that the window shows beside a control now (why a typed or
     // pasted text was refused), UTF-8; "" when none is shown.
     std::string Note() const;

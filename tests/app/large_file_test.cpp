@@ -1,11 +1,16 @@
 // A large pass.dat: the main window is on the screen first, under a busy
-// cursor, and the list is filled after; a small one is shown whole at once.
+// cursor, saying that it opens the file, and the list is filled after; a
+// small one is shown whole at once.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QEvent>
+#include <QEventLoop>
 #include <QMainWindow>
+#include <string>
+#include <vector>
 
 #include "app_test_support.h"
 #include "main_window.h"
@@ -75,6 +80,67 @@ TEST_P(LargeFileSizes, TheWindowComesFirstOnlyWhenTheWaitWouldShow) {
     }
     EXPECT_EQ(rows, static_cast<std::size_t>(c.Entries));
     EXPECT_FALSE(busyAfter);
+}
+
+namespace {
+
+// A window whose fill stops at its start, in an event loop of its own, until
+// a step of the user's lets it go on: the window stands as it does while the
+// entries are unsealed.
+QEventLoop* PausedFill = nullptr;
+
+class PausedFillWindow : public TMainWindow {
+protected:
+    DataFileResult LoadDataFile() override {
+        QEventLoop loop;
+        PausedFill = &loop;
+        loop.exec();
+        PausedFill = nullptr;
+        return TMainWindow::LoadDataFile();
+    }
+};
+
+class PausedFillApp : public TMyApp {
+protected:
+    TMainWindow* MakeMainWindow() override { return new PausedFillWindow; }
+};
+
+} // namespace
+
+TEST_F(LargeFileTest, WhileItFillsTheListSaysItIsOpeningAndTheCommandsWait) {
+    WriteDataFile("pw", NumberedEntries(2500));
+    UserDriver user;
+    EnterPassword(user, "pw");
+    user.OnMainWindow([](WindowView& main) {
+        ASSERT_NE(PausedFill, nullptr) << "the list is filled already";
+        EXPECT_EQ(main.ListRows(IDC_ACCOUNTS),
+                  std::vector<std::string>{"Opening pass.dat: 2,500 accounts..."});
+        for (const int button : {IDC_ADD, IDC_REMOVE, IDC_EDIT}) {
+            EXPECT_FALSE(main.IsEnabled(button)) << button;
+        }
+        EXPECT_FALSE(main.IsMenuEnabled(CM_COPY_USERNAME));
+        EXPECT_FALSE(main.IsMenuEnabled(CM_COPY_PASSWORD));
+        // Nothing acts on the row that says so: no dialog, no copy.
+        main.Click(IDC_ADD);
+        main.ClickRow(IDC_ACCOUNTS, 0);
+        for (const char* key : {"Enter", "Delete", "Ctrl+C", "Ctrl+B"}) {
+            main.Press(key);
+        }
+        EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "") << "nothing copied";
+        PausedFill->quit();
+    });
+    user.OnMainWindow([](WindowView& main) {
+        EXPECT_EQ(main.ListRows(IDC_ACCOUNTS).size(), 2500u);
+        EXPECT_EQ(main.ListRows(IDC_ACCOUNTS).front(), "acct000");
+        for (const int button : {IDC_ADD, IDC_REMOVE, IDC_EDIT}) {
+            EXPECT_TRUE(main.IsEnabled(button)) << button;
+        }
+        EXPECT_TRUE(main.IsMenuEnabled(CM_COPY_PASSWORD));
+        main.Click(IDC_QUIT);
+    });
+    PausedFillApp app;
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(user.PendingSteps(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LargeFileSizes,

@@ -214,6 +214,61 @@ TEST_F(CliMerge, ACopyUnderAnotherPasswordAsksForItOnce) {
                                             "pass.dat, so it was kept"));
 }
 
+// A master password changed on one side after the copy parted: the versions
+// kept show which side, and the newer password stays, whichever side has it;
+// the copy goes.
+TEST_F(CliMerge, ANewMasterPasswordOnOneSideIsTheOneThatStays) {
+    struct Case {
+        const char* What;
+        const char* Folder;
+        std::vector<std::string> OnFile; // after the parting, on pass.dat
+        std::vector<std::string> OnCopy; // on the copy
+        std::string Input;               // pass.dat's password, then the copy's
+        std::string Note;
+    };
+    const std::string added = "was merged into pass.dat and removed. The copy added 1 account. ";
+    const Case cases[] = {
+        {"changed here",
+         "here",
+         {"passwd"},
+         {"add", "Delta"},
+         "Newer\nSesame\n",
+         added + "pass.dat keeps its own master password, which was changed after the copy "
+                 "parted from it."},
+        {"changed on the copy's side",
+         "there",
+         {"add", "Beta"},
+         {"passwd"},
+         "Sesame\nNewer\n",
+         "was merged into pass.dat and removed. pass.dat now opens with the copy's master "
+         "password, which was changed after the two parted."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        const std::string folder = Dir.Path(c.Folder);
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        const auto run = [&](std::vector<std::string> args, const std::string& input) {
+            return RunTool(folder, args, input);
+        };
+        const auto input = [](const std::vector<std::string>& args, const char* password) {
+            return std::string(password) + (args[0] == "passwd" ? "\nNewer\nNewer\n" : "\npw\n");
+        };
+        ASSERT_EQ(run({"init"}, "Sesame\nSesame\n").Exit, 0);
+        ASSERT_EQ(run({"add", "Alpha"}, "Sesame\npw\n").Exit, 0);
+        std::filesystem::copy_file(folder + "/pass.dat", folder + "/" + Syncthing);
+        std::vector<std::string> onCopy = {"-f", Syncthing};
+        onCopy.insert(onCopy.end(), c.OnCopy.begin(), c.OnCopy.end());
+        ASSERT_EQ(run(onCopy, input(c.OnCopy, "Sesame")).Exit, 0);
+        ASSERT_EQ(run(c.OnFile, input(c.OnFile, "Sesame")).Exit, 0);
+
+        const CliRun merged = run({"merge"}, c.Input);
+        EXPECT_EQ(merged.Exit, 0) << merged.Err;
+        EXPECT_EQ(merged.Out, "\"" + std::string(Syncthing) + "\" " + c.Note + "\n");
+        EXPECT_EQ(ReadBack(folder + "/pass.dat", "Newer").size(), 2U);
+        EXPECT_EQ(Listing(folder), std::vector<std::string>{"pass.dat"});
+    }
+}
+
 struct RefusedCase {
     const char* What;
     std::vector<std::string> Args;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -12,6 +13,7 @@
 #include "account_owner.h"
 #include "add_edit_dialog.h"
 #include "dialog_test_support.h"
+#include "password_generator.h"
 #include "test_entries.h"
 #include "user_driver.h"
 
@@ -234,6 +236,81 @@ TEST(AddEditDialogTest, FieldsStopAtTheirWidth) {
                                                      : stored.Notes;
         EXPECT_EQ(field, limit.Stored);
     }
+}
+
+// A generated password: the generator's default length, visible ASCII only.
+bool IsGenerated(std::string_view password) {
+    return password.size() == DefaultGeneratedLength &&
+           std::all_of(password.begin(), password.end(),
+                       [](char c) { return c >= '!' && c <= '~'; });
+}
+
+constexpr const char* GenerateItem = "&Generate\tCtrl+G";
+
+struct GenerateCase {
+    const char* Label;
+    std::int16_t Mode;
+    bool ByKey; // Ctrl+G; else the context menu's item
+};
+
+TEST(AddEditDialogTest, GenerateFillsThePasswordFieldInClear) {
+    FakeOwner owner({});
+    const TPassListEntry edited = MakeEntry("Mail", "me", "old", "");
+    for (const GenerateCase& c : {GenerateCase{"add, menu", TAddEditDialog::AddMode, false},
+                                  GenerateCase{"add, key", TAddEditDialog::AddMode, true},
+                                  GenerateCase{"edit, menu", TAddEditDialog::EditMode, false},
+                                  GenerateCase{"edit, key", TAddEditDialog::EditMode, true}}) {
+        SCOPED_TRACE(c.Label);
+        auto dialog = MakeDialog(&owner, c.Mode, edited);
+        UserDriver user;
+        std::string shown;
+        user.OnDialog(Template, [&](WindowView& view) {
+            if (c.Mode == TAddEditDialog::AddMode) {
+                view.Type(201, "Mail");
+                view.Type(203, "typed");
+            }
+            const auto generate = [&] {
+                if (c.ByKey) {
+                    view.Type(203, "");
+                    view.Press("Ctrl+G");
+                } else {
+                    view.PickContextMenu(203, GenerateItem);
+                }
+                return std::string(view.Text(203).View());
+            };
+            const std::string first = generate();
+            EXPECT_TRUE(IsGenerated(first)) << first;
+            shown = generate();
+            EXPECT_TRUE(IsGenerated(shown)) << shown;
+            EXPECT_NE(shown, first);
+            EXPECT_EQ(view.ShownText(203), shown); // as typed text shows
+            // The other fields are left as they were.
+            EXPECT_EQ(view.Text(201), "Mail");
+            view.Click(IDOK);
+        });
+        ASSERT_EQ(dialog->Execute(), IDOK);
+        EXPECT_EQ(std::string(dialog->Entry.password), shown);
+    }
+}
+
+TEST(AddEditDialogTest, OnlyThePasswordFieldGenerates) {
+    FakeOwner owner({});
+    TAddEditDialog dialog(&owner, nullptr, Template, TAddEditDialog::AddMode);
+    UserDriver user;
+    user.OnDialog(Template, [&](WindowView& view) {
+        const std::vector<std::string> items = view.ContextMenuItems(203);
+        EXPECT_EQ(std::count(items.begin(), items.end(), GenerateItem), 1);
+        for (const int other : {201, 202, 204}) {
+            const std::vector<std::string> elsewhere = view.ContextMenuItems(other);
+            EXPECT_EQ(std::count(elsewhere.begin(), elsewhere.end(), GenerateItem), 0) << other;
+        }
+        view.Type(202, "user");
+        view.Press("Ctrl+G");
+        EXPECT_EQ(view.Text(202), "user");
+        EXPECT_TRUE(view.Text(203).empty());
+        view.Click(IDCANCEL);
+    });
+    EXPECT_EQ(dialog.Execute(), IDCANCEL);
 }
 
 } // namespace

@@ -4,9 +4,12 @@
 // client, Enter with no default button, stop signals.
 
 #include <QAccessible>
+#include <QMenu>
 #include <QWidget>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "application.h"
@@ -125,6 +128,58 @@ TEST(Frame, FitsItsClientAndCannotBeResizedOrMaximized) {
         const TViewSize size = frame.Size();
         EXPECT_EQ(frame.TryResize(size.Width + 100, size.Height + 50), size);
         EXPECT_EQ(frame.TryMaximize(), size);
+        frame.PickMenu(901);
+    });
+    EXPECT_EQ(app.Run(), 0);
+}
+
+namespace {
+
+struct TAccessibleItem {
+    std::string Name;
+    std::string Shortcut;
+    bool operator==(const TAccessibleItem&) const = default;
+};
+
+void PrintTo(const TAccessibleItem& item, std::ostream* out) {
+    *out << "{\"" << item.Name << "\", \"" << item.Shortcut << "\"}";
+}
+
+// The items of one popup as a screen reader hears them: the name, and the
+// key it announces beside it (the shortcut, else the mnemonic).
+std::vector<TAccessibleItem> AccessibleItems(const WindowView& frame, const char* title) {
+    std::vector<TAccessibleItem> items;
+    for (QMenu* popup : frame.Widget()->findChildren<QMenu*>()) {
+        if (popup->title() != QLatin1String(title)) {
+            continue;
+        }
+        QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(popup);
+        for (int i = 0; menu != nullptr && i < menu->childCount(); ++i) {
+            QAccessibleInterface* item = menu->child(i);
+            if (item->role() != QAccessible::Separator) {
+                items.push_back({item->text(QAccessible::Name).toStdString(),
+                                 item->text(QAccessible::Accelerator).toStdString()});
+            }
+        }
+    }
+    return items;
+}
+
+} // namespace
+
+TEST(Frame, MenuItemsAreNamedWithoutTheirShortcuts) {
+    UserDriver user;
+    TTestApp app;
+    user.OnMainWindow([&](WindowView& frame) {
+        EXPECT_EQ(AccessibleItems(frame, "&File"),
+                  (std::vector<TAccessibleItem>{{"Save", "Ctrl+S"}, {"Exit", "Alt+x"}}));
+        EXPECT_EQ(AccessibleItems(frame, "&Edit"),
+                  (std::vector<TAccessibleItem>{{"Copy User Name", "Ctrl+B"},
+                                                {"Copy Password", "Ctrl+C"}}));
+        EXPECT_EQ(AccessibleItems(frame, "&Options"),
+                  (std::vector<TAccessibleItem>{{"Confirm Remove", "Alt+C"},
+                                                {"Auto-Save on Quit", "Alt+A"},
+                                                {"Change Password...", "Alt+P"}}));
         frame.PickMenu(901);
     });
     EXPECT_EQ(app.Run(), 0);

@@ -5,6 +5,8 @@
 #include "file_merge.h"
 
 #include "data_file_open.h"
+#include "data_file_update.h"
+#include "file_versions.h"
 #include "make_entry.h"
 #include "merge_sides.h"
 #include "scratch_dir.h"
@@ -180,6 +182,105 @@ TEST_F(OpenConflictCopyTest, WithNoVersionKeptTheMergeKeepsEveryEntryOfBoth) {
     EXPECT_FALSE(merged.BaseKnown);
     EXPECT_EQ(Sorted(list.View()), (Names{"a/1", "b/1", "c/1"}));
     EXPECT_EQ(merged.Merge.Report.TheirsAdded, 1U);
+}
+
+// This computer kept v0, then v1 saved over it; the list was loaded from v1
+// and has an entry added since, not saved. A copy that is one of these
+// versions takes nothing of the list's: what v1 holds is the file's, what the
+// list added is no removal of the copy's.
+TEST_F(OpenConflictCopyTest, ACopyOfThisComputersOwnVersionRemovesNothingTheListAdded) {
+    const FileVersions versions(PathIn("versions"));
+    const auto keep = [&](const char* name, const Names& names, const DataFileImage* parent) {
+        SaveEntries(PathIn(name), "Sesame", Make(names));
+        DataFileImage image;
+        EXPECT_TRUE(ReadDataFileImage(PathIn(name), image));
+        versions.RecordWritten(image, parent, VersionProgram::Window);
+        return image;
+    };
+    const DataFileImage v0 = keep("v0.dat", {"a/1"}, nullptr);
+    const DataFileImage v1 = keep("v1.dat", {"a/1", "b/1"}, &v0);
+    const DataFileImage v2 = keep("v2.dat", {"a/1", "b/1", "c/1"}, &v1); // another program's
+    struct Case {
+        const char* What;
+        const DataFileImage& Copy;
+        Names Result;
+        bool NothingNew;
+    };
+    const Case cases[] = {
+        {"the file the list was loaded from", v1, {"a/1", "b/1", "u/1"}, true},
+        {"its parent", v0, {"a/1", "b/1", "u/1"}, true},
+        {"a save made over it", v2, {"a/1", "b/1", "c/1", "u/1"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        auto password = TypedPassword("Sesame");
+        DataFileImage image;
+        TPassList list;
+        ASSERT_TRUE(OpenWithPassword(PathIn("v1.dat"), password, image, &list).IsOpen());
+        const std::vector<TPassListEntry> loaded(list.View().begin(), list.View().end());
+        ASSERT_TRUE(list.Insert(Make({"u/1"})[0]));
+        const std::string copyPath = PathIn("pass.sync-conflict-20270103-161319-UNRTABE.dat");
+        WriteBytes(copyPath, c.Copy.Bytes);
+        auto copyPassword = TypedPassword("Sesame");
+        const CopyOpening copy = OpenConflictCopy(copyPath, copyPassword);
+        ASSERT_TRUE(copy.IsOpen());
+
+        const MergeSide dataFile{image.View(), loaded, password, ModifiedNsOf(PathIn("v1.dat"))};
+        const CopyMerge merged = MergeConflictCopy(list, dataFile, copy, copyPassword, versions);
+        EXPECT_TRUE(merged.BaseKnown);
+        EXPECT_EQ(Sorted(list.View()), c.Result);
+        EXPECT_EQ(merged.NothingNew, c.NothingNew);
+        EXPECT_EQ(merged.Merge.Report.TheirsRemoved, 0U);
+    }
+}
+
+// A master password changed on one side while apart: the base the versions
+// give opens with the older one, so the side under the other changed it.
+TEST_F(OpenConflictCopyTest, TheVersionsTellWhoseMasterPasswordIsNewer) {
+    const FileVersions versions(PathIn("versions"));
+    const auto seal = [&](const char* name, const std::string& password, const Names& names) {
+        SaveEntries(PathIn(name), password, Make(names));
+        DataFileImage image;
+        EXPECT_TRUE(ReadDataFileImage(PathIn(name), image));
+        return image;
+    };
+    const DataFileImage old = seal("old.dat", "Sesame", {"a/1"});
+    versions.RecordWritten(old, nullptr, VersionProgram::Cli);
+    const DataFileImage changed = seal("changed.dat", "Newer", {"a/1"}); // passwd, here
+    versions.RecordWritten(changed, &old, VersionProgram::Cli);
+    struct Case {
+        const char* What;
+        const char* DataFile;
+        std::string DataPassword;
+        const char* Copy;
+        std::string CopyPassword;
+        CopyPasswordAge Expected;
+    };
+    seal("there.dat", "Sesame", {"a/1", "b/1"});      // the other side's add
+    seal("unknown-new.dat", "Other", {"a/1", "c/1"}); // kept nowhere
+    const Case cases[] = {
+        {"the copy's side changed it", "there.dat", "Sesame", "changed.dat", "Newer",
+         CopyPasswordAge::Newer},
+        {"the data file's side changed it", "changed.dat", "Newer", "there.dat", "Sesame",
+         CopyPasswordAge::Older},
+        {"no version tells", "there.dat", "Sesame", "unknown-new.dat", "Other",
+         CopyPasswordAge::NotKnown},
+        {"one password", "there.dat", "Sesame", "old.dat", "Sesame", CopyPasswordAge::Same},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        auto password = TypedPassword(c.DataPassword);
+        DataFileImage image;
+        TPassList list;
+        ASSERT_TRUE(OpenWithPassword(PathIn(c.DataFile), password, image, &list).IsOpen());
+        const std::vector<TPassListEntry> entries(list.View().begin(), list.View().end());
+        auto copyPassword = TypedPassword(c.CopyPassword);
+        const CopyOpening copy = OpenConflictCopy(PathIn(c.Copy), copyPassword);
+        ASSERT_TRUE(copy.IsOpen());
+        const MergeSide dataFile{image.View(), entries, password, ModifiedNsOf(PathIn(c.DataFile))};
+        EXPECT_EQ(MergeConflictCopy(list, dataFile, copy, copyPassword, versions).Password,
+                  c.Expected);
+    }
 }
 
 } // namespace

@@ -223,7 +223,8 @@ TEST_F(MergeBaseChoiceTest, BothSidesKeptMeetAtTheirNearestCommonVersion) {
     EXPECT_EQ(Choose(child, parent, 0), &parent);
 }
 
-// A new master password changes no entry: the step is reflected. A version
+// A new master password changes no entry, but the step shows only in a side
+// that has it: one still under the old password parted before it. A version
 // that opens with neither side's password ends the chain, and a root cut off
 // so must be held whole by the other side.
 TEST_F(MergeBaseChoiceTest, AVersionThatDoesNotOpenEndsTheChain) {
@@ -239,7 +240,7 @@ TEST_F(MergeBaseChoiceTest, AVersionThatDoesNotOpenEndsTheChain) {
     };
     // clang-format off
     const Case cases[] = {
-        {"P0 opens: its step to L1 changes nothing", Seal({E("a"), E("x")}, "old"), &l1},
+        {"P0 opens: still under its password",       Seal({E("a"), E("x")}, "old"),  &p0},
         {"P0 shut: L1 is the root, held whole",      Seal({E("a"), E("b"), E("x")}),   &l1},
         {"P0 shut: L1 is the root, b missing",       Seal({E("a"), E("x")}),           nullptr},
     };

@@ -10,7 +10,7 @@ set -uo pipefail
 mode=$1; shift
 need=(Xvfb xdotool)
 case "$mode" in
-  x11) need+=(openbox xclip) ;;
+  x11) need+=(openbox xclip xprop) ;;
   wayland) need+=(weston wl-paste wl-copy) ;;
   *) echo "with_desktop.sh: x11 or wayland" >&2; exit 2 ;;
 esac

@@ -142,10 +142,6 @@ TEST_F(SyncthingCloseAdds, MergesOnBothSidesComeToRest) {
 // merge on A, given both passwords, keeps both changes: the add, and the
 // file sealed under the new password.
 TEST_F(SyncthingMerge, ANewMasterPasswordOnOneSideHolds) {
-    // Today the copy "holds nothing that pass.dat lacks" and is removed: the
-    // file stays under the old password on both computers, and no line says so.
-    GTEST_SKIP() << "waits for wardlock-cli merge to keep a master password changed on one "
-                    "side (the versions kept show which side changed it)";
     ASSERT_NO_FATAL_FAILURE(StartFrom({{"kept", "u", "p", ""}}));
     ASSERT_TRUE(Pair.Pause());
     Run(Side::A, {"passwd"}, std::string(Master) + "\nNewer\nNewer\n");

@@ -141,12 +141,10 @@ void SyncthingWindow::UnsavedEditsMeetTheOtherComputersVersion(bool keepVersions
     ExpectListOn(Side::B, "mine\none\ntheirs\n");
 }
 
+// With versions kept: the arrival left no conflict copy beside it, so it
+// came from the file the window loaded, which stays the base ("two", removed
+// by B, stays removed; "one", edited by B, is not kept twice).
 TEST_F(SyncthingWindow, UnsavedEditsMeetTheOtherComputersVersion) {
-    // With versions kept, the window takes the arrival for one "not known to
-    // come from" its file and picks an older base from them: "two", removed
-    // by B, comes back, and "one", edited by B, is kept twice.
-    GTEST_SKIP() << "waits for the window's live merge to take the file it loaded as the base "
-                    "when the arrival left no conflict copy beside it (it descends from that file)";
     UnsavedEditsMeetTheOtherComputersVersion(true);
 }
 
@@ -185,36 +183,40 @@ TEST_F(SyncthingWindow, AWindowOpenOnTheOtherSideTakesInTheMerge) {
 
 // Apart, both save: A's window saves "mine-saved" and then adds "mine-unsaved"
 // without saving; B adds "theirs" a moment later, so that Syncthing keeps B's
-// save as pass.dat and turns A's into a copy. B's version arrives under the
-// window: what the window saved itself is no removal by B, so the list keeps
-// all of it. The window then offers the copy, which holds nothing new and
-// goes; its save leaves both computers with every entry and no copy.
+// save as pass.dat and turns A's into a copy. The window takes B's version in
+// before it offers the copy: what the window saved itself is no removal by B,
+// so the list keeps all of it. The copy, the window's own save, holds nothing
+// new and removes nothing; it goes, and the save leaves both computers with
+// every entry and no copy.
 TEST_F(SyncthingWindow, UnsavedEditsMeetAConflictWithTheWindowsOwnSave) {
-    // Today the window offers the copy by itself while the arrival is taken
-    // in, before this test looks, and says "The copy removed 1 account."
-    // although every entry ends on both computers.
-    GTEST_SKIP() << "waits for the window's order of the arrival, the copy's offer and its note "
-                    "to settle (the copy's note names a removal that did not happen)";
     ASSERT_TRUE(Pair.Pause());
     std::string copy;
+    const std::vector<std::string> all = {"mine-saved", "mine-unsaved", "one", "theirs", "two"};
     const std::vector<TSeenMessageBox> boxes = RunWindow(Side::A, [&](UserDriver& user) {
         AddOrEdit(user, IDC_ADD, Named("mine-saved"));
         user.OnMainWindow([&](WindowView& main) { main.Press("Ctrl+S"); });
         AddOrEdit(user, IDC_ADD, Named("mine-unsaved"));
         user.OnMainWindow([&](WindowView& main) {
             Run(Side::B, {"add", "theirs"}, WithPassword("b-pw"));
-            Meet(main);
+            // The window sees none of it until this step waits.
+            ASSERT_NO_FATAL_FAILURE(Reconnect());
             ASSERT_EQ(Copies(Side::A).size(), 1u);
             copy = Copies(Side::A).front().Name;
-            EXPECT_EQ(
-                main.ListRows(IDC_ACCOUNTS),
-                (std::vector<std::string>{"mine-saved", "mine-unsaved", "one", "theirs", "two"}));
+            // Meanwhile the copy is offered, merged and removed by the next steps.
+            for (int wait = 0; wait < 100 && !Copies(Side::A).empty(); ++wait) {
+                main.Pause(200);
+            }
+            EXPECT_EQ(main.ListRows(IDC_ACCOUNTS), all);
+            EXPECT_THAT(Copies(Side::A), IsEmpty());
         });
         user.OnDialog("DIALOG_CONFLICT_COPY", [](WindowView& dialog) { dialog.Click(IDOK); });
         user.AnswerMessageBox(IDOK);
     });
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].Text, "\"" + copy + "\" holds nothing that pass.dat lacks and was removed.");
+    // One box alone: had the copy come first, its save would have merged B's
+    // version and said so.
+    EXPECT_EQ(MessageTexts(boxes),
+              (std::vector<std::string>{"\"" + copy +
+                                        "\" holds nothing that pass.dat lacks and was removed."}));
     ASSERT_NO_FATAL_FAILURE(ExpectBothHold(
         {Named("mine-saved"), Named("mine-unsaved"), One, {"theirs", "", "b-pw", ""}, Two}));
 }

@@ -111,4 +111,15 @@ TEST(ConflictCopySentence, HowAMergeEnded) {
               "sync/pass.dat has no conflict copies beside it.");
 }
 
+TEST(ConflictCopySentence, WhichMasterPasswordStays) {
+    const std::string taken =
+        " with the copy's master password, which was changed after the two parted.";
+    EXPECT_EQ(NewerPasswordSentence("pass.dat", true, false), "pass.dat now opens" + taken);
+    EXPECT_EQ(NewerPasswordSentence("pass.dat", true, true), "pass.dat would open" + taken);
+    const std::string kept = "sync/pass.dat keeps its own master password, which was changed "
+                             "after the copy parted from it.";
+    EXPECT_EQ(NewerPasswordSentence("sync/pass.dat", false, false), kept);
+    EXPECT_EQ(NewerPasswordSentence("sync/pass.dat", false, true), kept);
+}
+
 } // namespace

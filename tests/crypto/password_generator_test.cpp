@@ -39,7 +39,7 @@ std::string Generate(std::size_t length, bool symbols, std::vector<std::uint8_t>
     return std::string(password.data());
 }
 
-TEST(CliPasswordGenerator, UniformByDrawingAgain) {
+TEST(PasswordGenerator, UniformByDrawingAgain) {
     // 94 visible characters: 256 - 256 % 94 = 188, so 188 and up are drawn again.
     EXPECT_EQ(Generate(4, true, {0, 93, 94, 187}), "!~!~");
     EXPECT_EQ(Generate(3, true, {188, 255, 200, 5, 189, 6, 7}), "&'(");
@@ -50,7 +50,7 @@ TEST(CliPasswordGenerator, UniformByDrawingAgain) {
     EXPECT_EQ(Generate(31, true, std::vector<std::uint8_t>(31, 1)), std::string(31, '"'));
 }
 
-TEST(CliPasswordGenerator, AFailingSourceLeavesNothing) {
+TEST(PasswordGenerator, AFailingSourceLeavesNothing) {
     std::array<char, 32> password;
     password.fill('x');
     EXPECT_FALSE(GeneratePassword(password, 20, true, Failing));
