@@ -80,8 +80,8 @@ void TMainWindow::LockNow() {
     LockedSelection = ListBox->GetSelIndex();
     ListBox->WipeList();
     ListBox->Show(false);
-    HideNotes();                      // a note may name accounts
-    ReplaceListEntries(PassList, {}); // every slot wiped; needs no memory
+    HideNotes(); // a note may name accounts
+    ClearList(PassList);
     MasterPassword.Wipe();
     for (TButton* button : {AddButton, RemoveButton, EditButton}) {
         button->EnableWindow(false);

@@ -134,15 +134,11 @@ bool TPassList::AccountExists(const char* text) const {
     return false;
 }
 
-namespace {
-
 void ClearList(TPassList& list) {
     while (list.Count() > 0) {
         static_cast<void>(list.RemoveAt(list.Count() - 1)); // a valid position cannot fail
     }
 }
-
-} // namespace
 
 void ReplaceListEntries(TPassList& list, std::span<const TPassListEntry> entries) {
     // The list comes back whole if the new entries do not fit: the slots it

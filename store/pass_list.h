@@ -76,3 +76,6 @@ extern TPassList PassList;
 // or none: when they do not fit, std::bad_alloc passes out and the list holds
 // what it held.
 void ReplaceListEntries(TPassList& list, std::span<const TPassListEntry> entries);
+
+// Removes every entry of `list`, each slot wiped as it goes; needs no memory.
+void ClearList(TPassList& list);
