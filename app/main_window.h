@@ -179,6 +179,9 @@ private:
         ConflictCopy Copy;
         CopyMerge Merge;
         bool OtherPassword = false; // opened with another master password: kept
+        // The versions showed which password is newer, and pass.dat has it.
+        bool NewerPasswordKnown = false;
+        bool CopysPasswordTaken = false;
     };
     void RemoveCopy(const TMergedCopy& merged);
     // Merged, waiting for a save to succeed before they go.

@@ -102,15 +102,27 @@ void TMainWindow::MergeCopy(const ConflictCopy& copy) {
                                   FileVersions::For(DataFileName));
         return !merge.NothingNew;
     });
-    // Which of two master passwords pass.dat keeps is the user's to say.
-    const bool otherPassword =
-        std::strncmp(password.Data(), MasterPassword.Data(), MasterPasswordSize) != 0;
-    if (merge.NothingNew && DirtyFlag == 0) {
+    // Of two master passwords pass.dat keeps the newer where the versions
+    // show which it is; otherwise which one is the user's to say.
+    TMergedCopy merged{copy, std::move(merge)};
+    const CopyPasswordAge age =
+        std::strncmp(password.Data(), MasterPassword.Data(), MasterPasswordSize) == 0
+            ? CopyPasswordAge::Same // the window's own, new since the file was loaded
+            : merged.Merge.Password;
+    const bool copysTaken = age == CopyPasswordAge::Newer;
+    merged.CopysPasswordTaken = copysTaken;
+    merged.NewerPasswordKnown = copysTaken || age == CopyPasswordAge::Older;
+    merged.OtherPassword = age != CopyPasswordAge::Same && !merged.NewerPasswordKnown;
+    if (copysTaken) {
+        // The file on disk still opens with the old one, until the save.
+        Session.PasswordChanging(MasterPassword.Span());
+        SetPassword(password.Data());
+    } else if (merged.Merge.NothingNew && DirtyFlag == 0) {
         // pass.dat as it stands holds all the copy does: nothing to save first.
-        RemoveCopy(TMergedCopy{copy, std::move(merge), otherPassword});
+        RemoveCopy(merged);
         return;
     }
-    MergedCopies.push_back(TMergedCopy{copy, std::move(merge), otherPassword});
+    MergedCopies.push_back(std::move(merged));
     Session.CopyMergedIntoList();
     DirtyFlag = 1;
     SaveCommand(); // a save that does not happen now leaves the copy for a later one
@@ -131,5 +143,10 @@ void TMainWindow::RemoveCopy(const TMergedCopy& merged) {
         return;
     }
     const bool removed = CurrentFileSystemOps().RemoveFile(merged.Copy.Path.c_str()) == 0;
-    MessageBox(CopyMergedNote(merged.Copy, merged.Merge, removed).c_str(), nullptr, MB_OK);
+    const std::string note =
+        merged.NewerPasswordKnown
+            ? CopyMergedUnderNewerPasswordNote(merged.Copy, merged.Merge, removed,
+                                               merged.CopysPasswordTaken)
+            : CopyMergedNote(merged.Copy, merged.Merge, removed);
+    MessageBox(note.c_str(), nullptr, MB_OK);
 }

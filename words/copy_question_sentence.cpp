@@ -16,16 +16,31 @@ std::string CopyPasswordSentence(const ConflictCopy& copy) {
            "with to merge it.";
 }
 
-std::string CopyMergedNote(const ConflictCopy& copy, const CopyMerge& merge, bool removed) {
-    std::string text =
-        CopyMergedSentence(DataFileName, NameInWindows1252(copy.Name), merge.NothingNew,
-                           removed ? CopyMergeEnd::Removed : CopyMergeEnd::Kept);
+namespace {
+
+std::string MergedNote(const ConflictCopy& copy, const CopyMerge& merge, bool removed,
+                       bool nothingNew) {
+    std::string text = CopyMergedSentence(DataFileName, NameInWindows1252(copy.Name), nothingNew,
+                                          removed ? CopyMergeEnd::Removed : CopyMergeEnd::Kept);
     if (merge.NothingNew) {
         return text;
     }
     const std::string details = MergeNote(
         merge.Merge, merge.BaseKnown ? MergeNoteKind::Copy : MergeNoteKind::CopyWithoutBase);
     return details.empty() ? text : text + " " + details;
+}
+
+} // namespace
+
+std::string CopyMergedNote(const ConflictCopy& copy, const CopyMerge& merge, bool removed) {
+    return MergedNote(copy, merge, removed, merge.NothingNew);
+}
+
+std::string CopyMergedUnderNewerPasswordNote(const ConflictCopy& copy, const CopyMerge& merge,
+                                             bool removed, bool copysTaken) {
+    // A newer master password taken is news, whatever the entries.
+    return MergedNote(copy, merge, removed, merge.NothingNew && !copysTaken) + " " +
+           NewerPasswordSentence(DataFileName, copysTaken, false);
 }
 
 std::string CopyKeptUnderOtherPasswordNote(const ConflictCopy& copy, const CopyMerge& merge) {

@@ -22,3 +22,7 @@ std::string CopyPasswordSentence(const ConflictCopy& copy);
 std::string CopyMergedNote(const ConflictCopy& copy, const CopyMerge& merge, bool removed);
 // The same for a copy that opened with another master password: it is kept.
 std::string CopyKeptUnderOtherPasswordNote(const ConflictCopy& copy, const CopyMerge& merge);
+// The same when the versions showed which of the two master passwords is
+// newer, and pass.dat has it: the copy's (`copysTaken`) or its own.
+std::string CopyMergedUnderNewerPasswordNote(const ConflictCopy& copy, const CopyMerge& merge,
+                                             bool removed, bool copysTaken);

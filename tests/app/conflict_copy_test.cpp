@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "app_test_support.h"
+#include "data_file_update.h"
+#include "file_versions.h"
 #include "main_window.h"
 #include "my_app.h"
 #include "shared_file_support.h"
@@ -105,6 +107,46 @@ TEST_F(ConflictCopyTest, ACopyFoundAtTheStartIsMergedSavedAndRemoved) {
         EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
                   (std::vector<std::string>{"one", "theirs"}));
     }
+}
+
+// The copy's side changed the master password after the two parted, as the
+// versions kept here show (the version both came from opens with the
+// window's): the merged file takes the copy's password, and the copy goes.
+TEST_F(ConflictCopyTest, ACopyUnderANewerMasterPasswordGivesItToTheFile) {
+    FreshRun();
+    const FileVersions versions = FileVersions::For(DataFileName);
+    const auto keep = [&](const std::string& name, const DataFileImage* parent) {
+        DataFileImage image;
+        EXPECT_TRUE(ReadDataFileImage(name, image));
+        versions.RecordWritten(image, parent, VersionProgram::Window);
+        return image;
+    };
+    WriteCopy("parted.dat", "master", {Named("one")});
+    const DataFileImage parted = keep("parted.dat", nullptr);
+    std::filesystem::remove("parted.dat");
+    WriteCopy(SyncthingCopy, "copy-pw", {Named("one"), Named("theirs")});
+    keep(SyncthingCopy, &parted);
+
+    std::vector<TSeenMessageBox> boxes;
+    UserDriver user;
+    OpenAsUser(user, {Named("one"), Named("mine")}, AutoSaveOff);
+    user.OnDialog("DIALOG_CONFLICT_COPY", [](WindowView& dialog) { dialog.Click(IDOK); });
+    user.OnDialog("DIALOG_COPY_PASSWORD", [](WindowView& dialog) {
+        dialog.Type(304, "copy-pw");
+        dialog.Click(IDOK);
+    });
+    Answer(user, IDOK, boxes);
+    user.OnMainWindow([](WindowView& main) { main.Click(IDC_QUIT); });
+    TMyApp app;
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(MessageTexts(boxes),
+              std::vector<std::string>{"\"" + SyncthingCopy +
+                                       "\" was merged into pass.dat and removed. The copy added 1 "
+                                       "account. pass.dat now opens with the copy's master "
+                                       "password, which was changed after the two parted."});
+    EXPECT_EQ(AccountNames(ReadBack("pass.dat", "copy-pw")),
+              (std::vector<std::string>{"mine", "one", "theirs"}));
+    EXPECT_FALSE(Exists(SyncthingCopy));
 }
 
 // A copy that cannot be merged whole is said so and left as it is, to be
