@@ -8,6 +8,7 @@
 #include "button.h"
 #include "change_password_dialog.h"
 #include "dirty_flag.h"
+#include "failure_sentence.h"
 #include "frame_window.h"
 #include "list_box.h"
 #include "menu.h"
@@ -91,6 +92,7 @@ void TMainWindow::ShowOpening(std::size_t entries) {
 
 void TMainWindow::RefreshList() {
     ListBox->ClearList();
+    ForgetSettledPairs();
     const std::size_t count = PassList.Count();
     for (std::size_t i = 0; i < count; ++i) {
         ListBox->AddString(PassList.EntryAt(i).account);
@@ -162,6 +164,12 @@ void TMainWindow::Quit() {
 void TMainWindow::SaveCommand() {
     if (SaveData()) {
         DirtyFlag = 0;
+        constexpr int savedNoteSeconds = 5;
+        std::string text = SavedSentence(DataFileName, PassList.Count(), LastSaveWrote);
+        if (!SaveNote.empty()) {
+            text += " " + SaveNote;
+        }
+        ListBox->ShowNote(text.c_str(), SaveNote.empty() ? savedNoteSeconds : SaveNoteSeconds);
     }
 }
 
@@ -193,6 +201,8 @@ void TMainWindow::ListNotify(unsigned code) {
         EditEntry();
     } else if (code == LBN_DELETEKEY) {
         RemoveEntry();
+    } else if (code == LBN_SELCHANGE) {
+        TellWhoseRow();
     }
 }
 
@@ -207,6 +217,10 @@ const TResponseTable TMainWindow::Responses{
         EvCommand(CM_ABOUT, &TMainWindow::ShowAbout),
         EvCommand(CM_COPY_USERNAME, &TMainWindow::CopyUserName),
         EvCommand(CM_COPY_PASSWORD, &TMainWindow::CopyPassword),
+        EvCommand(CM_FIND, &TMainWindow::FindCommand),
+        EvCommand(CM_FIND_NEXT, &TMainWindow::FindNextCommand),
+        EvCommand(CM_FIND_PREVIOUS, &TMainWindow::FindPreviousCommand),
+        EvCommand(CM_SETTLE, &TMainWindow::SettleCommand),
         EvCommand(IDC_ADD, &TMainWindow::AddEntry),
         EvCommand(IDC_REMOVE, &TMainWindow::RemoveEntry),
         EvCommand(IDC_EDIT, &TMainWindow::EditEntry),

@@ -12,6 +12,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "account_owner.h"
@@ -20,6 +22,7 @@
 #include "data_file_update.h"
 #include "dialog.h"
 #include "entry_buffer.h"
+#include "entry_merge.h"
 #include "file_merge.h"
 #include "file_session.h"
 #include "master_password.h"
@@ -40,6 +43,10 @@ enum TMainCommand : int {
     CM_COPY_USERNAME = 905,
     CM_COPY_PASSWORD = 906,
     CM_SAVE = 907,
+    CM_FIND = 908,
+    CM_FIND_NEXT = 909,
+    CM_FIND_PREVIOUS = 910,
+    CM_SETTLE = 911,
     CM_ABOUT = 24346,
     IDC_ADD = 101,
     IDC_REMOVE = 102,
@@ -115,8 +122,18 @@ public:
     void CopyUserName();
     void CopyPassword();
     // File > Save: SaveData as Quit's Yes runs it, the window kept open and
-    // the list marked as saved.
+    // the list marked as saved; a note beside the list says what it saved.
     void SaveCommand();
+    // Edit > Find: the find dialog over the list. F3 and Shift+F3 look for
+    // its last text again, forward and back, round the list's end; without a
+    // text yet they open the dialog.
+    void FindCommand();
+    void FindNextCommand();
+    void FindPreviousCommand();
+    // Edit > Settle Conflict: the two versions a merge kept of one account
+    // (the selected row's, else the first such) side by side; the user keeps
+    // this window's, the other program's or both. Grey while there is none.
+    void SettleCommand();
     void Quit();
     void ToggleConfirmRemove();
     void ToggleAutoSave();
@@ -202,9 +219,43 @@ private:
     DataFileSession Session;
     TFileWatcher* Watcher = nullptr;
     bool SavingNow = false;
+    // The last save that succeeded wrote pass.dat (rather than finding it
+    // holding the list already).
+    bool LastSaveWrote = false;
+    // What the last save said beside the list while it ran, to be read a
+    // while: File > Save's note keeps it behind its own.
+    std::string SaveNote;
+    static constexpr int SaveNoteSeconds = 10;
     // The master password is the one another program gave pass.dat, taken
     // at a merge under it; the save's note says so.
     bool TookTheirPassword = false;
+
+    // Two versions of one account that a merge kept, until the user settles
+    // them: entry 0 of each is this window's version, entry 1 the other
+    // program's, by name and keyed digest alone (no secret kept here).
+    std::vector<MergeBase> KeptTwice;
+    // After a merge, from `before` (the list as it stood): the accounts it
+    // kept two versions of. True when there was one.
+    bool NoteKeptTwice(const MergeBase& before, const EntryMerge& merge);
+    // The rows of KeptTwice[i]'s two versions, this window's first; -1 where
+    // one is no longer in the list.
+    std::pair<int, int> KeptTwiceRows(std::size_t i) const;
+    // Forgets the pairs of which a row has gone (removed or edited); the menu
+    // item follows.
+    void ForgetSettledPairs();
+    // Beside the list, when the selected row is one of two versions: whose it is.
+    void TellWhoseRow();
+    // The last note of TellWhoseRow, taken away once its pair is settled.
+    std::string WhoseRowNote;
+    // The last merge shown kept two versions: its live note offers to settle.
+    bool MergeKeptTwice = false;
+
+    // Selects the next (or previous) row after the selected one whose entry
+    // holds `text`, going round the end; false when no entry holds it.
+    bool FindEntry(std::string_view text, bool forward);
+    void FindAgain(bool forward);
+    // What Find looked for last.
+    std::string FindText;
 
     // Escape: the main window is no dialog to end.
     void IgnoreCancel() {}

@@ -31,10 +31,6 @@
 
 namespace {
 
-std::span<const TPassListEntry> ListView(const TPassList& list) {
-    return {list.Count() > 0 ? &list.EntryAt(0) : nullptr, list.Count()};
-}
-
 // "pass.dat.damaged-YYYYMMDD-HHMMSS", by the local clock: the copy's name
 // before its random part.
 std::string DamagedCopyStemNow() {
@@ -66,7 +62,7 @@ DataFileResult TMainWindow::LoadDataFile() {
         return result;
     }
     try {
-        Session.OpenedWith(ListView(PassList));
+        Session.OpenedWith(ListEntries(PassList));
     } catch (const std::bad_alloc&) {
         result.Outcome = DataFileOutcome::OutOfMemory;
         result.Reason = Status::FromErrno(ENOMEM, "no memory for the entries");
@@ -129,9 +125,8 @@ Status TMainWindow::BeginSave() {
     // Once a run; a note, not a box: the lock is held until the save is done.
     static bool toldNoFileLocks = false;
     if (begun && !Session.LockFile().empty() && !toldNoFileLocks) {
-        constexpr int noteSeconds = 10;
-        ListBox->ShowNote(NoFileLocksSentence(DataFileName, Session.LockFile()).c_str(),
-                          noteSeconds);
+        SaveNote = NoFileLocksSentence(DataFileName, Session.LockFile());
+        ListBox->ShowNote(SaveNote.c_str(), SaveNoteSeconds);
         toldNoFileLocks = true;
     }
     return begun;
@@ -247,9 +242,17 @@ FileCheck TMainWindow::CheckBeforeSave(const Status& begun, std::vector<EntryMer
 
 FileCheck TMainWindow::ReconcileShown(const std::function<FileCheck()>& reconcile) {
     FileCheck check;
+    // The list as it stands, to tell this window's versions from the other
+    // program's in what the merge keeps twice.
+    const MergeBase before(ListEntries(PassList));
+    MergeKeptTwice = false;
     KeepSelectionWhile([&] {
         check = reconcile();
-        return check.Change == FileChange::Merged;
+        if (check.Change != FileChange::Merged) {
+            return false;
+        }
+        MergeKeptTwice = NoteKeptTwice(before, check.Merge);
+        return true;
     });
     return check;
 }
@@ -314,6 +317,7 @@ bool TMainWindow::SaveData() {
     DataFileResult saved;
     TSaveStep step = TSaveStep::Again;
     SavingNow = true;
+    SaveNote.clear();
     try {
         for (int attempt = 0; attempt < MaxSaveAttempts && step == TSaveStep::Again; ++attempt) {
             step = TrySave(merges, saved);
@@ -331,9 +335,11 @@ bool TMainWindow::SaveData() {
     case TSaveStep::NotSaved:
         return false;
     case TSaveStep::LeftAlone:
+        LastSaveWrote = false;
         WriteSettings();
         return true;
     case TSaveStep::Saved:
+        LastSaveWrote = true;
         WriteSettings();
         TellSaved(saved, merges);
         RemoveMergedCopies();
@@ -386,10 +392,15 @@ bool TMainWindow::DataFileChanged() {
 
 void TMainWindow::TellLiveChange(const FileCheck& check) {
     if (check.Change != FileChange::None) {
-        // Inside the list, long enough to read a merge's details; it hides no menu.
-        constexpr int liveNoteSeconds = 10;
-        ListBox->ShowNote(FileChangeSentence(check, ChangeMoment::WhileOpen).c_str(),
-                          liveNoteSeconds);
+        // Inside the list, until the user has acted in the window: a user who
+        // was not looking still learns of it.
+        const std::string text = FileChangeSentence(check, ChangeMoment::WhileOpen);
+        if (check.Change == FileChange::Merged && MergeKeptTwice) {
+            ListBox->ShowLastingNote(text.c_str(), SettleOfferSentence().c_str(),
+                                     [this] { SettleCommand(); });
+        } else {
+            ListBox->ShowLastingNote(text.c_str());
+        }
     }
 }
 

@@ -4,8 +4,8 @@
 // field as stored, for a script, escaped only on a terminal.
 
 #include "account_lookup.h"
-#include "ascii.h"
 #include "data_file_access.h"
+#include "entry_search.h"
 #include "shown_text.h"
 #include "windows_1252.h"
 
@@ -91,12 +91,6 @@ void AppendEntry(SecretText& out, const TPassListEntry& entry, bool showPassword
     AppendLabelled(out, "Notes:", FieldText(entry.notes));
 }
 
-// True when `text` holds `wanted` with case folded as the account order folds it.
-bool ContainsFolded(std::string_view text, std::string_view wanted) {
-    const auto same = [](char a, char b) { return AsciiUpper(a) == AsciiUpper(b); };
-    return std::search(text.begin(), text.end(), wanted.begin(), wanted.end(), same) != text.end();
-}
-
 } // namespace
 
 CommandOutcome RunList(const CommandContext& context) {
@@ -166,9 +160,7 @@ CommandOutcome RunSearch(const CommandContext& context) {
     SecretText out;
     for (std::size_t i = 0; convertible && i < list.Count(); ++i) {
         const TPassListEntry& entry = list.EntryAt(i);
-        if (ContainsFolded(FieldText(entry.account), View(wanted)) ||
-            ContainsFolded(FieldText(entry.username), View(wanted)) ||
-            ContainsFolded(FieldText(entry.notes), View(wanted))) {
+        if (EntryHolds(entry, View(wanted))) {
             AppendShown(out, FieldText(entry.account), true);
             out.push_back('\n');
         }

@@ -8,6 +8,9 @@
 #include <QWindow>
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <utility>
 
 #include "application.h"
 #include "framework_access.h"
@@ -106,6 +109,38 @@ void TWindow::ShowNote(const char* text, int seconds) {
         PlaceControlNoteInside(GetHandle(), note);
         KeepControlNote(GetHandle()->window(), note, seconds * 1000);
     }
+}
+
+namespace {
+
+// A lasting note that takes more lines than this inside its window shows its
+// first sentence alone: it must leave at least half of a list in view.
+constexpr int LastingNoteLines = 4;
+
+} // namespace
+
+void TWindow::ShowLastingNote(const char* text, const char* offer, std::function<void()> action) {
+    QWidget* widget = GetHandle();
+    if (widget == nullptr) {
+        return;
+    }
+    const std::string whole = text != nullptr ? text : "";
+    const QString fitting = NoteFitting(widget, FromWindows1252(whole), LastingNoteLines,
+                                        QStringLiteral("Click here for the rest."),
+                                        offer != nullptr ? FromWindows1252(offer) : QString());
+    const std::string shown = ToWindows1252(fitting).value_or(whole);
+    ShowNote(shown.c_str());
+    PlaceControlNoteInside(widget, fitting);
+    std::function<void()> clicked = std::move(action);
+    if (offer == nullptr && shown != whole) {
+        const QPointer<QWidget> alive = widget;
+        clicked = [this, alive, whole] {
+            if (alive) {
+                MessageBox(whole.c_str(), nullptr, MB_OK);
+            }
+        };
+    }
+    KeepControlNoteUntilInput(widget->window(), fitting, std::move(clicked));
 }
 
 void TWindow::HideNote(const char* text) {

@@ -5,6 +5,7 @@
 // window is created and may be read after the window is gone.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -72,6 +73,14 @@ public:
     // inside the window itself (at its bottom, or its top where a list's
     // current row is), so that it hides no menu or button meanwhile.
     void ShowNote(const char* text, int seconds);
+    // The same note inside the window, kept until the user acts in the window
+    // after it appeared (a key, a click) rather than for a time. It covers no
+    // more than it needs: a text longer than four lines shows its first
+    // sentence, and a click on the note shows the whole text in a message box.
+    // With an `offer` ("Click here to …"), the note ends in it and a click
+    // runs `action` instead.
+    void ShowLastingNote(const char* text, const char* offer = nullptr,
+                         std::function<void()> action = {});
     // Takes the note away now, when it still says `text`.
     void HideNote(const char* text);
     // Paints the window now, before work that blocks it; input and the

@@ -122,6 +122,43 @@ constexpr TControlTemplate AddEditControls[] = {
     {C::Static, IDC_STATIC, "Notes", 9, 57, 32, 8, Label},
 };
 
+// Find: the text in 501; Find Next is the default, so Enter looks again and
+// the dialog stays. 504 says when nothing holds the text.
+constexpr TControlTemplate FindControls[] = {
+    {C::Edit, 501, "", 42, 7, 110, 12, Edit | ES_AUTOHSCROLL},
+    {C::Button, 502, "Find Next", 160, 6, 56, 14, DefPushButton},
+    {C::Button, 503, "Find Previous", 160, 23, 56, 14, PushButton},
+    {C::Button, IDCANCEL, "Close", 160, 40, 56, 14, PushButton},
+    {C::Static, IDC_STATIC, "Look for", 6, 9, 34, 8, Label},
+    {C::Static, 504, "", 6, 25, 146, 26, Label},
+};
+
+// Settle Conflict: this window's version of an account on the left, the
+// other program's on the right. The passwords (615, 616) stay empty until
+// Show Passwords; Cancel, the default, changes nothing.
+constexpr TControlTemplate SettleControls[] = {
+    {C::Static, 601, "", 6, 6, 250, 18, Label},
+    {C::Static, IDC_STATIC, "This window's", 56, 28, 96, 8, Label},
+    {C::Static, IDC_STATIC, "The other program's", 158, 28, 96, 8, Label},
+    {C::Static, IDC_STATIC, "Account", 6, 40, 46, 8, Label},
+    {C::Static, 611, "", 56, 40, 96, 16, Label},
+    {C::Static, 612, "", 158, 40, 96, 16, Label},
+    {C::Static, IDC_STATIC, "User name", 6, 58, 46, 8, Label},
+    {C::Static, 613, "", 56, 58, 96, 16, Label},
+    {C::Static, 614, "", 158, 58, 96, 16, Label},
+    {C::Static, IDC_STATIC, "Password", 6, 78, 46, 8, Label},
+    {C::SecretEdit, 615, "", 56, 76, 96, 12, Edit},
+    {C::SecretEdit, 616, "", 158, 76, 96, 12, Edit},
+    {C::Static, IDC_STATIC, "Notes", 6, 94, 46, 8, Label},
+    {C::Static, 617, "", 56, 94, 96, 40, Label},
+    {C::Static, 618, "", 158, 94, 96, 40, Label},
+    {C::Button, 620, "Show Passwords", 56, 138, 70, 14, PushButton},
+    {C::Button, 621, "Keep This Window's", 6, 158, 76, 14, PushButton},
+    {C::Button, 622, "Keep the Other's", 86, 158, 66, 14, PushButton},
+    {C::Button, 623, "Keep Both", 156, 158, 50, 14, PushButton},
+    {C::Button, IDCANCEL, "Cancel", 210, 158, 46, 14, DefPushButton},
+};
+
 } // namespace
 
 const TDialogTemplate DialogMain = {"DIALOG_MAIN", nullptr,    145,        92, 207,
@@ -177,3 +214,15 @@ const TDialogTemplate DialogConflictCopy = {"DIALOG_CONFLICT_COPY",
                                             DialogFont,
                                             8,
                                             ConflictCopyControls};
+const TDialogTemplate DialogFind = {"DIALOG_FIND",    "Find",     150, 110,         222, 60,
+                                    ModalDialogStyle, DialogFont, 8,   FindControls};
+const TDialogTemplate DialogSettle = {"DIALOG_SETTLE",
+                                      "Wardlock - Settle Conflict",
+                                      120,
+                                      60,
+                                      262,
+                                      178,
+                                      ModalDialogStyle,
+                                      DialogFont,
+                                      8,
+                                      SettleControls};

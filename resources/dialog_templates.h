@@ -12,3 +12,5 @@ extern const TDialogTemplate DialogCopyPassword;
 extern const TDialogTemplate DialogConflictCopy;
 extern const TDialogTemplate DialogChangePassword;
 extern const TDialogTemplate DialogAddEdit;
+extern const TDialogTemplate DialogFind;
+extern const TDialogTemplate DialogSettle;

@@ -15,6 +15,12 @@ constexpr TMenuItemTemplate FileItems[] = {
 constexpr TMenuItemTemplate EditItems[] = {
     {"Copy &User Name\tCtrl+B", 905, false},
     {"Copy &Password\tCtrl+C", 906, false},
+    {"", 0, false},
+    {"&Find...\tCtrl+F", 908, false},
+    {"Find &Next\tF3", 909, false},
+    {"Find Pre&vious\tShift+F3", 910, false},
+    {"", 0, false},
+    {"Settle &Conflict...", 911, false},
 };
 
 constexpr TMenuItemTemplate OptionsItems[] = {

@@ -8,9 +8,9 @@
 namespace {
 
 const TDialogTemplate* const Dialogs[] = {
-    &DialogMain,          &DialogAbout,          &DialogWelcome,
-    &DialogEnterPassword, &DialogOtherPassword,  &DialogCopyPassword,
-    &DialogConflictCopy,  &DialogChangePassword, &DialogAddEdit,
+    &DialogMain,          &DialogAbout,        &DialogWelcome,      &DialogEnterPassword,
+    &DialogOtherPassword, &DialogCopyPassword, &DialogConflictCopy, &DialogChangePassword,
+    &DialogAddEdit,       &DialogFind,         &DialogSettle,
 };
 
 } // namespace

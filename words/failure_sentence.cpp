@@ -220,6 +220,18 @@ std::string Waiting(ShownIn where) {
 
 } // namespace
 
+std::string SavedSentence(const std::string& file, std::size_t accounts, bool written) {
+    std::string count = accounts == 0 ? "no accounts" : std::to_string(accounts) + " account";
+    if (accounts > 1) {
+        count += "s";
+    }
+    if (written) {
+        return file + " saved: " + count + ".";
+    }
+    const char* these = accounts == 1 ? "this " : accounts == 0 ? "" : "these ";
+    return "Nothing to save: " + file + " already holds " + these + count + ".";
+}
+
 std::string LockWaitSentence(const std::string& file, ShownIn where) {
     return file + " is being saved by another program; " + Waiting(where);
 }

@@ -8,6 +8,7 @@
 #include "password_check.h"
 #include "status.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -95,6 +96,11 @@ std::string LockBusySentence(const std::string& file, ShownIn where);
 // Told once a run where the file system gives no locks and the lock file
 // `lockFile` stands in: the same in both places.
 std::string NoFileLocksSentence(const std::string& file, const std::string& lockFile);
+
+// What File > Save did, beside the list: "pass.dat saved: 5 accounts.", or,
+// when the file already held the list and nothing was written, "Nothing to
+// save: pass.dat already holds these 5 accounts.".
+std::string SavedSentence(const std::string& file, std::size_t accounts, bool written);
 
 // Any outcome but Match.
 std::string FailureSentence(const std::string& file, const PasswordCheckResult& result,

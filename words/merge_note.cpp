@@ -227,3 +227,30 @@ std::string MergeNote(const EntryMerge& merge, MergeNoteKind kind, const std::st
                       ShownIn where) {
     return MergeNote(std::span<const EntryMerge>(&merge, 1), kind, file, where);
 }
+
+std::string KeptTwiceQuestion(const std::string& here, const std::string& there) {
+    if (here == there) {
+        return "Two versions of " + Quoted(here, ShownIn::MessageBox) +
+               " are kept: one from this window and one from the other program. Choose which "
+               "to keep.";
+    }
+    return "Two versions of one account are kept: " + Quoted(here, ShownIn::MessageBox) +
+           " from this window and " + Quoted(there, ShownIn::MessageBox) +
+           " from the other program. Choose which to keep.";
+}
+
+std::string KeptTwiceRowSentence(const std::string& here, const std::string& there,
+                                 bool thisWindows) {
+    const std::string& mine = thisWindows ? here : there;
+    const std::string& other = thisWindows ? there : here;
+    const std::string whose = thisWindows ? "this window's" : "the other program's";
+    const std::string otherWhose = thisWindows ? "the other program's" : "this window's";
+    return "This " + Quoted(mine, ShownIn::MessageBox) + " is " + whose + " version; " +
+           (here == there
+                ? "the other " + Quoted(other, ShownIn::MessageBox) + " is " + otherWhose + "."
+                : otherWhose + " is " + Quoted(other, ShownIn::MessageBox) + ".");
+}
+
+std::string SettleOfferSentence() {
+    return "Click here to choose which version to keep.";
+}

@@ -38,3 +38,19 @@ std::string MergeNote(const EntryMerge& merge, MergeNoteKind kind,
 // in turn, each doubled name once.
 std::string MergeNote(std::span<const EntryMerge> merges, MergeNoteKind kind,
                       const std::string& file = DataFileName, ShownIn where = ShownIn::MessageBox);
+
+// Two versions of one account that a merge kept, until the user settles
+// them: `here` names this window's version, `there` the other program's (the
+// same name unless one of them renamed it). Account names in Windows-1252.
+//
+// The settle dialog's question: "Two versions of "ab" are kept: one from this
+// window and one from the other program. Choose which to keep."
+std::string KeptTwiceQuestion(const std::string& here, const std::string& there);
+// Beside the list when one of the two rows is selected (`thisWindows`: the
+// row of this window's version): "This "ab" is this window's version; the
+// other "ab" is the other program's."
+std::string KeptTwiceRowSentence(const std::string& here, const std::string& there,
+                                 bool thisWindows);
+// The end of the live note of a merge that kept two versions, and of the
+// note that says whose a row is; a click on the note opens the settle dialog.
+std::string SettleOfferSentence();

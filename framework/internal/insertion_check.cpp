@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -9,6 +10,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "internal/dialog_widget.h"
@@ -20,7 +22,9 @@ namespace {
 constexpr int NoteMilliseconds = 4000;
 
 int Beeps = 0;
-QString LastNote;
+// The notes shown last, the newest at the back; a few, for tests.
+constexpr qsizetype RecentNotesKept = 16;
+QStringList RecentNotes;
 
 bool IsLineBreak(QChar character) {
     return character == QLatin1Char('\n') || character == QChar::ParagraphSeparator ||
@@ -75,6 +79,8 @@ QString FirstUnstorable(const QString& text) {
 }
 
 const char* const FocusBoundProperty = "wardlock-until-focus-moves";
+// The child of a note that keeps it until the user acts in its window.
+const char* const UntilInputName = "wardlock-until-input";
 const char* const ControlProperty = "wardlock-note-control";
 
 QLabel* NoteOf(const QWidget* window) {
@@ -360,7 +366,13 @@ void ShowControlNote(QWidget* control, const QString& note, bool untilFocusMoves
     if (label == nullptr) {
         label = MakeNote(window);
     }
-    LastNote = note;
+    RecentNotes.push_back(note);
+    if (RecentNotes.size() > RecentNotesKept) {
+        RecentNotes.pop_front();
+    }
+    // A new note is timed again, whatever the one before it was kept for.
+    delete label->findChild<QObject*>(QLatin1String(UntilInputName));
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
     label->setText(note);
     label->setProperty(FocusBoundProperty, untilFocusMoves);
     label->setProperty(ControlProperty, QVariant::fromValue(static_cast<QObject*>(control)));
@@ -380,7 +392,11 @@ int BeepCount() {
 }
 
 QString LastControlNote() {
-    return LastNote;
+    return RecentNotes.isEmpty() ? QString() : RecentNotes.back();
+}
+
+QStringList RecentControlNotes() {
+    return RecentNotes;
 }
 
 void KeepControlNote(QWidget* window, const QString& note, int milliseconds) {
@@ -393,6 +409,93 @@ void KeepControlNote(QWidget* window, const QString& note, int milliseconds) {
         return;
     }
     label->findChild<QTimer*>(QStringLiteral("hide"))->start(milliseconds);
+}
+
+namespace {
+
+// Hides its note at the first key or click in the note's window; a click on
+// the note runs the note's own action afterwards.
+class UntilInput : public QObject {
+public:
+    UntilInput(QLabel& label, std::function<void()> clicked)
+        : QObject(&label), Label(label), Clicked(std::move(clicked)) {
+        setObjectName(QLatin1String(UntilInputName));
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        const bool input = type == QEvent::KeyPress || type == QEvent::ShortcutOverride ||
+                           type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!input || widget == nullptr || widget->window() != Label.window() ||
+            !Label.isVisible()) {
+            return false;
+        }
+        const bool onNote = widget == &Label;
+        Label.hide();
+        if (onNote && Clicked) {
+            // After this event, outside the filter: the action may open a modal window.
+            QTimer::singleShot(0, &Label, Clicked);
+        }
+        deleteLater();
+        // A click on the note was meant for it, not for the list below.
+        return onNote;
+    }
+
+private:
+    QLabel& Label;
+    std::function<void()> Clicked;
+};
+
+// The end of the first sentence: a full stop before a space or the end, not
+// inside double quotes; -1 when there is none before the text's end.
+qsizetype FirstSentenceEnd(const QString& text) {
+    bool quoted = false;
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == QLatin1Char('"')) {
+            quoted = !quoted;
+        } else if (!quoted && text[i] == QLatin1Char('.') && text[i + 1] == QLatin1Char(' ')) {
+            return i + 1;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+void KeepControlNoteUntilInput(QWidget* window, const QString& note,
+                               std::function<void()> clicked) {
+    QLabel* label = NoteOf(window);
+    if (label == nullptr || !label->isVisible() || label->text() != note) {
+        return;
+    }
+    label->findChild<QTimer*>(QStringLiteral("hide"))->stop();
+    delete label->findChild<QObject*>(QLatin1String(UntilInputName));
+    label->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    new UntilInput(*label, std::move(clicked));
+}
+
+QString NoteFitting(QWidget* control, const QString& text, int lines, const QString& more,
+                    const QString& offer) {
+    const QString whole = offer.isEmpty() ? text : text + QLatin1Char(' ') + offer;
+    QWidget* window = control != nullptr ? control->window() : nullptr;
+    const qsizetype end = FirstSentenceEnd(text);
+    if (window == nullptr || end < 0) {
+        return whole;
+    }
+    // As MakeNote and PlaceControlNoteInside make it: the window's font, inset
+    // by 2 pixels, a margin of 2 and a frame of 1 on each side.
+    const QLabel* label = NoteOf(window);
+    const QFontMetrics metrics(label != nullptr ? label->font() : window->font());
+    const int width = std::max(1, control->width() - 2 * (2 + 2 + 1));
+    const QRect wholeRect =
+        metrics.boundingRect(QRect(0, 0, width, QWIDGETSIZE_MAX), Qt::TextWordWrap, whole);
+    if (wholeRect.height() <= lines * metrics.lineSpacing()) {
+        return whole;
+    }
+    return text.left(end) + QLatin1Char(' ') + (offer.isEmpty() ? more : offer);
 }
 
 void PlaceControlNoteInside(QWidget* control, const QString& note) {

@@ -17,6 +17,8 @@
 // is what the insertion replaces).
 
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 class QKeyEvent;
 class QWidget;
@@ -64,6 +66,8 @@ void ShowControlNote(QWidget* control, const QString& note, bool untilFocusMoves
 inline constexpr const char* ControlNoteName = "wardlock-control-note";
 // The note shown last in any window, even one that has gone since; for tests.
 QString LastControlNote();
+// The last few notes shown in any window, the newest last; for tests.
+QStringList RecentControlNotes();
 
 // The program's beep; counted, so that tests can hear it.
 void Beep();
@@ -77,3 +81,15 @@ void KeepControlNote(QWidget* window, const QString& note, int milliseconds);
 // note that stays a while, so that it hides neither the menu bar nor a
 // button.
 void PlaceControlNoteInside(QWidget* control, const QString& note);
+
+// Keeps the note that says `note` in `window` until the user acts in that
+// window (a key, a click) after now, rather than for a time. A click on the
+// note itself also runs `clicked`, when given, once the note has gone.
+void KeepControlNoteUntilInput(QWidget* window, const QString& note,
+                               std::function<void()> clicked = {});
+// The note's text with at most `lines` lines inside `control` (as
+// PlaceControlNoteInside wraps it): the whole text and `offer` (when given)
+// when they fit, else the text's first sentence (up to a full stop and a
+// space, outside quotes) and `offer`, or `more` without one.
+QString NoteFitting(QWidget* control, const QString& text, int lines, const QString& more,
+                    const QString& offer = {});

@@ -506,12 +506,27 @@ TViewRect WindowView::NoteRect() const {
     return {rect.x(), rect.y(), rect.width(), rect.height()};
 }
 
+void WindowView::ClickNote() {
+    if (const QLabel* note = ShownNote(Widget())) {
+        QTest::mouseClick(const_cast<QLabel*>(note), Qt::LeftButton);
+        Settle();
+    }
+}
+
 int BeepsHeard() {
     return BeepCount();
 }
 
 std::string LastNoteShown() {
     return LastControlNote().toStdString();
+}
+
+std::vector<std::string> RecentNotesShown() {
+    std::vector<std::string> notes;
+    for (const QString& note : RecentControlNotes()) {
+        notes.push_back(note.toStdString());
+    }
+    return notes;
 }
 
 void WindowView::ClearText(int id) {

@@ -136,6 +136,8 @@ public:
     std::string Note() const;
     // Where that note stands; empty when none is shown.
     TViewRect NoteRect() const;
+    // A click on the note shown in the window (nothing when none is shown).
+    void ClickNote();
     // Selects all of the control's text and deletes it, by the keyboard.
     void ClearText(int id);
     // Clicks a control with the mouse (a push button is pressed).
@@ -203,6 +205,8 @@ int BeepsHeard();
 // The note shown last beside any control, even in a window that has gone
 // since, UTF-8; "" when none was shown yet.
 std::string LastNoteShown();
+// The last few notes shown (at most 16), the newest last, UTF-8.
+std::vector<std::string> RecentNotesShown();
 
 // A picture of any window (the whole top-level window that holds it).
 bool SaveScreenshot(const TWindow& window, const std::string& path);

@@ -55,8 +55,11 @@ TEST_P(InPlaceWriterTest, ASaveWaitsForTheFileToBeWhole) {
     });
     Answer(user, IDOK, boxes); // the merge note
     user.OnMainWindow([&](WindowView& main) {
-        EXPECT_EQ(LastNoteShown(),
-                  "pass.dat is still being written by another program; waiting\u2026");
+        const std::vector<std::string> notes = RecentNotesShown();
+        EXPECT_NE(std::find(notes.begin(), notes.end(),
+                            "pass.dat is still being written by another program; waiting\u2026"),
+                  notes.end());
+        EXPECT_EQ(main.Note(), "pass.dat saved: 27 accounts.");
         main.Click(IDC_QUIT);
     });
     TMyApp app;

@@ -43,7 +43,8 @@ TEST_F(NoLocksTest, TheWindowSaysItUsesTheLockFile) {
     OpenAndAddMine(user);
     user.OnMainWindow([](WindowView& main) {
         main.Press("Ctrl+S");
-        EXPECT_EQ(LastNoteShown(), NoLocksNote);
+        // What Save did, and the lock file behind it.
+        EXPECT_EQ(main.Note(), std::string("pass.dat saved: 2 accounts. ") + NoLocksNote);
         EXPECT_FALSE(std::filesystem::exists("pass.dat.lock"));
         main.Click(IDC_QUIT);
     });

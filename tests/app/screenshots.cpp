@@ -2,8 +2,9 @@
 // scripts/screenshots under a real X server with a window manager, so that
 // the pictures show the title bars; offscreen it draws the windows alone):
 //   screenshots OUTDIR
-// Writes main_window.png, copy_note.png, live_change.png and add_edit_dialog.png (the
-// README's), and
+// Writes main_window.png, copy_note.png, live_change.png, add_edit_dialog.png and
+// find_dialog.png and settle_dialog.png (the README's), and find_nothing.png,
+// conflict_note.png, conflict_row.png, settle_passwords.png,
 // welcome.png, enter_password.png, change_password.png, about.png,
 // refused_character.png, save_question.png, other_password.png,
 // save_over_question.png, conflict_copy.png, copy_password.png and
@@ -26,6 +27,7 @@
 #include "other_password_dialog.h"
 #include "pad_password.h"
 #include "pass_list.h"
+#include "settle_dialog.h"
 #include "user_driver.h"
 #include "window_constants.h"
 
@@ -48,7 +50,8 @@ constexpr TSample Samples[] = {
     {"Wi-Fi", "home", "battery staple", "Router in the hall"},
 };
 
-bool WriteSamples(const char* extra = nullptr, const char* password = Password) {
+bool WriteSamples(const char* extra = nullptr, const char* password = Password,
+                  const char* mailUser = nullptr) {
     char key[MasterPasswordSize] = {};
     std::strcpy(key, password);
     PadPassword(key);
@@ -59,6 +62,9 @@ bool WriteSamples(const char* extra = nullptr, const char* password = Password) 
         std::snprintf(entry.username, sizeof entry.username, "%s", sample.Username);
         std::snprintf(entry.password, sizeof entry.password, "%s", sample.Password);
         std::snprintf(entry.notes, sizeof entry.notes, "%s", sample.Notes);
+        if (mailUser != nullptr && std::strcmp(sample.Account, "Mail") == 0) {
+            std::snprintf(entry.username, sizeof entry.username, "%s", mailUser);
+        }
         list.Insert(entry);
     }
     if (extra != nullptr) { // another program's addition
@@ -111,6 +117,19 @@ void LaterRun() {
         WriteSamples("Insurance"); // as wardlock-cli add would, while the window waits
         main.Pause(1000);
         Picture(main, "live_change.png");
+        main.PickMenu(CM_FIND);
+    });
+    user.OnDialog("DIALOG_FIND", [](WindowView& dialog) {
+        dialog.Type(501, "drawer");
+        dialog.Press("Enter");
+        Picture(dialog, "find_dialog.png");
+        dialog.ClearText(501);
+        dialog.Type(501, "nowhere");
+        dialog.Press("Enter");
+        Picture(dialog, "find_nothing.png");
+        dialog.Press("Esc");
+    });
+    user.OnMainWindow([](WindowView& main) {
         main.ClickRow(IDC_ACCOUNTS, 3);
         main.Click(IDC_EDIT);
     });
@@ -159,9 +178,11 @@ void LaterRun() {
     app.Run();
 }
 
+const char* const CopyName = "pass.sync-conflict-20270103-161319-UNRTABE.dat";
+
 // A sync tool's conflict copy beside pass.dat, saved under another password.
 void CopyRun() {
-    const std::string copy = "pass.sync-conflict-20270103-161319-UNRTABE.dat";
+    const std::string copy = CopyName;
     if (!WriteSamples("Insurance", "elsewhere") || std::rename("pass.dat", copy.c_str()) != 0 ||
         !WriteSamples()) {
         std::fputs("screenshots: the conflict copy could not be written\n", stderr);
@@ -196,6 +217,54 @@ void CopyRun() {
     app.Run();
 }
 
+// "Mail" changed in the window and, meanwhile, by another program: both
+// versions kept, the note that offers to settle them, and the dialog.
+void SettleRun() {
+    // A new run: the list as a new process starts with it.
+    while (PassList.Count() > 0) {
+        static_cast<void>(PassList.RemoveAt(0)); // a valid position cannot fail
+    }
+    DirtyFlag = 0;
+    std::remove(CopyName); // the run before did not save its merge
+    if (!WriteSamples()) {
+        std::fputs("screenshots: pass.dat could not be written\n", stderr);
+        ++Failures;
+        return;
+    }
+    UserDriver user;
+    user.OnDialog("DIALOG_ENTER_PASSWORD", [](WindowView& dialog) {
+        dialog.Type(304, Password);
+        dialog.Click(IDOK);
+    });
+    user.OnMainWindow([](WindowView& main) {
+        main.ClickRow(IDC_ACCOUNTS, 2);
+        main.Click(IDC_EDIT);
+    });
+    user.OnDialog("DIALOG_ADDEDIT", [](WindowView& dialog) {
+        dialog.ClearText(203);
+        dialog.Type(203, "tr0ub4dor&3");
+        dialog.Click(IDOK);
+    });
+    user.OnMainWindow([](WindowView& main) {
+        WriteSamples(nullptr, Password, "jane@example.com"); // as wardlock-cli edit would
+        main.Pause(1000);
+        Picture(main, "conflict_note.png");
+        main.ClickRow(IDC_ACCOUNTS, 2);
+        Picture(main, "conflict_row.png");
+        main.PickMenu(CM_SETTLE);
+    });
+    user.OnDialog("DIALOG_SETTLE", [](WindowView& dialog) {
+        Picture(dialog, "settle_dialog.png");
+        dialog.Click(IDC_SHOW_PASSWORDS);
+        Picture(dialog, "settle_passwords.png");
+        dialog.Click(IDCANCEL);
+    });
+    user.OnMainWindow([](WindowView& main) { main.Click(IDC_QUIT); });
+    user.OnMessageBox([](WindowView& box) { box.Answer(IDNO); });
+    TMyApp app;
+    app.Run();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -223,6 +292,7 @@ int main(int argc, char** argv) {
     }
     LaterRun();
     CopyRun();
+    SettleRun();
     std::remove("pass.dat");
     std::remove("pass.ini");
     rmdir(scratch);

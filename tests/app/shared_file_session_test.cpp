@@ -276,6 +276,10 @@ TEST_F(SharedFileSessionTest, SaveWritesNowAndKeepsTheWindowOpen) {
         EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
                   (std::vector<std::string>{"mine", "one"}));
         EXPECT_EQ(main.ListRows(IDC_ACCOUNTS), (std::vector<std::string>{"mine", "one"}));
+        EXPECT_EQ(main.Note(), "pass.dat saved: 2 accounts.");
+        // Saved already: written again, it would only look newer to a sync tool.
+        main.Press("Ctrl+S");
+        EXPECT_EQ(main.Note(), "Nothing to save: pass.dat already holds these 2 accounts.");
     });
     AddOrEdit(user, IDC_ADD, Named("second"));
     user.OnMainWindow([](WindowView& main) {

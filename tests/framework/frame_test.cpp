@@ -175,7 +175,11 @@ TEST(Frame, MenuItemsAreNamedWithoutTheirShortcuts) {
                   (std::vector<TAccessibleItem>{{"Save", "Ctrl+S"}, {"Exit", "Alt+x"}}));
         EXPECT_EQ(AccessibleItems(frame, "&Edit"),
                   (std::vector<TAccessibleItem>{{"Copy User Name", "Ctrl+B"},
-                                                {"Copy Password", "Ctrl+C"}}));
+                                                {"Copy Password", "Ctrl+C"},
+                                                {"Find...", "Ctrl+F"},
+                                                {"Find Next", "F3"},
+                                                {"Find Previous", "Shift+F3"},
+                                                {"Settle Conflict...", "Alt+C"}}));
         EXPECT_EQ(AccessibleItems(frame, "&Options"),
                   (std::vector<TAccessibleItem>{{"Confirm Remove", "Alt+C"},
                                                 {"Auto-Save on Quit", "Alt+A"},
@@ -195,7 +199,9 @@ TEST(Frame, MenuBarFromMainMenu) {
         EXPECT_EQ(frame.MenuItems("&File"), (std::vector<std::string>{"&Save\tCtrl+S", "E&xit"}));
         // The text after the tab is the shortcut, shown in the menu.
         EXPECT_EQ(frame.MenuItems("&Edit"),
-                  (std::vector<std::string>{"Copy &User Name\tCtrl+B", "Copy &Password\tCtrl+C"}));
+                  (std::vector<std::string>{
+                      "Copy &User Name\tCtrl+B", "Copy &Password\tCtrl+C", "-", "&Find...\tCtrl+F",
+                      "Find &Next\tF3", "Find Pre&vious\tShift+F3", "-", "Settle &Conflict..."}));
         EXPECT_EQ(frame.MenuItems("&Options"),
                   (std::vector<std::string>{"&Confirm Remove", "&Auto-Save on Quit", "-",
                                             "Change &Password..."}));

@@ -193,3 +193,31 @@ TEST(MergeNote, AnErrorLineGivesNamesInUtf8) {
 }
 
 } // namespace
+
+// The two versions a merge kept of one account, told apart by whose they are.
+TEST(MergeNote, TheTwoVersionsKeptAreToldApart) {
+    const struct {
+        const char* What;
+        std::string Text;
+        std::string Expected;
+    } cases[] = {
+        {"question", KeptTwiceQuestion("ab", "ab"),
+         "Two versions of \"ab\" are kept: one from this window and one from the other program. "
+         "Choose which to keep."},
+        {"question, renamed", KeptTwiceQuestion("ab2", "ab"),
+         "Two versions of one account are kept: \"ab2\" from this window and \"ab\" from the "
+         "other program. Choose which to keep."},
+        {"this window's row", KeptTwiceRowSentence("ab", "ab", true),
+         "This \"ab\" is this window's version; the other \"ab\" is the other program's."},
+        {"the other program's row", KeptTwiceRowSentence("ab", "ab", false),
+         "This \"ab\" is the other program's version; the other \"ab\" is this window's."},
+        {"this window's row, renamed", KeptTwiceRowSentence("ab2", "ab", true),
+         "This \"ab2\" is this window's version; the other program's is \"ab\"."},
+        {"the other program's row, renamed", KeptTwiceRowSentence("ab2", "ab", false),
+         "This \"ab\" is the other program's version; this window's is \"ab2\"."},
+        {"offer", SettleOfferSentence(), "Click here to choose which version to keep."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.Text, c.Expected) << c.What;
+    }
+}
