@@ -249,6 +249,8 @@ private:
     std::string WhoseRowNote;
     // The last merge shown kept two versions: its live note offers to settle.
     bool MergeKeptTwice = false;
+    // A merge of the save under way kept two versions: its note says how to settle.
+    bool SaveKeptTwice = false;
 
     // Selects the next (or previous) row after the selected one whose entry
     // holds `text`, going round the end; false when no entry holds it.

@@ -252,6 +252,7 @@ FileCheck TMainWindow::ReconcileShown(const std::function<FileCheck()>& reconcil
             return false;
         }
         MergeKeptTwice = NoteKeptTwice(before, check.Merge);
+        SaveKeptTwice = SaveKeptTwice || (SavingNow && MergeKeptTwice);
         return true;
     });
     return check;
@@ -307,6 +308,9 @@ void TMainWindow::TellSaved(const DataFileResult& saved, const std::vector<Entry
         if (TookTheirPassword) {
             text += " " + PasswordTakenSentence();
         }
+        if (SaveKeptTwice) {
+            text += " " + SettleMenuSentence();
+        }
         MessageBox(text.c_str(), nullptr, MB_OK);
     }
     TookTheirPassword = false;
@@ -318,6 +322,7 @@ bool TMainWindow::SaveData() {
     TSaveStep step = TSaveStep::Again;
     SavingNow = true;
     SaveNote.clear();
+    SaveKeptTwice = false;
     try {
         for (int attempt = 0; attempt < MaxSaveAttempts && step == TSaveStep::Again; ++attempt) {
             step = TrySave(merges, saved);

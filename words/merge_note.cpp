@@ -254,3 +254,7 @@ std::string KeptTwiceRowSentence(const std::string& here, const std::string& the
 std::string SettleOfferSentence() {
     return "Click here to choose which version to keep.";
 }
+
+std::string SettleMenuSentence() {
+    return "Edit > Settle Conflict shows both versions and keeps the one you choose.";
+}

@@ -54,3 +54,5 @@ std::string KeptTwiceRowSentence(const std::string& here, const std::string& the
 // The end of the live note of a merge that kept two versions, and of the
 // note that says whose a row is; a click on the note opens the settle dialog.
 std::string SettleOfferSentence();
+// Behind the note of a save whose merge kept two versions of an account.
+std::string SettleMenuSentence();

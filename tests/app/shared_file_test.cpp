@@ -249,7 +249,9 @@ TEST_F(SharedFileTest, TwoWindowsKeepBothSetsOfChanges) {
     EXPECT_TRUE(ShowedMessageBox(
         boxes, {.Text = MergedNote + " The other program added 1 account and changed 1. This "
                                      "account was changed both in this window and by the "
-                                     "other program; both versions are kept: \"one\"."}));
+                                     "other program; both versions are kept: \"one\". Edit > "
+                                     "Settle Conflict shows both versions and keeps the one you "
+                                     "choose."}));
     const std::vector<TestEntry> now = ReadBack("pass.dat", "master");
     EXPECT_EQ(AccountNames(now), (std::vector<std::string>{"mine", "one", "one", "theirs", "two"}));
     std::vector<std::string> passwords;

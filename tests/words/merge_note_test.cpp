@@ -216,6 +216,8 @@ TEST(MergeNote, TheTwoVersionsKeptAreToldApart) {
         {"the other program's row, renamed", KeptTwiceRowSentence("ab2", "ab", false),
          "This \"ab\" is the other program's version; this window's is \"ab2\"."},
         {"offer", SettleOfferSentence(), "Click here to choose which version to keep."},
+        {"after a save", SettleMenuSentence(),
+         "Edit > Settle Conflict shows both versions and keeps the one you choose."},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.Text, c.Expected) << c.What;
