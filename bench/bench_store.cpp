@@ -19,6 +19,7 @@
 #include "file_reading.h"
 #include "file_session.h"
 #include "file_versions.h"
+#include "merge_base_choice.h"
 #include "pad_password.h"
 #include "pass_list.h"
 #include "password_check.h"
@@ -685,6 +686,62 @@ void CopyMergeArgs(benchmark::internal::Benchmark* bench) {
 }
 BENCHMARK(BM_CopyMerge)->Apply(CopyMergeArgs);
 BENCHMARK(BM_CopyMergeFromFile)->Apply(MergeArgs);
+
+// The base chosen among the versions kept (merge_base_choice.h) for a copy
+// of 10,000 entries: a chain of six saves kept here (each adding an entry),
+// the copy parted from the third and added one of its own. Both walks of
+// the chain run; each kept version is read and unsealed.
+void BM_ChooseMergeBase(benchmark::State& state) {
+    SetBlockThreadLimit(0);
+    const std::size_t count = static_cast<std::size_t>(state.range(0));
+    const std::string folder = BenchDirectory() + "/choice-" + std::to_string(count);
+    std::filesystem::remove_all(folder);
+    const FileVersions versions(folder + "/versions");
+    TPassList list;
+    FillList(list, count);
+    const auto seal = [&](const std::string& name, DataFileImage& image) {
+        return ReplaceDataFile(folder + "/" + name, Password(), list, &image.Bytes).IsOk();
+    };
+    std::filesystem::create_directories(folder);
+    std::vector<DataFileImage> chain(6);
+    EntryBuffer copyEntries;
+    DataFileImage copy;
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        TPassListEntry added;
+        Fill(added.account, sizeof added.account, "Added " + std::to_string(i));
+        (void)list.Insert(added);
+        if (!seal("v.dat", chain[i])) {
+            state.SkipWithError("save failed");
+            return;
+        }
+        static_cast<void>(versions.RecordWritten(chain[i], i == 0 ? nullptr : &chain[i - 1],
+                                                 VersionProgram::Cli));
+        if (i == 2) {
+            TPassListEntry theirs;
+            Fill(theirs.account, sizeof theirs.account, "Theirs");
+            TPassList copyList;
+            (void)copyList.InsertMany(ListEntries(list));
+            (void)copyList.Insert(theirs);
+            if (!ReplaceDataFile(folder + "/copy.dat", Password(), copyList, &copy.Bytes) ||
+                !DecodeDataFile(copy.View(), "copy.dat", Password(), copyEntries)) {
+                state.SkipWithError("copy failed");
+                return;
+            }
+        }
+    }
+    const std::vector<TPassListEntry> mine(ListEntries(list).begin(), ListEntries(list).end());
+    const std::int64_t later = ModifiedNsOf(folder + "/copy.dat") + 1'000'000'000;
+    const MergeSide file{chain.back().View(), mine, Password(), later};
+    const MergeSide theirs{copy.View(), copyEntries.View(), Password(), later};
+    for (auto _ : state) {
+        const MergeBaseChoice choice = ChooseMergeBase(versions, file, theirs);
+        if (choice.Version.Digest != DigestOfContent(chain[2].View())) {
+            state.SkipWithError("another base");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_ChooseMergeBase)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

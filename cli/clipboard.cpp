@@ -3,8 +3,6 @@
 #include "clipboard_x11.h"
 #include "command_line.h"
 #include "file_system_ops.h"
-#include "windows_1252.h"
-#include "windows_1252_table.h"
 #include "wipe.h"
 
 #include <sys/wait.h>
@@ -15,8 +13,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr unsigned char HighestLatin1 = 0xFF;
 
 std::string Environment(const char* name) {
     const char* value = std::getenv(name);
@@ -60,31 +56,6 @@ void DetachFromCommand() {
 }
 
 } // namespace
-
-bool FillClipText(std::string_view windows1252, ClipText& clip) {
-    clip.Wipe();
-    SecretText utf8;
-    AppendUtf8(utf8, windows1252);
-    if (utf8.size() > ClipCapacity || windows1252.size() > ClipCapacity) {
-        return false;
-    }
-    std::memcpy(clip.Utf8.Data(), utf8.data(), utf8.size());
-    clip.Utf8Size = utf8.size();
-    clip.HasLatin1 = true;
-    for (const char byte : windows1252) {
-        const char32_t c = Windows1252ToCodePoint(static_cast<unsigned char>(byte));
-        if (c > HighestLatin1) {
-            clip.HasLatin1 = false;
-            break;
-        }
-        clip.Latin1[clip.Latin1Size++] = static_cast<char>(c);
-    }
-    if (!clip.HasLatin1) {
-        clip.Latin1.Wipe();
-        clip.Latin1Size = 0;
-    }
-    return true;
-}
 
 ClipboardReach FindClipboard() {
     // A Wayland desktop runs X programs too, and hands their clipboard over

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <memory>
 #include <string_view>
-#include <vector>
 
 namespace {
 
@@ -80,11 +79,7 @@ Status X11Clipboard::Connect(const std::string& display) {
 }
 
 Status X11Clipboard::InternAtoms() {
-    const auto selection = SelectionAtomNames(Names.Selection);
-    std::vector<AtomName> wanted(selection.begin(), selection.end());
-    wanted.insert(wanted.end(), {{"TARGETS", &Names.Targets},
-                                 {"TIMESTAMP", &Names.Timestamp},
-                                 {PasswordManagerHint, &Names.Hint}});
+    const auto wanted = SelectionAtomNames(Names);
     if (!::InternAtoms(Connection, wanted)) {
         return Status::Failure("the X server did not answer");
     }
@@ -116,9 +111,9 @@ Status X11Clipboard::Take() {
     if (Status timed = ServerTime(); !timed) {
         return timed;
     }
-    xcb_set_selection_owner(Connection, Window, Names.Selection.Clipboard, Time);
+    xcb_set_selection_owner(Connection, Window, Names.Clipboard, Time);
     const Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
-        Connection, xcb_get_selection_owner(Connection, Names.Selection.Clipboard), nullptr));
+        Connection, xcb_get_selection_owner(Connection, Names.Clipboard), nullptr));
     if (!owner || owner->owner != Window) {
         return Status::Failure("the X server did not give the clipboard to wardlock-cli");
     }
@@ -151,7 +146,7 @@ bool X11Clipboard::Handle(const xcb_generic_event_t& event, const ClipText& clip
     switch (event.response_type & ~0x80) {
     case XCB_SELECTION_CLEAR:
         return reinterpret_cast<const xcb_selection_clear_event_t&>(event).selection ==
-               Names.Selection.Clipboard;
+               Names.Clipboard;
     case XCB_SELECTION_REQUEST:
         Answer(reinterpret_cast<const xcb_selection_request_event_t&>(event), clip);
         return false;
@@ -162,35 +157,18 @@ bool X11Clipboard::Handle(const xcb_generic_event_t& event, const ClipText& clip
 
 void X11Clipboard::Answer(const xcb_selection_request_event_t& request, const ClipText& clip) {
     const bool inTime = request.time == XCB_CURRENT_TIME || request.time >= Time;
-    if (request.selection != Names.Selection.Clipboard || !inTime) {
+    if (request.selection != Names.Clipboard || !inTime) {
         RefuseRequest(Connection, request);
         return;
     }
-    const SecretForms forms{clip.Utf8View(), clip.Latin1View(), clip.HasLatin1};
-    if (!AnswerSecretText(Connection, Names.Selection, request, forms) &&
-        !AnswerAboutText(request, clip)) {
-        RefuseRequest(Connection, request);
+    const SecretForms forms = FormsOf(clip);
+    if (AnswerSecretText(Connection, Names, request, forms) ||
+        AnswerAboutSecret(Connection, Names, request, forms)) {
+        return;
     }
-}
-
-bool X11Clipboard::AnswerAboutText(const xcb_selection_request_event_t& request,
-                                   const ClipText& clip) {
-    const xcb_atom_t target = request.target;
-    if (target == Names.Targets) {
-        std::vector<xcb_atom_t> targets = {Names.Targets, Names.Timestamp,
-                                           Names.Selection.Utf8String, Names.Selection.Text,
-                                           Names.Hint};
-        if (clip.HasLatin1) {
-            targets.push_back(XCB_ATOM_STRING);
-        }
-        AnswerWithData(Connection, request, XCB_ATOM_ATOM, 32, targets.size(), targets.data());
-    } else if (target == Names.Timestamp) {
+    if (request.target == Names.Timestamp) {
         AnswerWithData(Connection, request, XCB_ATOM_INTEGER, 32, 1, &Time);
-    } else if (target == Names.Hint) {
-        AnswerWithData(Connection, request, Names.Hint, 8, PasswordManagerHintValue.size(),
-                       PasswordManagerHintValue.data());
-    } else {
-        return false;
+        return;
     }
-    return true;
+    RefuseRequest(Connection, request);
 }

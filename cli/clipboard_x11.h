@@ -40,23 +40,14 @@ public:
     void Close();
 
 private:
-    struct Atoms {
-        SelectionAtoms Selection; // CLIPBOARD, the text forms, the scratch property
-        xcb_atom_t Targets = XCB_ATOM_NONE;
-        xcb_atom_t Timestamp = XCB_ATOM_NONE;
-        xcb_atom_t Hint = XCB_ATOM_NONE;
-    };
-
     Status InternAtoms();
     Status ServerTime();
     // True when the selection went to another owner.
     bool Handle(const xcb_generic_event_t& event, const ClipText& clip);
     void Answer(const xcb_selection_request_event_t& request, const ClipText& clip);
-    // The targets that are not the text itself: TARGETS, TIMESTAMP, the hint.
-    bool AnswerAboutText(const xcb_selection_request_event_t& request, const ClipText& clip);
 
     xcb_connection_t* Connection = nullptr;
     xcb_window_t Window = XCB_WINDOW_NONE;
     xcb_timestamp_t Time = XCB_CURRENT_TIME; // when we took the selection
-    Atoms Names;
+    SelectionAtoms Names;                    // CLIPBOARD, the forms, the scratch property
 };

@@ -235,52 +235,102 @@ bool AddsAny(const Counts& parent, const Counts& child) {
     });
 }
 
+// The links of one chain opened once for both walks, from its root up as far
+// as they open: their entries, and what the choice counts of them.
+class ChainEntries {
+public:
+    ChainEntries(VersionStore& store, const EntryIds& ids, const std::vector<Link>& chain)
+        : Store(store), Ids(ids), Chain(chain), Entries(chain.size()), Counted(chain.size()) {}
+
+    // Opens the links from the root up to link `i`; false when one failed.
+    bool Open(std::size_t i) {
+        while (!Stuck && Opened > i) {
+            if (!EntriesOf(Store, Chain[Opened - 1], Entries[Opened - 1])) {
+                Stuck = true;
+                break;
+            }
+            --Opened;
+        }
+        return Opened <= i;
+    }
+    // The lowest link opened once every link that opens is.
+    std::size_t OpenAll() {
+        if (!Chain.empty()) {
+            static_cast<void>(Open(0)); // where it stops is what Opened says
+        }
+        return Opened;
+    }
+    // Of an opened link.
+    std::span<const TPassListEntry> EntriesAt(std::size_t i) const { return Entries[i].View(); }
+    const Counts& CountsAt(std::size_t i) {
+        if (!Counted[i]) {
+            Counted[i] = Ids.Count(Entries[i].View());
+        }
+        return *Counted[i];
+    }
+    // A candidate base: the link's entries, copied.
+    MergeBaseChoice Choice(std::size_t i) const {
+        MergeBaseChoice choice;
+        choice.How = MergeBaseFound::Reflected;
+        choice.Version = *Chain[i].Kept;
+        CopyEntries(EntriesAt(i), choice.Entries);
+        return choice;
+    }
+
+private:
+    VersionStore& Store;
+    const EntryIds& Ids;
+    const std::vector<Link>& Chain;
+    std::vector<EntryBuffer> Entries;
+    std::vector<std::optional<Counts>> Counted;
+    std::size_t Opened = Entries.size(); // links [Opened, size) are open
+    bool Stuck = false;
+};
+
 // Rule 3: the newest link of `chain` (whose root must be kept) that `u`
 // reflects, walking up from the root.
 MergeBaseChoice ReflectedBase(VersionStore& store, const EntryIds& ids,
-                              const std::vector<Link>& chain, const MergeSide& u) {
-    const Link& root = chain.back();
+                              const std::vector<Link>& chain, ChainEntries& opened,
+                              const MergeSide& u) {
+    const std::size_t rootAt = chain.size() - 1;
+    const Link& root = chain[rootAt];
     if (root.Kept == nullptr || u.ModifiedNs == 0) {
         return {};
     }
     const auto cameBefore = [&](const Link& link) { return link.Kept->RecordedNs <= u.ModifiedNs; };
-    EntryBuffer entries;
-    if (!cameBefore(root) || !EntriesOf(store, root, entries)) {
+    if (!cameBefore(root) || !opened.Open(rootAt)) {
         return {};
     }
     const Counts uCounts = ids.Count(u.Entries);
-    Counts parent = ids.Count(entries.View());
-    bool evidence = root.Kept->Parent ? HoldsAll(uCounts, parent)
-                                      : parent.empty() || SharesAnEntry(parent, uCounts);
+    const Counts* parent = &opened.CountsAt(rootAt);
+    bool evidence = root.Kept->Parent ? HoldsAll(uCounts, *parent)
+                                      : parent->empty() || SharesAnEntry(*parent, uCounts);
     if (root.Kept->Parent && !evidence) {
         return {};
     }
-    MergeBaseChoice choice;
-    choice.How = MergeBaseFound::Reflected;
-    choice.Version = *root.Kept;
-    choice.Entries = std::move(entries);
+    std::size_t chosen = rootAt;
     const std::size_t uPassword = store.PasswordOf(u);
     std::optional<std::size_t> parentPassword = OpenerOf(store, root);
-    for (auto link = chain.rbegin() + 1; link != chain.rend(); ++link) {
-        if (link->Kept == nullptr || !cameBefore(*link) || !EntriesOf(store, *link, entries)) {
+    for (std::size_t i = rootAt; i-- > 0;) {
+        const Link& link = chain[i];
+        if (link.Kept == nullptr || !cameBefore(link) || !opened.Open(i)) {
             break;
         }
         // A new master password shows in U only when U has it.
-        const std::optional<std::size_t> password = OpenerOf(store, *link);
+        const std::optional<std::size_t> password = OpenerOf(store, link);
         if (password != parentPassword && password != uPassword) {
             break;
         }
-        Counts child = ids.Count(entries.View());
-        if (!Reflected(parent, child, uCounts)) {
+        const Counts& child = opened.CountsAt(i);
+        if (!Reflected(*parent, child, uCounts)) {
             break;
         }
         parentPassword = password;
-        evidence = evidence || AddsAny(parent, child);
-        choice.Version = *link->Kept;
-        choice.Entries = std::move(entries);
-        parent = std::move(child);
+        evidence = evidence || AddsAny(*parent, child);
+        chosen = i;
+        parent = &child;
     }
-    return evidence ? std::move(choice) : MergeBaseChoice();
+    return evidence ? opened.Choice(chosen) : MergeBaseChoice();
 }
 
 // Rule 4: walking down from the newest link, the first plain save that gave
@@ -288,20 +338,18 @@ MergeBaseChoice ReflectedBase(VersionStore& store, const EntryIds& ids,
 // or the same account with the same password (its user name or notes edited
 // since). The chain is one line of saves, so a side that holds what a save
 // first brought has seen every save before it too.
-MergeBaseChoice EvidencedBase(VersionStore& store, const EntryIds& ids,
-                              const std::vector<Link>& chain, const MergeSide& u) {
+MergeBaseChoice EvidencedBase(const EntryIds& ids, const std::vector<Link>& chain,
+                              ChainEntries& opened, const MergeSide& u) {
     if (chain.size() < 2 || u.ModifiedNs == 0) {
         return {};
     }
-    // Every link's entries, and the names each link's elders held.
-    std::vector<EntryBuffer> entries(chain.size());
+    // The names each opened link's elders held.
+    const std::size_t first = opened.OpenAll();
     std::vector<std::set<std::string>> elderNames(chain.size());
     std::set<std::string> names;
-    std::size_t opened = chain.size();
-    while (opened > 0 && EntriesOf(store, chain[opened - 1], entries[opened - 1])) {
-        --opened;
-        elderNames[opened] = names;
-        for (const TPassListEntry& entry : entries[opened].View()) {
+    for (std::size_t i = chain.size(); i-- > first;) {
+        elderNames[i] = names;
+        for (const TPassListEntry& entry : opened.EntriesAt(i)) {
             names.emplace(FieldText(entry.account));
         }
     }
@@ -309,23 +357,20 @@ MergeBaseChoice EvidencedBase(VersionStore& store, const EntryIds& ids,
     for (const TPassListEntry& entry : u.Entries) {
         held.insert(ids.NameAndPassword(entry));
     }
-    for (std::size_t i = opened; i + 1 < chain.size(); ++i) {
+    for (std::size_t i = first; i + 1 < chain.size(); ++i) {
         const Link& link = chain[i];
         if (link.Kept == nullptr || link.Kept->How != VersionHow::Saved ||
             link.Kept->RecordedNs > u.ModifiedNs) {
             continue;
         }
-        const bool evidence = std::any_of(
-            entries[i].View().begin(), entries[i].View().end(), [&](const TPassListEntry& entry) {
+        const std::span<const TPassListEntry> entries = opened.EntriesAt(i);
+        const bool evidence =
+            std::any_of(entries.begin(), entries.end(), [&](const TPassListEntry& entry) {
                 return elderNames[i].count(std::string(FieldText(entry.account))) == 0 &&
                        held.count(ids.NameAndPassword(entry)) > 0;
             });
         if (evidence) {
-            MergeBaseChoice choice;
-            choice.How = MergeBaseFound::Reflected;
-            choice.Version = *link.Kept;
-            choice.Entries = std::move(entries[i]);
-            return choice;
+            return opened.Choice(i);
         }
     }
     return {};
@@ -374,10 +419,12 @@ MergeBaseChoice ChooseMergeBase(const FileVersions& versions, const MergeSide& o
         return shared;
     }
     const EntryIds ids;
-    MergeBaseChoice fromOne = Newer(ReflectedBase(store, ids, oneChain, other),
-                                    EvidencedBase(store, ids, oneChain, other));
-    MergeBaseChoice fromOther = Newer(ReflectedBase(store, ids, otherChain, one),
-                                      EvidencedBase(store, ids, otherChain, one));
+    ChainEntries oneOpened(store, ids, oneChain);
+    ChainEntries otherOpened(store, ids, otherChain);
+    MergeBaseChoice fromOne = Newer(ReflectedBase(store, ids, oneChain, oneOpened, other),
+                                    EvidencedBase(ids, oneChain, oneOpened, other));
+    MergeBaseChoice fromOther = Newer(ReflectedBase(store, ids, otherChain, otherOpened, one),
+                                      EvidencedBase(ids, otherChain, otherOpened, one));
     MergeBaseChoice choice = Newer(std::move(fromOne), std::move(fromOther));
     if (choice.Found()) {
         choice.Password = PasswordOfBase(store, choice.Version, one, other);

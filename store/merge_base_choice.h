@@ -47,9 +47,9 @@
 //    sides (an empty base) and names what one side lacks.
 // Where the two sides have different master passwords, the one the base
 // opens with is the older: the other side changed it after they parted.
-// Each walk unseals a version at most once; the downward walk of rule 4
-// opens every kept version of a chain, so a merge costs up to one load per
-// version kept.
+// The walks of a chain share one opening of it: each kept version is read
+// and unsealed at most once a choice, so a merge costs up to one load per
+// version kept (rule 4 opens every version of a chain that opens).
 
 #include "entry_buffer.h"
 #include "file_versions.h"

@@ -71,6 +71,9 @@ TextAnswer TextFormFor(xcb_atom_t target, const SelectionAtoms& atoms, const Sec
     if (target == atoms.Utf8String || target == atoms.Text) {
         return {atoms.Utf8String, forms.Utf8};
     }
+    if (target == atoms.Utf8Text) {
+        return {atoms.Utf8Text, forms.Utf8};
+    }
     return {};
 }
 
@@ -80,7 +83,11 @@ std::array<AtomName, SelectionAtomCount> SelectionAtomNames(SelectionAtoms& atom
     return {{
         {"CLIPBOARD", &atoms.Clipboard},
         {"UTF8_STRING", &atoms.Utf8String},
+        {Utf8TextType, &atoms.Utf8Text},
         {"TEXT", &atoms.Text},
+        {"TARGETS", &atoms.Targets},
+        {"TIMESTAMP", &atoms.Timestamp},
+        {PasswordManagerHint, &atoms.Hint},
         {"_WARDLOCK_SCRATCH", &atoms.Scratch},
     }};
 }
@@ -114,6 +121,29 @@ bool AnswerSecretText(xcb_connection_t* connection, const SelectionAtoms& atoms,
     Notify(connection, request, ReplyProperty(request));
     OverwriteQueue(connection, request.owner, atoms.Scratch, answer.Bytes.size());
     return true;
+}
+
+SecretForms FormsOf(const ClipText& clip) {
+    return {clip.Utf8View(), clip.Latin1View(), clip.HasLatin1};
+}
+
+bool AnswerAboutSecret(xcb_connection_t* connection, const SelectionAtoms& atoms,
+                       const xcb_selection_request_event_t& request, const SecretForms& forms) {
+    if (request.target == atoms.Targets) {
+        std::vector<xcb_atom_t> targets = {atoms.Targets,  atoms.Timestamp, atoms.Utf8String,
+                                           atoms.Utf8Text, atoms.Text,      atoms.Hint};
+        if (forms.HasLatin1) {
+            targets.push_back(XCB_ATOM_STRING);
+        }
+        AnswerWithData(connection, request, XCB_ATOM_ATOM, 32, targets.size(), targets.data());
+        return true;
+    }
+    if (request.target == atoms.Hint) {
+        AnswerWithData(connection, request, atoms.Hint, 8, PasswordManagerHintValue.size(),
+                       PasswordManagerHintValue.data());
+        return true;
+    }
+    return false;
 }
 
 void AnswerWithData(xcb_connection_t* connection, const xcb_selection_request_event_t& request,

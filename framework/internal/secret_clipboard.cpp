@@ -10,60 +10,24 @@
 #include <memory>
 
 #include "internal/secret_copy.h"
-#include "internal/text_1252.h"
 #include "internal/x11_selection.h"
-#include "secret_buffer.h"
 #include "wipe.h"
 
 namespace {
 
-// The hint that clipboard managers honour: keep it out of the history.
-constexpr char PasswordManagerHint[] = "x-kde-passwordManagerHint";
 constexpr char PlainText[] = "text/plain";
-constexpr char Utf8Text[] = "text/plain;charset=utf-8";
 // How long the empty text stands before Wardlock gives the clipboard up:
 // time for a manager or a compositor to take its own copy of it.
 constexpr int GiveUpMilliseconds = 500;
 // At the end of the run, the most the program waits for that.
 constexpr int EndingMilliseconds = 200;
 
-bool OnWayland() {
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+QLatin1String Latin1Of(std::string_view name) {
+    return QLatin1String(name.data(), static_cast<qsizetype>(name.size()));
 }
 
-// The secret's forms, in locked pages: a Windows-1252 byte is at most three
-// UTF-8 bytes and one Latin-1 byte.
-struct THeld {
-    SecretBuffer<3 * MaxClipboardSecretBytes, SecretMemory::Locked> Utf8;
-    SecretBuffer<MaxClipboardSecretBytes, SecretMemory::Locked> Latin1;
-    std::size_t Utf8Length = 0;
-    std::size_t Latin1Length = 0;
-
-    void Fill(std::string_view bytes);
-    void Wipe() {
-        Utf8.Wipe();
-        Latin1.Wipe();
-        Utf8Length = 0;
-        Latin1Length = 0;
-    }
-};
-
-void THeld::Fill(std::string_view bytes) {
-    Wipe();
-    for (const char byte : bytes.substr(0, MaxClipboardSecretBytes)) {
-        const char16_t code = CharOfWindows1252(static_cast<unsigned char>(byte)).unicode();
-        Latin1[Latin1Length++] = code <= 0xFF ? static_cast<char>(code) : '?';
-        if (code < 0x80) {
-            Utf8[Utf8Length++] = static_cast<char>(code);
-        } else if (code < 0x800) {
-            Utf8[Utf8Length++] = static_cast<char>(0xC0 | (code >> 6));
-            Utf8[Utf8Length++] = static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            Utf8[Utf8Length++] = static_cast<char>(0xE0 | (code >> 12));
-            Utf8[Utf8Length++] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            Utf8[Utf8Length++] = static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
+bool OnWayland() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 // The clipboard's data while it holds the secret: every form is made on
@@ -77,10 +41,9 @@ public:
         // type that names its character set it leaves alone. X11 needs
         // "text/plain" for Qt to offer the text forms at all.
         if (OnWayland()) {
-            return {QLatin1String(Utf8Text), QLatin1String(PasswordManagerHint)};
+            return {Latin1Of(Utf8TextType), Latin1Of(PasswordManagerHint)};
         }
-        return {QLatin1String(PlainText), QLatin1String(Utf8Text),
-                QLatin1String(PasswordManagerHint)};
+        return {QLatin1String(PlainText), Latin1Of(Utf8TextType), Latin1Of(PasswordManagerHint)};
     }
     bool hasFormat(const QString& format) const override { return formats().contains(format); }
 
@@ -93,7 +56,7 @@ protected:
 class EmptyTextMimeData : public QMimeData {
 public:
     QStringList formats() const override {
-        return {QLatin1String(PlainText), QLatin1String(Utf8Text)};
+        return {QLatin1String(PlainText), Latin1Of(Utf8TextType)};
     }
     bool hasFormat(const QString& format) const override { return formats().contains(format); }
 
@@ -116,7 +79,7 @@ struct TSecretClip {
     QPointer<QMimeData> Emptied;
     // On Wayland, the secret's data after its clearing, serving nothing.
     QPointer<QMimeData> Spent;
-    std::unique_ptr<THeld> Held;
+    std::unique_ptr<ClipText> Held;
     std::function<void()> Gone;
     std::chrono::steady_clock::time_point Deadline;
     QPointer<QTimer> Timer;
@@ -133,13 +96,13 @@ QVariant SecretMimeData::retrieveData(const QString& format, QMetaType type) con
     if (clip.Placed.data() != this || clip.Held == nullptr) {
         return {};
     }
-    if (format == QLatin1String(PasswordManagerHint)) {
+    if (format == Latin1Of(PasswordManagerHint)) {
         return QByteArray("secret");
     }
-    if (format != QLatin1String(PlainText) && format != QLatin1String(Utf8Text)) {
+    if (format != QLatin1String(PlainText) && format != Latin1Of(Utf8TextType)) {
         return {};
     }
-    const std::string_view utf8 = HeldSecretUtf8();
+    const std::string_view utf8 = clip.Held->Utf8View();
     if (type.id() == QMetaType::QString) {
         // Only a reader in this process asks for a string.
         return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
@@ -235,9 +198,11 @@ void CopySecretToClipboard(std::string_view bytes, std::function<void()> gone) {
     Forget();
     TSecretClip& clip = Clip();
     if (clip.Held == nullptr) {
-        clip.Held = std::make_unique<THeld>();
+        clip.Held = std::make_unique<ClipText>();
     }
-    clip.Held->Fill(bytes);
+    if (!FillClipText(bytes, *clip.Held)) {
+        return; // longer than any field: nothing is copied
+    }
     auto* mime = new SecretMimeData;
     clip.Placed = mime;
     clip.Holding = true;
@@ -297,17 +262,8 @@ void SetClipboardClock(TClipboardClock clock) {
     Clock = clock;
 }
 
-std::string_view HeldSecretUtf8() {
-    const TSecretClip& clip = Clip();
-    return clip.Held != nullptr ? std::string_view(clip.Held->Utf8.Data(), clip.Held->Utf8Length)
-                                : std::string_view();
-}
-
-std::string_view HeldSecretLatin1() {
-    const TSecretClip& clip = Clip();
-    return clip.Held != nullptr
-               ? std::string_view(clip.Held->Latin1.Data(), clip.Held->Latin1Length)
-               : std::string_view();
+const ClipText* HeldSecret() {
+    return Clip().Held.get();
 }
 
 bool SecretOnClipboard() {

@@ -3,11 +3,14 @@
 // which the secret edit's Copy and Cut use too. Only one secret is held at a
 // time: a new copy replaces the old, which is wiped. Other programs are
 // served from Wardlock's own locked buffer in the forms they ask for (UTF-8,
-// Latin-1), so that no converted copy is left in Qt's memory.
+// Latin-1 where it holds the text), so that no converted copy is left in
+// Qt's memory.
 
 #include <QString>
 #include <chrono>
 #include <string_view>
+
+#include "clip_text.h"
 
 // Clears the clipboard if it still holds the secret Wardlock put there: an
 // empty text in its place, given up a moment later. At the end of the run
@@ -23,10 +26,8 @@ using TClipboardClock = std::chrono::steady_clock::time_point (*)();
 void SetClipboardClock(TClipboardClock clock);
 void CheckClipboardExpiry();
 
-// The secret in the forms the X11 selection serves. Empty while no secret
-// is on the clipboard.
-std::string_view HeldSecretUtf8();
-// Latin-1; a character that has none is '?', as Qt's own conversion gives.
-std::string_view HeldSecretLatin1();
+// The secret in the forms the clipboard serves; nullptr while no secret
+// is held.
+const ClipText* HeldSecret();
 // True while the clipboard shows the secret Wardlock put there.
 bool SecretOnClipboard();

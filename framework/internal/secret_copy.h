@@ -11,10 +11,13 @@
 #include <functional>
 #include <string_view>
 
-inline constexpr int ClipboardClearSeconds = 30;
+#include "clip_text.h"
 
-// Windows-1252 text, at most MaxClipboardSecretBytes of it (the rest is not
-// copied). `gone`, when given, runs once the copy has left the clipboard:
-// cleared, replaced by another copy, or by something another program copied.
-inline constexpr std::size_t MaxClipboardSecretBytes = 256;
+// As long as wardlock-cli's clip keeps a copy (x11/clip_text.h).
+inline constexpr int ClipboardClearSeconds = ClipClearSeconds;
+
+// Windows-1252 text, in the forms of x11/clip_text.h; a text too long for
+// them is not copied. `gone`, when given, runs once the copy has left the
+// clipboard: cleared, replaced by another copy, or by something another
+// program copied.
 void CopySecretToClipboard(std::string_view text, std::function<void()> gone = nullptr);

@@ -13,7 +13,7 @@
 namespace {
 
 // Every copy of the secret that goes through xcb's queue is overwritten.
-static_assert(3 * MaxClipboardSecretBytes <= MaxSecretAnswerBytes);
+static_assert(ClipCapacity <= MaxSecretAnswerBytes);
 
 class SelectionAnswer : public QAbstractNativeEventFilter {
 public:
@@ -32,12 +32,22 @@ public:
             return false;
         }
         const auto* request = reinterpret_cast<const xcb_selection_request_event_t*>(event);
-        if (request->selection != Atoms.Clipboard || !SecretOnClipboard()) {
+        const ClipText* held = HeldSecret();
+        if (request->selection != Atoms.Clipboard || !SecretOnClipboard() || held == nullptr) {
             return false;
         }
-        // The Latin-1 form always exists: '?' stands for what it lacks, as in Qt.
-        const SecretForms forms{HeldSecretUtf8(), HeldSecretLatin1(), true};
-        return AnswerSecretText(Connection, Atoms, *request, forms);
+        const SecretForms forms = FormsOf(*held);
+        if (AnswerSecretText(Connection, Atoms, *request, forms) ||
+            AnswerAboutSecret(Connection, Atoms, *request, forms)) {
+            return true;
+        }
+        if (request->target == Atoms.Timestamp) {
+            return false; // Qt knows when it took the selection
+        }
+        // Anything else Qt would make from its own conversions (MULTIPLE
+        // among them), and STRING without a Latin-1 form: refused.
+        RefuseRequest(Connection, *request);
+        return true;
     }
 
 private:

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "app_test_support.h"
+#include "copy_forms.h"
 #include "main_window.h"
 #include "my_app.h"
 #include "served_paste.h"
@@ -24,7 +25,6 @@ using std::chrono::seconds;
 // Windows-1252 bytes: "é" (Latin-1 too) and "€" (no Latin-1 character).
 const std::string Password = "pw-\xE9t\x80";
 const std::string PasswordUtf8 = "pw-\xC3\xA9t\xE2\x82\xAC";
-const std::string PasswordLatin1 = "pw-\xE9t?";
 
 // Real input through weston, as a user's: a key there gives Wardlock the
 // serial of a new input event, which a new selection needs.
@@ -34,8 +34,9 @@ void PressThroughWeston(const char* key) {
     RunLoopFor(300);
 }
 
-void InMainWindow(const std::function<void(WindowView&)>& step) {
-    WriteDataFile("pw", {{"Mail", "alice", Password, ""}});
+void InMainWindow(const std::function<void(WindowView&)>& step,
+                  const std::string& password = Password) {
+    WriteDataFile("pw", {{"Mail", "alice", password, ""}});
     UserDriver user;
     EnterPassword(user, "pw");
     user.OnMainWindow([&step](WindowView& main) {
@@ -87,12 +88,12 @@ TEST_F(DesktopClipboardTest, ACopiedPasswordIsServedInEveryTextForm) {
         const char* Target;
         const std::string& Expected;
     };
+    // STRING is refused on X11 (below): the euro sign has no Latin-1 form.
     const std::vector<TForm> forms =
         OnWayland()
             ? std::vector<TForm>{{"text/plain;charset=utf-8", PasswordUtf8}, {"", PasswordUtf8}}
             : std::vector<TForm>{{"UTF8_STRING", PasswordUtf8},
-                                 {"STRING", PasswordLatin1},
-                                 {"TEXT", PasswordLatin1},
+                                 {"TEXT", PasswordUtf8},
                                  {"text/plain;charset=utf-8", PasswordUtf8}};
     InMainWindow([&forms](WindowView& main) {
         CopyPassword(main);
@@ -103,6 +104,44 @@ TEST_F(DesktopClipboardTest, ACopiedPasswordIsServedInEveryTextForm) {
         }
     });
 }
+
+class DesktopClipboardForms : public DesktopClipboardTest,
+                              public ::testing::WithParamInterface<TCopyFormsCase> {};
+
+// The same forms as wardlock-cli clip gives (tests/cli/clipboard_test.cpp),
+// and on Wayland the UTF-8 type and the hint alone.
+TEST_P(DesktopClipboardForms, AreTheOnesBothProgramsOffer) {
+    const TCopyFormsCase& c = GetParam();
+    InMainWindow(
+        [&c](WindowView& main) {
+            CopyPassword(main);
+            if (OnWayland()) {
+                const ProgramRun types = RunServed({"wl-paste", "--list-types"});
+                EXPECT_EQ(TargetList(types.Out),
+                          (std::vector<std::string>{"text/plain;charset=utf-8",
+                                                    "x-kde-passwordManagerHint"}));
+                return;
+            }
+            for (const TCopyForm& form : c.Forms) {
+                const ProgramRun read = PasteElsewhere(form.Target);
+                if (form.Served) {
+                    EXPECT_EQ(read.Exit, 0) << form.Target << ": " << read.Err;
+                    EXPECT_EQ(read.Out, *form.Served) << form.Target;
+                } else {
+                    EXPECT_NE(read.Exit, 0) << form.Target << " gave " << read.Out;
+                }
+            }
+            EXPECT_EQ(TargetList(PasteElsewhere("TARGETS").Out), c.Targets);
+            // Nothing the copy does not offer is made up for it.
+            for (const char* other : {"text/plain", "COMPOUND_TEXT", "MULTIPLE"}) {
+                EXPECT_NE(PasteElsewhere(other).Exit, 0) << other;
+            }
+        },
+        c.Windows1252);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, DesktopClipboardForms, ::testing::ValuesIn(CopyFormsCases()),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(DesktopClipboardTest, TheClearingPutsAnEmptyTextThereAndThenGivesItUp) {
     TestClipboardClock clock;

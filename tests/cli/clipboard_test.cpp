@@ -4,6 +4,7 @@
 // left out when something else was copied meanwhile.
 
 #include "clipboard.h"
+#include "copy_forms.h"
 #include "x_display.h"
 
 #include <gmock/gmock.h>
@@ -15,34 +16,6 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 namespace {
-
-struct Latin1Case {
-    const char* Name;
-    std::string Windows1252;
-    std::string Utf8;
-    bool HasLatin1;
-    std::string Latin1;
-};
-
-TEST(ClipText, Latin1OnlyWhereWindows1252AgreesWithIt) {
-    const Latin1Case cases[] = {
-        {"ASCII", "pw-Mail", "pw-Mail", true, "pw-Mail"},
-        {"the upper half from 0xA0 is Latin-1's own", "\xe9t\xe9\xff", "\u00e9t\u00e9\u00ff", true,
-         "\xe9t\xe9\xff"},
-        {"the euro sign has no place in Latin-1", "5\x80", "5\u20ac", false, ""},
-        {"a typographic quote neither", "\x93q\x94", "\u201cq\u201d", false, ""},
-        {"an undefined byte stands for its C1 control, which Latin-1 holds", "a\x81", "a\u0081",
-         true, "a\x81"},
-    };
-    for (const Latin1Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        ClipText clip;
-        ASSERT_TRUE(FillClipText(c.Windows1252, clip));
-        EXPECT_EQ(clip.Utf8View(), c.Utf8);
-        EXPECT_EQ(clip.HasLatin1, c.HasLatin1);
-        EXPECT_EQ(clip.Latin1View(), c.Latin1);
-    }
-}
 
 class ClipboardOnX : public ::testing::Test {
 protected:
@@ -87,6 +60,27 @@ TEST_F(ClipboardOnX, RefusesLatin1WhereItCannotHoldTheText) {
     EXPECT_NE(PasteClipboard("STRING").Exit, 0);
     EXPECT_THAT(PasteClipboard("TARGETS").Out, Not(HasSubstr("\nSTRING")));
 }
+
+class ClipboardForms : public ClipboardOnX, public ::testing::WithParamInterface<TCopyFormsCase> {};
+
+// The same forms as the window gives (tests/app/desktop_clipboard_test.cpp).
+TEST_P(ClipboardForms, AreTheOnesBothProgramsOffer) {
+    const TCopyFormsCase& c = GetParam();
+    Place(c.Windows1252, 30);
+    for (const TCopyForm& form : c.Forms) {
+        const ProgramRun read = PasteClipboard(form.Target);
+        if (form.Served) {
+            EXPECT_EQ(read.Exit, 0) << form.Target << ": " << read.Err;
+            EXPECT_EQ(read.Out, *form.Served) << form.Target;
+        } else {
+            EXPECT_NE(read.Exit, 0) << form.Target << " gave " << read.Out;
+        }
+    }
+    EXPECT_EQ(TargetList(PasteClipboard("TARGETS").Out), c.Targets);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, ClipboardForms, ::testing::ValuesIn(CopyFormsCases()),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(ClipboardOnX, ClearedAtTheDeadline) {
     Place("pw-short", 1);
