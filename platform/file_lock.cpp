@@ -1,6 +1,5 @@
 #include "file_lock.h"
 
-#include "file_links.h"
 #include "file_system_ops.h"
 #include "path_walk.h"
 #include "temporary_files.h"
@@ -22,13 +21,6 @@ bool HasNoLocks(int error) {
 
 Status StillBusy(const std::string& path) {
     return Status::Failure(EWOULDBLOCK, path + " is still being saved by another program");
-}
-
-// The lock file beside the file the links at `path` lead to, where the
-// temporary files of its saves go too.
-std::string LockFileOf(const std::string& path) {
-    LinkTarget target;
-    return LockFileName(FollowLinks(path, target) ? target.Path : path);
 }
 
 // Opens the file `path` names for locking: reached by the walk, a regular
@@ -87,9 +79,8 @@ Status FileLock::OpenLocked(const std::string& path) {
 Status FileLock::AcquireLockFile(const std::string& path,
                                  std::chrono::steady_clock::time_point deadline,
                                  const std::function<void()>& waiting, bool& told) {
-    const std::string lockFile = LockFileOf(path);
     for (;;) {
-        const Status tried = TryLockFile(lockFile, ByFile);
+        const Status tried = TryLockFile(path, ByFile);
         if (tried) {
             break;
         }

@@ -1,6 +1,7 @@
 #include "file_quiet.h"
 
 #include "file_system_ops.h"
+#include "path_walk.h"
 
 #include <sys/stat.h>
 
@@ -48,7 +49,13 @@ bool MayBeBeingWritten(const std::string& path, const FileState& state, WatchedT
     if (std::chrono::system_clock::now() - changed >= QuietPeriod) {
         return false;
     }
-    return CurrentFileSystemOps().ProbeWriters(path.c_str()) != 0;
+    // The probe opens the file: only once the walk has judged it, and never a
+    // FIFO or a device (which no writer fills in place the way this waits for).
+    WalkedPath walked;
+    if (!WalkPath(path, walked) || !walked.Exists() || !S_ISREG(walked.Info().st_mode)) {
+        return false; // the read that follows says what is wrong
+    }
+    return CurrentFileSystemOps().ProbeWriters(walked.Held().c_str()) != 0;
 }
 
 Status WaitUntilQuiet(const std::string& path, WatchedTimes times, std::chrono::milliseconds wait,

@@ -85,56 +85,76 @@ bool IsStale(const std::string& path, const std::vector<std::uint8_t>& bytes,
     return ::kill(holder.Pid, 0) != 0 && errno == ESRCH;
 }
 
+// The lock file `name` beside the data file `dataFile` reached, read through a
+// walk from its folder: its bytes, which file it is and its status. False when
+// it is not there, is no regular file or cannot be read.
+bool ReadLockFile(const WalkedPath& dataFile, const std::string& name,
+                  std::vector<std::uint8_t>& bytes, FileIdentity& identity, struct stat& info) {
+    WalkedPath file;
+    if (!WalkPathIn(dataFile, name, file) || !file.Exists() || !S_ISREG(file.Info().st_mode)) {
+        return false;
+    }
+    info = file.Info();
+    return static_cast<bool>(
+        ReadWholeFile(file.Held(), bytes, FileKind::Any, &identity, MaxLockFileSize));
+}
+
 // Moves a stale lock file aside and removes it. Another writer may have taken
 // it over and made a new one since it was read (inode numbers are soon given
 // again, so the bytes are compared too): one that is not the stale file is put
 // back.
-void TakeOver(const FileSystemOps& ops, const std::string& path,
+void TakeOver(const FileSystemOps& ops, const WalkedPath& dataFile, const std::string& name,
               const std::vector<std::uint8_t>& staleBytes, const FileIdentity& stale) {
-    const std::string aside = TemporaryName(DirectoryOf(path), NameOf(path));
-    if (ops.Rename(path.c_str(), aside.c_str()) != 0) {
+    const std::string aside = NameOf(TemporaryName(".", name));
+    const std::string lockAt = dataFile.InFolder(name);
+    const std::string asideAt = dataFile.InFolder(aside);
+    if (ops.Rename(lockAt.c_str(), asideAt.c_str()) != 0) {
         return; // gone already, or another writer's now: the next try tells
     }
     std::vector<std::uint8_t> moved;
     FileIdentity movedIdentity;
-    if (ReadWholeFile(aside, moved, FileKind::RegularOnly, &movedIdentity, MaxLockFileSize) &&
-        movedIdentity == stale && moved == staleBytes) {
-        ops.RemoveFile(aside.c_str());
+    struct stat info {};
+    if (ReadLockFile(dataFile, aside, moved, movedIdentity, info) && movedIdentity == stale &&
+        moved == staleBytes) {
+        ops.RemoveFile(asideAt.c_str());
         return;
     }
-    if (ops.RenameNoReplace(aside.c_str(), path.c_str()) != 0) {
-        ops.RemoveFile(aside.c_str()); // a third writer holds the name now
+    if (ops.RenameNoReplace(asideAt.c_str(), lockAt.c_str()) != 0) {
+        ops.RemoveFile(asideAt.c_str()); // a third writer holds the name now
     }
 }
 
-// Makes the lock file and writes who holds it.
-Status MakeLockFile(const FileSystemOps& ops, const std::string& path, HeldLockFile& held) {
-    const int fd = ops.CreateTemporary(path.c_str(), 0600);
+// Makes the lock file `name` beside the data file `dataFile` (shown as
+// `shown`) and writes who holds it.
+Status MakeLockFile(const FileSystemOps& ops, const WalkedPath& dataFile, const std::string& name,
+                    const std::string& shown, HeldLockFile& held) {
+    const std::string at = dataFile.InFolder(name);
+    const int fd = ops.CreateTemporary(at.c_str(), 0600);
     if (fd < 0) {
         const int error = errno;
-        return Status::FromErrno(error, "creating " + path);
+        return Status::FromErrno(error, "creating " + shown);
     }
     held.Text = LockFileText(ThisHost(), ::getpid());
     struct stat made {};
     Status written = WriteAll(
         fd, std::span(reinterpret_cast<const std::uint8_t*>(held.Text.data()), held.Text.size()),
-        "writing " + path);
+        "writing " + shown);
     if (written && ops.StatOpen(fd, &made) != 0) {
         const int error = errno;
-        written = Status::FromErrno(error, "examining " + path);
+        written = Status::FromErrno(error, "examining " + shown);
     }
     if (ops.CloseFile(fd) != 0 && written) {
         const int error = errno;
-        written = Status::FromErrno(error, "closing " + path);
+        written = Status::FromErrno(error, "closing " + shown);
     }
     if (!written) {
-        ops.RemoveFile(path.c_str());
+        ops.RemoveFile(at.c_str());
         return written;
     }
-    held.Path = path;
+    held.Path = shown;
     held.Identity = {made.st_dev, made.st_ino};
     const std::lock_guard<std::mutex> guard(HeldHereGuard);
-    HeldHere().insert(path);
+    HeldHere().insert(shown);
     return Status::Ok();
 }
 
@@ -152,23 +172,31 @@ std::string ThisHost() {
     return name;
 }
 
-Status TryLockFile(const std::string& path, HeldLockFile& held) {
+Status TryLockFile(const std::string& dataFile, HeldLockFile& held) {
     held = {};
     const FileSystemOps& ops = CurrentFileSystemOps();
-    Status made = MakeLockFile(ops, path, held);
-    if (made.Error != EEXIST) {
-        return made;
+    WalkedPath walked;
+    if (Status reached = WalkPath(dataFile, walked); !reached) {
+        return reached;
     }
-    std::vector<std::uint8_t> bytes;
-    FileIdentity identity;
-    struct stat info {};
-    if (!ReadWholeFile(path, bytes, FileKind::RegularOnly, &identity, MaxLockFileSize) ||
-        ops.Stat(path.c_str(), &info) != 0 || info.st_ino != identity.Inode ||
-        !IsStale(path, bytes, info)) {
-        return made; // held, or gone or changed since: tried again later
+    const std::string name = LockFileName(walked.Name());
+    const std::string shown = LockFileName(walked.Shown()); // as the data file is named
+    Status made = MakeLockFile(ops, walked, name, shown, held);
+    if (made.Error == EEXIST) {
+        std::vector<std::uint8_t> bytes;
+        FileIdentity identity;
+        struct stat info {};
+        if (!ReadLockFile(walked, name, bytes, identity, info) || !IsStale(shown, bytes, info)) {
+            return made; // held, or gone or changed since: tried again later
+        }
+        TakeOver(ops, walked, name, bytes, identity);
+        made = MakeLockFile(ops, walked, name, shown, held);
     }
-    TakeOver(ops, path, bytes, identity);
-    return MakeLockFile(ops, path, held);
+    if (made) {
+        held.DataFile = std::move(walked);
+        held.Name = name;
+    }
+    return made;
 }
 
 void ReleaseLockFile(HeldLockFile& held) noexcept {
@@ -182,9 +210,10 @@ void ReleaseLockFile(HeldLockFile& held) noexcept {
         }
         std::vector<std::uint8_t> bytes;
         FileIdentity identity;
-        if (ReadWholeFile(held.Path, bytes, FileKind::RegularOnly, &identity, MaxLockFileSize) &&
+        struct stat info {};
+        if (ReadLockFile(held.DataFile, held.Name, bytes, identity, info) &&
             identity == held.Identity && std::string(bytes.begin(), bytes.end()) == held.Text) {
-            CurrentFileSystemOps().RemoveFile(held.Path.c_str());
+            CurrentFileSystemOps().RemoveFile(held.DataFile.InFolder(held.Name).c_str());
         }
     } catch (const std::bad_alloc&) {
         // Left behind: the next writer takes it over once this process is gone.

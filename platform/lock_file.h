@@ -7,6 +7,7 @@
 // its process is gone, and any once it is older than StaleLockFileAge.
 
 #include "file_reading.h"
+#include "path_walk.h"
 #include "status.h"
 
 #include <sys/types.h>
@@ -25,9 +26,11 @@ inline constexpr std::chrono::minutes StaleLockFileAge{5};
 
 // A lock file this process made and holds.
 struct HeldLockFile {
-    std::string Path; // empty when none is held
+    std::string Path; // as messages name it; empty when none is held
     FileIdentity Identity;
     std::string Text;
+    WalkedPath DataFile; // the walk to the data file: the lock file is in its folder
+    std::string Name;    // the lock file's name there
 };
 
 // What a lock file of `host` and process `pid` holds: "HOST\nPID\n".
@@ -35,10 +38,11 @@ std::string LockFileText(const std::string& host, pid_t pid);
 // The name of this host, as a lock file holds it.
 std::string ThisHost();
 
-// One try at the lock file `path`: Ok when it is made (a stale one is taken
-// over first); EEXIST when another writer holds it; the system's failure
-// otherwise.
-Status TryLockFile(const std::string& path, HeldLockFile& held);
+// One try at the lock file of the data file `dataFile` (LockFileName of the
+// name its walk reaches, in the folder the walk judged, path_walk.h): Ok when
+// it is made (a stale one is taken over first); EEXIST when another writer
+// holds it; the system's failure otherwise.
+Status TryLockFile(const std::string& dataFile, HeldLockFile& held);
 
 // Removes the lock file, if it is still the one made (never another writer's).
 void ReleaseLockFile(HeldLockFile& held) noexcept;

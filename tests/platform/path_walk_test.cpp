@@ -86,24 +86,45 @@ TEST_F(SwapAfterTheWalk, TheLockHoldsTheFileJudgedOrNone) {
     EXPECT_EQ(lock.Locked(), (FileIdentity{other.st_dev, other.st_ino}));
 }
 
-// The temporary file and the rename stay in the directory the walk judged,
-// though its name now leads elsewhere.
-TEST(WalkedFolderTest, AReplaceStaysInTheDirectoryJudged) {
-    ScratchDir dir;
-    std::filesystem::create_directory(dir.Path("d"));
-    std::filesystem::create_directory(dir.Path("elsewhere"));
-    WriteText(dir.Path("d/pass.dat"), "old");
-    {
-        FileFaultPlan plan;
-        plan.Before(FileStep::CreateTemporary, [&] {
-            std::filesystem::rename(dir.Path("d"), dir.Path("moved"));
-            ASSERT_EQ(::symlink("elsewhere", dir.Path("d").c_str()), 0);
-        });
-        ASSERT_TRUE(ReplaceFile(dir.Path("d/pass.dat"), Bytes("new")));
+// The names made beside the file (the replace's temporary file and its
+// rename, the lock file where there is no flock) stay in the directory the
+// walk judged, though its name leads elsewhere by the time they are made.
+TEST(WalkedFolderTest, NamesMadeBesideTheFileStayInTheDirectoryJudged) {
+    const struct {
+        const char* Name;
+        std::function<void(const std::string& path, FileFaultPlan& plan)> Run;
+    } uses[] = {
+        {"ReplaceFile", [](const std::string& path,
+                           FileFaultPlan&) { ASSERT_TRUE(ReplaceFile(path, Bytes("new"))); }},
+        {"the lock file",
+         [](const std::string& path, FileFaultPlan& plan) {
+             plan.Fail(FileStep::Lock, ENOLCK, FaultRepeat::Always);
+             FileLock lock;
+             ASSERT_TRUE(lock.Acquire(path, 0ms)); // of the file the path names now
+             const std::string judged =
+                 std::filesystem::path(path).parent_path().parent_path() / "moved";
+             EXPECT_EQ(Listing(judged), (std::vector<std::string>{"pass.dat", "pass.dat.lock"}));
+         }},
+    };
+    for (const auto& use : uses) {
+        SCOPED_TRACE(use.Name);
+        ScratchDir dir;
+        std::filesystem::create_directory(dir.Path("d"));
+        std::filesystem::create_directory(dir.Path("elsewhere"));
+        WriteText(dir.Path("d/pass.dat"), "old");
+        WriteText(dir.Path("elsewhere/pass.dat"), "theirs");
+        {
+            FileFaultPlan plan;
+            plan.Before(FileStep::CreateTemporary, [&] {
+                std::filesystem::rename(dir.Path("d"), dir.Path("moved"));
+                ASSERT_EQ(::symlink("elsewhere", dir.Path("d").c_str()), 0);
+            });
+            use.Run(dir.Path("d/pass.dat"), plan);
+        }
+        EXPECT_EQ(Listing(dir.Path("moved")), std::vector<std::string>{"pass.dat"});
+        EXPECT_EQ(Listing(dir.Path("elsewhere")), std::vector<std::string>{"pass.dat"});
+        EXPECT_EQ(ReadText(dir.Path("elsewhere/pass.dat")), "theirs");
     }
-    EXPECT_EQ(ReadText(dir.Path("moved/pass.dat")), "new");
-    EXPECT_EQ(Listing(dir.Path("moved")), std::vector<std::string>{"pass.dat"});
-    EXPECT_TRUE(Listing(dir.Path("elsewhere")).empty());
 }
 
 // A FIFO or a device at the end of a link: refused by every reader, the lock
