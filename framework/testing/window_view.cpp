@@ -445,7 +445,11 @@ void WindowView::Paste(int id, std::string_view utf8) {
 namespace {
 
 // The context menu a keyboard's menu key opens on the control, or nullptr.
-QMenu* OpenContextMenu(QWidget* control) {
+QMenu* ShowContextMenuOf(QWidget* control) {
+    // A menu left open before is closed first, as a new right-click would.
+    while (QWidget* open = QApplication::activePopupWidget()) {
+        open->close();
+    }
     Focus(control);
     QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(2, 2),
                             control->mapToGlobal(QPoint(2, 2)));
@@ -459,10 +463,17 @@ QMenu* OpenContextMenu(QWidget* control) {
 
 } // namespace
 
+void WindowView::OpenContextMenu(int id) {
+    if (QWidget* control = RequireControl(*this, id)) {
+        static_cast<void>(ShowContextMenuOf(control)); // a failure when none opens
+        Settle();
+    }
+}
+
 std::vector<std::string> WindowView::ContextMenuItems(int id) {
     std::vector<std::string> items;
     QWidget* control = RequireControl(*this, id);
-    QMenu* menu = control != nullptr ? OpenContextMenu(control) : nullptr;
+    QMenu* menu = control != nullptr ? ShowContextMenuOf(control) : nullptr;
     if (menu == nullptr) {
         return items;
     }
@@ -478,7 +489,7 @@ std::vector<std::string> WindowView::ContextMenuItems(int id) {
 
 void WindowView::PickContextMenu(int id, std::string_view item) {
     QWidget* control = RequireControl(*this, id);
-    QMenu* menu = control != nullptr ? OpenContextMenu(control) : nullptr;
+    QMenu* menu = control != nullptr ? ShowContextMenuOf(control) : nullptr;
     if (menu == nullptr) {
         return;
     }

@@ -125,6 +125,9 @@ public:
     // Puts the text on the clipboard, focuses the control and pastes with
     // Ctrl+V: over the selection, else at the end.
     void Paste(int id, std::string_view utf8);
+    // Opens a control's context menu, as its keyboard key does, and leaves
+    // it open (closed by the next pick or by a click elsewhere).
+    void OpenContextMenu(int id);
     // The items of a control's context menu, as it shows them ("&Copy\tCtrl+C",
     // no separators); the menu is closed again.
     std::vector<std::string> ContextMenuItems(int id);

@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
-#include <QEventLoop>
 #include <QMainWindow>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "main_window.h"
 #include "my_app.h"
 #include "pass_list.h"
+#include "paused_fill.h"
 #include "window_constants.h"
 
 namespace {
@@ -81,31 +81,6 @@ TEST_P(LargeFileSizes, TheWindowComesFirstOnlyWhenTheWaitWouldShow) {
     EXPECT_EQ(rows, static_cast<std::size_t>(c.Entries));
     EXPECT_FALSE(busyAfter);
 }
-
-namespace {
-
-// A window whose fill stops at its start, in an event loop of its own, until
-// a step of the user's lets it go on: the window stands as it does while the
-// entries are unsealed.
-QEventLoop* PausedFill = nullptr;
-
-class PausedFillWindow : public TMainWindow {
-protected:
-    DataFileResult LoadDataFile() override {
-        QEventLoop loop;
-        PausedFill = &loop;
-        loop.exec();
-        PausedFill = nullptr;
-        return TMainWindow::LoadDataFile();
-    }
-};
-
-class PausedFillApp : public TMyApp {
-protected:
-    TMainWindow* MakeMainWindow() override { return new PausedFillWindow; }
-};
-
-} // namespace
 
 TEST_F(LargeFileTest, WhileItFillsTheListSaysItIsOpeningAndTheCommandsWait) {
     WriteDataFile("pw", NumberedEntries(2500));

@@ -7,8 +7,9 @@
 // conflict_note.png, conflict_row.png, settle_passwords.png,
 // welcome.png, enter_password.png, change_password.png, about.png,
 // refused_character.png, save_question.png, other_password.png,
-// save_over_question.png, conflict_copy.png, copy_password.png and
-// copy_merged.png, in OUTDIR. Each window that
+// save_over_question.png, conflict_copy.png, copy_password.png,
+// copy_merged.png, generate_menu.png, generated_password.png and opening.png,
+// in OUTDIR. Each window that
 // reaches past the edge of the screen is named on standard error, and the
 // run then fails.
 
@@ -27,6 +28,7 @@
 #include "other_password_dialog.h"
 #include "pad_password.h"
 #include "pass_list.h"
+#include "paused_fill.h"
 #include "settle_dialog.h"
 #include "user_driver.h"
 #include "window_constants.h"
@@ -74,6 +76,17 @@ bool WriteSamples(const char* extra = nullptr, const char* password = Password,
     }
     return static_cast<bool>(ReplaceDataFile("pass.dat", key, list));
 }
+
+// A new run: the list as a new process starts with it.
+void ClearRun() {
+    while (PassList.Count() > 0) {
+        static_cast<void>(PassList.RemoveAt(0)); // a valid position cannot fail
+    }
+    DirtyFlag = 0;
+}
+
+// Enough entries for the window to show itself before it fills the list.
+constexpr int LargeEntries = 2500;
 
 std::string OutDir;
 int Failures = 0;
@@ -153,6 +166,10 @@ void LaterRun() {
     user.OnMainWindow([](WindowView& main) { main.Click(IDC_ADD); });
     user.OnDialog("DIALOG_ADDEDIT", [](WindowView& dialog) {
         dialog.Type(201, "News");
+        dialog.OpenContextMenu(203);
+        Picture(dialog, "generate_menu.png");
+        dialog.PickContextMenu(203, "&Generate\tCtrl+G");
+        Picture(dialog, "generated_password.png");
         dialog.Click(IDOK);
     });
     user.OnMainWindow([](WindowView& main) {
@@ -189,11 +206,7 @@ void CopyRun() {
         ++Failures;
         return;
     }
-    // A new run: the list as a new process starts with it.
-    while (PassList.Count() > 0) {
-        static_cast<void>(PassList.RemoveAt(0)); // a valid position cannot fail
-    }
-    DirtyFlag = 0;
+    ClearRun();
     UserDriver user;
     user.OnDialog("DIALOG_ENTER_PASSWORD", [](WindowView& dialog) {
         dialog.Type(304, Password);
@@ -265,6 +278,39 @@ void SettleRun() {
     app.Run();
 }
 
+// A large pass.dat, pictured while the list fills.
+void LargeRun() {
+    char key[MasterPasswordSize] = {};
+    std::strcpy(key, Password);
+    PadPassword(key);
+    TPassList list;
+    for (int i = 0; i < LargeEntries; ++i) {
+        TPassListEntry entry;
+        std::snprintf(entry.account, sizeof entry.account, "Account %05d", i);
+        list.Insert(entry);
+    }
+    if (!ReplaceDataFile("pass.dat", key, list)) {
+        std::fputs("screenshots: the large pass.dat could not be written\n", stderr);
+        ++Failures;
+        return;
+    }
+    ClearRun();
+    UserDriver user;
+    user.OnDialog("DIALOG_ENTER_PASSWORD", [](WindowView& dialog) {
+        dialog.Type(304, Password);
+        dialog.Click(IDOK);
+    });
+    user.OnMainWindow([](WindowView& main) {
+        Picture(main, "opening.png");
+        if (PausedFill != nullptr) {
+            PausedFill->quit();
+        }
+    });
+    user.OnMainWindow([](WindowView& main) { main.Click(IDC_QUIT); });
+    PausedFillApp app;
+    app.Run();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -293,6 +339,7 @@ int main(int argc, char** argv) {
     LaterRun();
     CopyRun();
     SettleRun();
+    LargeRun();
     std::remove("pass.dat");
     std::remove("pass.ini");
     rmdir(scratch);
