@@ -4,9 +4,9 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 
-#include "account_order.h"
 #include "add_edit_dialog.h"
 #include "application.h"
 #include "clipboard.h"
@@ -18,21 +18,6 @@
 #include "wipe_guard.h"
 
 namespace {
-
-// The four texts of `from`, each up to its terminator, into zeroed fields.
-void CopyTexts(const TPassListEntry& from, TPassListEntry& to) {
-    SetEntryTexts(to, FieldText(from.account), FieldText(from.username), FieldText(from.password),
-                  FieldText(from.notes));
-}
-
-// Where Insert will put `entry`: behind every entry whose key is not greater.
-std::size_t InsertPosition(const TPassListEntry& entry) {
-    std::size_t position = PassList.Count();
-    while (position > 0 && SortsBefore(entry, PassList.EntryAt(position - 1))) {
-        --position;
-    }
-    return position;
-}
 
 // The selected row when it shows an entry, else -1.
 int SelectedEntry(const TListBox& list) {
@@ -50,19 +35,20 @@ void TMainWindow::AddEntry() {
     }
     TPassListEntry entry;
     WipeGuard entryGuard(entry);
-    CopyTexts(dialog->Entry, entry);
-    const std::size_t position = InsertPosition(entry);
+    CopyEntryTexts(dialog->Entry, entry);
+    std::optional<std::size_t> position;
     try {
-        if (!PassList.Insert(entry)) {
-            return;
-        }
+        position = PassList.Insert(entry);
     } catch (const std::bad_alloc&) {
         // The list is as it was; the user may save what is there.
         MessageBox("Out of memory at AddEntry", nullptr, MB_OK);
         return;
     }
+    if (!position) {
+        return;
+    }
     RefreshList();
-    ListBox->SetSelIndex(static_cast<int>(position));
+    ListBox->SetSelIndex(static_cast<int>(*position));
     DirtyFlag = 1;
 }
 
@@ -94,19 +80,16 @@ void TMainWindow::EditEntry() {
     }
     TPassListEntry entry;
     WipeGuard entryGuard(entry);
-    CopyTexts(PassList.EntryAt(static_cast<std::size_t>(row)), entry);
+    CopyEntryTexts(PassList.EntryAt(static_cast<std::size_t>(row)), entry);
     auto dialog = std::make_unique<TAddEditDialog>(this, Frame(), "DIALOG_ADDEDIT",
                                                    TAddEditDialog::EditMode, entry);
     if (dialog->Execute() != IDOK) {
         return;
     }
-    CopyTexts(dialog->Entry, entry);
-    // The removal frees the slot the insertion takes, so the list never grows
-    // here and the entry cannot be lost between the two steps.
-    PassList.RemoveAt(static_cast<std::size_t>(row));
-    PassList.Insert(entry);
+    CopyEntryTexts(dialog->Entry, entry);
+    PassList.Replace(static_cast<std::size_t>(row), entry);
     RefreshList();
-    ListBox->SetSelIndex(row);
+    ListBox->SetSelIndex(row); // the same row number, even when a new name moved the entry
     DirtyFlag = 1;
 }
 

@@ -62,7 +62,7 @@ DataFileResult TMainWindow::LoadDataFile() {
         return result;
     }
     try {
-        Session.OpenedWith(ListEntries(PassList));
+        Session.OpenedWith(PassList.View());
     } catch (const std::bad_alloc&) {
         result.Outcome = DataFileOutcome::OutOfMemory;
         result.Reason = Status::FromErrno(ENOMEM, "no memory for the entries");
@@ -244,7 +244,7 @@ FileCheck TMainWindow::ReconcileShown(const std::function<FileCheck()>& reconcil
     FileCheck check;
     // The list as it stands, to tell this window's versions from the other
     // program's in what the merge keeps twice.
-    const MergeBase before(ListEntries(PassList));
+    const MergeBase before(PassList.View());
     MergeKeptTwice = false;
     KeepSelectionWhile([&] {
         check = reconcile();

@@ -163,7 +163,7 @@ const std::string& ExportedCsv() {
         if (!LoadFileIntoList(Original(), Password(), list)) {
             std::exit(1);
         }
-        const SecretText csv = ExportCsv(ListEntries(list));
+        const SecretText csv = ExportCsv(list.View());
         std::FILE* out = std::fopen(file.c_str(), "wb");
         if (out == nullptr || std::fwrite(csv.data(), 1, csv.size(), out) != csv.size() ||
             std::fclose(out) != 0) {
@@ -207,8 +207,8 @@ const std::string& ConflictCopy() {
         TPassListEntry changed = list.EntryAt(Entries / 2);
         SetEntryTexts(changed, FieldText(changed.account), FieldText(changed.username),
                       "changed there", FieldText(changed.notes));
-        if (!list.RemoveAt(Entries / 2) || !list.Insert(changed) ||
-            !list.Insert(MakeEntry("Added there", "someone", "pw")) ||
+        list.Replace(Entries / 2, changed);
+        if (!list.Insert(MakeEntry("Added there", "someone", "pw")) ||
             !ReplaceDataFile(file, Password(), list)) {
             std::fprintf(stderr, "could not write %s\n", file.c_str());
             std::exit(1);

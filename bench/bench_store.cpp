@@ -500,10 +500,6 @@ const MergeSides& Sides(MergeScenario scenario, std::size_t count) {
     return *sides;
 }
 
-std::span<const TPassListEntry> ListView(const TPassList& list) {
-    return {list.Count() > 0 ? &list.EntryAt(0) : nullptr, list.Count()};
-}
-
 // One merging save; false when a step failed.
 bool MergingSave(const MergeSides& sides, const std::string& path) {
     std::vector<std::uint8_t> file;
@@ -518,12 +514,12 @@ bool MergingSave(const MergeSides& sides, const std::string& path) {
     if (!DecodeDataFile(file, sides.TheirsPath, Password(), theirs)) {
         return false;
     }
-    const EntryMerge merge = MergeEntries(*sides.Base, ListView(sides.Mine), theirs.View());
+    const EntryMerge merge = MergeEntries(*sides.Base, sides.Mine.View(), theirs.View());
     TPassList merged;
     if (!merged.InsertMany(merge.Entries.View()) || !ReplaceDataFile(path, Password(), merged)) {
         return false;
     }
-    const MergeBase next(ListView(merged));
+    const MergeBase next(merged.View());
     benchmark::DoNotOptimize(next.Size());
     return true;
 }
@@ -558,7 +554,7 @@ void BM_SessionMergingSave(benchmark::State& state) {
         session.Open(sides.BaseImage);
         session.OpenedWith(sides.BaseEntries);
         TPassList list;
-        (void)list.InsertMany(ListView(sides.Mine));
+        (void)list.InsertMany(sides.Mine.View());
         state.ResumeTiming();
         bool saved = session.Begin().IsOk();
         saved = saved && session.Reconcile(list, Password()).Change == FileChange::Merged;
@@ -601,7 +597,7 @@ void BM_MergeEntries(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        const EntryMerge merge = MergeEntries(*sides.Base, ListView(sides.Mine), theirs.View());
+        const EntryMerge merge = MergeEntries(*sides.Base, sides.Mine.View(), theirs.View());
         benchmark::DoNotOptimize(merge.Entries.Size());
     }
 }
@@ -647,7 +643,7 @@ void BM_CopyMerge(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         TPassList list;
-        (void)list.InsertMany(ListView(sides.Mine));
+        (void)list.InsertMany(sides.Mine.View());
         state.ResumeTiming();
         const CopyMerge merged =
             MergeConflictCopy(list, copy.View(), withBase ? sides.Base.get() : nullptr);
@@ -663,7 +659,7 @@ void BM_CopyMergeFromFile(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         TPassList list;
-        (void)list.InsertMany(ListView(sides.Mine));
+        (void)list.InsertMany(sides.Mine.View());
         state.ResumeTiming();
         std::array<char, MasterPasswordSize> password = Password();
         const CopyOpening copy = OpenConflictCopy(sides.TheirsPath, password);
@@ -720,7 +716,7 @@ void BM_ChooseMergeBase(benchmark::State& state) {
             TPassListEntry theirs;
             Fill(theirs.account, sizeof theirs.account, "Theirs");
             TPassList copyList;
-            (void)copyList.InsertMany(ListEntries(list));
+            (void)copyList.InsertMany(list.View());
             (void)copyList.Insert(theirs);
             if (!ReplaceDataFile(folder + "/copy.dat", Password(), copyList, &copy.Bytes) ||
                 !DecodeDataFile(copy.View(), "copy.dat", Password(), copyEntries)) {
@@ -729,7 +725,7 @@ void BM_ChooseMergeBase(benchmark::State& state) {
             }
         }
     }
-    const std::vector<TPassListEntry> mine(ListEntries(list).begin(), ListEntries(list).end());
+    const std::vector<TPassListEntry> mine(list.View().begin(), list.View().end());
     const std::int64_t later = ModifiedNsOf(folder + "/copy.dat") + 1'000'000'000;
     const MergeSide file{chain.back().View(), mine, Password(), later};
     const MergeSide theirs{copy.View(), copyEntries.View(), Password(), later};

@@ -116,8 +116,7 @@ CommandOutcome EditedPassword(const CommandContext& context, const TPassListEntr
     if (context.Arguments.AskPassword || context.Arguments.Generate) {
         return NewPassword(context, password);
     }
-    std::memcpy(password.Data(), entry.password, sizeof entry.password);
-    password.Data()[sizeof entry.password - 1] = '\0';
+    password.AssignText(entry.password);
     return {};
 }
 
@@ -227,10 +226,7 @@ CommandOutcome RunEdit(const CommandContext& context) {
     Append(notes, arguments.Notes ? View(given.Notes) : FieldText(entry.notes));
     SetEntryTexts(entry, arguments.Rename ? View(given.Account) : std::string_view(oldName),
                   View(username), password.Data(), View(notes));
-    list.RemoveAt(position);
-    if (!list.Insert(entry)) { // a place was just freed
-        return CommandOutcome::Failed("the list is full; nothing was changed");
-    }
+    list.Replace(position, entry);
     if (CommandOutcome saved = ReplaceOpened(path, file, file.Master.Span(), list); !saved.IsOk()) {
         return saved;
     }

@@ -50,8 +50,7 @@ CommandOutcome RunExport(const CommandContext& context) {
         return opened;
     }
     const TPassList& list = file.List;
-    const std::span<const TPassListEntry> entries(list.Count() > 0 ? &list.EntryAt(0) : nullptr,
-                                                  list.Count());
+    const std::span<const TPassListEntry> entries = list.View();
 
     SecretText text;
     if (arguments.Format == FileFormat::Csv) {

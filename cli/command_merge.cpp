@@ -218,7 +218,7 @@ std::string CopyLines(const std::string& path, const std::vector<Copy>& copies, 
 bool MergeCopies(const std::string& path, OpenedDataFile& file, std::vector<Copy>& copies) {
     const FileVersions versions = FileVersions::For(path);
     // The file's own entries, whatever the copies merged before add to the list.
-    const std::span<const TPassListEntry> listed = ListEntries(file.List);
+    const std::span<const TPassListEntry> listed = file.List.View();
     EntryBuffer read(listed.size());
     std::copy(listed.begin(), listed.end(), read.Data());
     const MergeSide dataFile{file.File.Image.View(), read.View(), file.Master.Span(),

@@ -101,12 +101,8 @@ void Seed() {
     for (int i = 0; i < 4; ++i) {
         Pool[i] = static_cast<std::uint8_t>(now >> (8 * i));
     }
-    if (!SystemRandomFill(Pool + 4, sizeof Pool - 4)) {
-        // Without the system source the prefixes of a run still never repeat.
-        timespec fine{};
-        clock_gettime(CLOCK_REALTIME, &fine);
-        std::memcpy(Pool + 4, &fine, std::min(sizeof fine, sizeof Pool - 4));
-    }
+    // Without the system source the prefixes of a run still never repeat.
+    RandomOrClockFill(Pool + 4, sizeof Pool - 4);
     SHA512(Pool, sizeof Pool, Pool);
 }
 

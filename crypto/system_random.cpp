@@ -1,9 +1,12 @@
 #include "system_random.h"
 
 #include <sys/random.h>
+#include <time.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 bool SystemRandomFill(void* data, std::size_t size) {
     auto* bytes = static_cast<std::uint8_t*>(data);
@@ -19,4 +22,13 @@ bool SystemRandomFill(void* data, std::size_t size) {
         size -= static_cast<std::size_t>(got);
     }
     return true;
+}
+
+void RandomOrClockFill(void* data, std::size_t size, RandomFill random) {
+    if (random(data, size)) {
+        return;
+    }
+    timespec fine{};
+    clock_gettime(CLOCK_REALTIME, &fine);
+    std::memcpy(data, &fine, std::min(sizeof fine, size));
 }

@@ -8,16 +8,6 @@
 #include "password_generator.h"
 #include "wipe.h"
 
-namespace {
-
-template <std::size_t Width> void CopyField(char (&to)[Width], const char (&from)[Width]) {
-    const std::size_t length = strnlen(from, Width - 1);
-    std::memcpy(to, from, length);
-    to[length] = '\0';
-}
-
-} // namespace
-
 TAddEditDialog::TAddEditDialog(TAccountOwner* owner, TWindow* parent, const char* templateName,
                                std::int16_t mode)
     : TDialog(parent, templateName), Mode(mode), Owner(owner) {
@@ -27,10 +17,7 @@ TAddEditDialog::TAddEditDialog(TAccountOwner* owner, TWindow* parent, const char
 TAddEditDialog::TAddEditDialog(TAccountOwner* owner, TWindow* parent, const char* templateName,
                                std::int16_t mode, const TPassListEntry& entry)
     : TDialog(parent, templateName), Mode(mode), Owner(owner) {
-    CopyField(Entry.account, entry.account);
-    CopyField(Entry.username, entry.username);
-    CopyField(Entry.password, entry.password);
-    CopyField(Entry.notes, entry.notes);
+    CopyEntryTexts(entry, Entry);
     CreateEdits();
 }
 

@@ -37,13 +37,6 @@ bool AlphanumericStart(std::string_view name) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-bool SameTexts(const TPassListEntry& a, const TPassListEntry& b) {
-    return FieldText(a.account) == FieldText(b.account) &&
-           FieldText(a.username) == FieldText(b.username) &&
-           FieldText(a.password) == FieldText(b.password) &&
-           FieldText(a.notes) == FieldText(b.notes);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -83,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(again.Ok);
     FUZZ_CHECK(again.Entries.size() == imported.Entries.size());
     for (std::size_t i = 0; i < again.Entries.size(); ++i) {
-        FUZZ_CHECK(SameTexts(again.Entries[i], imported.Entries[i]));
+        FUZZ_CHECK(SameEntry(again.Entries[i], imported.Entries[i]));
     }
     return 0;
 }

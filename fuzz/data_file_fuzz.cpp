@@ -32,13 +32,6 @@ bool FieldsEnded(const TPassListEntry& entry) {
            Ended(entry.notes);
 }
 
-bool SameTexts(const TPassListEntry& a, const TPassListEntry& b) {
-    return FieldText(a.account) == FieldText(b.account) &&
-           FieldText(a.username) == FieldText(b.username) &&
-           FieldText(a.password) == FieldText(b.password) &&
-           FieldText(a.notes) == FieldText(b.notes);
-}
-
 // Loads `path` into a fresh list and checks it against the entries read.
 void CheckLoad(const std::string& path, std::span<const char, MasterPasswordSize> password,
                const EntryBuffer& entries) {
@@ -54,7 +47,7 @@ void CheckLoad(const std::string& path, std::span<const char, MasterPasswordSize
         return SortsBefore(entries[a], entries[b]);
     });
     for (std::size_t i = 0; i < order.size(); ++i) {
-        FUZZ_CHECK(SameTexts(list.EntryAt(i), entries[order[i]]));
+        FUZZ_CHECK(SameEntry(list.EntryAt(i), entries[order[i]]));
     }
 
     // What was loaded saves, and loads back the same; the header holds the password.
@@ -66,7 +59,7 @@ void CheckLoad(const std::string& path, std::span<const char, MasterPasswordSize
     const DataFileResult reread = ReadDataFile(saved, password, again);
     FUZZ_CHECK(reread.IsOk() && reread.CutEntries == 0 && again.Size() == list.Count());
     for (std::size_t i = 0; i < again.Size(); ++i) {
-        FUZZ_CHECK(SameTexts(again[i], list.EntryAt(i)));
+        FUZZ_CHECK(SameEntry(again[i], list.EntryAt(i)));
     }
     std::array<char, MasterPasswordSize> typed{};
     std::memcpy(typed.data(), password.data(), typed.size());

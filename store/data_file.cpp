@@ -21,29 +21,16 @@ static_assert(sizeof(TPassListEntry) <= DataBlockSize - IvPrefixSize);
 
 namespace {
 
-// Copies a field's text, cut at its width when it has no terminator there.
-// `to` must be zeroed already. True when the text had to be cut.
-bool CopyField(const char* from, char* to, std::size_t width) {
-    std::size_t length = strnlen(from, width);
-    const bool cut = length == width;
-    if (cut) {
-        length = width - 1;
-    }
-    std::memcpy(to, from, length);
-    to[length] = '\0';
-    return cut;
-}
-
-// The four texts of `from`, each cut at its width, into a zeroed `to`.
+// The four texts of a block's entry bytes, each cut at its width when it has
+// no terminator there, into `to`. True when a text had to be cut.
 bool CopyEntry(const char* from, TPassListEntry& to) {
-    std::memset(to.account, 0, sizeof to.account);
-    std::memset(to.username, 0, sizeof to.username);
-    std::memset(to.password, 0, sizeof to.password);
-    std::memset(to.notes, 0, sizeof to.notes);
-    bool cut = CopyField(from + offsetof(TPassListEntry, account), to.account, sizeof to.account);
-    cut |= CopyField(from + offsetof(TPassListEntry, username), to.username, sizeof to.username);
-    cut |= CopyField(from + offsetof(TPassListEntry, password), to.password, sizeof to.password);
-    cut |= CopyField(from + offsetof(TPassListEntry, notes), to.notes, sizeof to.notes);
+    const auto put = [from](char* field, std::size_t width, std::size_t offset) {
+        return PutFieldText(field, width, FieldText(from + offset, width));
+    };
+    bool cut = put(to.account, sizeof to.account, offsetof(TPassListEntry, account));
+    cut |= put(to.username, sizeof to.username, offsetof(TPassListEntry, username));
+    cut |= put(to.password, sizeof to.password, offsetof(TPassListEntry, password));
+    cut |= put(to.notes, sizeof to.notes, offsetof(TPassListEntry, notes));
     return cut;
 }
 
@@ -72,7 +59,8 @@ std::int16_t SealHeader(TCryptSession& crypt,
                         std::span<const char, MasterPasswordSize> masterPassword,
                         SecretBuffer<DataBlockSize>& block, std::uint8_t* to) {
     block.Wipe();
-    CopyField(masterPassword.data(), block.Data(), masterPassword.size());
+    PutFieldText(block.Data(), masterPassword.size(),
+                 FieldText(masterPassword.data(), masterPassword.size()));
     const std::int16_t code = crypt.Seal(block.Bytes(), DataBlockSize);
     if (code >= 0) {
         std::memcpy(to, block.Bytes(), DataBlockSize);

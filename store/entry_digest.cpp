@@ -3,9 +3,7 @@
 #include "system_random.h"
 #include "wipe_guard.h"
 
-#include <algorithm>
 #include <cstring>
-#include <ctime>
 
 namespace {
 
@@ -85,11 +83,7 @@ EntryDigest KeyedDigest(std::span<const char, EntryDigestKeySize> key,
 }
 
 void DrawEntryDigestKey(std::span<char, EntryDigestKeySize> key) {
-    if (!SystemRandomFill(key.data(), key.size())) {
-        timespec now{};
-        clock_gettime(CLOCK_REALTIME, &now);
-        std::memcpy(key.data(), &now, std::min(sizeof now, key.size()));
-    }
+    RandomOrClockFill(key.data(), key.size());
 }
 
 EntryDigest RestDigest(std::span<const char, EntryDigestKeySize> key, const TPassListEntry& entry) {

@@ -6,13 +6,6 @@
 #include <functional>
 #include <unordered_map>
 
-bool SameEntry(const TPassListEntry& a, const TPassListEntry& b) {
-    return FieldText(a.account) == FieldText(b.account) &&
-           FieldText(a.username) == FieldText(b.username) &&
-           FieldText(a.password) == FieldText(b.password) &&
-           FieldText(a.notes) == FieldText(b.notes);
-}
-
 MergeBase::MergeBase()
     : Key(std::make_unique<SecretBuffer<EntryDigestKeySize, SecretMemory::Locked>>()) {
     DrawEntryDigestKey(Key->Span());
@@ -43,10 +36,14 @@ struct SlotKey {
     bool operator==(const SlotKey&) const = default;
 };
 
+// 2^64 divided by the golden ratio: a multiplication by it spreads the
+// account hash's bits over the whole word before they meet the digest's.
+constexpr std::uint64_t GoldenRatioSpread = 0x9e3779b97f4a7c15ULL;
+
 struct SlotKeyHash {
     std::size_t operator()(const SlotKey& key) const {
         // The digest is keyed, so its bits are as good as random.
-        return key.Rest.Low ^ (std::hash<std::string_view>{}(key.Account) * 0x9e3779b97f4a7c15ULL);
+        return key.Rest.Low ^ (std::hash<std::string_view>{}(key.Account) * GoldenRatioSpread);
     }
 };
 

@@ -99,5 +99,3 @@ EntryMerge MergeEntries(const MergeBase& base, std::span<const TPassListEntry> m
 // The same with the base in the clear (it is summed up first).
 EntryMerge MergeEntries(std::span<const TPassListEntry> base, std::span<const TPassListEntry> mine,
                         std::span<const TPassListEntry> theirs);
-
-bool SameEntry(const TPassListEntry& a, const TPassListEntry& b);

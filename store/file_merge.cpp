@@ -79,7 +79,7 @@ CopyMerge MergeConflictCopy(TPassList& list, std::span<const TPassListEntry> cop
                             const MergeBase* base) {
     CopyMerge result;
     result.BaseKnown = base != nullptr;
-    const std::span<const TPassListEntry> mine = ListEntries(list);
+    const std::span<const TPassListEntry> mine = list.View();
     if (base != nullptr) {
         result.Merge = MergeEntries(*base, mine, copy);
     } else {

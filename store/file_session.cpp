@@ -262,8 +262,7 @@ void DataFileSession::Merge(const DataFileImage& image, TPassList& list,
                             const EntryBuffer& theirs, FileCheck& check) {
     const std::optional<MergeBase> arrival =
         ArrivalBase(image, theirs.View(), base, theirsPassword);
-    check.Merge =
-        MergeEntries(arrival ? *arrival : BaseSummary(base), ListEntries(list), theirs.View());
+    check.Merge = MergeEntries(arrival ? *arrival : BaseSummary(base), list.View(), theirs.View());
     MergeBase next(theirs.View());
     ReplaceListEntries(list, check.Merge.Entries.View());
     // The list stands on this file now, saved or not: its next merge starts here.
@@ -311,7 +310,7 @@ DataFileResult DataFileSession::Commit(std::span<const char, MasterPasswordSize>
         MergedSinceSave = false;
         Rebase(std::move(written));
         BaseDigest = digest;
-        OpenedWith(ListEntries(list));
+        OpenedWith(list.View());
         PasswordMoved = false;
         OldPassword.Wipe();
     }

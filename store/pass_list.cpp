@@ -29,13 +29,13 @@ bool TPassList::GrowToHold(std::size_t needed) {
     return true;
 }
 
-bool TPassList::Insert(const TPassListEntry& entry) {
+std::optional<std::size_t> TPassList::Insert(const TPassListEntry& entry) {
     // A private copy: `entry` may be one of ours, and growth or moves would change it.
     TPassListEntry incoming = entry;
     WipeGuard incomingGuard(incoming);
 
     if (EntryCount + 1 > Capacity() && !GrowToHold(EntryCount + 1)) {
-        return false;
+        return std::nullopt;
     }
     std::size_t p = EntryCount;
     while (p > 0 && SortsBefore(incoming, Slots[p - 1])) {
@@ -44,7 +44,14 @@ bool TPassList::Insert(const TPassListEntry& entry) {
     std::memmove(Slots.Data() + p + 1, Slots.Data() + p, (EntryCount - p) * sizeof(TPassListEntry));
     Slots[p] = incoming;
     ++EntryCount;
-    return true;
+    return p;
+}
+
+std::size_t TPassList::Replace(std::size_t position, const TPassListEntry& entry) {
+    TPassListEntry incoming = entry; // `entry` may be the one taken out
+    WipeGuard incomingGuard(incoming);
+    static_cast<void>(RemoveAt(position)); // a position of the list: removed
+    return *Insert(incoming);              // into the freed slot: no growth, no failure
 }
 
 bool TPassList::InsertMany(std::span<const TPassListEntry> entries) {
@@ -127,10 +134,6 @@ bool TPassList::AccountExists(const char* text) const {
     return false;
 }
 
-std::span<const TPassListEntry> ListEntries(const TPassList& list) {
-    return {list.Count() > 0 ? &list.EntryAt(0) : nullptr, list.Count()};
-}
-
 namespace {
 
 void ClearList(TPassList& list) {
@@ -145,7 +148,7 @@ void ReplaceListEntries(TPassList& list, std::span<const TPassListEntry> entries
     // The list comes back whole if the new entries do not fit: the slots it
     // filled are still there, so putting it back needs no memory.
     EntryBuffer held(list.Count());
-    const std::span<const TPassListEntry> shown = ListEntries(list);
+    const std::span<const TPassListEntry> shown = list.View();
     std::copy(shown.begin(), shown.end(), held.Data());
     ClearList(list);
     bool fits = false;

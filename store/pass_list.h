@@ -6,6 +6,7 @@
 #include "pass_list_entry.h"
 
 #include <cstddef>
+#include <optional>
 #include <span>
 
 class TPassList {
@@ -28,10 +29,19 @@ public:
     // Trusts the caller: position < Count().
     const TPassListEntry& EntryAt(std::size_t position) const { return Slots[position]; }
 
-    // Copies the entry in behind every entry of equal key. False only when the
-    // list is full and has no growth step. When memory for growth cannot be
-    // had, std::bad_alloc passes out and the list is as it was.
-    bool Insert(const TPassListEntry& entry);
+    // The entries in list order, good until the list next changes.
+    std::span<const TPassListEntry> View() const { return Slots.View().first(EntryCount); }
+
+    // Copies the entry in behind every entry of equal key and returns the place
+    // it took. Nothing only when the list is full and has no growth step. When
+    // memory for growth cannot be had, std::bad_alloc passes out and the list
+    // is as it was.
+    std::optional<std::size_t> Insert(const TPassListEntry& entry);
+
+    // An edit: the entry at `position` (< Count()) taken out and `entry` put
+    // in behind every entry of equal key, exactly as RemoveAt then Insert.
+    // Returns the place it took. Needs no memory: the removal frees the slot.
+    std::size_t Replace(std::size_t position, const TPassListEntry& entry);
 
     // Inserts many entries at once, with exactly the result of inserting them
     // one by one in their order (equal keys keep it), but with one growth, a
@@ -61,9 +71,6 @@ private:
 
 // The one list of the program.
 extern TPassList PassList;
-
-// The list's entries, in list order.
-std::span<const TPassListEntry> ListEntries(const TPassList& list);
 
 // Puts `entries` (not in `list`) in the list in place of the ones it holds, all
 // or none: when they do not fit, std::bad_alloc passes out and the list holds

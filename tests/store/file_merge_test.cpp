@@ -79,7 +79,7 @@ TEST(MergeConflictCopy, WithoutABaseEveryEntryOfBothStays) {
         const std::vector<TPassListEntry> copy = Make(c.Copy);
         const CopyMerge merged = MergeConflictCopy(list, copy, nullptr);
         EXPECT_FALSE(merged.BaseKnown);
-        EXPECT_EQ(Sorted(ListEntries(list)), c.Result);
+        EXPECT_EQ(Sorted(list.View()), c.Result);
         EXPECT_EQ(merged.Merge.Report.TheirsAdded, c.Added);
         EXPECT_EQ(merged.Merge.Report.TheirsChanged, 0U);
         EXPECT_EQ(merged.Merge.Report.TheirsRemoved, 0U);
@@ -99,7 +99,7 @@ TEST(MergeConflictCopy, AgainstABaseRemovalsAndChangesOfBothSidesHold) {
     const CopyMerge merged = MergeConflictCopy(list, copy, &summary);
     EXPECT_TRUE(merged.BaseKnown);
     EXPECT_FALSE(merged.NothingNew);
-    EXPECT_EQ(Sorted(ListEntries(list)), (Names{"a/3", "c/2", "e/2", "e/3", "x/1", "y/7"}));
+    EXPECT_EQ(Sorted(list.View()), (Names{"a/3", "c/2", "e/2", "e/3", "x/1", "y/7"}));
     const MergeReport& report = merged.Merge.Report;
     EXPECT_EQ(report.TheirsAdded, 1U);
     EXPECT_EQ(report.TheirsChanged, 2U);
@@ -116,7 +116,7 @@ TEST(MergeConflictCopy, ACopyThatChangedNothingSinceTheBaseLeavesTheListAsItIs) 
     const MergeBase summary(base);
     const CopyMerge merged = MergeConflictCopy(list, base, &summary);
     EXPECT_TRUE(merged.NothingNew);
-    EXPECT_EQ(Sorted(ListEntries(list)), (Names{"a/1", "b/2", "c/1"}));
+    EXPECT_EQ(Sorted(list.View()), (Names{"a/1", "b/2", "c/1"}));
 }
 
 TEST(SameEntries, CountsCopiesAndIgnoresOrder) {
@@ -180,7 +180,7 @@ TEST_F(OpenConflictCopyTest, WithNoVersionKeptTheMergeKeepsEveryEntryOfBoth) {
     const CopyMerge merged = MergeConflictCopy(
         list, MergeSide{image.View(), {}, password, ModifiedNsOf(data)}, copy, copyPassword, none);
     EXPECT_FALSE(merged.BaseKnown);
-    EXPECT_EQ(Sorted(ListEntries(list)), (Names{"a/1", "b/1", "c/1"}));
+    EXPECT_EQ(Sorted(list.View()), (Names{"a/1", "b/1", "c/1"}));
     EXPECT_EQ(merged.Merge.Report.TheirsAdded, 1U);
 }
 
@@ -217,8 +217,7 @@ TEST_F(OpenConflictCopyTest, ACopyOfThisComputersOwnVersionRemovesNothingTheList
         DataFileImage image;
         TPassList list;
         ASSERT_TRUE(OpenWithPassword(PathIn("v1.dat"), password, image, &list).IsOpen());
-        const std::vector<TPassListEntry> loaded(ListEntries(list).begin(),
-                                                 ListEntries(list).end());
+        const std::vector<TPassListEntry> loaded(list.View().begin(), list.View().end());
         ASSERT_TRUE(list.Insert(Make({"u/1"})[0]));
         const std::string copyPath = PathIn("pass.sync-conflict-20270103-161319-UNRTABE.dat");
         WriteBytes(copyPath, c.Copy.Bytes);
@@ -229,7 +228,7 @@ TEST_F(OpenConflictCopyTest, ACopyOfThisComputersOwnVersionRemovesNothingTheList
         const MergeSide dataFile{image.View(), loaded, password, ModifiedNsOf(PathIn("v1.dat"))};
         const CopyMerge merged = MergeConflictCopy(list, dataFile, copy, copyPassword, versions);
         EXPECT_TRUE(merged.BaseKnown);
-        EXPECT_EQ(Sorted(ListEntries(list)), c.Result);
+        EXPECT_EQ(Sorted(list.View()), c.Result);
         EXPECT_EQ(merged.NothingNew, c.NothingNew);
         EXPECT_EQ(merged.Merge.Report.TheirsRemoved, 0U);
     }
@@ -274,8 +273,7 @@ TEST_F(OpenConflictCopyTest, TheVersionsTellWhoseMasterPasswordIsNewer) {
         DataFileImage image;
         TPassList list;
         ASSERT_TRUE(OpenWithPassword(PathIn(c.DataFile), password, image, &list).IsOpen());
-        const std::vector<TPassListEntry> entries(ListEntries(list).begin(),
-                                                  ListEntries(list).end());
+        const std::vector<TPassListEntry> entries(list.View().begin(), list.View().end());
         auto copyPassword = TypedPassword(c.CopyPassword);
         const CopyOpening copy = OpenConflictCopy(PathIn(c.Copy), copyPassword);
         ASSERT_TRUE(copy.IsOpen());

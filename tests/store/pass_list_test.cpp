@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -69,6 +71,83 @@ TEST(StorePassList, EditMovesBehindEqualKeys) {
     list.RemoveAt(0);
     list.Insert(edited);
     EXPECT_EQ(Contents(list), (Names{"Mail/second", "mail/first", "zoo/"}));
+}
+
+TEST(StorePassList, InsertAndReplaceReturnThePlaceTaken) {
+    struct Case {
+        const char* What;
+        std::optional<std::size_t> Replaced; // else an insertion
+        const char* Account;
+        std::size_t Place;
+        Names After;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"inserted behind its equal keys", {}, "MAIL",  2, {"Bank/", "mail/", "MAIL/new", "zoo/"}},
+        {"inserted first",                 {}, "aaa",   0, {"aaa/new", "Bank/", "mail/", "zoo/"}},
+        {"inserted last",                  {}, "zzz",   3, {"Bank/", "mail/", "zoo/", "zzz/new"}},
+        {"kept name goes behind itself",   1,  "mail",  1, {"Bank/", "mail/new", "zoo/"}},
+        {"renamed to the end",             0,  "zz",    2, {"mail/", "zoo/", "zz/new"}},
+        {"renamed to the front",           2,  "Apple", 0, {"Apple/new", "Bank/", "mail/"}},
+        {"renamed to an equal key",        0,  "MAIL",  1, {"mail/", "MAIL/new", "zoo/"}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        TPassList list(3, 1);
+        for (const char* name : {"zoo", "mail", "Bank"}) {
+            ASSERT_TRUE(list.Insert(MakeEntry(name)));
+        }
+        const TPassListEntry entry = MakeEntry(c.Account, "new");
+        const std::size_t place =
+            c.Replaced ? list.Replace(*c.Replaced, entry) : list.Insert(entry).value();
+        EXPECT_EQ(place, c.Place) << c.What;
+        EXPECT_EQ(Contents(list), c.After) << c.What;
+    }
+}
+
+TEST(StorePassList, ReplaceNeedsNoRoomAndTakesItsOwnEntry) {
+    TPassList list(2, 0); // full, and cannot grow
+    ASSERT_TRUE(list.Insert(MakeEntry("a", "1")));
+    ASSERT_TRUE(list.Insert(MakeEntry("a", "2")));
+    // The reference points at the slot the replacement takes out.
+    EXPECT_EQ(list.Replace(0, list.EntryAt(0)), 1u);
+    EXPECT_EQ(Contents(list), (Names{"a/2", "a/1"}));
+}
+
+TEST(StorePassList, ViewShowsTheEntriesHeld) {
+    TPassList list;
+    EXPECT_TRUE(list.View().empty());
+    list.Insert(MakeEntry("b"));
+    list.Insert(MakeEntry("a"));
+    ASSERT_EQ(list.View().size(), 2u);
+    EXPECT_EQ(&list.View()[1], &list.EntryAt(1));
+    static_cast<void>(list.RemoveAt(0));
+    EXPECT_EQ(list.View().size(), 1u);
+}
+
+TEST(StorePassList, PutFieldTextCutsToLeaveATerminatorAndZeroesTheRest) {
+    struct Case {
+        std::string Text;
+        std::string Kept;
+        bool Cut;
+    };
+    const Case cases[] = {
+        {"", "", false},
+        {"abc", "abc", false},
+        {std::string(7, 'x'), std::string(7, 'x'), false},
+        {std::string(8, 'x'), std::string(7, 'x'), true},
+        {std::string(20, 'x'), std::string(7, 'x'), true},
+    };
+    for (const Case& c : cases) {
+        char field[8];
+        std::memset(field, 'o', sizeof field); // an older, longer content
+        EXPECT_EQ(PutFieldText(field, sizeof field, c.Text), c.Cut) << c.Text;
+        EXPECT_EQ(std::string(field, sizeof field), c.Kept + std::string(8 - c.Kept.size(), '\0'))
+            << c.Text;
+    }
+    char field[8] = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'}; // no terminator
+    EXPECT_TRUE(PutFieldText(field, sizeof field, FieldText(field)));
+    EXPECT_EQ(std::string(field, sizeof field), std::string("abcdefg\0", 8));
 }
 
 TEST(StorePassList, AccountExistsComparesExactBytes) {
