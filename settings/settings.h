@@ -15,7 +15,7 @@ struct Options {
 };
 
 // Beside pass.dat, in the current directory.
-inline constexpr char SettingsFileName[] = "./pass.ini";
+inline constexpr char SettingsFileName[] = "pass.ini";
 
 struct [[nodiscard]] OptionsRead {
     Options Value;
