@@ -94,19 +94,30 @@ std::string SetFormat(CliArguments& a, std::string_view, std::string_view value)
     return {};
 }
 
+// The value a word stands for in `table`, if it is one of its words.
+template <typename Value, std::size_t N>
+std::optional<Value> Named(const std::pair<std::string_view, Value> (&table)[N],
+                           std::string_view word) {
+    for (const auto& [name, value] : table) {
+        if (name == word) {
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
 std::string SetExisting(CliArguments& a, std::string_view, std::string_view value) {
     constexpr std::pair<std::string_view, ExistingNames> modes[] = {
         {"refuse", ExistingNames::Refuse},
         {"skip", ExistingNames::Skip},
         {"replace", ExistingNames::Replace},
         {"both", ExistingNames::Both}};
-    for (const auto& [modeName, mode] : modes) {
-        if (modeName == value) {
-            a.Existing = mode;
-            return {};
-        }
+    const std::optional<ExistingNames> mode = Named(modes, value);
+    if (!mode) {
+        return "unknown value " + Quoted(value) + " for --existing (refuse, skip, replace or both)";
     }
-    return "unknown value " + Quoted(value) + " for --existing (refuse, skip, replace or both)";
+    a.Existing = *mode;
+    return {};
 }
 
 std::string SetField(CliArguments& a, std::string_view, std::string_view value) {
@@ -114,14 +125,13 @@ std::string SetField(CliArguments& a, std::string_view, std::string_view value) 
                                                                  {"username", ShowField::Username},
                                                                  {"password", ShowField::Password},
                                                                  {"notes", ShowField::Notes}};
-    for (const auto& [fieldName, field] : fields) {
-        if (fieldName == value) {
-            a.Field = field;
-            a.Fields.push_back(field);
-            return {};
-        }
+    const std::optional<ShowField> field = Named(fields, value);
+    if (!field) {
+        return "unknown field " + Quoted(value) + " (account, username, password or notes)";
     }
-    return "unknown field " + Quoted(value) + " (account, username, password or notes)";
+    a.Field = *field;
+    a.Fields.push_back(*field);
+    return {};
 }
 
 std::string SetPasswordFd(CliArguments& a, std::string_view name, std::string_view value) {
