@@ -9,12 +9,12 @@
 
 #include "add_edit_dialog.h"
 #include "application.h"
-#include "clipboard.h"
 #include "dirty_flag.h"
 #include "list_box.h"
 #include "main_window.h"
 #include "menu.h"
 #include "pass_list.h"
+#include "window_clipboard.h"
 #include "wipe_guard.h"
 
 namespace {

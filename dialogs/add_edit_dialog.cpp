@@ -22,9 +22,9 @@ TAddEditDialog::TAddEditDialog(TAccountOwner* owner, TWindow* parent, const char
 }
 
 void TAddEditDialog::CreateEdits() {
-    AccountEdit = new TEdit(this, 201, TPassListEntry::AccountWidth);
-    UsernameEdit = new TEdit(this, 202, TPassListEntry::UsernameWidth);
-    PasswordEdit = new TEdit(this, 203, TPassListEntry::PasswordWidth);
+    AccountEdit = new TEdit(this, IDC_ACCOUNT, TPassListEntry::AccountWidth);
+    UsernameEdit = new TEdit(this, IDC_USERNAME, TPassListEntry::UsernameWidth);
+    PasswordEdit = new TEdit(this, IDC_PASSWORD, TPassListEntry::PasswordWidth);
     // The same new passwords as wardlock-cli generate gives.
     PasswordEdit->SetGenerator([](std::span<char> made) {
         static_assert(TPassListEntry::PasswordWidth == MaxGeneratedLength + 1);
@@ -32,7 +32,7 @@ void TAddEditDialog::CreateEdits() {
                GeneratePassword(made.first<TPassListEntry::PasswordWidth>(), DefaultGeneratedLength,
                                 true);
     });
-    NotesEdit = new TEdit(this, 204, TPassListEntry::NotesWidth);
+    NotesEdit = new TEdit(this, IDC_NOTES, TPassListEntry::NotesWidth);
 }
 
 TAddEditDialog::~TAddEditDialog() {

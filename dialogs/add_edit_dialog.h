@@ -12,6 +12,14 @@
 class TAccountOwner;
 class TEdit;
 
+// Controls of DIALOG_ADDEDIT.
+enum TAddEditControl : int {
+    IDC_ACCOUNT = 201,
+    IDC_USERNAME = 202,
+    IDC_PASSWORD = 203,
+    IDC_NOTES = 204,
+};
+
 class TAddEditDialog : public TDialog {
 public:
     static constexpr std::int16_t AddMode = 0;
@@ -27,10 +35,10 @@ public:
     ~TAddEditDialog() override;
 
     std::int16_t Mode;
-    TEdit* AccountEdit;  // 201
-    TEdit* UsernameEdit; // 202
-    TEdit* PasswordEdit; // 203
-    TEdit* NotesEdit;    // 204
+    TEdit* AccountEdit;
+    TEdit* UsernameEdit;
+    TEdit* PasswordEdit;
+    TEdit* NotesEdit;
     // Edit mode: the entry as it was when the dialog opened, until OK is
     // accepted. After IDOK: the four texts of the dialog.
     TPassListEntry Entry;

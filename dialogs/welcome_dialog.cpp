@@ -9,8 +9,10 @@
 #include "password_pair.h"
 
 TWelcomeDialog::TWelcomeDialog(TWindow* parent, const char* templateName, std::string dataFile)
-    : TDialog(parent, templateName), PasswordEdit(new TEdit(this, 101, MasterPasswordSize)),
-      ConfirmEdit(new TEdit(this, 102, MasterPasswordSize)), DataFile(std::move(dataFile)) {}
+    : TDialog(parent, templateName),
+      PasswordEdit(new TEdit(this, IDC_NEW_PASSWORD, MasterPasswordSize)),
+      ConfirmEdit(new TEdit(this, IDC_CONFIRM_PASSWORD, MasterPasswordSize)),
+      DataFile(std::move(dataFile)) {}
 
 TWelcomeDialog::~TWelcomeDialog() {
     delete PasswordEdit;

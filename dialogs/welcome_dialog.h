@@ -15,6 +15,12 @@
 
 class TEdit;
 
+// Controls of DIALOG_WELCOME.
+enum TWelcomeControl : int {
+    IDC_NEW_PASSWORD = 101,
+    IDC_CONFIRM_PASSWORD = 102,
+};
+
 class TWelcomeDialog : public TDialog {
 public:
     // `dataFile`: where the first data file goes.
@@ -22,8 +28,8 @@ public:
     // Password is wiped: the caller copies it first.
     ~TWelcomeDialog() override;
 
-    TEdit* PasswordEdit; // 101
-    TEdit* ConfirmEdit;  // 102
+    TEdit* PasswordEdit;
+    TEdit* ConfirmEdit;
     // After IDOK: the master password, padded and NUL-terminated.
     SecretBuffer<MasterPasswordSize> Password;
 

@@ -30,7 +30,7 @@ Status WriteLockMinutes(const std::string& iniPath, int minutes);
 bool ParseLockMinutes(std::string_view text, int& minutes);
 
 // Beside pass.dat, in the current directory.
-inline constexpr char SettingsFileName[] = "./pass.ini";
+inline constexpr char SettingsFileName[] = "pass.ini";
 
 struct [[nodiscard]] OptionsRead {
     Options Value;

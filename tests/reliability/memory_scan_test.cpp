@@ -35,7 +35,6 @@
 #include <string_view>
 #include <vector>
 
-#include "clipboard.h"
 #include "dirty_flag.h"
 #include "main_window.h"
 #include "my_app.h"
@@ -44,6 +43,7 @@
 #include "served_paste.h"
 #include "test_entries.h"
 #include "user_driver.h"
+#include "window_clipboard.h"
 #include "window_constants.h"
 
 namespace {

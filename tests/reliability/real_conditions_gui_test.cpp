@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "pass.ini is larger than 1 MiB, too large for a settings file. Wardlock "
                      "leaves it alone: the options take their defaults and are not saved."},
         SettingsCase{"AnotherUsersLink", AnotherUsersLink,
-                     "./pass.ini is a symbolic link of another user; Wardlock does not follow "
+                     "pass.ini is a symbolic link of another user; Wardlock does not follow "
                      "it. The options take their defaults and are not saved."}),
     [](const testing::TestParamInfo<SettingsCase>& info) { return std::string(info.param.Name); });
 
