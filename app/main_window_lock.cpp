@@ -10,7 +10,6 @@
 
 #include "application.h"
 #include "button.h"
-#include "clipboard.h"
 #include "desktop_lock.h"
 #include "dirty_flag.h"
 #include "failure_sentence.h"
@@ -26,6 +25,7 @@
 #include "settings.h"
 #include "temporary_files.h"
 #include "unlock_dialog.h"
+#include "window_clipboard.h"
 
 void TMainWindow::WatchForLeaving() {
     DesktopLock = std::make_unique<TDesktopLockWatch>([this] { Lock(); });
