@@ -93,6 +93,10 @@ CopyMerge MergeConflictCopy(TPassList& list, std::span<const TPassListEntry> cop
     if (!result.NothingNew) {
         ReplaceListEntries(list, result.Merge.Entries.View());
     }
+    // The merged entries live in the list now; the report is kept until the
+    // copy goes (a save later), and a second copy of every password with it
+    // would outlive a lock of the window.
+    result.Merge.Entries.Release();
     return result;
 }
 

@@ -100,6 +100,7 @@ TEST(MergeConflictCopy, AgainstABaseRemovalsAndChangesOfBothSidesHold) {
     EXPECT_TRUE(merged.BaseKnown);
     EXPECT_FALSE(merged.NothingNew);
     EXPECT_EQ(Sorted(list.View()), (Names{"a/3", "c/2", "e/2", "e/3", "x/1", "y/7"}));
+    EXPECT_EQ(merged.Merge.Entries.Size(), 0U); // the list holds them: no second copy kept
     const MergeReport& report = merged.Merge.Report;
     EXPECT_EQ(report.TheirsAdded, 1U);
     EXPECT_EQ(report.TheirsChanged, 2U);
