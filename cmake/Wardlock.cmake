@@ -12,7 +12,9 @@ add_link_options(LINKER:-z,now)
 # keeps its own -O and -g; fortify needs the optimiser, and the sanitizers
 # check the same faults their own way.
 option(WARDLOCK_HARDEN "Build with the hardening flags of Debian's packages (not Debug, not sanitized)" ON)
+set(WARDLOCK_HARDENED OFF)
 if(WARDLOCK_HARDEN AND NOT WARDLOCK_SANITIZE AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(WARDLOCK_HARDENED ON)
   find_program(WARDLOCK_DPKG_BUILDFLAGS dpkg-buildflags)
   set(WARDLOCK_HARDEN_CPPFLAGS "-D_FORTIFY_SOURCE=2")
   set(WARDLOCK_HARDEN_CXXFLAGS "-fstack-protector-strong -Wformat -Werror=format-security")

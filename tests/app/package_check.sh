@@ -3,10 +3,12 @@
 # pedantic and informational tags shown: no error and no warning, and none
 # of the tags that say the programs were built without Debian's hardening,
 # carry a section Debian strips, or ship the licence outside the copyright
-# file (the other notes are left to the reader).
-# Usage: package_check.sh BUILD_DIR
+# file (the other notes are left to the reader). A build made without the
+# hardening (Debug, the sanitizers) is held to everything but its tags.
+# Usage: package_check.sh BUILD_DIR [hardened|unhardened]
 set -eu
 build=$1
+hardened=${2:-hardened}
 if ! command -v lintian >/dev/null || ! command -v dpkg-deb >/dev/null; then
   echo "lintian and dpkg-deb are needed; skipped"
   exit 0
@@ -22,7 +24,11 @@ echo "$report"
 if echo "$report" | grep -q '^[EW]: '; then
   exit 1
 fi
-if echo "$report" | grep -E ': (hardening-no-[a-z-]+|binary-has-unneeded-section|extra-license-file)( |$)'; then
+tags='binary-has-unneeded-section|extra-license-file'
+if [ "$hardened" = hardened ]; then
+  tags="hardening-no-[a-z-]+|$tags"
+fi
+if echo "$report" | grep -E ": ($tags)( |\$)"; then
   exit 1
 fi
 echo "package passes lintian"
