@@ -86,6 +86,17 @@ TEST_P(OversizedSettings, AreLeftAloneWithTheDefaultsAndCostNoMemory) {
     struct stat before {};
     ASSERT_EQ(::stat(ini.c_str(), &before), 0);
 
+    // The calls once on a small file first: what they cost the first time in
+    // a process (the sanitizers' bookkeeping among it) is not the big file's.
+    {
+        ScratchDir warm;
+        const std::string small = warm.Path("pass.ini");
+        static_cast<void>(WriteOptions(small, Options{false, true}));
+        static_cast<void>(ReadOptions(small));
+        char ignored[8];
+        GetPrivateProfileString("settings", "autoSave", "0", ignored, sizeof ignored,
+                                small.c_str());
+    }
     if (!ResetPeak()) {
         GTEST_SKIP() << "the peak memory cannot be reset here";
     }
