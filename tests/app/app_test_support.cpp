@@ -1,6 +1,7 @@
 #include "app_test_support.h"
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 
 #include "data_file_update.h"
@@ -85,4 +86,15 @@ void Answer(UserDriver& user, int result, std::vector<TSeenMessageBox>& seen) {
         seen.push_back({box.Title(), box.MessageText(), box.ButtonTexts(), box.IconType()});
         box.Answer(result);
     });
+}
+
+bool PauseUntil(WindowView& window, const std::function<bool()>& holds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!holds()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        window.Pause(20);
+    }
+    return true;
 }

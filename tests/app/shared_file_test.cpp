@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -207,25 +206,21 @@ TEST_F(SharedFileTest, ANewPasswordInTheWindowSealsTheMergedFile) {
               (std::vector<std::string>{"imported1", "imported2", "one"}));
 }
 
-// The second window of the two-window case: a process of its own (this test
-// program run again), which opens the directory, adds an entry and an edit
-// of "one", and saves. Only run when the first window's test asks for it.
+// The second window of the two-window case: opens the directory, adds an
+// entry and an edit of "one", and saves.
 TEST(SecondWindow, AddsEditsAndSaves) {
-    const char* dir = std::getenv("WARDLOCK_SECOND_WINDOW");
-    if (dir == nullptr) {
-        GTEST_SKIP() << "run by SharedFileTest.TwoWindowsKeepBothSetsOfChanges";
-    }
-    ASSERT_EQ(::chdir(dir), 0);
-    UserDriver user;
-    EnterPassword(user, "master");
-    AddOrEdit(user, IDC_ADD, Named("theirs"));
-    user.OnMainWindow([](WindowView& main) { main.ClickRow(IDC_ACCOUNTS, 0); });
-    AddOrEdit(user, IDC_EDIT, {"one", "u", "their-password", ""});
-    user.OnMainWindow([](WindowView& main) { main.Click(IDC_QUIT); });
-    user.AnswerMessageBox(IDYES);
-    TMyApp app;
-    EXPECT_EQ(app.Run(), 0);
-    EXPECT_EQ(user.MessageBoxes().size(), 1u); // no note: the file was as it loaded it
+    PlayOtherWindow(
+        "SharedFileTest.TwoWindowsKeepBothSetsOfChanges",
+        [](UserDriver& user) {
+            AddOrEdit(user, IDC_ADD, Named("theirs"));
+            user.OnMainWindow([](WindowView& main) { main.ClickRow(IDC_ACCOUNTS, 0); });
+            AddOrEdit(user, IDC_EDIT, {"one", "u", "their-password", ""});
+            user.OnMainWindow([](WindowView& main) { main.Click(IDC_QUIT); });
+            user.AnswerMessageBox(IDYES);
+        },
+        [](const UserDriver& user) {
+            EXPECT_EQ(user.MessageBoxes().size(), 1u); // no note: the file was as it loaded it
+        });
 }
 
 TEST_F(SharedFileTest, TwoWindowsKeepBothSetsOfChanges) {
@@ -236,9 +231,7 @@ TEST_F(SharedFileTest, TwoWindowsKeepBothSetsOfChanges) {
     user.OnMainWindow([](WindowView& main) { main.ClickRow(IDC_ACCOUNTS, 1); }); // "one"
     AddOrEdit(user, IDC_EDIT, {"one", "u", "my-password", ""});
     user.OnMainWindow([&](WindowView& main) {
-        const ProgramRun second =
-            RunOtherWindow("WARDLOCK_SECOND_WINDOW", "SecondWindow.AddsEditsAndSaves");
-        EXPECT_EQ(second.Exit, 0) << second.Out << second.Err;
+        EXPECT_TRUE(OtherWindow("SecondWindow.AddsEditsAndSaves").Finish());
         main.Click(IDC_QUIT);
     });
     Answer(user, IDYES, boxes);
