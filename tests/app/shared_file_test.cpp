@@ -184,7 +184,7 @@ TEST_F(SharedFileTest, ANewPasswordInTheWindowSealsTheMergedFile) {
     std::vector<TSeenMessageBox> boxes;
     UserDriver user;
     OpenAsUser(user, {Named("one")}, AutoSaveOff);
-    user.OnMainWindow([](WindowView& main) { main.PickMenu(904); });
+    user.OnMainWindow([](WindowView& main) { main.PickMenu(CM_CHANGE_PASSWORD); });
     user.OnDialog("DIALOG_CHANGE_PASSWORD", [](WindowView& dialog) {
         dialog.Type(302, "window-2");
         dialog.Type(303, "window-2");
@@ -413,7 +413,7 @@ TEST_F(SharedFileTest, ASettingsFileThatIsAFifoIsRefusedAtOnce) {
     EnterPassword(user, "master");
     Answer(user, IDOK, boxes);
     user.OnMainWindow([](WindowView& main) {
-        EXPECT_EQ(main.ListRows(111), std::vector<std::string>{"one"});
+        EXPECT_EQ(main.ListRows(IDC_ACCOUNTS), std::vector<std::string>{"one"});
         main.Click(IDC_QUIT);
     });
     TMyApp app;
