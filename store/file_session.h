@@ -72,7 +72,6 @@ public:
     explicit DataFileSession(std::string path = DataFileName) : Path(std::move(path)) {}
 
     void SetFilePath(std::string path) { Path = std::move(path); }
-    const std::string& FilePath() const { return Path; }
 
     // What stands at the path now (ProbeDataFile), for the program to refuse
     // or go on with before it asks for the password.
