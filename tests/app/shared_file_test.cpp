@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "app_test_support.h"
+#include "change_password_dialog.h"
 #include "main_window.h"
 #include "my_app.h"
 #include "other_password_dialog.h"
@@ -186,8 +187,8 @@ TEST_F(SharedFileTest, ANewPasswordInTheWindowSealsTheMergedFile) {
     OpenAsUser(user, {Named("one")}, AutoSaveOff);
     user.OnMainWindow([](WindowView& main) { main.PickMenu(CM_CHANGE_PASSWORD); });
     user.OnDialog("DIALOG_CHANGE_PASSWORD", [](WindowView& dialog) {
-        dialog.Type(302, "window-2");
-        dialog.Type(303, "window-2");
+        dialog.Type(IDC_CHANGED_PASSWORD, "window-2");
+        dialog.Type(IDC_CHANGED_PASSWORD_AGAIN, "window-2");
         dialog.Click(IDOK);
     });
     user.OnMainWindow([](WindowView& main) {
