@@ -33,10 +33,10 @@ TDataFileState ProbeDataFile(::Status& failure) {
         return TDataFileState::Present;
     }
     if (!done) {
-        failure = done.Error > 0
-                      ? ::Status::FromErrno(done.Error, std::string("opening ") + DataFileName)
+        failure = done.Errno != 0
+                      ? ::Status::FromErrno(done.Errno, std::string("opening ") + DataFileName)
                       : std::move(done);
-        return failure.Error == ENOENT ? TDataFileState::Missing : TDataFileState::Unreadable;
+        return failure.IsErrno(ENOENT) ? TDataFileState::Missing : TDataFileState::Unreadable;
     }
     if (!walked.Exists()) {
         failure = ::Status::FromErrno(ENOENT, std::string("opening ") + DataFileName);
@@ -51,7 +51,7 @@ TDataFileState ProbeDataFile(::Status& failure) {
     int fd = -1;
     struct stat info {};
     if (::Status open = OpenWalkedForReading(walked, DataFileName, fd, info); !open) {
-        failure = ::Status::FromErrno(open.Error, std::string("opening ") + DataFileName);
+        failure = ::Status::FromErrno(open.Errno, std::string("opening ") + DataFileName);
         return TDataFileState::Unreadable;
     }
     CurrentFileSystemOps().CloseRead(fd);

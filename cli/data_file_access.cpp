@@ -37,10 +37,10 @@ void TellIfNoFileLocks(const std::string& path, const DataFileSession& session) 
 }
 
 CommandOutcome ReadFailure(const std::string& path, const Status& status) {
-    if (status.Error == ENOENT) {
+    if (status.IsErrno(ENOENT)) {
         return MissingDataFile(path);
     }
-    if (status.Error == EWOULDBLOCK) {
+    if (status.IsErrno(EWOULDBLOCK)) {
         return CommandOutcome::Failed(LockBusySentence(path, ShownIn::ErrorLine));
     }
     return CommandOutcome::Failed(
