@@ -59,11 +59,6 @@ enum TMainCommand : int {
     IDC_ACCOUNTS = 111,
 };
 
-// "pass.dat.<marker>-YYYYMMDD-HHMMSS", by the local clock: a file kept beside pass.dat.
-std::string DataFileCopyNameNow(const char* marker);
-// What marks the list a window kept beside pass.dat when it closed locked.
-inline constexpr char UnsavedCopyMarker[] = "unsaved";
-
 // At most this many entries can be added through the window.
 inline constexpr std::size_t MaxAddedEntries = 128;
 

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <ctime>
 #include <functional>
 #include <new>
 #include <optional>
@@ -20,6 +19,7 @@
 #include "file_quiet.h"
 #include "file_reading.h"
 #include "file_watcher.h"
+#include "kept_file_names.h"
 #include "left_alone_sentence.h"
 #include "list_box.h"
 #include "main_window.h"
@@ -28,15 +28,6 @@
 #include "pass_list.h"
 #include "settings.h"
 #include "wipe_guard.h"
-
-std::string DataFileCopyNameNow(const char* marker) {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    return std::string(DataFileName) + "." + marker + "-" + stamp;
-}
 
 void TMainWindow::SetCheckedImage(DataFileImage image) {
     Session.Open(std::move(image));
@@ -76,7 +67,7 @@ bool TMainWindow::LoadData() {
         if (IsDamaged(loaded)) {
             // Said now; the file as it is is kept aside before a save replaces it.
             // The copy's name before its random part.
-            Session.KeepDamagedCopyAs(DataFileCopyNameNow("damaged"));
+            Session.KeepDamagedCopyAs(KeptCopyStemNow(KeptCopy::Damaged));
             const std::string text = DamagedFileSentence(DataFileName, loaded, ShownIn::MessageBox,
                                                          Session.DamagedCopyName());
             MessageBox(text.c_str(), nullptr, MB_OK);

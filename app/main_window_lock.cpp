@@ -5,7 +5,6 @@
 #include <new>
 #include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "application.h"
@@ -16,6 +15,7 @@
 #include "file_system_ops.h"
 #include "frame_window.h"
 #include "idle_watch.h"
+#include "kept_file_names.h"
 #include "list_box.h"
 #include "lock_sentence.h"
 #include "lock_time_dialog.h"
@@ -23,7 +23,6 @@
 #include "pass_list.h"
 #include "safe_replace.h"
 #include "settings.h"
-#include "temporary_files.h"
 #include "unlock_dialog.h"
 #include "window_clipboard.h"
 
@@ -155,7 +154,7 @@ bool TMainWindow::KeepLockedList() {
     Session.End();
     if (!kept) {
         // A random part, so that no name made ahead of it stands in its way.
-        const std::string name = DataFileCopyNameNow(UnsavedCopyMarker) + "-" + RandomNamePart();
+        const std::string name = KeptCopyName(KeptCopyStemNow(KeptCopy::Unsaved));
         Status flush;
         if (Status beside = CreateFileOnce(name, SealedList, flush); !beside) {
             kept.Outcome = DataFileOutcome::IoFailed;
@@ -173,24 +172,11 @@ bool TMainWindow::KeepLockedList() {
 
 namespace {
 
-// Only the names KeepLockedList makes: "pass.dat.unsaved-YYYYMMDD-HHMMSS-" and
-// sixteen hex digits.
+// Only the names KeepLockedList makes.
 void NoteUnsavedCopy(const char* name, void* context) {
-    const std::string prefix = std::string(DataFileName) + "." + UnsavedCopyMarker + "-";
-    const std::string_view entry(name);
-    constexpr std::string_view shape = "99999999-999999-xxxxxxxxxxxxxxxx";
-    if (!entry.starts_with(prefix) || entry.size() != prefix.size() + shape.size()) {
-        return;
+    if (IsKeptCopyName(name, KeptCopy::Unsaved)) {
+        static_cast<std::vector<std::string>*>(context)->emplace_back(name);
     }
-    for (std::size_t i = 0; i < shape.size(); ++i) {
-        const char c = entry[prefix.size() + i];
-        const bool digit = c >= '0' && c <= '9';
-        const bool hex = digit || (c >= 'a' && c <= 'f');
-        if (shape[i] == '-' ? c != '-' : !(shape[i] == '9' ? digit : hex)) {
-            return;
-        }
-    }
-    static_cast<std::vector<std::string>*>(context)->emplace_back(name);
 }
 
 } // namespace

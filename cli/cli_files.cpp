@@ -3,6 +3,7 @@
 #include "commands.h"
 #include "data_file.h"
 #include "file_system_ops.h"
+#include "kept_file_names.h"
 #include "safe_replace.h"
 #include "temporary_files.h"
 
@@ -13,8 +14,6 @@
 #include <span>
 
 namespace {
-
-constexpr std::string_view SettingsName = "pass.ini"; // the window's, in its working directory
 
 std::span<const std::uint8_t> Bytes(std::string_view content) {
     return {reinterpret_cast<const std::uint8_t*>(content.data()), content.size()};
@@ -86,9 +85,9 @@ bool SameFolder(const std::string& a, const std::string& b) {
 std::string_view OwnFileNamed(const std::string& output, const std::string& dataFile) {
     const std::size_t slash = output.rfind('/');
     const std::string name = slash == std::string::npos ? output : output.substr(slash + 1);
-    const std::string_view what = name == DataFileName   ? "its entries"
-                                  : name == SettingsName ? "its settings"
-                                                         : "";
+    const std::string_view what = name == DataFileName       ? "its entries"
+                                  : name == SettingsFileName ? "its settings"
+                                                             : "";
     const std::string folder = Folder(output);
     if (what.empty() || !(SameFolder(folder, Folder(dataFile)) || SameFolder(folder, "."))) {
         return {};
@@ -109,12 +108,12 @@ Status RefuseOwnFile(const std::string& output, const std::string& dataFile) {
     if (ops.Stat(output.c_str(), &out) != 0) {
         return Status::Ok(); // nothing there yet, or nothing it could be
     }
-    const std::string beside = Folder(dataFile) + "/" + std::string(SettingsName);
+    const std::string beside = Folder(dataFile) + "/" + std::string(SettingsFileName);
     const struct {
         std::string Path;
         std::string What;
     } own[] = {{dataFile, "the data file " + dataFile},
-               {std::string(SettingsName), "the settings file pass.ini"},
+               {std::string(SettingsFileName), "the settings file pass.ini"},
                {beside, "the settings file " + beside}};
     for (const auto& file : own) {
         struct stat info {};

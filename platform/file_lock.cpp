@@ -2,7 +2,6 @@
 
 #include "file_system_ops.h"
 #include "path_walk.h"
-#include "temporary_files.h"
 
 #include <sys/file.h>
 #include <sys/stat.h>

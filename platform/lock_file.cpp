@@ -1,8 +1,8 @@
 #include "lock_file.h"
 
 #include "file_system_ops.h"
+#include "kept_file_names.h"
 #include "path_parts.h"
-#include "temporary_files.h"
 #include "write_all.h"
 
 #include <sys/stat.h>

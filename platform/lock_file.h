@@ -1,7 +1,7 @@
 #pragma once
 // The writers' lock where the file system gives no flock (a network file
 // system without lock support): a file beside the data file
-// (LockFileName, temporary_files.h), made only where none is (O_EXCL, which
+// (LockFileName, kept_file_names.h), made only where none is (O_EXCL, which
 // holds over network file systems too), naming the host and the process that
 // hold it. One a killed writer left behind is taken over: on this host once
 // its process is gone, and any once it is older than StaleLockFileAge.

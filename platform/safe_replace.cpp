@@ -1,9 +1,9 @@
 #include "safe_replace.h"
 
 #include "file_system_ops.h"
+#include "kept_file_names.h"
 #include "path_parts.h"
 #include "path_walk.h"
-#include "temporary_files.h"
 #include "write_all.h"
 
 #include <sys/stat.h>

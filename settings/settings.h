@@ -3,6 +3,7 @@
 // on Quit. Nothing here is worth a message to the user: when the file cannot be
 // made, read or written, the defaults apply and the program carries on.
 
+#include "kept_file_names.h"
 #include "status.h"
 
 #include <string>
@@ -28,9 +29,6 @@ int ReadLockMinutes(const std::string& iniPath);
 Status WriteLockMinutes(const std::string& iniPath, int minutes);
 // Typed minutes: digits alone (blanks around them allowed), 0 to MaxLockMinutes.
 bool ParseLockMinutes(std::string_view text, int& minutes);
-
-// Beside pass.dat, in the current directory.
-inline constexpr char SettingsFileName[] = "pass.ini";
 
 struct [[nodiscard]] OptionsRead {
     Options Value;

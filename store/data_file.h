@@ -5,6 +5,7 @@
 // the end is ignored.
 
 #include "entry_buffer.h"
+#include "kept_file_names.h"
 #include "master_password.h"
 #include "pass_list.h"
 #include "safe_replace.h"
@@ -17,10 +18,6 @@
 #include <vector>
 
 inline constexpr std::size_t DataBlockSize = 372;
-
-// The data file of both programs, in the current directory unless the command
-// line names another (pass.ini stands beside it).
-inline constexpr char DataFileName[] = "pass.dat";
 
 enum class DataFileOutcome : std::uint8_t {
     Ok,

@@ -3,10 +3,10 @@
 #include "conflict_copies.h"
 #include "file_merge.h"
 #include "file_system_ops.h"
+#include "kept_file_names.h"
 #include "merge_base_choice.h"
 #include "password_check.h"
 #include "safe_replace.h"
-#include "temporary_files.h"
 #include "wipe_guard.h"
 
 #include <sys/stat.h>
@@ -108,7 +108,7 @@ DataFileSession::BasePassword(std::span<const char, MasterPasswordSize> current)
 
 void DataFileSession::KeepDamagedCopyAs(std::string stem) {
     DamagedStem = std::move(stem);
-    DamagedName = DamagedStem + "-" + RandomNamePart();
+    DamagedName = KeptCopyName(DamagedStem);
     DamagedBytes = Base.Bytes;
 }
 
@@ -128,7 +128,7 @@ Status DataFileSession::KeepDamagedCopy() {
         if (!taken || attempt == MaxDamagedCopyNames) {
             return kept;
         }
-        DamagedName = DamagedStem + "-" + RandomNamePart();
+        DamagedName = KeptCopyName(DamagedStem);
     }
     DamagedKeptAs = std::move(DamagedName);
     DamagedName.clear();

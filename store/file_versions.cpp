@@ -3,6 +3,7 @@
 #include "data_file.h"
 #include "file_reading.h"
 #include "file_system_ops.h"
+#include "kept_file_names.h"
 #include "temporary_files.h"
 #include "write_all.h"
 

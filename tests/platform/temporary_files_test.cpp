@@ -1,7 +1,6 @@
-// The temporary files of the replace and of an export: a name tells which
-// process made it, and the clean-up removes only those of processes that are
-// gone, in the directory of the file the links lead to, and gives up quietly
-// when the directory cannot be listed.
+// The clean-up of the temporary files of the replace and of an export: it
+// removes only those of processes that are gone, in the directory of the file
+// the links lead to, and gives up quietly when the directory cannot be listed.
 
 #include "temporary_files.h"
 
@@ -21,27 +20,6 @@
 #include <vector>
 
 namespace {
-
-TEST(TemporaryFilesTest, ANameTellsItsCreatorAndNothingElseDoes) {
-    const std::string made = TemporaryName("/some/dir", "pass.dat");
-    ASSERT_EQ(made.rfind("/some/dir/.pass.dat.tmp-", 0), 0u) << made;
-    const std::string entry = made.substr(std::string("/some/dir/").size());
-    EXPECT_EQ(TemporaryCreator(entry, "pass.dat"), ::getpid());
-    EXPECT_NE(TemporaryName("/some/dir", "pass.dat"), made); // never the same twice
-    const std::string exported = ExportTemporaryName("/some/dir", "out.csv");
-    EXPECT_EQ(exported.rfind("/some/dir/.out.csv.export-" + std::to_string(::getpid()) + "-", 0),
-              0u)
-        << exported;
-
-    const std::string pid = std::to_string(::getpid());
-    for (const std::string& other :
-         {std::string(".pass.ini.tmp-") + pid + "-0-1a", ".pass.dat.tmp-" + pid + "-x",
-          ".pass.dat.tmp-" + pid + "-0-", "pass.dat.tmp-" + pid + "-0-1a", std::string("pass.dat"),
-          std::string(".pass.dat.tmp-0-0-1"), ".pass.dat.export-" + pid + "-0-1a"}) {
-        SCOPED_TRACE(other);
-        EXPECT_EQ(TemporaryCreator(other, "pass.dat"), 0);
-    }
-}
 
 // Through a link, the leftovers are those beside the target, not the link:
 // a replace's of that very file, an export's of any.
