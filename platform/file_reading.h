@@ -3,6 +3,7 @@
 // missing file shows as Errno == ENOENT. The reads go through the file
 // operations of file_system_ops.h, so tests can make any of them fail.
 
+#include "large_buffers.h"
 #include "status.h"
 
 #include <sys/types.h>
@@ -59,6 +60,7 @@ Status ReadWholeFile(const std::string& path, Bytes& content, FileKind kind = Fi
     const Status read = ReadWholeFileInto(
         path,
         [&content](std::size_t size) {
+            ReserveOnLargePages(content, size);
             content.resize(size);
             return reinterpret_cast<char*>(content.data());
         },

@@ -8,7 +8,16 @@
 //   pass.dat.damaged-YYYYMMDD-HHMMSS-HEX    a file loaded damaged, kept as it was
 //   pass.dat.unsaved-YYYYMMDD-HHMMSS-HEX    the list of a window that closed locked
 // HEX is a RandomNamePart, so nobody can make such a name ahead of the program.
-// Nothing here touches a file.
+// The sync tools' conflict copies, left when two computers changed the file
+// while apart, keep its stem and extension around the tool's marker:
+//   Syncthing            pass.sync-conflict-20270103-161319-UNRTABE.dat
+//   Nextcloud, ownCloud  pass (conflicted copy 2027-01-03 161319).dat
+//                        pass (conflicted copy jo 2027-01-03 161319).dat
+//                        pass_conflict-20270103-161319.dat
+//   Dropbox              pass (Jo's conflicted copy 2027-01-03).dat
+//                        pass (Jo's conflicted copy 2027-01-03) (1).dat
+// The tools' temporary files (".syncthing.pass.dat.tmp", "pass.dat.~1a2b", …)
+// and Wardlock's own are no copies. Nothing here touches a file.
 
 #include <sys/types.h>
 
@@ -60,3 +69,18 @@ std::string KeptCopyName(std::string_view stem);
 
 // Whether `entry` is a name KeptCopyName made of a KeptCopyStemNow of `kind`.
 bool IsKeptCopyName(std::string_view entry, KeptCopy kind);
+
+enum class SyncTool : std::uint8_t {
+    None,
+    Syncthing,
+    Nextcloud, // Nextcloud and ownCloud name their copies alike
+    Dropbox,
+};
+
+// The tool whose conflict copy of the data file named `dataName` ("pass.dat")
+// the name `entry` is; None when it is none.
+SyncTool ConflictCopyTool(std::string_view entry, std::string_view dataName);
+
+// The same, and the time in the name into `stamp`, as digits "YYYYMMDDhhmmss"
+// (Dropbox: the date); `stamp` is empty when the tool is None.
+SyncTool ConflictCopyTool(std::string_view entry, std::string_view dataName, std::string& stamp);

@@ -1,33 +1,13 @@
 #pragma once
 // The conflict copies a sync tool leaves beside a data file when two computers
-// changed it while apart: which tool made a name, and the copies beside a file.
-// A copy keeps the data file's stem and extension around the tool's marker:
-//   Syncthing            pass.sync-conflict-20270103-161319-UNRTABE.dat
-//   Nextcloud, ownCloud  pass (conflicted copy 2027-01-03 161319).dat
-//                        pass (conflicted copy jo 2027-01-03 161319).dat
-//                        pass_conflict-20270103-161319.dat
-//   Dropbox              pass (Jo's conflicted copy 2027-01-03).dat
-//                        pass (Jo's conflicted copy 2027-01-03) (1).dat
-// The tools' temporary files (".syncthing.pass.dat.tmp", "pass.dat.~1a2b", …)
-// and Wardlock's own are no copies.
+// changed it while apart: the search for those beside a file. Which names are
+// copies, and which tool made one, is kept_file_names.h's.
 
+#include "kept_file_names.h"
 #include "status.h"
 
-#include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
-
-enum class SyncTool : std::uint8_t {
-    None,
-    Syncthing,
-    Nextcloud, // Nextcloud and ownCloud name their copies alike
-    Dropbox,
-};
-
-// The tool whose conflict copy of the data file named `dataName` ("pass.dat")
-// the name `entry` is; None when it is none.
-SyncTool ConflictCopyTool(std::string_view entry, std::string_view dataName);
 
 struct ConflictCopy {
     std::string Path; // beside the data file: "pass (conflicted copy …).dat", "dir/pass…"

@@ -1,7 +1,10 @@
 #include "data_file.h"
 
+#include "large_buffers.h"
+
 #include "block_format.h"
 #include "block_threads.h"
+#include "large_buffers.h"
 #include "safe_replace.h"
 #include "secret_buffer.h"
 #include "tcrypt.h"
@@ -116,6 +119,7 @@ DataFileResult SealDataFile(const std::string& path,
                             std::span<const char, MasterPasswordSize> masterPassword,
                             const TPassList* list, std::vector<std::uint8_t>& file) {
     const std::size_t count = list != nullptr ? list->Count() : 0;
+    ReserveOnLargePages(file, (count + 1) * DataBlockSize);
     file.assign((count + 1) * DataBlockSize, 0);
     // Block 0 is the header, block i + 1 entry i.
     const std::size_t blocks = count + 1;

@@ -1,5 +1,6 @@
 #include "entry_buffer.h"
 
+#include "large_buffers.h"
 #include "wipe.h"
 
 #include <memory>
@@ -10,7 +11,9 @@ namespace {
 
 // Room for `size` entries; released with ::operator delete[].
 TPassListEntry* Room(std::size_t size) {
-    return static_cast<TPassListEntry*>(::operator new[](size * sizeof(TPassListEntry)));
+    void* room = ::operator new[](size * sizeof(TPassListEntry));
+    PreferLargePages(room, size * sizeof(TPassListEntry));
+    return static_cast<TPassListEntry*>(room);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The names of the files beside pass.dat: each name made is taken by its own
-// rule and by no other, and a name one character off is taken by none.
+// rule and by no other, and a name one character off is taken by none; a sync
+// tool's conflict copy tells its tool and its time.
 
 #include "kept_file_names.h"
 
@@ -21,6 +22,7 @@ enum Rule : unsigned {
     Export = 2,
     DamagedCopy = 4,
     UnsavedCopy = 8,
+    SyncCopy = 16,
 };
 
 unsigned RulesTaking(const std::string& entry) {
@@ -29,6 +31,7 @@ unsigned RulesTaking(const std::string& entry) {
     rules |= ExportCreator(entry) != 0 ? Export : None;
     rules |= IsKeptCopyName(entry, KeptCopy::Damaged) ? DamagedCopy : None;
     rules |= IsKeptCopyName(entry, KeptCopy::Unsaved) ? UnsavedCopy : None;
+    rules |= ConflictCopyTool(entry, DataFileName) != SyncTool::None ? SyncCopy : None;
     return rules;
 }
 
@@ -45,6 +48,9 @@ TEST(KeptFileNamesTest, EachNameMadeIsTakenByItsOwnRuleAlone) {
         {LockFileName(DataFileName), None},
         {DataFileName, None},
         {SettingsFileName, None},
+        {"pass.sync-conflict-20270103-161319-UNRTABE.dat", SyncCopy},
+        {"pass (conflicted copy 2027-01-03 161319).dat", SyncCopy},
+        {"pass (Jo's conflicted copy 2027-01-03).dat", SyncCopy},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Made);
@@ -149,6 +155,90 @@ TEST(KeptFileNamesTest, ANameTellsItsCreatorAndNothingElseDoes) {
           std::string(".pass.dat.tmp-0-0-1"), ".pass.dat.export-" + pid + "-0-1a"}) {
         SCOPED_TRACE(other);
         EXPECT_EQ(TemporaryCreator(other, "pass.dat"), 0);
+    }
+}
+
+struct NameCase {
+    std::string Entry;
+    std::string DataName;
+    SyncTool Tool;
+};
+
+TEST(ConflictCopyTool, NamesTheToolThatMadeACopy) {
+    const NameCase cases[] = {
+        // Syncthing: the time and the short id of the device whose version lost.
+        {"pass.sync-conflict-20270103-161319-UNRTABE.dat", "pass.dat", SyncTool::Syncthing},
+        {"pass.sync-conflict-20241117-091502-7QXG2ZK.dat", "pass.dat", SyncTool::Syncthing},
+        {"pass.sync-conflict-20160405-110012.dat", "pass.dat", SyncTool::Syncthing}, // no id yet
+        {"vault.sync-conflict-20270103-161319-UNRTABE", "vault", SyncTool::Syncthing},
+        {"my.pass.sync-conflict-20270103-161319-UNRTABE.dat", "my.pass.dat", SyncTool::Syncthing},
+        // Nextcloud and ownCloud, with and without the user's name, and the older form.
+        {"pass (conflicted copy 2027-01-03 161319).dat", "pass.dat", SyncTool::Nextcloud},
+        {"pass (conflicted copy jo 2027-01-03 161319).dat", "pass.dat", SyncTool::Nextcloud},
+        {"pass (conflicted copy Jo Smith 2027-01-03 161319).dat", "pass.dat", SyncTool::Nextcloud},
+        {"pass_conflict-20270103-161319.dat", "pass.dat", SyncTool::Nextcloud},
+        {"vault (conflicted copy 2027-01-03 161319)", "vault", SyncTool::Nextcloud},
+        // Dropbox: the other computer's owner, the day, a number for more that day.
+        {"pass (Jo's conflicted copy 2027-01-03).dat", "pass.dat", SyncTool::Dropbox},
+        {"pass (Jo Smith's conflicted copy 2027-01-03) (1).dat", "pass.dat", SyncTool::Dropbox},
+        {"pass (Jo Smith's conflicted copy 2027-01-03) (12).dat", "pass.dat", SyncTool::Dropbox},
+        {"pass (Jos\xC3\xA9\xE2\x80\x99s conflicted copy 2027-01-03).dat", "pass.dat",
+         SyncTool::Dropbox},
+        // The data file itself, other files, and copies of another file.
+        {"pass.dat", "pass.dat", SyncTool::None},
+        {"pass.ini", "pass.dat", SyncTool::None},
+        {"pass.sync-conflict-20270103-161319-UNRTABE.ini", "pass.dat", SyncTool::None},
+        {"other.sync-conflict-20270103-161319-UNRTABE.dat", "pass.dat", SyncTool::None},
+        {"pass.sync-conflict-20270103-161319-UNRTABE.dat", "vault.dat", SyncTool::None},
+        {"xpass (conflicted copy 2027-01-03 161319).dat", "pass.dat", SyncTool::None},
+        // Temporary files of the tools and of Wardlock's saves.
+        {".syncthing.pass.dat.tmp", "pass.dat", SyncTool::None},
+        {"~syncthing~pass.dat.tmp", "pass.dat", SyncTool::None},
+        {".syncthing.pass.sync-conflict-20270103-161319-UNRTABE.dat.tmp", "pass.dat",
+         SyncTool::None},
+        {".pass.dat.~tmp", "pass.dat", SyncTool::None},
+        {".pass.dat.~1a2b", "pass.dat", SyncTool::None},
+        {"pass (conflicted copy 2027-01-03 161319).dat.~1a2b", "pass.dat", SyncTool::None},
+        {".~lock.pass.dat#", "pass.dat", SyncTool::None},
+        {".pass.dat.tmp-4242-0-1a2b", "pass.dat", SyncTool::None},
+        // Near misses: a digit short, a letter for a digit, parts out of place.
+        {"pass.sync-conflict-2027013-161319-UNRTABE.dat", "pass.dat", SyncTool::None},
+        {"pass.sync-conflict-20270103-16131x-UNRTABE.dat", "pass.dat", SyncTool::None},
+        {"pass.sync-conflict-20270103-161319-.dat", "pass.dat", SyncTool::None},
+        {"pass.sync-conflict-20270103-161319-unrtabe.dat", "pass.dat", SyncTool::None},
+        {"pass (conflicted copy 2027-01-03).dat", "pass.dat", SyncTool::None},
+        {"pass (conflicted copy (jo) 2027-01-03 161319).dat", "pass.dat", SyncTool::None},
+        {"pass (conflicted copy 2027-01-03 161319) (1).dat", "pass.dat", SyncTool::None},
+        {"pass ('s conflicted copy 2027-01-03).dat", "pass.dat", SyncTool::None},
+        {"pass (Jo's conflicted copy 2027-01-03 161319).dat", "pass.dat", SyncTool::None},
+        {"pass (Jo's conflicted copy 2027-01-03) ().dat", "pass.dat", SyncTool::None},
+        {"pass (Jo's conflicted copy 2027-01-03)(1).dat", "pass.dat", SyncTool::None},
+        {"pass_conflict-20270103-161319-1.dat", "pass.dat", SyncTool::None},
+    };
+    for (const NameCase& c : cases) {
+        EXPECT_EQ(ConflictCopyTool(c.Entry, c.DataName), c.Tool) << c.Entry << " of " << c.DataName;
+    }
+}
+
+TEST(ConflictCopyTool, ReadsTheTimeInTheName) {
+    const struct {
+        std::string Entry;
+        SyncTool Tool;
+        std::string Stamp;
+    } cases[] = {
+        {"pass.sync-conflict-20270103-161319-UNRTABE.dat", SyncTool::Syncthing, "20270103161319"},
+        {"pass.sync-conflict-20160405-110012.dat", SyncTool::Syncthing, "20160405110012"},
+        {"pass (conflicted copy jo 2027-01-03 161319).dat", SyncTool::Nextcloud, "20270103161319"},
+        {"pass_conflict-20270102-080000.dat", SyncTool::Nextcloud, "20270102080000"},
+        {"pass (Jo's conflicted copy 2027-01-03) (1).dat", SyncTool::Dropbox, "20270103"},
+        {"pass.sync-conflict-20270103-161319-.dat", SyncTool::None, ""},
+        {"vault.sync-conflict-20270103-161319-UNRTABE.dat", SyncTool::None, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Entry);
+        std::string stamp = "left from before";
+        EXPECT_EQ(ConflictCopyTool(c.Entry, "pass.dat", stamp), c.Tool);
+        EXPECT_EQ(stamp, c.Stamp);
     }
 }
 

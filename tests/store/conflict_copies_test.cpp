@@ -1,5 +1,4 @@
-// The names sync tools give a conflict copy of a data file, and the search
-// for the copies beside one.
+// The search for the conflict copies beside a data file.
 
 #include "conflict_copies.h"
 
@@ -17,68 +16,6 @@
 #include <vector>
 
 namespace {
-
-struct NameCase {
-    std::string Entry;
-    std::string DataName;
-    SyncTool Tool;
-};
-
-TEST(ConflictCopyTool, NamesTheToolThatMadeACopy) {
-    const NameCase cases[] = {
-        // Syncthing: the time and the short id of the device whose version lost.
-        {"pass.sync-conflict-20270103-161319-UNRTABE.dat", "pass.dat", SyncTool::Syncthing},
-        {"pass.sync-conflict-20241117-091502-7QXG2ZK.dat", "pass.dat", SyncTool::Syncthing},
-        {"pass.sync-conflict-20160405-110012.dat", "pass.dat", SyncTool::Syncthing}, // no id yet
-        {"vault.sync-conflict-20270103-161319-UNRTABE", "vault", SyncTool::Syncthing},
-        {"my.pass.sync-conflict-20270103-161319-UNRTABE.dat", "my.pass.dat", SyncTool::Syncthing},
-        // Nextcloud and ownCloud, with and without the user's name, and the older form.
-        {"pass (conflicted copy 2027-01-03 161319).dat", "pass.dat", SyncTool::Nextcloud},
-        {"pass (conflicted copy jo 2027-01-03 161319).dat", "pass.dat", SyncTool::Nextcloud},
-        {"pass (conflicted copy Jo Smith 2027-01-03 161319).dat", "pass.dat", SyncTool::Nextcloud},
-        {"pass_conflict-20270103-161319.dat", "pass.dat", SyncTool::Nextcloud},
-        {"vault (conflicted copy 2027-01-03 161319)", "vault", SyncTool::Nextcloud},
-        // Dropbox: the other computer's owner, the day, a number for more that day.
-        {"pass (Jo's conflicted copy 2027-01-03).dat", "pass.dat", SyncTool::Dropbox},
-        {"pass (Jo Smith's conflicted copy 2027-01-03) (1).dat", "pass.dat", SyncTool::Dropbox},
-        {"pass (Jo Smith's conflicted copy 2027-01-03) (12).dat", "pass.dat", SyncTool::Dropbox},
-        {"pass (Jos\xC3\xA9\xE2\x80\x99s conflicted copy 2027-01-03).dat", "pass.dat",
-         SyncTool::Dropbox},
-        // The data file itself, other files, and copies of another file.
-        {"pass.dat", "pass.dat", SyncTool::None},
-        {"pass.ini", "pass.dat", SyncTool::None},
-        {"pass.sync-conflict-20270103-161319-UNRTABE.ini", "pass.dat", SyncTool::None},
-        {"other.sync-conflict-20270103-161319-UNRTABE.dat", "pass.dat", SyncTool::None},
-        {"pass.sync-conflict-20270103-161319-UNRTABE.dat", "vault.dat", SyncTool::None},
-        {"xpass (conflicted copy 2027-01-03 161319).dat", "pass.dat", SyncTool::None},
-        // Temporary files of the tools and of Wardlock's saves.
-        {".syncthing.pass.dat.tmp", "pass.dat", SyncTool::None},
-        {"~syncthing~pass.dat.tmp", "pass.dat", SyncTool::None},
-        {".syncthing.pass.sync-conflict-20270103-161319-UNRTABE.dat.tmp", "pass.dat",
-         SyncTool::None},
-        {".pass.dat.~tmp", "pass.dat", SyncTool::None},
-        {".pass.dat.~1a2b", "pass.dat", SyncTool::None},
-        {"pass (conflicted copy 2027-01-03 161319).dat.~1a2b", "pass.dat", SyncTool::None},
-        {".~lock.pass.dat#", "pass.dat", SyncTool::None},
-        {".pass.dat.tmp-4242-0-1a2b", "pass.dat", SyncTool::None},
-        // Near misses: a digit short, a letter for a digit, parts out of place.
-        {"pass.sync-conflict-2027013-161319-UNRTABE.dat", "pass.dat", SyncTool::None},
-        {"pass.sync-conflict-20270103-16131x-UNRTABE.dat", "pass.dat", SyncTool::None},
-        {"pass.sync-conflict-20270103-161319-.dat", "pass.dat", SyncTool::None},
-        {"pass.sync-conflict-20270103-161319-unrtabe.dat", "pass.dat", SyncTool::None},
-        {"pass (conflicted copy 2027-01-03).dat", "pass.dat", SyncTool::None},
-        {"pass (conflicted copy (jo) 2027-01-03 161319).dat", "pass.dat", SyncTool::None},
-        {"pass (conflicted copy 2027-01-03 161319) (1).dat", "pass.dat", SyncTool::None},
-        {"pass ('s conflicted copy 2027-01-03).dat", "pass.dat", SyncTool::None},
-        {"pass (Jo's conflicted copy 2027-01-03 161319).dat", "pass.dat", SyncTool::None},
-        {"pass (Jo's conflicted copy 2027-01-03) ().dat", "pass.dat", SyncTool::None},
-        {"pass (Jo's conflicted copy 2027-01-03)(1).dat", "pass.dat", SyncTool::None},
-        {"pass_conflict-20270103-161319-1.dat", "pass.dat", SyncTool::None},
-    };
-    for (const NameCase& c : cases) {
-        EXPECT_EQ(ConflictCopyTool(c.Entry, c.DataName), c.Tool) << c.Entry << " of " << c.DataName;
-    }
-}
 
 std::vector<std::string> PathsOf(const std::vector<ConflictCopy>& copies) {
     std::vector<std::string> paths;
