@@ -134,11 +134,7 @@ CommandOutcome RunImport(const CommandContext& context) {
     }
     const bool changes = !rows.Entries.empty() || !rows.ReplacedPositions.empty();
     if (changes && !dryRun) {
-        for (auto position = rows.ReplacedPositions.rbegin();
-             position != rows.ReplacedPositions.rend(); ++position) {
-            static_cast<void>(list.RemoveAt(*position)); // a position of the list: removed
-        }
-        if (!list.InsertMany(rows.Entries)) {
+        if (!list.ReplaceMany(rows.ReplacedPositions, rows.Entries)) {
             return CommandOutcome::Failed("the entries do not fit in the list; nothing was "
                                           "imported");
         }

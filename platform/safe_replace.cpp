@@ -66,7 +66,7 @@ Status ResolveTarget(const std::string& path, Target& target) {
     return Status::Ok();
 }
 
-// How the temporary file of a put is named (temporary_files.h): an export's
+// How the temporary file of a put is named (kept_file_names.h): an export's
 // apart, so that one a killed export left is found whatever its file's name.
 using TemporaryNaming = std::string (*)(const std::string& directory, const std::string& name);
 

@@ -34,7 +34,7 @@ Status ReplaceFile(const std::string& path, std::span<const std::uint8_t> conten
 // mode and owner of the old one were, and the old one is never changed. A
 // symbolic link whose target does not exist is refused, as below. A failed
 // flush of the directory counts as a failure. The temporary file is named as
-// an export's (temporary_files.h), so that a later run finds one a killed
+// an export's (kept_file_names.h), so that a later run finds one a killed
 // export left.
 Status ReplaceWithNewFile(const std::string& path, std::span<const std::uint8_t> content);
 

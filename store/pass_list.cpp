@@ -54,6 +54,19 @@ std::size_t TPassList::Replace(std::size_t position, const TPassListEntry& entry
     return *Insert(incoming);              // into the freed slot: no growth, no failure
 }
 
+bool TPassList::ReplaceMany(std::span<const std::size_t> positions,
+                            std::span<const TPassListEntry> entries) {
+    // The room first, so that a list too small for the result is left whole.
+    const std::size_t total = EntryCount - positions.size() + entries.size();
+    if (total > Capacity() && !GrowToHold(total)) {
+        return false;
+    }
+    for (auto position = positions.rbegin(); position != positions.rend(); ++position) {
+        static_cast<void>(RemoveAt(*position)); // a position of the list: removed
+    }
+    return InsertMany(entries); // the room is there
+}
+
 bool TPassList::InsertMany(std::span<const TPassListEntry> entries) {
     const std::size_t added = entries.size();
     if (added == 0) {

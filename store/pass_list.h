@@ -43,6 +43,15 @@ public:
     // Returns the place it took. Needs no memory: the removal frees the slot.
     std::size_t Replace(std::size_t position, const TPassListEntry& entry);
 
+    // Many edits at once: the entries at `positions` (ascending, each < Count())
+    // taken out and `entries` put in, with exactly the result of a RemoveAt of
+    // each position, from the last, then InsertMany: each entry behind every one
+    // of equal key, as Replace puts it. False, with nothing changed, when the
+    // list cannot hold the result and has no growth step; when memory cannot be
+    // had, std::bad_alloc passes out. `entries` must not lie in this list.
+    bool ReplaceMany(std::span<const std::size_t> positions,
+                     std::span<const TPassListEntry> entries);
+
     // Inserts many entries at once, with exactly the result of inserting them
     // one by one in their order (equal keys keep it), but with one growth, a
     // sort and a merge instead of a scan per entry. `entries` must not lie in

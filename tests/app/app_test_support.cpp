@@ -1,8 +1,10 @@
 #include "app_test_support.h"
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 
+#include "add_edit_dialog.h"
 #include "data_file_update.h"
 #include "dirty_flag.h"
 #include "pass_list.h"
@@ -68,10 +70,10 @@ void OpenAsUser(UserDriver& user, const std::vector<TestEntry>& entries, const c
 void AddOrEdit(UserDriver& user, int button, const TestEntry& entry, bool cancel) {
     user.OnMainWindow([button](WindowView& main) { main.Click(button); });
     user.OnDialog("DIALOG_ADDEDIT", [entry, cancel](WindowView& dialog) {
-        const std::pair<int, const std::string*> fields[] = {{201, &entry.Account},
-                                                             {202, &entry.Username},
-                                                             {203, &entry.Password},
-                                                             {204, &entry.Notes}};
+        const std::pair<int, const std::string*> fields[] = {{IDC_ACCOUNT, &entry.Account},
+                                                             {IDC_USERNAME, &entry.Username},
+                                                             {IDC_PASSWORD, &entry.Password},
+                                                             {IDC_NOTES, &entry.Notes}};
         for (const auto& [id, text] : fields) {
             dialog.ClearText(id);
             dialog.Type(id, *text);
@@ -85,4 +87,15 @@ void Answer(UserDriver& user, int result, std::vector<TSeenMessageBox>& seen) {
         seen.push_back({box.Title(), box.MessageText(), box.ButtonTexts(), box.IconType()});
         box.Answer(result);
     });
+}
+
+bool PauseUntil(WindowView& window, const std::function<bool()>& holds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!holds()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        window.Pause(20);
+    }
+    return true;
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,3 +48,6 @@ void OpenAsUser(UserDriver& user, const std::vector<TestEntry>& entries,
 void AddOrEdit(UserDriver& user, int button, const TestEntry& entry, bool cancel = false);
 // Answers the next message box and keeps what it showed.
 void Answer(UserDriver& user, int result, std::vector<TSeenMessageBox>& seen);
+// Lets the program run with no input until `holds` is true, for at most a
+// deadline that a busy machine meets; returns whether it became true.
+bool PauseUntil(WindowView& window, const std::function<bool()>& holds);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 
+#include "add_edit_dialog.h"
 #include "app_test_support.h"
 #include "main_window.h"
 #include "my_app.h"
@@ -140,8 +141,8 @@ TEST_F(ClipboardTest, TheCopyItemsAreGreyWithoutAnEntryLikeRemoveAndEdit) {
         main.Click(IDC_QUIT);
     });
     user.OnDialog("DIALOG_ADDEDIT", [](WindowView& dialog) {
-        dialog.Type(201, "Bank");
-        dialog.Type(203, "pw-bank");
+        dialog.Type(IDC_ACCOUNT, "Bank");
+        dialog.Type(IDC_PASSWORD, "pw-bank");
         dialog.Click(IDOK);
     });
     user.AnswerMessageBox(IDYES); // remove "Bank"

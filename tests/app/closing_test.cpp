@@ -92,7 +92,7 @@ TEST_F(ClosingTest, FailedSaveKeepsTheWindowAndTheOldFile) {
         faults.reset(); // one plan at a time
         faults = std::make_unique<FileFaultPlan>();
         faults->Fail(FileStep::CreateTemporary, EROFS, FaultRepeat::Always);
-        main.PickMenu(903); // Auto-Save fails the same way
+        main.PickMenu(CM_AUTO_SAVE); // Auto-Save fails the same way
         main.Click(IDC_QUIT);
     });
     Answer(user, IDOK, boxes);
@@ -101,7 +101,7 @@ TEST_F(ClosingTest, FailedSaveKeepsTheWindowAndTheOldFile) {
     user.OnMainWindow([&](WindowView& main) {
         EXPECT_EQ(ReadText("pass.dat"), before);
         faults.reset();
-        main.PickMenu(903);
+        main.PickMenu(CM_AUTO_SAVE);
         main.Click(IDC_QUIT);
     });
     Answer(user, IDYES, boxes);
@@ -232,7 +232,7 @@ TEST_F(ClosingTest, LackOfMemoryWhileSavingIsReportedAndTheRunGoesOn) {
     std::string ini;
     user.OnMainWindow([&](WindowView& main) {
         ini = ReadText("pass.ini");
-        main.PickMenu(902); // an option change that a save would store
+        main.PickMenu(CM_CONFIRM_REMOVE); // an option change that a save would store
         main.Click(IDC_QUIT);
     });
     user.AnswerMessageBox(IDYES);

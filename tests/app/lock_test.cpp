@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "add_edit_dialog.h"
 #include "idle_watch.h"
 #include "lock_sentence.h"
 #include "lock_time_dialog.h"
@@ -115,8 +116,8 @@ TEST_F(LockTest, ALockEndsAnOpenDialogChangingNothing) {
                "[settings]\nconfirmRemove=1\nautoSave=0\nlockAfterMinutes=1\n");
     user.OnMainWindow([](WindowView& main) { main.Click(IDC_ADD); });
     user.OnDialog("DIALOG_ADDEDIT", [](WindowView& dialog) {
-        dialog.Type(201, "two");
-        dialog.Type(203, "typed-pw");
+        dialog.Type(IDC_ACCOUNT, "two");
+        dialog.Type(IDC_PASSWORD, "typed-pw");
         dialog.Pause(400); // no input: the lock comes and ends the dialog
     });
     user.OnDialog("DIALOG_ENTER_PASSWORD", [](WindowView& dialog) {

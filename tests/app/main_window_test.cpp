@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "add_edit_dialog.h"
 #include "app_test_support.h"
 #include "main_window.h"
 #include "my_app.h"
@@ -74,7 +75,7 @@ TEST_F(MainWindowTest, AddEditAndRemoveFollowTheSelectionRules) {
     // Cancel changes nothing.
     user.OnMainWindow([](WindowView& main) { main.DoubleClickRow(IDC_ACCOUNTS, 2); });
     user.OnDialog("DIALOG_ADDEDIT", [](WindowView& dialog) {
-        EXPECT_EQ(dialog.Text(201), "betamax");
+        EXPECT_EQ(dialog.Text(IDC_ACCOUNT), "betamax");
         dialog.Click(IDCANCEL);
     });
     user.OnMainWindow([](WindowView& main) {
@@ -82,8 +83,8 @@ TEST_F(MainWindowTest, AddEditAndRemoveFollowTheSelectionRules) {
         main.Press("Enter");
     });
     user.OnDialog("DIALOG_ADDEDIT", [](WindowView& dialog) {
-        EXPECT_EQ(dialog.Text(201), "alpha");
-        EXPECT_EQ(dialog.Text(203), "pw-alpha");
+        EXPECT_EQ(dialog.Text(IDC_ACCOUNT), "alpha");
+        EXPECT_EQ(dialog.Text(IDC_PASSWORD), "pw-alpha");
         dialog.Click(IDCANCEL);
     });
     // Escape does nothing to the main window.
@@ -110,8 +111,8 @@ TEST_F(MainWindowTest, AddEditAndRemoveFollowTheSelectionRules) {
 
     // Without Confirm Remove, Remove acts at once, down to an empty list.
     user.OnMainWindow([](WindowView& main) {
-        main.PickMenu(902);
-        EXPECT_FALSE(main.IsMenuChecked(902));
+        main.PickMenu(CM_CONFIRM_REMOVE);
+        EXPECT_FALSE(main.IsMenuChecked(CM_CONFIRM_REMOVE));
         main.Click(IDC_REMOVE);
         main.Click(IDC_REMOVE);
         main.Click(IDC_REMOVE);
@@ -169,7 +170,7 @@ TEST_F(MainWindowTest, AddIsOffWithOneHundredTwentyEightEntries) {
         EXPECT_FALSE(main.IsEnabled(IDC_ADD));
         EXPECT_TRUE(main.IsEnabled(IDC_REMOVE));
         EXPECT_TRUE(main.IsEnabled(IDC_EDIT));
-        main.PickMenu(902);
+        main.PickMenu(CM_CONFIRM_REMOVE);
         main.Click(IDC_REMOVE);
         EXPECT_EQ(main.ListRows(IDC_ACCOUNTS).size(), 127u);
         EXPECT_EQ(main.ListSelection(IDC_ACCOUNTS), 126);
@@ -196,10 +197,10 @@ TEST_F(MainWindowTest, OptionsLiveInTheCheckMarksAndAreKeptAtTheEndOfARun) {
         UserDriver user;
         EnterPassword(user, "master");
         user.OnMainWindow([](WindowView& main) {
-            EXPECT_FALSE(main.IsMenuChecked(902));
-            EXPECT_FALSE(main.IsMenuChecked(903)); // "yes" is not 1
-            main.PickMenu(902);
-            EXPECT_TRUE(main.IsMenuChecked(902));
+            EXPECT_FALSE(main.IsMenuChecked(CM_CONFIRM_REMOVE));
+            EXPECT_FALSE(main.IsMenuChecked(CM_AUTO_SAVE)); // "yes" is not 1
+            main.PickMenu(CM_CONFIRM_REMOVE);
+            EXPECT_TRUE(main.IsMenuChecked(CM_CONFIRM_REMOVE));
             main.Click(IDC_QUIT); // no change to the entries: no question, no save
         });
         TMyApp app;
@@ -217,10 +218,10 @@ TEST_F(MainWindowTest, OptionsLiveInTheCheckMarksAndAreKeptAtTheEndOfARun) {
         UserDriver user;
         EnterPassword(user, "master");
         user.OnMainWindow([](WindowView& main) {
-            EXPECT_TRUE(main.IsMenuChecked(902));
-            main.PickMenu(902); // switched and switched back: nothing to store
-            main.PickMenu(902);
-            main.PickMenu(901);
+            EXPECT_TRUE(main.IsMenuChecked(CM_CONFIRM_REMOVE));
+            main.PickMenu(CM_CONFIRM_REMOVE); // switched and switched back: nothing to store
+            main.PickMenu(CM_CONFIRM_REMOVE);
+            main.PickMenu(CM_EXIT);
         });
         TMyApp app;
         EXPECT_EQ(app.Run(), 0);
@@ -232,7 +233,7 @@ TEST_F(MainWindowTest, OptionsLiveInTheCheckMarksAndAreKeptAtTheEndOfARun) {
         EnterPassword(user, "master");
         AddOrEdit(user, IDC_ADD, Named("news"));
         user.OnMainWindow([](WindowView& main) {
-            main.PickMenu(902);
+            main.PickMenu(CM_CONFIRM_REMOVE);
             main.Click(IDC_QUIT);
         });
         user.AnswerMessageBox(IDNO); // the entry is not saved, the option is
@@ -247,10 +248,10 @@ TEST_F(MainWindowTest, OptionsLiveInTheCheckMarksAndAreKeptAtTheEndOfARun) {
         UserDriver user;
         EnterPassword(user, "master");
         user.OnMainWindow([](WindowView& main) {
-            EXPECT_FALSE(main.IsMenuChecked(902)); // kept from the last run
-            main.PickMenu(903);
-            EXPECT_TRUE(main.IsMenuChecked(903));
-            main.PickMenu(901); // File > Exit: Auto-Save, no question
+            EXPECT_FALSE(main.IsMenuChecked(CM_CONFIRM_REMOVE)); // kept from the last run
+            main.PickMenu(CM_AUTO_SAVE);
+            EXPECT_TRUE(main.IsMenuChecked(CM_AUTO_SAVE));
+            main.PickMenu(CM_EXIT); // File > Exit: Auto-Save, no question
         });
         TMyApp app;
         EXPECT_EQ(app.Run(), 0);
@@ -267,7 +268,7 @@ TEST_F(MainWindowTest, ChangePasswordTakesEffectOnlyWithASave) {
         FreshRun();
         UserDriver user;
         EnterPassword(user, "oldpass");
-        user.OnMainWindow([](WindowView& main) { main.PickMenu(904); });
+        user.OnMainWindow([](WindowView& main) { main.PickMenu(CM_CHANGE_PASSWORD); });
         user.OnDialog("DIALOG_CHANGE_PASSWORD", [](WindowView& dialog) {
             dialog.Type(302, "new"); // padded to seven characters
             dialog.Type(303, "new");
@@ -297,7 +298,7 @@ TEST_F(MainWindowTest, AboutBoxOpensAndCloses) {
     WriteDataFile("master", {});
     UserDriver user;
     EnterPassword(user, "master");
-    user.OnMainWindow([](WindowView& main) { main.PickMenu(24346); });
+    user.OnMainWindow([](WindowView& main) { main.PickMenu(CM_ABOUT); });
     user.OnDialog("DIALOG_ABOUT", [](WindowView& about) {
         EXPECT_EQ(about.Title(), "About Wardlock");
         about.Click(IDOK);

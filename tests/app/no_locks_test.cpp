@@ -6,11 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -58,30 +56,27 @@ TEST_F(NoLocksTest, TheWindowSaysItUsesTheLockFile) {
 // Run by the storm below as a window of its own: adds an entry and saves it
 // (Save on the menu), ten times, answering the note of each merge.
 TEST(StormWindow, AddsAndSaves) {
-    const char* dir = std::getenv("WARDLOCK_STORM_WINDOW");
-    if (dir == nullptr) {
-        GTEST_SKIP() << "run by NoLocksTest.AWindowSavingAmongAStormOfAddsLosesNothing";
-    }
-    ASSERT_EQ(::chdir(dir), 0);
-    UserDriver user(60000);
-    EnterPassword(user, "master");
-    for (int i = 0; i < WindowSaves; ++i) {
-        AddOrEdit(user, IDC_ADD, Named("window-" + std::to_string(i)));
-        user.OnMainWindow([](WindowView& main) { main.PickMenu(CM_SAVE); });
-        user.OnAnyWindow([](WindowView& top) {
-            if (top.IsMessageBox()) {
-                top.Answer(IDOK);
+    PlayOtherWindow(
+        "NoLocksTest.AWindowSavingAmongAStormOfAddsLosesNothing",
+        [](UserDriver& user) {
+            for (int i = 0; i < WindowSaves; ++i) {
+                AddOrEdit(user, IDC_ADD, Named("window-" + std::to_string(i)));
+                user.OnMainWindow([](WindowView& main) { main.PickMenu(CM_SAVE); });
+                user.OnAnyWindow([](WindowView& top) {
+                    if (top.IsMessageBox()) {
+                        top.Answer(IDOK);
+                    }
+                });
+            }
+            user.OnMainWindow([](WindowView& main) { main.Click(IDC_QUIT); });
+        },
+        [](const UserDriver& user) {
+            for (const TSeenMessageBox& box : user.MessageBoxes()) {
+                // Only the notes of merges: no save failed.
+                EXPECT_TRUE(box.Text.starts_with("pass.dat had been changed by another program."))
+                    << box.Text;
             }
         });
-    }
-    user.OnMainWindow([](WindowView& main) { main.Click(IDC_QUIT); });
-    TMyApp app;
-    EXPECT_EQ(app.Run(), 0);
-    for (const TSeenMessageBox& box : user.MessageBoxes()) {
-        // Only the notes of merges: no save failed.
-        EXPECT_TRUE(box.Text.starts_with("pass.dat had been changed by another program."))
-            << box.Text;
-    }
 }
 
 // Eight wardlock-cli writers of 25 adds each and a window saving ten times,
@@ -94,9 +89,7 @@ TEST_F(NoLocksTest, AWindowSavingAmongAStormOfAddsLosesNothing) {
     WriteText("pass.ini", AutoSaveOff);
     const std::string here = std::filesystem::current_path().string();
     NoFileLocks noLocks("ENOLCK");
-    ::setenv("WARDLOCK_STORM_WINDOW", here.c_str(), 1);
-    RunningProgram window("/proc/self/exe", here, {"--gtest_filter=StormWindow.AddsAndSaves"});
-    ::unsetenv("WARDLOCK_STORM_WINDOW");
+    OtherWindow window("StormWindow.AddsAndSaves");
     std::vector<std::set<std::string>> added(writers);
     std::vector<std::string> failures(writers);
     std::vector<std::thread> running;
@@ -118,8 +111,7 @@ TEST_F(NoLocksTest, AWindowSavingAmongAStormOfAddsLosesNothing) {
     for (std::thread& writer : running) {
         writer.join();
     }
-    const ProgramRun windowRun = window.Finish();
-    EXPECT_EQ(windowRun.Exit, 0) << windowRun.Out;
+    EXPECT_TRUE(window.Finish());
     std::multiset<std::string> names;
     for (const TestEntry& entry : ReadBack("pass.dat", "master")) {
         names.insert(entry.Account);

@@ -23,8 +23,10 @@
 #include <span>
 #include <string>
 
+#include "add_edit_dialog.h"
 #include "data_file.h"
 #include "dirty_flag.h"
+#include "find_dialog.h"
 #include "main_window.h"
 #include "my_app.h"
 #include "other_password_dialog.h"
@@ -33,6 +35,7 @@
 #include "paused_fill.h"
 #include "settle_dialog.h"
 #include "user_driver.h"
+#include "welcome_dialog.h"
 #include "window_constants.h"
 
 namespace {
@@ -109,7 +112,7 @@ void Picture(WindowView& view, const char* name) {
 void FirstRun() {
     UserDriver user;
     user.OnDialog("DIALOG_WELCOME", [](WindowView& dialog) {
-        dialog.Type(101, "secret");
+        dialog.Type(IDC_NEW_PASSWORD, "secret");
         Picture(dialog, "welcome.png");
         dialog.Click(IDCANCEL);
     });
@@ -135,11 +138,11 @@ void LaterRun() {
         main.PickMenu(CM_FIND);
     });
     user.OnDialog("DIALOG_FIND", [](WindowView& dialog) {
-        dialog.Type(501, "drawer");
+        dialog.Type(IDC_FIND_TEXT, "drawer");
         dialog.Press("Enter");
         Picture(dialog, "find_dialog.png");
-        dialog.ClearText(501);
-        dialog.Type(501, "nowhere");
+        dialog.ClearText(IDC_FIND_TEXT);
+        dialog.Type(IDC_FIND_TEXT, "nowhere");
         dialog.Press("Enter");
         Picture(dialog, "find_nothing.png");
         dialog.Press("Esc");
@@ -150,17 +153,17 @@ void LaterRun() {
     });
     user.OnDialog("DIALOG_ADDEDIT", [](WindowView& dialog) {
         Picture(dialog, "add_edit_dialog.png");
-        dialog.Type(201, "\xD0\x9F"); // a Cyrillic letter, refused with a note
+        dialog.Type(IDC_ACCOUNT, "\xD0\x9F"); // a Cyrillic letter, refused with a note
         Picture(dialog, "refused_character.png");
         dialog.Click(IDCANCEL);
     });
-    user.OnMainWindow([](WindowView& main) { main.PickMenu(904); });
+    user.OnMainWindow([](WindowView& main) { main.PickMenu(CM_CHANGE_PASSWORD); });
     user.OnDialog("DIALOG_CHANGE_PASSWORD", [](WindowView& dialog) {
         dialog.Type(302, "new secret");
         Picture(dialog, "change_password.png");
         dialog.Click(IDCANCEL);
     });
-    user.OnMainWindow([](WindowView& main) { main.PickMenu(24346); });
+    user.OnMainWindow([](WindowView& main) { main.PickMenu(CM_ABOUT); });
     user.OnDialog("DIALOG_ABOUT", [](WindowView& dialog) {
         Picture(dialog, "about.png");
         dialog.Press("Esc");
@@ -184,10 +187,10 @@ void LaterRun() {
     });
     user.OnMainWindow([](WindowView& main) { main.Click(IDC_ADD); });
     user.OnDialog("DIALOG_ADDEDIT", [](WindowView& dialog) {
-        dialog.Type(201, "News");
-        dialog.OpenContextMenu(203);
+        dialog.Type(IDC_ACCOUNT, "News");
+        dialog.OpenContextMenu(IDC_PASSWORD);
         Picture(dialog, "generate_menu.png");
-        dialog.PickContextMenu(203, "&Generate\tCtrl+G");
+        dialog.PickContextMenu(IDC_PASSWORD, "&Generate\tCtrl+G");
         Picture(dialog, "generated_password.png");
         dialog.Click(IDOK);
     });
@@ -273,8 +276,8 @@ void SettleRun() {
         main.Click(IDC_EDIT);
     });
     user.OnDialog("DIALOG_ADDEDIT", [](WindowView& dialog) {
-        dialog.ClearText(203);
-        dialog.Type(203, "tr0ub4dor&3");
+        dialog.ClearText(IDC_PASSWORD);
+        dialog.Type(IDC_PASSWORD, "tr0ub4dor&3");
         dialog.Click(IDOK);
     });
     user.OnMainWindow([](WindowView& main) {

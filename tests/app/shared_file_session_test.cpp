@@ -7,9 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -47,7 +45,7 @@ TEST_F(SharedFileSessionTest, AChangeMadeWhileTheWindowWaitsIsShownAtOnce) {
         ASSERT_EQ(run.Exit, 0) << run.Err;
         const ProgramRun added = Cli({"add", "Charlie", "-u", "c"}, "master\nc-pw\n");
         ASSERT_EQ(added.Exit, 0) << added.Err;
-        main.Pause(1000);
+        EXPECT_TRUE(PauseUntil(main, [&main] { return !main.Note().empty(); }));
         EXPECT_EQ(main.Note(), "pass.dat was changed by another program; the list now shows its "
                                "changes. The other program added 1 account and changed 1.");
         EXPECT_EQ(main.ListRows(IDC_ACCOUNTS),
@@ -68,7 +66,7 @@ TEST_F(SharedFileSessionTest, AFileGoneWhileTheWindowWaitsIsToldAtOnce) {
     OpenAsUser(user, {Named("Alpha")}, AutoSaveOff);
     user.OnMainWindow([](WindowView& main) {
         std::filesystem::remove("pass.dat");
-        main.Pause(1000);
+        EXPECT_TRUE(PauseUntil(main, [&main] { return !main.Note().empty(); }));
         EXPECT_EQ(main.Note(),
                   "pass.dat was moved or deleted by another program; a save will ask first.");
         EXPECT_EQ(main.ListRows(IDC_ACCOUNTS), std::vector<std::string>{"Alpha"});
@@ -232,31 +230,23 @@ TEST_F(SharedFileSessionTest, TheDamagedCopyIsKeptWhenTheFirstSaveIsAMerge) {
               (std::vector<std::string>{"mine", "one", "other"}));
 }
 
-// The other window of the options case: a process of its own that turns
-// Confirm Remove off and quits (Auto-Save on writes pass.ini).
-TEST(OtherWindow, TurnsConfirmRemoveOffAndQuits) {
-    const char* dir = std::getenv("WARDLOCK_OTHER_WINDOW");
-    if (dir == nullptr) {
-        GTEST_SKIP() << "run by SharedFileSessionTest.AnUntouchedWindowKeepsTheOtherWindowsOptions";
-    }
-    ASSERT_EQ(::chdir(dir), 0);
-    UserDriver user;
-    EnterPassword(user, "master");
-    user.OnMainWindow([](WindowView& main) {
-        main.PickMenu(CM_CONFIRM_REMOVE);
-        main.Click(IDC_QUIT);
-    });
-    TMyApp app;
-    EXPECT_EQ(app.Run(), 0);
+// The other window of the options case: turns Confirm Remove off and quits
+// (Auto-Save on writes pass.ini).
+TEST(OptionsWindow, TurnsConfirmRemoveOffAndQuits) {
+    PlayOtherWindow("SharedFileSessionTest.AnUntouchedWindowKeepsTheOtherWindowsOptions",
+                    [](UserDriver& user) {
+                        user.OnMainWindow([](WindowView& main) {
+                            main.PickMenu(CM_CONFIRM_REMOVE);
+                            main.Click(IDC_QUIT);
+                        });
+                    });
 }
 
 TEST_F(SharedFileSessionTest, AnUntouchedWindowKeepsTheOtherWindowsOptions) {
     UserDriver user(60000);
     OpenAsUser(user, {Named("one")}, AutoSaveOn);
     user.OnMainWindow([](WindowView& main) {
-        const ProgramRun other =
-            RunOtherWindow("WARDLOCK_OTHER_WINDOW", "OtherWindow.TurnsConfirmRemoveOffAndQuits");
-        EXPECT_EQ(other.Exit, 0) << other.Out << other.Err;
+        EXPECT_TRUE(OtherWindow("OptionsWindow.TurnsConfirmRemoveOffAndQuits").Finish());
         ASSERT_EQ(ReadText("pass.ini"), "[settings]\nconfirmRemove=0\nautoSave=1\n");
         main.Click(IDC_QUIT);
     });

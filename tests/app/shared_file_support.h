@@ -1,17 +1,22 @@
 #pragma once
 // What the tests of one pass.dat shared by the window and other programs
-// start from: plain entries, the two settings files, wardlock-cli as the
-// other program, and the usual opening.
+// start from: plain entries, the two settings files, wardlock-cli or another
+// window as the other program, and the usual opening.
 
-#include <stdlib.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app_test_support.h"
+#include "my_app.h"
+#include "preloaded_shim.h"
 #include "program_run.h"
 #include "window_constants.h"
 
@@ -37,15 +42,56 @@ inline void PasswdElsewhere() {
     ASSERT_EQ(run.Exit, 0) << run.Err;
 }
 
-// This test program run again in the working directory as another window, a
-// process of its own: only `test`, which skips unless `variable` names that
-// directory.
-inline ProgramRun RunOtherWindow(const char* variable, const std::string& test) {
-    const std::string here = std::filesystem::current_path().string();
-    ::setenv(variable, here.c_str(), 1);
-    const ProgramRun run = RunProgram("/proc/self/exe", here, {"--gtest_filter=" + test});
-    ::unsetenv(variable);
-    return run;
+// Another window on the working directory, a process of its own: this test
+// program run again there with only `test`, whose body is PlayOtherWindow.
+// Finish waits for it to end.
+class OtherWindow {
+public:
+    explicit OtherWindow(const std::string& test) : Program(Start(test)) {}
+
+    // Success when the other window's run exited 0; otherwise what it wrote.
+    ::testing::AssertionResult Finish() {
+        const ProgramRun run = Program->Finish();
+        if (run.Exit == 0) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "the other window exited " << run.Exit << "\n"
+                                             << run.Out << run.Err;
+    }
+
+    // What marks the process as the other window: in any other run its test
+    // is skipped.
+    static constexpr const char* Variable = "WARDLOCK_OTHER_WINDOW";
+
+private:
+    static std::unique_ptr<RunningProgram> Start(const std::string& test) {
+        const ScopedVariable started(Variable, "1"); // for the child alone
+        return std::make_unique<RunningProgram>("/proc/self/exe",
+                                                std::filesystem::current_path().string(),
+                                                std::vector<std::string>{"--gtest_filter=" + test});
+    }
+
+    std::unique_ptr<RunningProgram> Program;
+};
+
+// The body of the other window's test: skipped unless an OtherWindow started
+// it (`startedBy` names the test that does). Its user opens pass.dat with
+// "master" and takes the steps `steps` queues; the program runs to its end,
+// and `afterwards` looks at what the user saw.
+inline void PlayOtherWindow(const char* startedBy, const std::function<void(UserDriver&)>& steps,
+                            const std::function<void(const UserDriver&)>& afterwards = {}) {
+    if (std::getenv(OtherWindow::Variable) == nullptr) {
+        GTEST_SKIP() << "run by " << startedBy;
+    }
+    // Generous: the other window runs beside the first on a busy machine.
+    UserDriver user(60000);
+    EnterPassword(user, "master");
+    steps(user);
+    TMyApp app;
+    EXPECT_EQ(app.Run(), 0);
+    if (afterwards) {
+        afterwards(user);
+    }
 }
 
 // pass.dat holding "one" under "master" with the 100 bytes of a partial block

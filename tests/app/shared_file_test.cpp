@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -185,7 +184,7 @@ TEST_F(SharedFileTest, ANewPasswordInTheWindowSealsTheMergedFile) {
     std::vector<TSeenMessageBox> boxes;
     UserDriver user;
     OpenAsUser(user, {Named("one")}, AutoSaveOff);
-    user.OnMainWindow([](WindowView& main) { main.PickMenu(904); });
+    user.OnMainWindow([](WindowView& main) { main.PickMenu(CM_CHANGE_PASSWORD); });
     user.OnDialog("DIALOG_CHANGE_PASSWORD", [](WindowView& dialog) {
         dialog.Type(302, "window-2");
         dialog.Type(303, "window-2");
@@ -207,25 +206,21 @@ TEST_F(SharedFileTest, ANewPasswordInTheWindowSealsTheMergedFile) {
               (std::vector<std::string>{"imported1", "imported2", "one"}));
 }
 
-// The second window of the two-window case: a process of its own (this test
-// program run again), which opens the directory, adds an entry and an edit
-// of "one", and saves. Only run when the first window's test asks for it.
+// The second window of the two-window case: opens the directory, adds an
+// entry and an edit of "one", and saves.
 TEST(SecondWindow, AddsEditsAndSaves) {
-    const char* dir = std::getenv("WARDLOCK_SECOND_WINDOW");
-    if (dir == nullptr) {
-        GTEST_SKIP() << "run by SharedFileTest.TwoWindowsKeepBothSetsOfChanges";
-    }
-    ASSERT_EQ(::chdir(dir), 0);
-    UserDriver user;
-    EnterPassword(user, "master");
-    AddOrEdit(user, IDC_ADD, Named("theirs"));
-    user.OnMainWindow([](WindowView& main) { main.ClickRow(IDC_ACCOUNTS, 0); });
-    AddOrEdit(user, IDC_EDIT, {"one", "u", "their-password", ""});
-    user.OnMainWindow([](WindowView& main) { main.Click(IDC_QUIT); });
-    user.AnswerMessageBox(IDYES);
-    TMyApp app;
-    EXPECT_EQ(app.Run(), 0);
-    EXPECT_EQ(user.MessageBoxes().size(), 1u); // no note: the file was as it loaded it
+    PlayOtherWindow(
+        "SharedFileTest.TwoWindowsKeepBothSetsOfChanges",
+        [](UserDriver& user) {
+            AddOrEdit(user, IDC_ADD, Named("theirs"));
+            user.OnMainWindow([](WindowView& main) { main.ClickRow(IDC_ACCOUNTS, 0); });
+            AddOrEdit(user, IDC_EDIT, {"one", "u", "their-password", ""});
+            user.OnMainWindow([](WindowView& main) { main.Click(IDC_QUIT); });
+            user.AnswerMessageBox(IDYES);
+        },
+        [](const UserDriver& user) {
+            EXPECT_EQ(user.MessageBoxes().size(), 1u); // no note: the file was as it loaded it
+        });
 }
 
 TEST_F(SharedFileTest, TwoWindowsKeepBothSetsOfChanges) {
@@ -236,9 +231,7 @@ TEST_F(SharedFileTest, TwoWindowsKeepBothSetsOfChanges) {
     user.OnMainWindow([](WindowView& main) { main.ClickRow(IDC_ACCOUNTS, 1); }); // "one"
     AddOrEdit(user, IDC_EDIT, {"one", "u", "my-password", ""});
     user.OnMainWindow([&](WindowView& main) {
-        const ProgramRun second =
-            RunOtherWindow("WARDLOCK_SECOND_WINDOW", "SecondWindow.AddsEditsAndSaves");
-        EXPECT_EQ(second.Exit, 0) << second.Out << second.Err;
+        EXPECT_TRUE(OtherWindow("SecondWindow.AddsEditsAndSaves").Finish());
         main.Click(IDC_QUIT);
     });
     Answer(user, IDYES, boxes);
@@ -420,7 +413,7 @@ TEST_F(SharedFileTest, ASettingsFileThatIsAFifoIsRefusedAtOnce) {
     EnterPassword(user, "master");
     Answer(user, IDOK, boxes);
     user.OnMainWindow([](WindowView& main) {
-        EXPECT_EQ(main.ListRows(111), std::vector<std::string>{"one"});
+        EXPECT_EQ(main.ListRows(IDC_ACCOUNTS), std::vector<std::string>{"one"});
         main.Click(IDC_QUIT);
     });
     TMyApp app;

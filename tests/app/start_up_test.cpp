@@ -22,6 +22,7 @@
 #include "my_app.h"
 #include "program_run.h"
 #include "testing/file_faults.h"
+#include "welcome_dialog.h"
 #include "window_constants.h"
 
 namespace {
@@ -32,8 +33,8 @@ TEST_F(StartUpTest, FirstRunWritesTheHeaderAndShowsAnEmptyWindow) {
     UserDriver user;
     bool checkedWindow = false;
     user.OnDialog("DIALOG_WELCOME", [](WindowView& dialog) {
-        dialog.Type(101, "abc"); // short: padded to seven characters
-        dialog.Type(102, "abc");
+        dialog.Type(IDC_NEW_PASSWORD, "abc"); // short: padded to seven characters
+        dialog.Type(IDC_CONFIRM_PASSWORD, "abc");
         dialog.Click(IDOK);
     });
     user.OnMainWindow([&](WindowView& main) {
@@ -46,8 +47,8 @@ TEST_F(StartUpTest, FirstRunWritesTheHeaderAndShowsAnEmptyWindow) {
         EXPECT_EQ(main.MenuTitles(),
                   (std::vector<std::string>{"&File", "&Edit", "&Options", "&Help"}));
         EXPECT_EQ(main.RightMenuTitles(), std::vector<std::string>{"&Help"});
-        EXPECT_TRUE(main.IsMenuChecked(902));
-        EXPECT_FALSE(main.IsMenuChecked(903));
+        EXPECT_TRUE(main.IsMenuChecked(CM_CONFIRM_REMOVE));
+        EXPECT_FALSE(main.IsMenuChecked(CM_AUTO_SAVE));
         EXPECT_TRUE(main.HasMinimizeBox());
         EXPECT_FALSE(main.HasMaximizeBox());
         EXPECT_FALSE(main.CanResize());

@@ -635,6 +635,40 @@ TEST_F(CliCommands, ImportMeetsTheNamesOfTheFileAsAsked) {
                                        "replace or both)"));
 }
 
+// --existing=replace puts each row where an edit would put it: behind the
+// entries of equal key that stay, every entry of the name taken out.
+TEST_F(CliCommands, ImportReplacePutsRowsWhereAnEditWould) {
+    struct Case {
+        const char* What;
+        std::vector<TPassListEntry> Held;
+        std::string Rows;
+        std::string Out;
+        Entries After;
+    };
+    const Case cases[] = {
+        {"behind an equal key",
+         {MakeEntry("Mail", "old"), MakeEntry("MAIL", "x"), MakeEntry("zoo")},
+         "Title,Username\r\nMail,new\r\n",
+         "1 entry added to pass.dat in place of 1 entry of the same names\n",
+         {{"MAIL", "x"}, {"Mail", "new"}, {"zoo"}}},
+        {"two entries of the name, one row",
+         {MakeEntry("Mail", "1"), MakeEntry("Mail", "2"), MakeEntry("zoo")},
+         "Title,Username\r\nMail,new\r\n",
+         "1 entry added to pass.dat in place of 2 entries of the same names\n",
+         {{"Mail", "new"}, {"zoo"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        SaveEntries(Dir.Path("pass.dat"), "Sesame", c.Held);
+        WriteText(Dir.Path("rows.csv"), c.Rows);
+        const CliRun run =
+            Run({"import", "--format", "csv", "rows.csv", "--existing=replace"}, "Sesame\n");
+        EXPECT_EQ(run.Exit, 0) << run.Err;
+        EXPECT_EQ(run.Out, c.Out);
+        EXPECT_EQ(ReadBack(Dir.Path("pass.dat"), "Sesame"), c.After);
+    }
+}
+
 // --dry-run reads and checks as the import does, says what it would add, and
 // writes nothing; every refused row is named, beyond the listed ones counted.
 TEST_F(CliCommands, ImportDryRunChecksAndWritesNothing) {

@@ -46,8 +46,8 @@ Fields FieldsOf(const TPassListEntry& entry) {
 }
 
 Fields FieldsOf(const WindowView& view) {
-    return {std::string(view.Text(201).View()), std::string(view.Text(202).View()),
-            std::string(view.Text(203).View()), std::string(view.Text(204).View())};
+    return {std::string(view.Text(IDC_ACCOUNT).View()), std::string(view.Text(IDC_USERNAME).View()),
+            std::string(view.Text(IDC_PASSWORD).View()), std::string(view.Text(IDC_NOTES).View())};
 }
 
 bool operator==(const Fields& a, const Fields& b) {
@@ -113,14 +113,14 @@ TEST(AddEditDialogTest, ChecksTheAccountNameInOrder) {
         UserDriver user;
         Fields typed;
         user.OnDialog(Template, [&](WindowView& view) {
-            view.ClearText(201);
-            view.Type(201, c.Account);
+            view.ClearText(IDC_ACCOUNT);
+            view.Type(IDC_ACCOUNT, c.Account);
             if (c.Mode == TAddEditDialog::AddMode) {
-                view.Type(202, "  bob  ");
-                view.Type(204, "x\ny");
+                view.Type(IDC_USERNAME, "  bob  ");
+                view.Type(IDC_NOTES, "x\ny");
             }
             // Enter in the password field presses OK; the focus stays there.
-            view.Type(203, c.Mode == TAddEditDialog::AddMode ? "p\xc3\xa4ss" : "");
+            view.Type(IDC_PASSWORD, c.Mode == TAddEditDialog::AddMode ? "p\xc3\xa4ss" : "");
             typed = FieldsOf(view);
             view.Press("Enter");
         });
@@ -128,7 +128,7 @@ TEST(AddEditDialogTest, ChecksTheAccountNameInOrder) {
             user.AnswerMessageBox(IDOK);
             user.OnDialog(Template, [&](WindowView& view) {
                 EXPECT_EQ(FieldsOf(view), typed);
-                EXPECT_EQ(view.FocusedId(), 203);
+                EXPECT_EQ(view.FocusedId(), IDC_PASSWORD);
                 view.Click(IDCANCEL);
             });
         }
@@ -163,9 +163,11 @@ TEST(AddEditDialogTest, ModesSetCaptionAndFields) {
                 EXPECT_EQ(view.Title(), "Add");
                 EXPECT_EQ(FieldsOf(view), Fields{});
             }
-            EXPECT_FALSE(view.IsPasswordEdit(203)); // the account's password shows in clear
-            EXPECT_EQ(view.FocusedId(), 201);
-            EXPECT_EQ((view.TabOrder()), (std::vector<int>{201, 202, 203, 204, IDOK, IDCANCEL}));
+            // The account's password shows in clear.
+            EXPECT_FALSE(view.IsPasswordEdit(IDC_PASSWORD));
+            EXPECT_EQ(view.FocusedId(), IDC_ACCOUNT);
+            EXPECT_EQ((view.TabOrder()), (std::vector<int>{IDC_ACCOUNT, IDC_USERNAME, IDC_PASSWORD,
+                                                           IDC_NOTES, IDOK, IDCANCEL}));
             view.Click(IDOK);
         });
         if (mode == TAddEditDialog::AddMode) {
@@ -199,17 +201,17 @@ const std::string Long40(40, 'a');
 const std::string Notes300(300, 'n');
 
 const Limit Limits[] = {
-    {"account: 31 characters", 201, Long40, std::string(31, 'a')},
-    {"username: 31 characters", 202, Long40, std::string(31, 'a')},
-    {"password: 31 characters", 203, Long40, std::string(31, 'a')},
-    {"upper-half characters count one each", 202, std::string(20, 'a') + Repeat("\xc3\xa9", 12),
-     std::string(20, 'a') + std::string(11, '\xe9')},
-    {"notes: 255 characters", 204, Notes300, std::string(255, 'n')},
-    {"notes: Enter is a new line, stored as CR LF", 204, "one\ntwo\n\nthree",
+    {"account: 31 characters", IDC_ACCOUNT, Long40, std::string(31, 'a')},
+    {"username: 31 characters", IDC_USERNAME, Long40, std::string(31, 'a')},
+    {"password: 31 characters", IDC_PASSWORD, Long40, std::string(31, 'a')},
+    {"upper-half characters count one each", IDC_USERNAME,
+     std::string(20, 'a') + Repeat("\xc3\xa9", 12), std::string(20, 'a') + std::string(11, '\xe9')},
+    {"notes: 255 characters", IDC_NOTES, Notes300, std::string(255, 'n')},
+    {"notes: Enter is a new line, stored as CR LF", IDC_NOTES, "one\ntwo\n\nthree",
      "one\r\ntwo\r\n\r\nthree"},
-    {"notes: a line break counts two", 204, std::string(253, 'n') + "\nz",
+    {"notes: a line break counts two", IDC_NOTES, std::string(253, 'n') + "\nz",
      std::string(253, 'n') + "\r\n"},
-    {"notes: no room for half a line break", 204, std::string(254, 'n') + "\nz",
+    {"notes: no room for half a line break", IDC_NOTES, std::string(254, 'n') + "\nz",
      std::string(254, 'n') + "z"},
 };
 
@@ -220,8 +222,8 @@ TEST(AddEditDialogTest, FieldsStopAtTheirWidth) {
         TAddEditDialog dialog(&owner, nullptr, Template, TAddEditDialog::AddMode);
         UserDriver user;
         user.OnDialog(Template, [&](WindowView& view) {
-            if (limit.Id != 201) {
-                view.Type(201, "name");
+            if (limit.Id != IDC_ACCOUNT) {
+                view.Type(IDC_ACCOUNT, "name");
             }
             view.Type(limit.Id, limit.Typed);
             EXPECT_EQ(view.Text(limit.Id), limit.Stored);
@@ -230,10 +232,10 @@ TEST(AddEditDialogTest, FieldsStopAtTheirWidth) {
         // Enter in the notes never pressed OK: exactly one showing, no message.
         ASSERT_EQ(dialog.Execute(), IDOK);
         const Fields stored = FieldsOf(dialog.Entry);
-        const std::string& field = limit.Id == 201   ? stored.Account
-                                   : limit.Id == 202 ? stored.Username
-                                   : limit.Id == 203 ? stored.Password
-                                                     : stored.Notes;
+        const std::string& field = limit.Id == IDC_ACCOUNT    ? stored.Account
+                                   : limit.Id == IDC_USERNAME ? stored.Username
+                                   : limit.Id == IDC_PASSWORD ? stored.Password
+                                                              : stored.Notes;
         EXPECT_EQ(field, limit.Stored);
     }
 }
@@ -266,26 +268,26 @@ TEST(AddEditDialogTest, GenerateFillsThePasswordFieldInClear) {
         std::string shown;
         user.OnDialog(Template, [&](WindowView& view) {
             if (c.Mode == TAddEditDialog::AddMode) {
-                view.Type(201, "Mail");
-                view.Type(203, "typed");
+                view.Type(IDC_ACCOUNT, "Mail");
+                view.Type(IDC_PASSWORD, "typed");
             }
             const auto generate = [&] {
                 if (c.ByKey) {
-                    view.Type(203, "");
+                    view.Type(IDC_PASSWORD, "");
                     view.Press("Ctrl+G");
                 } else {
-                    view.PickContextMenu(203, GenerateItem);
+                    view.PickContextMenu(IDC_PASSWORD, GenerateItem);
                 }
-                return std::string(view.Text(203).View());
+                return std::string(view.Text(IDC_PASSWORD).View());
             };
             const std::string first = generate();
             EXPECT_TRUE(IsGenerated(first)) << first;
             shown = generate();
             EXPECT_TRUE(IsGenerated(shown)) << shown;
             EXPECT_NE(shown, first);
-            EXPECT_EQ(view.ShownText(203), shown); // as typed text shows
+            EXPECT_EQ(view.ShownText(IDC_PASSWORD), shown); // as typed text shows
             // The other fields are left as they were.
-            EXPECT_EQ(view.Text(201), "Mail");
+            EXPECT_EQ(view.Text(IDC_ACCOUNT), "Mail");
             view.Click(IDOK);
         });
         ASSERT_EQ(dialog->Execute(), IDOK);
@@ -298,16 +300,16 @@ TEST(AddEditDialogTest, OnlyThePasswordFieldGenerates) {
     TAddEditDialog dialog(&owner, nullptr, Template, TAddEditDialog::AddMode);
     UserDriver user;
     user.OnDialog(Template, [&](WindowView& view) {
-        const std::vector<std::string> items = view.ContextMenuItems(203);
+        const std::vector<std::string> items = view.ContextMenuItems(IDC_PASSWORD);
         EXPECT_EQ(std::count(items.begin(), items.end(), GenerateItem), 1);
-        for (const int other : {201, 202, 204}) {
+        for (const int other : {IDC_ACCOUNT, IDC_USERNAME, IDC_NOTES}) {
             const std::vector<std::string> elsewhere = view.ContextMenuItems(other);
             EXPECT_EQ(std::count(elsewhere.begin(), elsewhere.end(), GenerateItem), 0) << other;
         }
-        view.Type(202, "user");
+        view.Type(IDC_USERNAME, "user");
         view.Press("Ctrl+G");
-        EXPECT_EQ(view.Text(202), "user");
-        EXPECT_TRUE(view.Text(203).empty());
+        EXPECT_EQ(view.Text(IDC_USERNAME), "user");
+        EXPECT_TRUE(view.Text(IDC_PASSWORD).empty());
         view.Click(IDCANCEL);
     });
     EXPECT_EQ(dialog.Execute(), IDCANCEL);

@@ -19,8 +19,8 @@ namespace {
 struct WelcomeKind {
     using Dialog = TWelcomeDialog;
     static constexpr const char* Template = "DIALOG_WELCOME";
-    static constexpr int PasswordId = 101;
-    static constexpr int ConfirmId = 102;
+    static constexpr int PasswordId = IDC_NEW_PASSWORD;
+    static constexpr int ConfirmId = IDC_CONFIRM_PASSWORD;
     static constexpr bool WritesFile = true;
 };
 

@@ -24,8 +24,8 @@ protected:
     // Queues typing `password` twice and pressing OK.
     static void ChoosePassword(UserDriver& user, const std::string& password) {
         user.OnDialog("DIALOG_WELCOME", [password](WindowView& view) {
-            view.Type(101, password);
-            view.Type(102, password);
+            view.Type(IDC_NEW_PASSWORD, password);
+            view.Type(IDC_CONFIRM_PASSWORD, password);
             view.Click(IDOK);
         });
     }
@@ -67,8 +67,8 @@ TEST_F(WelcomeDialogTest, NeverReplacesAFileThatAppeared) {
     UserDriver user;
     user.OnDialog("DIALOG_WELCOME", [&](WindowView& view) {
         WriteBytes("pass.dat", theirs);
-        view.Type(101, "abc");
-        view.Type(102, "abc");
+        view.Type(IDC_NEW_PASSWORD, "abc");
+        view.Type(IDC_CONFIRM_PASSWORD, "abc");
         view.Click(IDOK);
     });
     user.AnswerMessageBox(IDOK);
@@ -112,8 +112,8 @@ TEST_F(WelcomeDialogTest, ReportsAFailedWriteAndStaysOpen) {
         user.OnDialog("DIALOG_WELCOME", [&](WindowView& view) {
             EXPECT_FALSE(Exists("pass.dat"));
             EXPECT_TRUE(IsWiped(dialog.Password));
-            EXPECT_EQ(view.Text(101), "abc");
-            EXPECT_EQ(view.Text(102), "abc");
+            EXPECT_EQ(view.Text(IDC_NEW_PASSWORD), "abc");
+            EXPECT_EQ(view.Text(IDC_CONFIRM_PASSWORD), "abc");
             view.Click(IDOK);
         });
         ASSERT_EQ(dialog.Execute(), IDOK);

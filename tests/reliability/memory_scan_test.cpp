@@ -35,6 +35,7 @@
 #include <string_view>
 #include <vector>
 
+#include "add_edit_dialog.h"
 #include "dirty_flag.h"
 #include "main_window.h"
 #include "my_app.h"
@@ -43,6 +44,7 @@
 #include "served_paste.h"
 #include "test_entries.h"
 #include "user_driver.h"
+#include "welcome_dialog.h"
 #include "window_clipboard.h"
 #include "window_constants.h"
 
@@ -247,8 +249,8 @@ void ChangeTo(UserDriver& user, int button) {
 void EditPassword(UserDriver& user, int button) {
     user.OnMainWindow([](WindowView& main) { main.Click(IDC_EDIT); });
     user.OnDialog("DIALOG_ADDEDIT", [button](WindowView& dialog) {
-        dialog.ClearText(203);
-        dialog.Type(203, Secret(NewEntry));
+        dialog.ClearText(IDC_PASSWORD);
+        dialog.Type(IDC_PASSWORD, Secret(NewEntry));
         // Drawn in clear, as the user sees it.
         EXPECT_TRUE(dialog.Screenshot("edit.png"));
         dialog.Click(button);
@@ -323,8 +325,8 @@ TEST_P(MemoryScan, OnlyThePasswordsTheProgramHoldsAreInItsMemory) {
 
 void Welcome(UserDriver& user) {
     user.OnDialog("DIALOG_WELCOME", [](WindowView& dialog) {
-        dialog.Type(101, Secret(Master));
-        dialog.Type(102, Secret(Master));
+        dialog.Type(IDC_NEW_PASSWORD, Secret(Master));
+        dialog.Type(IDC_CONFIRM_PASSWORD, Secret(Master));
         dialog.Click(IDOK);
     });
 }
@@ -332,8 +334,8 @@ void Welcome(UserDriver& user) {
 // Two passwords that differ: both edits are cleared, then the right one.
 void WelcomeAfterAMismatch(UserDriver& user) {
     user.OnDialog("DIALOG_WELCOME", [](WindowView& dialog) {
-        dialog.Type(101, Secret(Wrong));
-        dialog.Type(102, Secret(Master));
+        dialog.Type(IDC_NEW_PASSWORD, Secret(Wrong));
+        dialog.Type(IDC_CONFIRM_PASSWORD, Secret(Master));
         dialog.Click(IDOK);
     });
     user.AnswerMessageBox(IDOK);
@@ -390,8 +392,8 @@ const TScanCase Cases[] = {
          EnterMaster(user);
          user.OnMainWindow([](WindowView& main) { main.Click(IDC_ADD); });
          user.OnDialog("DIALOG_ADDEDIT", [](WindowView& dialog) {
-             dialog.Type(201, "Bank");
-             dialog.Type(203, Secret(NewEntry));
+             dialog.Type(IDC_ACCOUNT, "Bank");
+             dialog.Type(IDC_PASSWORD, Secret(NewEntry));
              dialog.Click(IDOK);
          });
      },
@@ -507,9 +509,9 @@ TEST_F(MemoryScan, ALockedWindowHoldsNoSecret) {
         EnterMaster(user);
         user.OnMainWindow([](WindowView& main) { main.Click(IDC_ADD); });
         user.OnDialog("DIALOG_ADDEDIT", [](WindowView& dialog) {
-            dialog.Type(201, "Bank");
-            dialog.Type(202, Secret(UserName));
-            dialog.Type(203, Secret(NewEntry));
+            dialog.Type(IDC_ACCOUNT, "Bank");
+            dialog.Type(IDC_USERNAME, Secret(UserName));
+            dialog.Type(IDC_PASSWORD, Secret(NewEntry));
             dialog.Click(IDOK);
         });
         user.OnMainWindow([](WindowView& main) {

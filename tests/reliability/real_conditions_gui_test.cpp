@@ -5,6 +5,7 @@
 // entry, and the old pass.dat stays byte for byte. Each run is a child
 // process that becomes the user, so the test needs root.
 
+#include "add_edit_dialog.h"
 #include "data_file.h"
 #include "dirty_flag.h"
 #include "main_window.h"
@@ -12,6 +13,7 @@
 #include "pass_list.h"
 #include "process_hardening.h"
 #include "user_driver.h"
+#include "welcome_dialog.h"
 #include "window_constants.h"
 
 #include "scratch_dir.h"
@@ -102,7 +104,7 @@ TEST_P(GuiRealConditions, FailedSaveIsToldAndKeepsTheOldFileAndTheWindow) {
             });
             user.OnMainWindow([](WindowView& main) { main.Click(IDC_ADD); });
             user.OnDialog("DIALOG_ADDEDIT", [](WindowView& dialog) {
-                dialog.Type(201, "two");
+                dialog.Type(IDC_ACCOUNT, "two");
                 dialog.Click(IDOK);
             });
             user.OnMainWindow([](WindowView& main) { main.Click(IDC_QUIT); });
@@ -262,8 +264,8 @@ TEST(GuiDataFileLinks, AnotherUsersLinkIsNotReadAndADanglingOneMakesNoFile) {
     {
         UserDriver user;
         user.OnDialog("DIALOG_WELCOME", [](WindowView& dialog) {
-            dialog.Type(101, "abc");
-            dialog.Type(102, "abc");
+            dialog.Type(IDC_NEW_PASSWORD, "abc");
+            dialog.Type(IDC_CONFIRM_PASSWORD, "abc");
             dialog.Click(IDOK);
         });
         user.AnswerMessageBox(IDOK);

@@ -5,11 +5,13 @@
 // message box, in pass.ini or in any file but the sealed pass.dat; and the
 // files it makes are 0600 under umask 000.
 
+#include "add_edit_dialog.h"
 #include "dirty_flag.h"
 #include "main_window.h"
 #include "my_app.h"
 #include "pass_list.h"
 #include "user_driver.h"
+#include "welcome_dialog.h"
 #include "window_constants.h"
 
 #include "scratch_dir.h"
@@ -137,19 +139,19 @@ TEST_F(GuiSecrets, NothingShownOrLeftHoldsASecret) {
         CapturedOutput output;
         UserDriver user;
         user.OnDialog("DIALOG_WELCOME", [](WindowView& dialog) {
-            dialog.Type(101, Master);
-            dialog.Type(102, Master);
+            dialog.Type(IDC_NEW_PASSWORD, Master);
+            dialog.Type(IDC_CONFIRM_PASSWORD, Master);
             dialog.Click(IDOK);
         });
         user.OnMainWindow([](WindowView& main) { main.Click(IDC_ADD); });
         user.OnDialog("DIALOG_ADDEDIT", [](WindowView& dialog) {
-            dialog.Type(201, "Mail");
-            dialog.Type(202, "alice");
-            dialog.Type(203, EntrySecret);
-            dialog.Type(204, "notes");
+            dialog.Type(IDC_ACCOUNT, "Mail");
+            dialog.Type(IDC_USERNAME, "alice");
+            dialog.Type(IDC_PASSWORD, EntrySecret);
+            dialog.Type(IDC_NOTES, "notes");
             dialog.Click(IDOK);
         });
-        user.OnMainWindow([](WindowView& main) { main.PickMenu(904); });
+        user.OnMainWindow([](WindowView& main) { main.PickMenu(CM_CHANGE_PASSWORD); });
         user.OnDialog("DIALOG_CHANGE_PASSWORD", [](WindowView& dialog) {
             dialog.Type(302, NewMaster);
             dialog.Type(303, NewMaster);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,69 @@ TEST(StorePassList, ReplaceNeedsNoRoomAndTakesItsOwnEntry) {
     // The reference points at the slot the replacement takes out.
     EXPECT_EQ(list.Replace(0, list.EntryAt(0)), 1u);
     EXPECT_EQ(Contents(list), (Names{"a/2", "a/1"}));
+}
+
+// Import's replace: the entries of some names taken out, the rows put in.
+TEST(StorePassList, ReplaceManyPutsEachEntryBehindItsEqualKeys) {
+    struct Case {
+        const char* What;
+        std::vector<const char*> Held; // "account/username"
+        std::vector<std::size_t> Positions;
+        std::vector<const char*> Entries;
+        Names After;
+    };
+    const Case cases[] = {
+        {"one entry, two rows of its name",
+         {"Bank/b", "Mail/old"},
+         {1},
+         {"Mail/new", "Mail/newer"},
+         {"Bank/b", "Mail/new", "Mail/newer"}},
+        {"behind an equal key that stays",
+         {"Mail/old", "MAIL/x", "zoo/"},
+         {0},
+         {"Mail/new"},
+         {"MAIL/x", "Mail/new", "zoo/"}},
+        {"two entries, one row",
+         {"Mail/1", "Mail/2", "zoo/"},
+         {0, 1},
+         {"Mail/new"},
+         {"Mail/new", "zoo/"}},
+        {"new names beside, in account order",
+         {"a/", "Mail/old"},
+         {1},
+         {"zed/", "Mail/new", "Ann/"},
+         {"a/", "Ann/", "Mail/new", "zed/"}},
+    };
+    const auto entry = [](const char* text) {
+        const std::string both(text);
+        const std::size_t slash = both.find('/');
+        return MakeEntry(both.substr(0, slash), both.substr(slash + 1));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        TPassList list;
+        for (const char* held : c.Held) {
+            ASSERT_TRUE(list.Insert(entry(held)));
+        }
+        std::vector<TPassListEntry> entries;
+        for (const char* text : c.Entries) {
+            entries.push_back(entry(text));
+        }
+        ASSERT_TRUE(list.ReplaceMany(c.Positions, entries));
+        EXPECT_EQ(Contents(list), c.After);
+    }
+}
+
+TEST(StorePassList, ReplaceManyUsesTheRoomItFreesOrChangesNothing) {
+    TPassList list(2, 0); // full, and cannot grow
+    ASSERT_TRUE(list.Insert(MakeEntry("a", "old")));
+    ASSERT_TRUE(list.Insert(MakeEntry("b")));
+    const std::size_t first[] = {0};
+    const TPassListEntry two[] = {MakeEntry("a", "1"), MakeEntry("a", "2")};
+    EXPECT_FALSE(list.ReplaceMany(first, two));
+    EXPECT_EQ(Contents(list), (Names{"a/old", "b/"}));
+    EXPECT_TRUE(list.ReplaceMany(first, std::span(two).first(1)));
+    EXPECT_EQ(Contents(list), (Names{"a/1", "b/"}));
 }
 
 TEST(StorePassList, ViewShowsTheEntriesHeld) {
