@@ -1,4 +1,4 @@
-// The program icon: a grey shield carrying a gold padlock, drawn for Wardlock.
+// The program icon: a blue shield carrying a gold padlock, drawn for Wardlock.
 
 #include "icon.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+// The program's icon, ICON, as an SVG document.
 
 #include "resource_types.h"
 

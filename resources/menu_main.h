@@ -1,4 +1,5 @@
 #pragma once
+// The main window's menu bar, MENU_MAIN.
 
 #include "resource_types.h"
 

@@ -12,9 +12,8 @@
 // The sanitizer build is the run that counts: its allocator keeps freed
 // memory in quarantine instead of handing it out again, so a copy that was
 // freed unwiped is still there to be found. In the normal build malloc soon
-// reuses such a chunk and may write over the copy: a drawing that made a
-// string of the whole password on every paint went unseen there, and was
-// found three times over in the sanitizer build.
+// reuses such a chunk and may write over the copy, so that one freed unwiped
+// on every paint can go unseen there.
 // Reading through /proc/self/mem passes its checks on freed memory; its
 // shadow memory (mappings of more than 1 GiB) holds no data and is skipped.
 
