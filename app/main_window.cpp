@@ -48,7 +48,7 @@ void TMainWindow::WindowReady() {
     ListBox->SetAccessibleName("Accounts");
     ReadSettings();
     const std::size_t blocks =
-        Session.HasLoaded() ? Session.LoadedImage().View().size() / DataBlockSize : 0;
+        Session->HasLoaded() ? Session->LoadedImage().View().size() / DataBlockSize : 0;
     if (blocks > LargeFileEntries) {
         LoadWhenShown = true;
         ShowOpening(blocks - 1); // the first block is the header
@@ -189,7 +189,7 @@ void TMainWindow::ChangePassword() {
     auto dialog = std::make_unique<TChangePasswordDialog>(this, "DIALOG_CHANGE_PASSWORD");
     if (dialog->Execute() == IDOK) {
         // The file on disk still opens with the old one, until the next save.
-        Session.PasswordChanging(MasterPassword.Span());
+        Session->PasswordChanging(MasterPassword.Span());
         SetPassword(dialog->Password.Data());
         DirtyFlag = 1;
     }

@@ -83,9 +83,10 @@ public:
 
     // Copies at most 31 characters; the rest of the buffer is zero.
     void SetPassword(const char* password);
-    // The read of pass.dat that the password gate checked: the entries shown
-    // come from these very bytes, never from a second read.
-    void SetCheckedImage(DataFileImage image);
+    // The session the password gate opened pass.dat in: the read it checked
+    // (or the file it wrote) is the base, and the entries shown come from
+    // these very bytes, never from a second read.
+    void SetSession(std::unique_ptr<DataFileSession> session) { Session = std::move(session); }
 
     // Settings, then the data file, then the list, then row 0. A large file
     // waits for WindowShown: the window first, under a busy cursor.
@@ -161,8 +162,8 @@ public:
 
 protected:
     // The reads and writes of pass.dat, so that a test can stand in for them.
-    // LoadDataFile fills PassList from the checked image (or a read of its
-    // own when none was handed over); WriteThroughSession writes PassList
+    // LoadDataFile fills PassList from the read the gate checked (the
+    // session's base, DataFileSession::DecodeInto); WriteThroughSession writes PassList
     // through the file session (DataFileSession::Commit), under the lock
     // SaveData holds.
     virtual DataFileResult LoadDataFile();
@@ -254,7 +255,7 @@ private:
 
     // The window's session with pass.dat: the file as loaded (the base of a
     // merge, kept sealed), the lock of a save, the damaged copy.
-    DataFileSession Session;
+    std::unique_ptr<DataFileSession> Session = std::make_unique<DataFileSession>();
     TFileWatcher* Watcher = nullptr;
     bool SavingNow = false;
     // The last save that succeeded wrote pass.dat (rather than finding it

@@ -97,9 +97,9 @@ void TMainWindow::MergeCopy(const ConflictCopy& copy) {
         return;
     }
     // The file's own entries: the list may hold edits not saved yet.
-    const EntryBuffer loaded = Session.LoadedEntries(MasterPassword.Span());
-    const MergeSide ours{Session.LoadedImage().View(), loaded.View(),
-                         Session.BasePassword(MasterPassword.Span()), ModifiedNsOf(DataFileName)};
+    const EntryBuffer loaded = Session->LoadedEntries(MasterPassword.Span());
+    const MergeSide ours{Session->LoadedImage().View(), loaded.View(),
+                         Session->BasePassword(MasterPassword.Span()), ModifiedNsOf(DataFileName)};
     CopyMerge merge;
     KeepSelectionWhile([&] {
         merge = MergeConflictCopy(PassList, ours, opening, password.Span(),
@@ -119,7 +119,7 @@ void TMainWindow::MergeCopy(const ConflictCopy& copy) {
     merged.OtherPassword = age != CopyPasswordAge::Same && !merged.NewerPasswordKnown;
     if (copysTaken) {
         // The file on disk still opens with the old one, until the save.
-        Session.PasswordChanging(MasterPassword.Span());
+        Session->PasswordChanging(MasterPassword.Span());
         SetPassword(password.Data());
     } else if (merged.Merge.NothingNew && DirtyFlag == 0) {
         // pass.dat as it stands holds all the copy does: nothing to save first.
@@ -127,7 +127,7 @@ void TMainWindow::MergeCopy(const ConflictCopy& copy) {
         return;
     }
     MergedCopies.push_back(std::move(merged));
-    Session.CopyMergedIntoList();
+    Session->CopyMergedIntoList();
     DirtyFlag = 1;
     SaveCommand(); // a save that does not happen now leaves the copy for a later one
 }

@@ -11,7 +11,6 @@
 
 #include "application.h"
 #include "damage_sentence.h"
-#include "data_file_open.h"
 #include "dirty_flag.h"
 #include "entry_merge.h"
 #include "failure_sentence.h"
@@ -29,34 +28,12 @@
 #include "settings.h"
 #include "wipe_guard.h"
 
-void TMainWindow::SetCheckedImage(DataFileImage image) {
-    Session.Open(std::move(image));
-}
-
 DataFileResult TMainWindow::LoadDataFile() {
-    if (!Session.HasLoaded()) {
-        DataFileImage image;
-        if (Status read = ReadDataFileImage(DataFileName, image); !read) {
-            return FailedRead(std::move(read));
-        }
-        Session.Open(std::move(image));
-    }
-    DataFileResult result = OpenImageIntoList(Session.LoadedImage().View(), DataFileName,
-                                              MasterPassword.Span(), PassList);
-    if (!result) {
-        return result;
-    }
-    try {
-        Session.OpenedWith(PassList.View());
-    } catch (const std::bad_alloc&) {
-        result.Outcome = DataFileOutcome::OutOfMemory;
-        result.Reason = Status::FromErrno(ENOMEM, "no memory for the entries");
-    }
-    return result;
+    return Session->DecodeInto(PassList, MasterPassword.Span());
 }
 
 DataFileResult TMainWindow::WriteThroughSession(SaveKind kind) {
-    return Session.Commit(MasterPassword.Span(), PassList, kind);
+    return Session->Commit(MasterPassword.Span(), PassList, kind);
 }
 
 bool TMainWindow::LoadData() {
@@ -67,9 +44,9 @@ bool TMainWindow::LoadData() {
         if (IsDamaged(loaded)) {
             // Said now; the file as it is is kept aside before a save replaces it.
             // The copy's name before its random part.
-            Session.KeepDamagedCopyAs(KeptCopyStemNow(KeptCopy::Damaged));
+            Session->KeepDamagedCopyAs(KeptCopyStemNow(KeptCopy::Damaged));
             const std::string text = DamagedFileSentence(DataFileName, loaded, ShownIn::MessageBox,
-                                                         Session.DamagedCopyName());
+                                                         Session->DamagedCopyName());
             MessageBox(text.c_str(), nullptr, MB_OK);
         }
         return true;
@@ -105,13 +82,13 @@ Status TMainWindow::BeginSave() {
             ListBox->ShowNote(note.c_str());
         };
     };
-    Status begun = Session.Begin(
+    Status begun = Session->Begin(
         waitingWith(LockWaitSentence(DataFileName, ShownIn::MessageBox)), DefaultLockWait,
         waitingWith(StillWrittenSentence(DataFileName, ShownIn::MessageBox)));
     // Once a run; a note, not a box: the lock is held until the save is done.
     static bool toldNoFileLocks = false;
-    if (begun && !Session.LockFile().empty() && !toldNoFileLocks) {
-        SaveNote = NoFileLocksSentence(DataFileName, Session.LockFile());
+    if (begun && !Session->LockFile().empty() && !toldNoFileLocks) {
+        SaveNote = NoFileLocksSentence(DataFileName, Session->LockFile());
         ListBox->ShowNote(SaveNote.c_str(), SaveNoteSeconds);
         toldNoFileLocks = true;
     }
@@ -131,7 +108,7 @@ bool TMainWindow::MaySaveOver(const FileCheck& check) {
 TMainWindow::TSaveChoice TMainWindow::MergeUnderItsPassword(const FileCheck& check,
                                                             std::vector<EntryMerge>& merges) {
     TOtherPasswordDialog dialog(this, "DIALOG_OTHER_PASSWORD", DataFileName,
-                                OtherPasswordSentence(), &Session.ReadImage());
+                                OtherPasswordSentence(), &Session->ReadImage());
     switch (dialog.Execute()) {
     case IDOK:
         break;
@@ -141,7 +118,7 @@ TMainWindow::TSaveChoice TMainWindow::MergeUnderItsPassword(const FileCheck& che
         return TSaveChoice::Stop;
     }
     FileCheck merged = ReconcileShown([&] {
-        return Session.ReconcileUnder(PassList, MasterPassword.Span(), dialog.Password.Span());
+        return Session->ReconcileUnder(PassList, MasterPassword.Span(), dialog.Password.Span());
     });
     if (merged.Change != FileChange::Merged) {
         return Decide(merged, merges); // damaged behind a header that opens: asked as such
@@ -178,15 +155,15 @@ TMainWindow::TSaveChoice TMainWindow::Decide(const FileCheck& check,
 }
 
 bool TMainWindow::KeepDamagedCopy() {
-    const std::string name = Session.DamagedCopyName();
-    if (Status kept = Session.KeepDamagedCopy(); !kept) {
+    const std::string name = Session->DamagedCopyName();
+    if (Status kept = Session->KeepDamagedCopy(); !kept) {
         // Named as last tried: the one told at load may have been taken.
         const std::string text =
-            DamagedCopyFailedSentence(DataFileName, Session.DamagedCopyName(), kept);
+            DamagedCopyFailedSentence(DataFileName, Session->DamagedCopyName(), kept);
         MessageBox(text.c_str(), nullptr, MB_OK);
         return false;
     }
-    if (const std::string& kept = Session.DamagedCopyKeptAs(); !name.empty() && kept != name) {
+    if (const std::string& kept = Session->DamagedCopyKeptAs(); !name.empty() && kept != name) {
         const std::string text = DamagedCopyMovedSentence(DataFileName, name, kept);
         MessageBox(text.c_str(), nullptr, MB_OK);
     }
@@ -219,7 +196,7 @@ FileCheck TMainWindow::CheckBeforeSave(const Status& begun, std::vector<EntryMer
         return FailedReadCheck(begun);
     }
     FileCheck check =
-        ReconcileShown([this] { return Session.Reconcile(PassList, MasterPassword.Span()); });
+        ReconcileShown([this] { return Session->Reconcile(PassList, MasterPassword.Span()); });
     if (check.Change == FileChange::Merged) {
         merges.push_back(std::move(check.Merge));
     }
@@ -268,12 +245,12 @@ TMainWindow::TSaveStep TMainWindow::TrySave(std::vector<EntryMerge>& merges,
     }
     const TSaveChoice choice = Decide(CheckBeforeSave(begun, merges), merges);
     if (choice == TSaveChoice::LeaveAlone || choice == TSaveChoice::Stop || !KeepDamagedCopy()) {
-        Session.End();
+        Session->End();
         return choice == TSaveChoice::LeaveAlone ? TSaveStep::LeftAlone : TSaveStep::NotSaved;
     }
     const bool asNew = choice == TSaveChoice::SaveAsNew;
     saved = WriteThroughSession(asNew ? SaveKind::New : SaveKind::OverRead);
-    Session.End();
+    Session->End();
     if (saved.Outcome == DataFileOutcome::ChangedMeanwhile ||
         (asNew && saved.Outcome == DataFileOutcome::Exists)) {
         return TSaveStep::Again;
@@ -314,7 +291,7 @@ bool TMainWindow::SaveData() {
             step = TrySave(merges, saved);
         }
     } catch (const std::bad_alloc&) {
-        Session.End();
+        Session->End();
         saved.Outcome = DataFileOutcome::OutOfMemory;
         step = TSaveStep::Failed;
     }
@@ -377,7 +354,7 @@ bool TMainWindow::DataFileChanged() {
     } else {
         try {
             check = ReconcileShown(
-                [&] { return Session.ReconcileWith(image, PassList, MasterPassword.Span()); });
+                [&] { return Session->ReconcileWith(image, PassList, MasterPassword.Span()); });
         } catch (const std::bad_alloc&) {
             return true; // the list is as it was; the save will look again
         }

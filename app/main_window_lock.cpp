@@ -69,7 +69,7 @@ void TMainWindow::LockNow() {
         !sealed) {
         return; // no memory for the sealed copy: nothing was wiped, the window stays open
     }
-    if (const DataFileResult moved = Session.Lock(MasterPassword.Span()); !moved) {
+    if (const DataFileResult moved = Session->Lock(MasterPassword.Span()); !moved) {
         SealedList.clear();
         return;
     }
@@ -117,7 +117,7 @@ bool TMainWindow::Unlock(const SecretBuffer<MasterPasswordSize>& password) {
         return false; // only memory can fail here: the sealed list is still whole
     }
     SetPassword(password.Data());
-    static_cast<void>(Session.Unlock(MasterPassword.Span())); // the same bytes open it
+    static_cast<void>(Session->Unlock(MasterPassword.Span())); // the same bytes open it
     Locked = false;
     SealedList.clear();
     ListBox->Show(true);
@@ -146,12 +146,12 @@ bool TMainWindow::KeepLockedList() {
         return true;
     }
     DataFileResult kept;
-    if (Status begun = Session.Begin(); begun && Session.StillAsLoaded()) {
-        kept = Session.CommitSealed(SealedList);
+    if (Status begun = Session->Begin(); begun && Session->StillAsLoaded()) {
+        kept = Session->CommitSealed(SealedList);
     } else {
         kept.Outcome = DataFileOutcome::ChangedMeanwhile;
     }
-    Session.End();
+    Session->End();
     if (!kept) {
         // A random part, so that no name made ahead of it stands in its way.
         const std::string name = KeptCopyName(KeptCopyStemNow(KeptCopy::Unsaved));

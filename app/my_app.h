@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "application.h"
-#include "data_file_update.h"
+#include "file_session.h"
 #include "master_password.h"
 #include "secret_buffer.h"
 
@@ -26,13 +26,12 @@ public:
 
     TMainWindow* MainWnd = nullptr;                  // owned by the frame
     SecretBuffer<MasterPasswordSize> MasterPassword; // wiped when the application goes
-    // The read of pass.dat the gate checked (or wrote), handed to the main window.
-    DataFileImage CheckedImage;
 
     // The welcome dialog when there is no pass.dat, else the enter-password
     // dialog. A pass.dat that exists but cannot be opened is reported and
-    // refused: the welcome dialog would overwrite it.
-    TGateResult AskPassword();
+    // refused: the welcome dialog would overwrite it. The file the gate read
+    // (or wrote) is the base of `session`.
+    TGateResult AskPassword(DataFileSession& session);
 
 protected:
     void BuildWindows() override;

@@ -289,7 +289,7 @@ void BM_SessionSave(benchmark::State& state) {
         state.SkipWithError("read failed");
         return;
     }
-    session.Open(std::move(image));
+    session.SetBase(std::move(image));
     for (auto _ : state) {
         bool saved = session.Begin().IsOk();
         saved = saved && session.Reconcile(list, Password()).Change == FileChange::None;
@@ -551,8 +551,7 @@ void BM_SessionMergingSave(benchmark::State& state) {
         std::filesystem::copy_file(sides.TheirsPath, path,
                                    std::filesystem::copy_options::overwrite_existing);
         DataFileSession session(path);
-        session.Open(sides.BaseImage);
-        session.OpenedWith(sides.BaseEntries);
+        session.SetBase(sides.BaseImage, sides.BaseEntries);
         TPassList list;
         (void)list.InsertMany(sides.Mine.View());
         state.ResumeTiming();

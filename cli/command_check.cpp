@@ -114,15 +114,15 @@ CommandOutcome RunCheck(const CommandContext& context) {
     // A report for people and line tools: escaped wherever it goes.
     const bool escape = true;
     SecretBuffer<MasterPasswordSize> master;
-    DataFileRead file;
+    DataFileSession session;
     if (CommandOutcome unlocked =
-            UnlockDataFile(path, context.Passwords, master, file, DataFileLock::None);
+            UnlockDataFile(path, context.Passwords, master, session, DataFileLock::None);
         !unlocked.IsOk()) {
         return unlocked;
     }
     EntryBuffer entries;
     DataFileResult read;
-    if (CommandOutcome got = ReadEntries(path, master, file, entries, read); !got.IsOk()) {
+    if (CommandOutcome got = ReadEntries(path, master, session, entries, read); !got.IsOk()) {
         return got;
     }
 
@@ -133,7 +133,8 @@ CommandOutcome RunCheck(const CommandContext& context) {
                                      : std::string("none")) +
               "\n";
     if (read.IgnoredBytes > 0) {
-        report += PartialBlockLine(ReadPartialBlock(file.Image.View(), master.Span()), escape);
+        report +=
+            PartialBlockLine(ReadPartialBlock(session.LoadedImage().View(), master.Span()), escape);
     }
     report += "fields without terminator: " +
               (read.CutEntries > 0 ? EntryCount(read.CutEntries) + ", cut at the field width"

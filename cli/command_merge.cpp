@@ -221,7 +221,7 @@ bool MergeCopies(const std::string& path, OpenedDataFile& file, std::vector<Copy
     const std::span<const TPassListEntry> listed = file.List.View();
     EntryBuffer read(listed.size());
     std::copy(listed.begin(), listed.end(), read.Data());
-    const MergeSide dataFile{file.File.Image.View(), read.View(), file.Master.Span(),
+    const MergeSide dataFile{file.Session.LoadedImage().View(), read.View(), file.Master.Span(),
                              ModifiedNsOf(path)};
     bool changed = false;
     for (Copy& copy : copies) {

@@ -92,7 +92,7 @@ CommandOutcome RunRestore(const CommandContext& context) {
     if (CommandOutcome opened = OpenDataFile(context, file, lock); !opened.IsOk()) {
         return opened;
     }
-    if (DigestOfContent(file.File.Image.View()) == version.Digest) {
+    if (DigestOfContent(file.Session.LoadedImage().View()) == version.Digest) {
         WriteNote(context, Escaped(AlreadyThatVersionSentence(path, number)) + "\n");
         return {};
     }

@@ -4,13 +4,7 @@
 #include "conflict_copies.h"
 #include "conflict_copy_sentence.h"
 #include "damage_sentence.h"
-#include "data_file_open.h"
 #include "failure_sentence.h"
-#include "file_reading.h"
-#include "file_system_ops.h"
-#include "foreign_file.h"
-
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <vector>
@@ -47,98 +41,61 @@ CommandOutcome ReadFailure(const std::string& path, const Status& status) {
         FailureSentence(path, FileAction::Read, status, ShownIn::ErrorLine));
 }
 
-// The whole read the entries come from, once the header has matched. It is
-// the session's base from now on (a read the check then refuses ends the
-// command, session and all), taken before the entries are decoded, so that
-// no decoded password is left on the stack that the clip server's fork
-// inherits.
-Status ReadOnce(const std::string& path, DataFileRead& file, DataFileLock lock,
-                DataFileImage& image) {
-    file.Session.SetFilePath(path);
-    if (lock == DataFileLock::HeldFromRead) {
-        if (Status begun =
-                file.Session.Begin(WaitingNote(path), DefaultLockWait, WritingNote(path));
-            !begun) {
-            return begun;
-        }
-        TellIfNoFileLocks(path, file.Session);
-        image = file.Session.ReadImage();
-    } else if (Status read = ReadDataFileImage(path, image); !read) {
-        return read;
-    }
-    file.Session.Open(image);
-    return Status::Ok();
-}
-
-// What the file plainly is when it is not a data file; None when it cannot be read.
-ForeignFile Recognise(const std::string& path) {
-    std::uint8_t start[ForeignFilePrefixSize];
-    std::size_t got = 0;
-    if (!ReadFilePrefix(path, start, sizeof start, got, FileKind::RegularOnly)) {
-        return {}; // the read that follows says why
-    }
-    return RecogniseForeignFile({start, got});
-}
-
 // A file that cannot be one: missing, not a regular file, plainly something
-// else, or shorter than a block. Told before the password is asked for.
-CommandOutcome RefuseBeforePassword(const std::string& path) {
-    struct stat info {};
-    if (CurrentFileSystemOps().Stat(path.c_str(), &info) != 0) {
-        if (errno == ENOENT) {
-            return MissingDataFile(path);
-        }
-        return CommandOutcome::Failed(StatFailureSentence(path, errno, LookedUp::BeforeRead));
-    }
-    if (S_ISDIR(info.st_mode)) {
+// else, or shorter than a block. Told before the password is asked for; a
+// refused link is told by the read, as every read tells it.
+CommandOutcome RefuseBeforePassword(const std::string& path, const DataFileProbe& probe) {
+    switch (probe.Found) {
+    case DataFileFound::DataFile:
+    case DataFileFound::LinkRefused:
+        return {};
+    case DataFileFound::Missing:
+        return MissingDataFile(path);
+    case DataFileFound::Unreadable:
+        return CommandOutcome::Failed(
+            probe.Reason.Errno != 0
+                ? StatFailureSentence(path, probe.Reason.Errno, LookedUp::BeforeRead)
+                : FailureSentence(path, FileAction::Read, probe.Reason, ShownIn::ErrorLine));
+    case DataFileFound::Folder:
         return CommandOutcome::Failed(
             NotADataFileSentence(path, NotAFile::Directory, ShownIn::ErrorLine));
-    }
-    if (!S_ISREG(info.st_mode)) { // a FIFO would hold the command up for good
+    case DataFileFound::Special: // a FIFO would hold the command up for good
         return CommandOutcome::Failed(
             NotADataFileSentence(path, NotAFile::Special, ShownIn::ErrorLine));
-    }
-    if (info.st_nlink == 0) { // reached only through a descriptor some program keeps open
+    case DataFileFound::Deleted:
         return CommandOutcome::Failed(DeletedFileSentence(path));
-    }
-    // A file shorter than a block has no password to try: a guess is named too.
-    const bool shortFile = static_cast<std::size_t>(info.st_size) < DataBlockSize;
-    if (const ForeignFile foreign = Recognise(path);
-        foreign.Certain || (shortFile && foreign.Kind != ForeignKind::None)) {
-        return CommandOutcome::Failed(ForeignFileSentence(path, foreign.Kind));
-    }
-    if (shortFile) {
-        return CommandOutcome::Failed(
-            ShortFileSentence(path, static_cast<long long>(info.st_size)));
+    case DataFileFound::Foreign:
+        return CommandOutcome::Failed(ForeignFileSentence(path, probe.Foreign.Kind));
+    case DataFileFound::Short:
+        return CommandOutcome::Failed(ShortFileSentence(path, probe.Size));
     }
     return {};
 }
 
 // A password that does not open the file: a wrong one, unless the file looks
 // like another format or cannot be a whole data file.
-CommandOutcome WrongPassword(const std::string& path, const PasswordCheckResult& check) {
-    if (const ForeignFile foreign = Recognise(path); foreign.Kind != ForeignKind::None) {
-        return CommandOutcome::Failed(ForeignFileSentence(path, foreign.Kind));
+CommandOutcome WrongPassword(const std::string& path, const DataFileProbe& probe,
+                             const PasswordCheckResult& check) {
+    if (probe.Foreign.Kind != ForeignKind::None) {
+        return CommandOutcome::Failed(ForeignFileSentence(path, probe.Foreign.Kind));
     }
-    struct stat info {};
-    if (CurrentFileSystemOps().Stat(path.c_str(), &info) == 0 &&
-        static_cast<std::size_t>(info.st_size) % DataBlockSize != 0) {
-        return CommandOutcome::Failed(
-            WrongPasswordOrNotADataFileSentence(path, static_cast<long long>(info.st_size)));
+    if (static_cast<std::size_t>(probe.Size) % DataBlockSize != 0) {
+        return CommandOutcome::Failed(WrongPasswordOrNotADataFileSentence(path, probe.Size));
     }
     return CommandOutcome::Failed(FailureSentence(path, check, ShownIn::ErrorLine));
 }
 
 // Why the file was not opened, as an error line: a failed read says whether
 // the file is missing or locked by another writer.
-CommandOutcome RefusedOpening(const std::string& path, const DataFileOpening& opening) {
+CommandOutcome RefusedOpening(const std::string& path, const DataFileProbe& probe,
+                              const DataFileOpening& opening) {
     const PasswordCheckResult& check = opening.Check;
     if (check.Outcome == PasswordCheckOutcome::Missing ||
         check.Outcome == PasswordCheckOutcome::Unreadable) {
         return ReadFailure(path, check.Reason);
     }
     if (check.Outcome == PasswordCheckOutcome::WrongPassword) {
-        return WrongPassword(path, check);
+        return WrongPassword(path, probe, check);
     }
     if (!check.IsMatch()) {
         return CommandOutcome::Failed(FailureSentence(path, check, ShownIn::ErrorLine));
@@ -150,9 +107,11 @@ CommandOutcome RefusedOpening(const std::string& path, const DataFileOpening& op
 // Asks for the password, then opens the file with it: checked, read once and,
 // with `list`, its entries put in account order (`opened` tells what was found).
 CommandOutcome Unlock(const std::string& path, PasswordInput& passwords,
-                      SecretBuffer<MasterPasswordSize>& master, DataFileRead& file,
+                      SecretBuffer<MasterPasswordSize>& master, DataFileSession& session,
                       DataFileLock lock, TPassList* list, DataFileResult& opened) {
-    if (CommandOutcome refused = RefuseBeforePassword(path); !refused.IsOk()) {
+    session.SetFilePath(path);
+    const DataFileProbe probe = session.Probe();
+    if (CommandOutcome refused = RefuseBeforePassword(path, probe); !refused.IsOk()) {
         return refused;
     }
     // Plain text left beside the file goes before anything else is done.
@@ -162,14 +121,15 @@ CommandOutcome Unlock(const std::string& path, PasswordInput& passwords,
     }
     // The lock is taken after the password is typed, so a slow typist holds up
     // no one; a wrong password costs one block read.
+    const ReadLock held{WaitingNote(path), DefaultLockWait, WritingNote(path)};
     const DataFileOpening opening =
-        OpenWithPassword(path, master.Span(), file.Image, list,
-                         [&](DataFileImage& image) { return ReadOnce(path, file, lock, image); });
+        session.Load(master.Span(), list, lock == DataFileLock::HeldFromRead ? &held : nullptr);
+    TellIfNoFileLocks(path, session);
     opened = opening.Opened;
     if (opening.IsOpen()) {
         return {};
     }
-    return RefusedOpening(path, opening);
+    return RefusedOpening(path, probe, opening);
 }
 
 // The command that names the data file as the user gave it: "wardlock-cli
@@ -195,15 +155,16 @@ CommandOutcome MissingDataFile(const std::string& path) {
 }
 
 CommandOutcome UnlockDataFile(const std::string& path, PasswordInput& passwords,
-                              SecretBuffer<MasterPasswordSize>& master, DataFileRead& file,
+                              SecretBuffer<MasterPasswordSize>& master, DataFileSession& session,
                               DataFileLock lock) {
     DataFileResult unopened;
-    return Unlock(path, passwords, master, file, lock, nullptr, unopened);
+    return Unlock(path, passwords, master, session, lock, nullptr, unopened);
 }
 
 CommandOutcome ReadEntries(const std::string& path, const SecretBuffer<MasterPasswordSize>& master,
-                           const DataFileRead& file, EntryBuffer& entries, DataFileResult& read) {
-    read = DecodeDataFile(file.Image.View(), path, master.Span(), entries);
+                           const DataFileSession& session, EntryBuffer& entries,
+                           DataFileResult& read) {
+    read = DecodeDataFile(session.LoadedImage().View(), path, master.Span(), entries);
     if (read) {
         return {};
     }
@@ -215,7 +176,7 @@ CommandOutcome OpenDataFile(const CommandContext& context, OpenedDataFile& file,
                             DataFileLock lock) {
     const std::string& path = context.Arguments.File;
     CommandOutcome opened =
-        Unlock(path, context.Passwords, file.Master, file.File, lock, &file.List, file.Read);
+        Unlock(path, context.Passwords, file.Master, file.Session, lock, &file.List, file.Read);
     // merge names the copies itself.
     if (opened.IsOk() && context.Arguments.Command != CliCommand::Merge) {
         WarnOfConflictCopies(path);
@@ -241,7 +202,7 @@ CommandOutcome OpenDataFileToChange(const CommandContext& context, const std::st
 }
 
 CommandOutcome HoldOpened(const std::string& path, OpenedDataFile& file) {
-    DataFileSession& session = file.File.Session;
+    DataFileSession& session = file.Session;
     if (!session.IsHeld()) {
         if (Status begun = session.Begin(WaitingNote(path), DefaultLockWait, WritingNote(path));
             !begun) {
@@ -262,7 +223,7 @@ CommandOutcome ReplaceOpened(const std::string& path, OpenedDataFile& file,
     if (CommandOutcome held = HoldOpened(path, file); !held.IsOk()) {
         return held;
     }
-    DataFileSession& session = file.File.Session;
+    DataFileSession& session = file.Session;
     const DataFileResult saved = session.Commit(master, list, SaveKind::OverRead, how);
     if (!saved) {
         return CommandOutcome::Failed(

@@ -26,31 +26,29 @@ enum class DataFileLock : std::uint8_t {
     TakenAtSave,
 };
 
-// What a command read of its data file, and the lock when it saves.
-struct DataFileRead {
-    DataFileSession Session; // locked from the read for DataFileLock::HeldFromRead
-    DataFileImage Image;     // the one read the check and the entries come from
-};
-
-// Asks for the master password, reads `path` once (locked if HeldFromRead) and
-// checks the password against that read. On success `master` holds it
-// exactly as the header block stores it (padded). A missing file, one that
-// is not a regular file or one shorter than a block fails before the
+// Asks for the master password, reads `path` once into `session` (locked if
+// HeldFromRead) and checks the password against that read, which is the
+// session's base from then on. On success `master` holds it exactly as the
+// header block stores it (padded). A file that is missing, not a regular
+// file, plainly another format or shorter than a block fails before the
 // password is read.
 CommandOutcome UnlockDataFile(const std::string& path, PasswordInput& passwords,
-                              SecretBuffer<MasterPasswordSize>& master, DataFileRead& file,
+                              SecretBuffer<MasterPasswordSize>& master, DataFileSession& session,
                               DataFileLock lock);
 
-// Every entry block of the read, in file order; `read` tells what was found.
+// Every entry block of the session's base, in file order; `read` tells what was found.
 CommandOutcome ReadEntries(const std::string& path, const SecretBuffer<MasterPasswordSize>& master,
-                           const DataFileRead& file, EntryBuffer& entries, DataFileResult& read);
+                           const DataFileSession& session, EntryBuffer& entries,
+                           DataFileResult& read);
 
 // The data file a command works on, unlocked and in account order.
 struct OpenedDataFile {
     SecretBuffer<MasterPasswordSize> Master; // as the header block stores it (padded)
     TPassList List;
     DataFileResult Read; // what the load found besides the entries
-    DataFileRead File;
+    // The read the entries came from (its base), locked from the read for
+    // DataFileLock::HeldFromRead.
+    DataFileSession Session;
 };
 
 // Unlocks the command's data file (--file), reads it and puts the entries in

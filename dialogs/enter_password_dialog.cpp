@@ -9,9 +9,9 @@
 #include "failure_sentence.h"
 
 TEnterPasswordDialog::TEnterPasswordDialog(TWindow* parent, const char* templateName,
-                                           std::string dataFile)
+                                           std::string dataFile, DataFileSession* session)
     : TDialog(parent, templateName), PasswordEdit(new TEdit(this, 304, MasterPasswordSize)),
-      FailedTries(0), DataFile(std::move(dataFile)) {}
+      FailedTries(0), DataFile(std::move(dataFile)), Session(session) {}
 
 TEnterPasswordDialog::~TEnterPasswordDialog() {
     delete PasswordEdit;
@@ -54,12 +54,15 @@ bool TEnterPasswordDialog::MayClose() {
 PasswordCheckResult TEnterPasswordDialog::CheckTyped() {
     // A wrong password costs one block read; the entries shown come from the
     // read whose header matched. Pads Password in place before it keys the header.
-    return OpenWithPassword(DataFile, Password.Span(), Image).Check;
+    if (Session != nullptr) {
+        return Session->CheckAndRead(Password.Span());
+    }
+    DataFileImage read; // no window loads from it
+    return OpenWithPassword(DataFile, Password.Span(), read).Check;
 }
 
 void TEnterPasswordDialog::RefuseDataFile(TDataFileProblem problem, const std::string& text) {
     Password.Wipe();
-    Image = {};
     FileProblem = problem;
     MessageBox(text.c_str(), nullptr, MB_OK);
     EndDialog(IDCANCEL);

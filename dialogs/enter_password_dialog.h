@@ -9,8 +9,8 @@
 #include <string>
 
 #include "data_file.h"
-#include "data_file_update.h"
 #include "dialog.h"
+#include "file_session.h"
 #include "master_password.h"
 #include "password_check.h"
 #include "secret_buffer.h"
@@ -25,9 +25,11 @@ enum class TDataFileProblem : std::uint8_t {
 
 class TEnterPasswordDialog : public TDialog {
 public:
-    // `dataFile`: the data file whose header block holds the password.
+    // `dataFile`: the data file whose header block holds the password. With
+    // `session` (on that file), the read whose header matched becomes its
+    // base, for the main window to load its entries from.
     TEnterPasswordDialog(TWindow* parent, const char* templateName,
-                         std::string dataFile = DataFileName);
+                         std::string dataFile = DataFileName, DataFileSession* session = nullptr);
     // Password is wiped: the caller copies it first.
     ~TEnterPasswordDialog() override;
 
@@ -37,9 +39,6 @@ public:
     std::int16_t FailedTries;
 
     std::string DataFile;
-    // After IDOK: the one read of DataFile whose header matched, for the
-    // main window to load its entries from.
-    DataFileImage Image;
     // Set when the dialog ended because of the data file, not the user.
     TDataFileProblem FileProblem = TDataFileProblem::None;
 
@@ -48,9 +47,11 @@ public:
 
 protected:
     // Pads Password in place and checks it against the data file: here the
-    // one read whose entries the main window then shows (into Image).
+    // one read whose entries the main window then shows (the session's base).
     virtual PasswordCheckResult CheckTyped();
 
 private:
     void RefuseDataFile(TDataFileProblem problem, const std::string& text);
+
+    DataFileSession* Session;
 };

@@ -1,9 +1,9 @@
 #pragma once
 // The one path from a data file's name and a typed master password to its
 // entries: the header block read and checked, the file read whole, and the
-// entries of that very read opened into a list. The enter-password dialog
-// and wardlock-cli open their file this way; the main window opens the read
-// the dialog handed over.
+// entries of that very read opened into a list. A program's own pass.dat is
+// opened this way by its DataFileSession (file_session.h); a conflict copy
+// is opened this way directly.
 
 #include "data_file.h"
 #include "data_file_update.h"

@@ -49,12 +49,65 @@ FileCheck FailedReadCheck(const Status& read) {
     return read.IsErrno(ENOENT) ? Found(FileChange::Missing) : Unreadable(read.ErrorText());
 }
 
-void DataFileSession::Open(DataFileImage image) {
+DataFileOpening DataFileSession::Load(std::span<char, MasterPasswordSize> password, TPassList* list,
+                                      const ReadLock* lock) {
+    DataFileOpening opening;
+    opening.Check = CheckAndRead(password, lock);
+    if (opening.Check.IsMatch() && list != nullptr) {
+        opening.Opened = DecodeInto(*list, password);
+    }
+    return opening;
+}
+
+PasswordCheckResult DataFileSession::CheckAndRead(std::span<char, MasterPasswordSize> password,
+                                                  const ReadLock* lock) {
+    const WholeFileRead readWhole = [&](DataFileImage& image) {
+        if (lock == nullptr) {
+            return ReadDataFileImage(Path, image);
+        }
+        if (Status begun = Begin(lock->Waiting, lock->Wait, lock->Writing); !begun) {
+            return begun;
+        }
+        image = Update.Image();
+        return Status::Ok();
+    };
+    DataFileImage image;
+    DataFileOpening opening = OpenWithPassword(Path, password, image, nullptr, readWhole);
+    if (opening.Check.IsMatch()) {
+        SetBase(std::move(image));
+    }
+    return std::move(opening.Check);
+}
+
+DataFileResult DataFileSession::DecodeInto(TPassList& list,
+                                           std::span<const char, MasterPasswordSize> password) {
+    if (!Loaded) {
+        return FailedRead(Status::FromErrno(ENOENT, "reading " + Path));
+    }
+    DataFileResult result = OpenImageIntoList(Base.View(), Path, password, list);
+    if (!result) {
+        return result;
+    }
+    try {
+        Summarise(list.View());
+    } catch (const std::bad_alloc&) {
+        result.Outcome = DataFileOutcome::OutOfMemory;
+        result.Reason = Status::FromErrno(ENOMEM, "no memory for the entries");
+    }
+    return result;
+}
+
+void DataFileSession::SetBase(DataFileImage image) {
     Rebase(std::move(image));
     BaseDigest = RecordReadHere(Path, Base);
 }
 
-void DataFileSession::OpenedWith(std::span<const TPassListEntry> entries) {
+void DataFileSession::SetBase(DataFileImage image, std::span<const TPassListEntry> entries) {
+    SetBase(std::move(image));
+    Summarise(entries);
+}
+
+void DataFileSession::Summarise(std::span<const TPassListEntry> entries) {
     Summary = MergeBase(entries);
     HasSummary = true;
 }
@@ -89,7 +142,7 @@ DataFileSession::LoadedEntries(std::span<const char, MasterPasswordSize> current
 const MergeBase& DataFileSession::BaseSummary(std::span<const char, MasterPasswordSize> base) {
     if (!HasSummary) {
         // The base, opened again from the bytes it was loaded from.
-        OpenedWith(OpenBase(base).View());
+        Summarise(OpenBase(base).View());
     }
     return Summary;
 }
@@ -298,7 +351,7 @@ DataFileResult DataFileSession::Commit(std::span<const char, MasterPasswordSize>
     }
     if (saved) {
         Committed(std::move(written), parent, replaced, how);
-        OpenedWith(list.View());
+        Summarise(list.View());
     }
     return saved;
 }

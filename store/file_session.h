@@ -1,18 +1,24 @@
 #pragma once
-// A program's session with its shared pass.dat: the file as it was loaded
-// (kept sealed: the base of every merge), the writers' lock, the second read
-// before a save, the comparison with what was loaded, the merge, and the save
-// that puts the new file in place only over the one it read. The window and
-// wardlock-cli use it; what to ask or tell the user is theirs. Every file it
-// opens, merges or writes is kept as a version (file_versions.h), once the
-// program has said which it is.
+// A program's session with its shared pass.dat, from the first look to the
+// last save: what stands at the path before any password, the load (the
+// header checked, the file read once, its entries put in the program's
+// list), the file as it was loaded (kept sealed: the base of every merge),
+// the writers' lock, the second read before a save, the comparison with what
+// was loaded, the merge, and the save that puts the new file in place only
+// over the one it read. The window and wardlock-cli use it; what to ask or
+// tell the user is theirs. Every file it opens, merges or writes is kept as a
+// version (file_versions.h), once the program has said which it is.
 //
+//     DataFileProbe probe = session.Probe();   // before the password
+//     DataFileOpening loaded = session.Load(password, &list);
 //     session.Begin(waiting);                  // lock, read again
 //     FileCheck check = session.Reconcile(list, password);
 //     ...decide on check.Change...
 //     DataFileResult saved = session.Commit(password, list);
 
 #include "data_file.h"
+#include "data_file_open.h"
+#include "data_file_probe.h"
 #include "data_file_update.h"
 #include "entry_merge.h"
 #include "file_versions.h"
@@ -48,6 +54,13 @@ struct FileCheck {
 // with the system's text otherwise.
 FileCheck FailedReadCheck(const Status& read);
 
+// How Load takes the writers' lock for its read, as Begin takes it.
+struct ReadLock {
+    std::function<void()> Waiting;
+    std::chrono::milliseconds Wait = DefaultLockWait;
+    std::function<void()> Writing;
+};
+
 // How a save puts its file in place.
 enum class SaveKind : std::uint8_t {
     OverRead, // over the file read by Begin, and only if it is still that file
@@ -60,11 +73,34 @@ public:
 
     void SetFilePath(std::string path) { Path = std::move(path); }
 
-    // The read the password gate checked: the base of every merge from now on.
-    void Open(DataFileImage image);
-    // The entries of that read, as the program decoded them: summed up now,
-    // so that no merge has to unseal the base again.
-    void OpenedWith(std::span<const TPassListEntry> entries);
+    // What stands at the path now (ProbeDataFile), for the program to refuse
+    // or go on with before it asks for the password.
+    DataFileProbe Probe() const { return ProbeDataFile(Path); }
+
+    // Opens the file with a typed password: CheckAndRead, then DecodeInto
+    // `list` when one is given (Opened is Ok with nothing counted without).
+    // With `lock`, the writers' lock is taken for the read and held.
+    DataFileOpening Load(std::span<char, MasterPasswordSize> password, TPassList* list,
+                         const ReadLock* lock = nullptr);
+    // The first half of Load, for a program that shows its window before the
+    // entries are decoded. The header block alone is read and checked first
+    // (a wrong password costs one block read; `password` is padded in place),
+    // then the file is read whole (under the lock, with `lock`) and becomes
+    // the base, so that the entries come from the very read whose header
+    // matched (OpenWithPassword). The read is the base before any entry is
+    // decoded, so that no decoded password is left on the stack that a later
+    // fork (wardlock-cli's clip server) inherits.
+    PasswordCheckResult CheckAndRead(std::span<char, MasterPasswordSize> password,
+                                     const ReadLock* lock = nullptr);
+    // The second half: the base's entries into `list` in account order
+    // (OpenImageIntoList), then summed up, so that no merge has to unseal the
+    // base again. Missing when nothing was read.
+    DataFileResult DecodeInto(TPassList& list, std::span<const char, MasterPasswordSize> password);
+
+    // A file the program wrote itself (the first file of a run) is the base
+    // from now on; with `entries`, summed up as DecodeInto sums them.
+    void SetBase(DataFileImage image);
+    void SetBase(DataFileImage image, std::span<const TPassListEntry> entries);
     bool HasLoaded() const { return Loaded; }
     const DataFileImage& LoadedImage() const { return Base; }
     // The entries of the file as loaded (not the list's), opened again from
@@ -159,6 +195,7 @@ public:
     DataFileResult Unlock(std::span<const char, MasterPasswordSize> current);
 
 private:
+    void Summarise(std::span<const TPassListEntry> entries);
     void ParentOfSave(std::optional<ContentDigest>& parent, DataFileImage& replaced) const;
     void Committed(DataFileImage written, const std::optional<ContentDigest>& parent,
                    const DataFileImage& replaced, VersionHow how);

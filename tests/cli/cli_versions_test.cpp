@@ -47,7 +47,7 @@ TEST_F(CliVersionsTest, TheWindowMergesAnArrivingFileAgainstTheVersionItCameFrom
     DataFileSession window(Path("pass.dat"));
     DataFileImage loaded;
     ASSERT_TRUE(ReadDataFileImage(Path("pass.dat"), loaded));
-    window.Open(std::move(loaded));
+    window.SetBase(std::move(loaded));
     TPassList list;
     ASSERT_TRUE(LoadFileIntoList(Path("pass.dat"), MasterPassword("Sesame"), list));
     ASSERT_TRUE(list.Insert(MakeEntry("Mine", "me", "p", "")));

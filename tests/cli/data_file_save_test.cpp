@@ -81,8 +81,8 @@ TEST(CliSave, AFailureFailsTheCommandAndAnUnflushedDirectoryOnlyWarns) {
         {
             // Opened for an update, as import and passwd open it.
             OpenedDataFile file;
-            file.File.Session.SetFilePath(path);
-            ASSERT_TRUE(file.File.Session.Begin().IsOk());
+            file.Session.SetFilePath(path);
+            ASSERT_TRUE(file.Session.Begin().IsOk());
             StandardErrorCapture capture(dir.Path("stderr.txt"));
             FileFaultPlan plan;
             plan.Fail(c.Step, EIO);

@@ -58,7 +58,7 @@ protected:
         DataFileImage image;
         ASSERT_TRUE(ReadDataFileImage(Path, image));
         ASSERT_TRUE(LoadFileIntoList(Path, Master, List));
-        Session.Open(std::move(image));
+        Session.SetBase(std::move(image));
     }
     FileCheck Check() {
         EXPECT_TRUE(Session.Begin());
@@ -192,7 +192,7 @@ TEST_F(FileSessionTest, WhatTheSecondReadFinds) {
         SaveElsewhere(Path, {"Alpha"});
         DataFileImage image;
         ASSERT_TRUE(ReadDataFileImage(Path, image));
-        session.Open(std::move(image));
+        session.SetBase(std::move(image));
         c.Change(Path);
         TPassList list;
         ASSERT_TRUE(list.Insert(Entry("Alpha")));
@@ -217,7 +217,7 @@ TEST_F(FileSessionTest, TheDamagedCopyIsTheFileAsLoadedWhateverTheSave) {
     WriteBytes(Path, damaged);
     DataFileImage image;
     ASSERT_TRUE(ReadDataFileImage(Path, image));
-    Session.Open(std::move(image));
+    Session.SetBase(std::move(image));
     Session.KeepDamagedCopyAs(Dir.Path("pass.dat.damaged-test"));
     const std::string copy = Session.DamagedCopyName();
     ASSERT_TRUE(List.Insert(Entry("Alpha")));
@@ -258,7 +258,7 @@ TEST_F(FileSessionTest, TheDamagedCopyTakesANameNobodyHeld) {
         SCOPED_TRACE(planting.Name);
         DataFileImage image;
         ASSERT_TRUE(ReadDataFileImage(Path, image));
-        Session.Open(std::move(image));
+        Session.SetBase(std::move(image));
         Session.KeepDamagedCopyAs(stem);
         const std::string told = Session.DamagedCopyName();
         ASSERT_EQ(told.size(), stem.size() + 17);

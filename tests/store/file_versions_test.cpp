@@ -209,7 +209,7 @@ protected:
         DataFileImage image;
         ASSERT_TRUE(ReadDataFileImage(DataPath, image));
         ASSERT_TRUE(LoadFileIntoList(DataPath, Master, List));
-        Session.Open(std::move(image));
+        Session.SetBase(std::move(image));
     }
     ContentDigest OnDisk() const { return DigestOfContent(ReadBytes(DataPath)); }
 

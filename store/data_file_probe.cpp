@@ -1,0 +1,95 @@
+#include "data_file_probe.h"
+
+#include "data_file.h"
+#include "file_links.h"
+#include "file_reading.h"
+#include "file_system_ops.h"
+#include "path_walk.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+namespace {
+
+DataFileProbe Found(DataFileFound found, Status reason = Status::Ok()) {
+    DataFileProbe probe;
+    probe.Found = found;
+    probe.Reason = std::move(reason);
+    return probe;
+}
+
+Status OpeningFailed(const std::string& path, int error) {
+    return Status::FromErrno(error, "opening " + path);
+}
+
+// What a status says stands there, judged as the walk judges its end.
+DataFileFound KindOf(const struct stat& info) {
+    if (S_ISDIR(info.st_mode)) {
+        return DataFileFound::Folder;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return DataFileFound::Special;
+    }
+    return info.st_nlink == 0 ? DataFileFound::Deleted : DataFileFound::DataFile;
+}
+
+// The walk follows a /proc/self/fd link by its text, which names no file once
+// the file is deleted (or names a pipe): the system reaches what it holds.
+DataFileProbe NothingWalked(const std::string& path) {
+    struct stat info {};
+    if (CurrentFileSystemOps().Stat(path.c_str(), &info) == 0) {
+        if (const DataFileFound kind = KindOf(info); kind != DataFileFound::DataFile) {
+            return Found(kind);
+        }
+    }
+    return Found(DataFileFound::Missing, OpeningFailed(path, ENOENT));
+}
+
+// A regular file, by its length and its first bytes.
+DataFileProbe ByContent(const std::string& path, long long size) {
+    DataFileProbe probe = Found(DataFileFound::DataFile);
+    probe.Size = size;
+    std::uint8_t start[ForeignFilePrefixSize];
+    std::size_t got = 0;
+    if (ReadFilePrefix(path, start, sizeof start, got, FileKind::RegularOnly)) {
+        probe.Foreign = RecogniseForeignFile({start, got});
+    } // else the read behind the password says why
+    // A file shorter than a block has no password to try: a guess is named too.
+    const bool shortFile = static_cast<std::size_t>(size) < DataBlockSize;
+    if (probe.Foreign.Certain || (shortFile && probe.Foreign.Kind != ForeignKind::None)) {
+        probe.Found = DataFileFound::Foreign;
+    } else if (shortFile) {
+        probe.Found = DataFileFound::Short;
+    }
+    return probe;
+}
+
+} // namespace
+
+DataFileProbe ProbeDataFile(const std::string& path) {
+    WalkedPath walked;
+    if (Status done = WalkPath(path, walked); !done) {
+        if (IsLinkRefused(done)) {
+            return Found(DataFileFound::LinkRefused, std::move(done));
+        }
+        const int error = done.Errno;
+        return Found(error == ENOENT ? DataFileFound::Missing : DataFileFound::Unreadable,
+                     error != 0 ? OpeningFailed(path, error) : std::move(done));
+    }
+    if (!walked.Exists()) {
+        return NothingWalked(path);
+    }
+    if (const DataFileFound kind = KindOf(walked.Info()); kind != DataFileFound::DataFile) {
+        return Found(kind);
+    }
+    int fd = -1;
+    struct stat info {};
+    if (Status open = OpenWalkedForReading(walked, path, fd, info); !open) {
+        const int error = open.Errno;
+        return Found(error == ENOENT ? DataFileFound::Missing : DataFileFound::Unreadable,
+                     error != 0 ? OpeningFailed(path, error) : std::move(open));
+    }
+    CurrentFileSystemOps().CloseRead(fd);
+    return ByContent(path, static_cast<long long>(info.st_size));
+}
