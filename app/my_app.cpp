@@ -21,7 +21,8 @@ std::string RefusalSentence(const DataFileProbe& probe) {
         return NotADataFileSentence(DataFileName, NotAFile::Directory, ShownIn::MessageBox);
     case DataFileFound::Special:
         return NotADataFileSentence(DataFileName, NotAFile::Special, ShownIn::MessageBox);
-    case DataFileFound::Unreadable:
+    case DataFileFound::NotExamined:
+    case DataFileFound::NotOpened:
         return FailureSentence(DataFileName, FileAction::Read, probe.Reason, ShownIn::MessageBox);
     case DataFileFound::DataFile:
     case DataFileFound::Missing:

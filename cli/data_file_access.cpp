@@ -51,11 +51,15 @@ CommandOutcome RefuseBeforePassword(const std::string& path, const DataFileProbe
         return {};
     case DataFileFound::Missing:
         return MissingDataFile(path);
-    case DataFileFound::Unreadable:
+    case DataFileFound::NotExamined:
+        if (probe.Reason.Errno != 0) {
+            return CommandOutcome::Failed(
+                StatFailureSentence(path, probe.Reason.Errno, LookedUp::BeforeRead));
+        }
+        [[fallthrough]];
+    case DataFileFound::NotOpened: // in the words of the read that would fail
         return CommandOutcome::Failed(
-            probe.Reason.Errno != 0
-                ? StatFailureSentence(path, probe.Reason.Errno, LookedUp::BeforeRead)
-                : FailureSentence(path, FileAction::Read, probe.Reason, ShownIn::ErrorLine));
+            FailureSentence(path, FileAction::Read, probe.Reason, ShownIn::ErrorLine));
     case DataFileFound::Folder:
         return CommandOutcome::Failed(
             NotADataFileSentence(path, NotAFile::Directory, ShownIn::ErrorLine));

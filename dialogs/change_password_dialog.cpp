@@ -4,8 +4,9 @@
 #include "password_pair.h"
 
 TChangePasswordDialog::TChangePasswordDialog(TWindow* parent, const char* templateName)
-    : TDialog(parent, templateName), PasswordEdit(new TEdit(this, 302, MasterPasswordSize)),
-      ConfirmEdit(new TEdit(this, 303, MasterPasswordSize)) {}
+    : TDialog(parent, templateName),
+      PasswordEdit(new TEdit(this, IDC_CHANGED_PASSWORD, MasterPasswordSize)),
+      ConfirmEdit(new TEdit(this, IDC_CHANGED_PASSWORD_AGAIN, MasterPasswordSize)) {}
 
 TChangePasswordDialog::~TChangePasswordDialog() {
     delete PasswordEdit;

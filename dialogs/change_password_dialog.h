@@ -8,6 +8,12 @@
 
 class TEdit;
 
+// Controls of DIALOG_CHANGE_PASSWORD.
+enum TChangePasswordControl : int {
+    IDC_CHANGED_PASSWORD = 302,
+    IDC_CHANGED_PASSWORD_AGAIN = 303,
+};
+
 class TChangePasswordDialog : public TDialog {
 public:
     TChangePasswordDialog(TWindow* parent, const char* templateName);
@@ -16,8 +22,8 @@ public:
 
     // After IDOK: the new master password, padded and NUL-terminated.
     SecretBuffer<MasterPasswordSize> Password;
-    TEdit* PasswordEdit; // 302
-    TEdit* ConfirmEdit;  // 303
+    TEdit* PasswordEdit;
+    TEdit* ConfirmEdit;
 
     // The close check of OK.
     bool MayClose() override;

@@ -10,8 +10,9 @@
 
 TEnterPasswordDialog::TEnterPasswordDialog(TWindow* parent, const char* templateName,
                                            std::string dataFile, DataFileSession* session)
-    : TDialog(parent, templateName), PasswordEdit(new TEdit(this, 304, MasterPasswordSize)),
-      FailedTries(0), DataFile(std::move(dataFile)), Session(session) {}
+    : TDialog(parent, templateName),
+      PasswordEdit(new TEdit(this, IDC_MASTER_PASSWORD, MasterPasswordSize)), FailedTries(0),
+      DataFile(std::move(dataFile)), Session(session) {}
 
 TEnterPasswordDialog::~TEnterPasswordDialog() {
     delete PasswordEdit;

@@ -17,6 +17,12 @@
 
 class TEdit;
 
+// Controls of DIALOG_ENTER_PASSWORD, and the password edit of the dialogs
+// made from it (DIALOG_OTHER_PASSWORD, DIALOG_COPY_PASSWORD).
+enum TEnterPasswordControl : int {
+    IDC_MASTER_PASSWORD = 304,
+};
+
 enum class TDataFileProblem : std::uint8_t {
     None,
     Damaged,    // shorter than one block: there is no header to compare
@@ -33,7 +39,7 @@ public:
     // Password is wiped: the caller copies it first.
     ~TEnterPasswordDialog() override;
 
-    TEdit* PasswordEdit; // 304
+    TEdit* PasswordEdit;
     // After IDOK: the checked master password, padded and NUL-terminated.
     SecretBuffer<MasterPasswordSize> Password;
     std::int16_t FailedTries;

@@ -18,8 +18,8 @@ std::string LockMinutesRefusal() {
 }
 
 TLockTimeDialog::TLockTimeDialog(TWindow* parent, int minutes)
-    : TDialog(parent, "DIALOG_LOCK_TIME"), MinutesEdit(new TEdit(this, 401, MinutesTextLength)),
-      Minutes(minutes) {}
+    : TDialog(parent, "DIALOG_LOCK_TIME"),
+      MinutesEdit(new TEdit(this, IDC_LOCK_MINUTES, MinutesTextLength)), Minutes(minutes) {}
 
 TLockTimeDialog::~TLockTimeDialog() {
     delete MinutesEdit;

@@ -7,12 +7,17 @@
 
 class TEdit;
 
+// Controls of DIALOG_LOCK_TIME.
+enum TLockTimeControl : int {
+    IDC_LOCK_MINUTES = 401,
+};
+
 class TLockTimeDialog : public TDialog {
 public:
     TLockTimeDialog(TWindow* parent, int minutes);
     ~TLockTimeDialog() override;
 
-    TEdit* MinutesEdit; // 401
+    TEdit* MinutesEdit;
     // The minutes shown at the start; after IDOK, the ones chosen.
     int Minutes;
 

@@ -8,8 +8,9 @@
 TOtherPasswordDialog::TOtherPasswordDialog(TWindow* parent, const char* templateName,
                                            std::string file, std::string message,
                                            const DataFileImage* read)
-    : TEnterPasswordDialog(parent, templateName, std::move(file)), Message(new TControl(this, 403)),
-      Text(std::move(message)), Read(read) {}
+    : TEnterPasswordDialog(parent, templateName, std::move(file)),
+      Message(new TControl(this, IDC_OTHER_PASSWORD_MESSAGE)), Text(std::move(message)),
+      Read(read) {}
 
 TOtherPasswordDialog::~TOtherPasswordDialog() {
     delete Message;

@@ -2,11 +2,11 @@
 // A master password other than the window's, for a file the window wants to
 // merge: pass.dat when a save finds it opening with another one (another
 // window or wardlock-cli passwd changed it), or a sync tool's conflict copy
-// saved under another. The message (control 403) says which and why. OK
-// (Merge) is the default; on DIALOG_OTHER_PASSWORD, saving over pass.dat
-// takes its own button and a second question, never Enter alone. A wrong
-// password is refused as the enter-password dialog refuses it, three times
-// at most.
+// saved under another. The message (IDC_OTHER_PASSWORD_MESSAGE) says which
+// and why. OK (Merge) is the default; on DIALOG_OTHER_PASSWORD, saving over
+// pass.dat takes its own button and a second question, never Enter alone. A
+// wrong password is refused as the enter-password dialog refuses it, three
+// times at most.
 
 #include "data_file_update.h"
 #include "enter_password_dialog.h"
@@ -15,8 +15,12 @@
 
 class TControl;
 
-// The result of Save Over It, DIALOG_OTHER_PASSWORD's third button.
-inline constexpr int IDC_SAVE_OVER = 402;
+// Controls of DIALOG_OTHER_PASSWORD and DIALOG_COPY_PASSWORD, beside the
+// enter-password dialog's.
+enum TOtherPasswordControl : int {
+    IDC_SAVE_OVER = 402, // Save Over It, DIALOG_OTHER_PASSWORD's third button, and its result
+    IDC_OTHER_PASSWORD_MESSAGE = 403,
+};
 
 class TOtherPasswordDialog : public TEnterPasswordDialog {
 public:
@@ -27,7 +31,7 @@ public:
                          std::string message, const DataFileImage* read = nullptr);
     ~TOtherPasswordDialog() override;
 
-    TControl* Message; // 403
+    TControl* Message;
 
     void WindowReady() override;
 

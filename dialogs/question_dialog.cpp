@@ -5,7 +5,8 @@
 #include "control.h"
 
 TQuestionDialog::TQuestionDialog(TWindow* parent, const char* templateName, std::string question)
-    : TDialog(parent, templateName), Question(new TControl(this, 403)), Text(std::move(question)) {}
+    : TDialog(parent, templateName), Question(new TControl(this, IDC_QUESTION)),
+      Text(std::move(question)) {}
 
 TQuestionDialog::~TQuestionDialog() {
     delete Question;

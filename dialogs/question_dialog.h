@@ -1,7 +1,7 @@
 #pragma once
 // A question whose answers are a template's buttons, not a message box's
 // Yes and No (Merge, Not Now ...): the text, given by the caller, stands in
-// control 403; Execute returns the ID of the button pressed, IDCANCEL for
+// IDC_QUESTION; Execute returns the ID of the button pressed, IDCANCEL for
 // Escape and the close button.
 
 #include "dialog.h"
@@ -10,12 +10,17 @@
 
 class TControl;
 
+// Controls of a question's template (DIALOG_CONFLICT_COPY), beside its buttons.
+enum TQuestionControl : int {
+    IDC_QUESTION = 403,
+};
+
 class TQuestionDialog : public TDialog {
 public:
     TQuestionDialog(TWindow* parent, const char* templateName, std::string question);
     ~TQuestionDialog() override;
 
-    TControl* Question; // 403
+    TControl* Question;
 
     void WindowReady() override;
 

@@ -19,10 +19,6 @@ DataFileProbe Found(DataFileFound found, Status reason = Status::Ok()) {
     return probe;
 }
 
-Status OpeningFailed(const std::string& path, int error) {
-    return Status::FromErrno(error, "opening " + path);
-}
-
 // What a status says stands there, judged as the walk judges its end.
 DataFileFound KindOf(const struct stat& info) {
     if (S_ISDIR(info.st_mode)) {
@@ -43,7 +39,7 @@ DataFileProbe NothingWalked(const std::string& path) {
             return Found(kind);
         }
     }
-    return Found(DataFileFound::Missing, OpeningFailed(path, ENOENT));
+    return Found(DataFileFound::Missing, Status::FromErrno(ENOENT, path + " could not be opened"));
 }
 
 // A regular file, by its length and its first bytes.
@@ -73,9 +69,8 @@ DataFileProbe ProbeDataFile(const std::string& path) {
         if (IsLinkRefused(done)) {
             return Found(DataFileFound::LinkRefused, std::move(done));
         }
-        const int error = done.Errno;
-        return Found(error == ENOENT ? DataFileFound::Missing : DataFileFound::Unreadable,
-                     error != 0 ? OpeningFailed(path, error) : std::move(done));
+        return Found(done.IsErrno(ENOENT) ? DataFileFound::Missing : DataFileFound::NotExamined,
+                     std::move(done));
     }
     if (!walked.Exists()) {
         return NothingWalked(path);
@@ -86,9 +81,8 @@ DataFileProbe ProbeDataFile(const std::string& path) {
     int fd = -1;
     struct stat info {};
     if (Status open = OpenWalkedForReading(walked, path, fd, info); !open) {
-        const int error = open.Errno;
-        return Found(error == ENOENT ? DataFileFound::Missing : DataFileFound::Unreadable,
-                     error != 0 ? OpeningFailed(path, error) : std::move(open));
+        return Found(open.IsErrno(ENOENT) ? DataFileFound::Missing : DataFileFound::NotOpened,
+                     std::move(open));
     }
     CurrentFileSystemOps().CloseRead(fd);
     return ByContent(path, static_cast<long long>(info.st_size));

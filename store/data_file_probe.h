@@ -18,12 +18,13 @@ enum class DataFileFound : std::uint8_t {
     Foreign,     // plainly another format (Foreign says which)
     Short,       // shorter than one block: there is no header to try a password on
     LinkRefused, // a link the rule of file_links.h refuses: the read says so
-    Unreadable,  // could not be examined or opened: see Reason
+    NotExamined, // the way to it failed (a folder that cannot be entered, a loop): see Reason
+    NotOpened,   // there, but it could not be opened for reading: see Reason
 };
 
 struct DataFileProbe {
     DataFileFound Found = DataFileFound::Missing;
-    Status Reason;      // Missing, Unreadable, LinkRefused: the system's or the walk's
+    Status Reason;      // Missing, LinkRefused, NotExamined, NotOpened: the walk's or the open's
     long long Size = 0; // of a regular file
     // The kind its first bytes look like, a guess unless Foreign.Certain:
     // named when the password then fails.

@@ -7,6 +7,7 @@
 #include "add_edit_dialog.h"
 #include "data_file_update.h"
 #include "dirty_flag.h"
+#include "enter_password_dialog.h"
 #include "pass_list.h"
 #include "password_check.h"
 #include "test_entries.h"
@@ -54,7 +55,7 @@ bool PasswordOpens(const std::string& password) {
 
 void EnterPassword(UserDriver& user, const std::string& password) {
     user.OnDialog("DIALOG_ENTER_PASSWORD", [password](WindowView& dialog) {
-        dialog.Type(304, password);
+        dialog.Type(IDC_MASTER_PASSWORD, password);
         dialog.Click(IDOK);
     });
 }

@@ -14,9 +14,12 @@
 
 #include "app_test_support.h"
 #include "data_file_update.h"
+#include "enter_password_dialog.h"
 #include "file_versions.h"
 #include "main_window.h"
 #include "my_app.h"
+#include "other_password_dialog.h"
+#include "question_dialog.h"
 #include "shared_file_support.h"
 #include "testing/file_faults.h"
 #include "window_constants.h"
@@ -77,7 +80,7 @@ TEST_F(ConflictCopyTest, ACopyFoundAtTheStartIsMergedSavedAndRemoved) {
         OpenAsUser(user, {Named("one")}, AutoSaveOff);
         user.OnDialog("DIALOG_CONFLICT_COPY", [](WindowView& dialog) {
             EXPECT_EQ(dialog.Title(), "Wardlock - Conflict Copy");
-            EXPECT_EQ(dialog.Text(403), QuestionFor("Syncthing", SyncthingCopy));
+            EXPECT_EQ(dialog.Text(IDC_QUESTION), QuestionFor("Syncthing", SyncthingCopy));
             EXPECT_EQ(dialog.DefaultButtonId(), IDOK); // Merge
             // Clicked: the next box opens outside any step, and Enter's
             // animated click would leave the driver a moment between the two.
@@ -85,12 +88,12 @@ TEST_F(ConflictCopyTest, ACopyFoundAtTheStartIsMergedSavedAndRemoved) {
         });
         if (std::string(c.CopyPassword) != "master") {
             user.OnDialog("DIALOG_COPY_PASSWORD", [](WindowView& dialog) {
-                EXPECT_EQ(dialog.Text(403),
+                EXPECT_EQ(dialog.Text(IDC_OTHER_PASSWORD_MESSAGE),
                           "\"" + SyncthingCopy +
                               "\" does not open with this master password. Type the master "
                               "password it was saved with to merge it.");
-                EXPECT_EQ(dialog.AccessibleName(304), "Password");
-                dialog.Type(304, "copy-pw");
+                EXPECT_EQ(dialog.AccessibleName(IDC_MASTER_PASSWORD), "Password");
+                dialog.Type(IDC_MASTER_PASSWORD, "copy-pw");
                 dialog.Click(IDOK);
             });
         }
@@ -132,7 +135,7 @@ TEST_F(ConflictCopyTest, ACopyUnderANewerMasterPasswordGivesItToTheFile) {
     OpenAsUser(user, {Named("one"), Named("mine")}, AutoSaveOff);
     user.OnDialog("DIALOG_CONFLICT_COPY", [](WindowView& dialog) { dialog.Click(IDOK); });
     user.OnDialog("DIALOG_COPY_PASSWORD", [](WindowView& dialog) {
-        dialog.Type(304, "copy-pw");
+        dialog.Type(IDC_MASTER_PASSWORD, "copy-pw");
         dialog.Click(IDOK);
     });
     Answer(user, IDOK, boxes);
@@ -233,7 +236,7 @@ TEST_F(ConflictCopyTest, ACopyThatArrivesWhileTheWindowIsOpenIsOffered) {
         main.Pause(2500);
     });
     user.OnDialog("DIALOG_CONFLICT_COPY", [](WindowView& dialog) {
-        EXPECT_EQ(dialog.Text(403), QuestionFor("Nextcloud or ownCloud", NextcloudCopy));
+        EXPECT_EQ(dialog.Text(IDC_QUESTION), QuestionFor("Nextcloud or ownCloud", NextcloudCopy));
         dialog.Click(IDCANCEL); // Not Now
     });
     user.OnMainWindow([](WindowView& main) {
@@ -260,16 +263,17 @@ TEST_F(ConflictCopyTest, ACopyIsRemovedOnlyOnceTheMergedListIsSaved) {
     WriteText("pass.ini", AutoSaveOff);
     // The names' times are equal: the Nextcloud copy's name sorts first.
     user.OnDialog("DIALOG_CONFLICT_COPY", [&](WindowView& dialog) {
-        EXPECT_TRUE(dialog.Text(403).View().starts_with(
+        const std::string first =
             "pass.dat has 2 conflict copies, the first made by Nextcloud or ownCloud: \"" +
-            NextcloudCopy + "\"."));
+            NextcloudCopy + "\".";
+        EXPECT_TRUE(dialog.Text(IDC_QUESTION).View().starts_with(first));
         faults = std::make_unique<FileFaultPlan>();
         faults->Fail(FileStep::CreateTemporary, ENOSPC, FaultRepeat::Always);
         dialog.Click(IDOK);
     });
     Answer(user, IDOK, boxes); // the save failed
     user.OnDialog("DIALOG_CONFLICT_COPY", [](WindowView& dialog) {
-        EXPECT_EQ(dialog.Text(403), QuestionFor("Syncthing", SyncthingCopy));
+        EXPECT_EQ(dialog.Text(IDC_QUESTION), QuestionFor("Syncthing", SyncthingCopy));
         dialog.Click(IDOK);
     });
     Answer(user, IDOK, boxes); // and again

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app_test_support.h"
+#include "enter_password_dialog.h"
 #include "main_window.h"
 #include "my_app.h"
 #include "pass_list.h"
@@ -62,7 +63,7 @@ TEST_P(DesktopLockTest, TheWindowLocksWhenTheDesktopSaysSo) {
     if (c.Locks) {
         user.OnDialog("DIALOG_ENTER_PASSWORD", [&opened](WindowView& dialog) {
             EXPECT_EQ(PassList.Count(), 0u);
-            dialog.Type(304, "master");
+            dialog.Type(IDC_MASTER_PASSWORD, "master");
             dialog.Click(IDOK);
             opened = true;
         });

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "add_edit_dialog.h"
+#include "enter_password_dialog.h"
 #include "idle_watch.h"
 #include "lock_sentence.h"
 #include "lock_time_dialog.h"
@@ -34,7 +35,7 @@ void TypeAtLock(UserDriver& user, const std::string& password) {
     user.OnDialog("DIALOG_ENTER_PASSWORD", [password](WindowView& dialog) {
         EXPECT_EQ(PassList.Count(), 0u) << "the list is open behind the lock";
         EXPECT_EQ(ClipboardText(), "");
-        dialog.Type(304, password);
+        dialog.Type(IDC_MASTER_PASSWORD, password);
         dialog.Click(IDOK);
     });
 }
@@ -101,7 +102,7 @@ TEST_F(LockTest, TheChosenIdleTimeWithoutInputLocks) {
     user.OnDialog("DIALOG_ENTER_PASSWORD", [&opened](WindowView& dialog) {
         // The rest of the run at a minute's real length: it does not lock again.
         TIdleWatch::SetMinuteLengthForTests(std::chrono::milliseconds(0));
-        dialog.Type(304, "master");
+        dialog.Type(IDC_MASTER_PASSWORD, "master");
         dialog.Click(IDOK);
         opened = true;
     });
@@ -123,7 +124,7 @@ TEST_F(LockTest, ALockEndsAnOpenDialogChangingNothing) {
     user.OnDialog("DIALOG_ENTER_PASSWORD", [](WindowView& dialog) {
         TIdleWatch::SetMinuteLengthForTests(std::chrono::milliseconds(0));
         EXPECT_EQ(PassList.Count(), 0u);
-        dialog.Type(304, "master");
+        dialog.Type(IDC_MASTER_PASSWORD, "master");
         dialog.Click(IDOK);
     });
     user.OnMainWindow([](WindowView& main) {
@@ -153,16 +154,16 @@ TEST_P(LockTimeTest, TheChosenMinutesAreStoredOnlyWhenTheyChange) {
     OpenAsUser(user, {Named("one")}, IniBefore);
     user.OnMainWindow([](WindowView& main) { main.PickMenu(CM_LOCK_TIME); });
     user.OnDialog("DIALOG_LOCK_TIME", [](WindowView& dialog) {
-        EXPECT_EQ(dialog.Text(401), std::to_string(DefaultLockMinutes));
-        EXPECT_EQ(dialog.AccessibleName(401), "Minutes");
-        dialog.ClearText(401);
-        dialog.Type(401, "soon");
+        EXPECT_EQ(dialog.Text(IDC_LOCK_MINUTES), std::to_string(DefaultLockMinutes));
+        EXPECT_EQ(dialog.AccessibleName(IDC_LOCK_MINUTES), "Minutes");
+        dialog.ClearText(IDC_LOCK_MINUTES);
+        dialog.Type(IDC_LOCK_MINUTES, "soon");
         dialog.Click(IDOK);
     });
     Answer(user, IDOK, boxes);
     user.OnDialog("DIALOG_LOCK_TIME", [&c](WindowView& dialog) {
-        dialog.ClearText(401);
-        dialog.Type(401, c.Typed);
+        dialog.ClearText(IDC_LOCK_MINUTES);
+        dialog.Type(IDC_LOCK_MINUTES, c.Typed);
         dialog.Click(IDOK);
     });
     user.OnMainWindow([](WindowView& main) { main.Click(IDC_QUIT); });

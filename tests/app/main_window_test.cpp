@@ -6,6 +6,7 @@
 
 #include "add_edit_dialog.h"
 #include "app_test_support.h"
+#include "change_password_dialog.h"
 #include "main_window.h"
 #include "my_app.h"
 #include "window_constants.h"
@@ -270,8 +271,8 @@ TEST_F(MainWindowTest, ChangePasswordTakesEffectOnlyWithASave) {
         EnterPassword(user, "oldpass");
         user.OnMainWindow([](WindowView& main) { main.PickMenu(CM_CHANGE_PASSWORD); });
         user.OnDialog("DIALOG_CHANGE_PASSWORD", [](WindowView& dialog) {
-            dialog.Type(302, "new"); // padded to seven characters
-            dialog.Type(303, "new");
+            dialog.Type(IDC_CHANGED_PASSWORD, "new"); // padded to seven characters
+            dialog.Type(IDC_CHANGED_PASSWORD_AGAIN, "new");
             dialog.Click(IDOK);
         });
         user.OnMainWindow([](WindowView& main) { main.Click(IDC_QUIT); });

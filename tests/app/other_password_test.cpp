@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app_test_support.h"
+#include "enter_password_dialog.h"
 #include "main_window.h"
 #include "my_app.h"
 #include "other_password_dialog.h"
@@ -36,19 +37,19 @@ TEST_F(OtherPasswordTest, TheWindowMergesUnderTheNewPasswordAndKeepsIt) {
     });
     user.OnDialog("DIALOG_OTHER_PASSWORD", [](WindowView& dialog) {
         EXPECT_EQ(dialog.Title(), "Wardlock - Password Changed");
-        EXPECT_EQ(dialog.Text(403),
+        EXPECT_EQ(dialog.Text(IDC_OTHER_PASSWORD_MESSAGE),
                   "pass.dat has been changed by another program and now opens with another master "
                   "password. Nothing was saved.\n\nType that password to keep both sets of "
                   "changes. pass.dat keeps that password, and this window uses it from now on.");
-        EXPECT_TRUE(dialog.IsSecretEdit(304));
-        EXPECT_EQ(dialog.AccessibleName(304), "Password");
+        EXPECT_TRUE(dialog.IsSecretEdit(IDC_MASTER_PASSWORD));
+        EXPECT_EQ(dialog.AccessibleName(IDC_MASTER_PASSWORD), "Password");
         EXPECT_EQ(dialog.DefaultButtonId(), IDOK);
-        dialog.Type(304, "master\n"); // the window's own: refused
+        dialog.Type(IDC_MASTER_PASSWORD, "master\n"); // the window's own: refused
     });
     Answer(user, IDOK, boxes);
     user.OnDialog("DIALOG_OTHER_PASSWORD", [](WindowView& dialog) {
-        EXPECT_EQ(dialog.Text(304), "");
-        dialog.Type(304, "fresh-2\n");
+        EXPECT_EQ(dialog.Text(IDC_MASTER_PASSWORD), "");
+        dialog.Type(IDC_MASTER_PASSWORD, "fresh-2\n");
     });
     Answer(user, IDOK, boxes); // the merge note
     AddOrEdit(user, IDC_ADD, Named("later"));

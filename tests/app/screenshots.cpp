@@ -24,8 +24,10 @@
 #include <string>
 
 #include "add_edit_dialog.h"
+#include "change_password_dialog.h"
 #include "data_file.h"
 #include "dirty_flag.h"
+#include "enter_password_dialog.h"
 #include "find_dialog.h"
 #include "main_window.h"
 #include "my_app.h"
@@ -123,7 +125,7 @@ void FirstRun() {
 void LaterRun() {
     UserDriver user;
     user.OnDialog("DIALOG_ENTER_PASSWORD", [](WindowView& dialog) {
-        dialog.Type(304, Password);
+        dialog.Type(IDC_MASTER_PASSWORD, Password);
         Picture(dialog, "enter_password.png");
         dialog.Click(IDOK);
     });
@@ -159,7 +161,7 @@ void LaterRun() {
     });
     user.OnMainWindow([](WindowView& main) { main.PickMenu(CM_CHANGE_PASSWORD); });
     user.OnDialog("DIALOG_CHANGE_PASSWORD", [](WindowView& dialog) {
-        dialog.Type(302, "new secret");
+        dialog.Type(IDC_CHANGED_PASSWORD, "new secret");
         Picture(dialog, "change_password.png");
         dialog.Click(IDCANCEL);
     });
@@ -177,7 +179,7 @@ void LaterRun() {
     user.OnDialog("DIALOG_ENTER_PASSWORD", [](WindowView& dialog) {
         Picture(*locked, "locked.png");
         locked.reset();
-        dialog.Type(304, Password);
+        dialog.Type(IDC_MASTER_PASSWORD, Password);
         dialog.Click(IDOK);
     });
     user.OnMainWindow([](WindowView& main) { main.PickMenu(CM_LOCK_TIME); });
@@ -203,7 +205,7 @@ void LaterRun() {
         box.Answer(IDYES);
     });
     user.OnDialog("DIALOG_OTHER_PASSWORD", [](WindowView& dialog) {
-        dialog.Type(304, "elsewhere");
+        dialog.Type(IDC_MASTER_PASSWORD, "elsewhere");
         Picture(dialog, "other_password.png");
         dialog.Click(IDC_SAVE_OVER);
     });
@@ -231,7 +233,7 @@ void CopyRun() {
     ClearRun();
     UserDriver user;
     user.OnDialog("DIALOG_ENTER_PASSWORD", [](WindowView& dialog) {
-        dialog.Type(304, Password);
+        dialog.Type(IDC_MASTER_PASSWORD, Password);
         dialog.Click(IDOK);
     });
     user.OnDialog("DIALOG_CONFLICT_COPY", [](WindowView& dialog) {
@@ -239,7 +241,7 @@ void CopyRun() {
         dialog.Click(IDOK);
     });
     user.OnDialog("DIALOG_COPY_PASSWORD", [](WindowView& dialog) {
-        dialog.Type(304, "elsewhere");
+        dialog.Type(IDC_MASTER_PASSWORD, "elsewhere");
         Picture(dialog, "copy_password.png");
         dialog.Click(IDOK);
     });
@@ -268,7 +270,7 @@ void SettleRun() {
     }
     UserDriver user;
     user.OnDialog("DIALOG_ENTER_PASSWORD", [](WindowView& dialog) {
-        dialog.Type(304, Password);
+        dialog.Type(IDC_MASTER_PASSWORD, Password);
         dialog.Click(IDOK);
     });
     user.OnMainWindow([](WindowView& main) {
@@ -319,7 +321,7 @@ void LargeRun() {
     ClearRun();
     UserDriver user;
     user.OnDialog("DIALOG_ENTER_PASSWORD", [](WindowView& dialog) {
-        dialog.Type(304, Password);
+        dialog.Type(IDC_MASTER_PASSWORD, Password);
         dialog.Click(IDOK);
     });
     user.OnMainWindow([](WindowView& main) {

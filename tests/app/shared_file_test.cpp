@@ -10,17 +10,20 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
 
 #include "app_test_support.h"
+#include "change_password_dialog.h"
 #include "main_window.h"
 #include "my_app.h"
 #include "other_password_dialog.h"
 #include "program_run.h"
 #include "shared_file_support.h"
+#include "testing/file_faults.h"
 #include "window_constants.h"
 
 namespace {
@@ -186,8 +189,8 @@ TEST_F(SharedFileTest, ANewPasswordInTheWindowSealsTheMergedFile) {
     OpenAsUser(user, {Named("one")}, AutoSaveOff);
     user.OnMainWindow([](WindowView& main) { main.PickMenu(CM_CHANGE_PASSWORD); });
     user.OnDialog("DIALOG_CHANGE_PASSWORD", [](WindowView& dialog) {
-        dialog.Type(302, "window-2");
-        dialog.Type(303, "window-2");
+        dialog.Type(IDC_CHANGED_PASSWORD, "window-2");
+        dialog.Type(IDC_CHANGED_PASSWORD_AGAIN, "window-2");
         dialog.Click(IDOK);
     });
     user.OnMainWindow([](WindowView& main) {
@@ -379,15 +382,25 @@ TEST_F(SharedFileTest, AWindowThatFindsTheLockTakenSaysItWaitsAndThenSaves) {
     OpenAsUser(user, {Named("one")}, AutoSaveOn);
     AddOrEdit(user, IDC_ADD, Named("mine"));
     std::unique_ptr<RunningProgram> holder;
+    std::unique_ptr<FileFaultPlan> faults;
     int beepsBefore = 0;
     user.OnMainWindow([&](WindowView& main) {
-        // flock(1) holds pass.dat while its command runs; "held" tells that it has it.
+        // flock(1) holds pass.dat while its command runs: "held" tells that it
+        // has it, "release" lets it go (within 30 seconds, or it fails).
         holder = std::make_unique<RunningProgram>(
-            "/usr/bin/flock", ".", std::vector<std::string>{"pass.dat", "-c", ": > held; sleep 1"});
-        for (int tries = 0; tries < 500 && !std::filesystem::exists("held"); ++tries) {
+            "/usr/bin/flock", ".",
+            std::vector<std::string>{"pass.dat", "-c",
+                                     ": > held; for i in $(seq 3000); do [ -e release ] && exit 0; "
+                                     "sleep 0.01; done; exit 1"});
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!std::filesystem::exists("held") && std::chrono::steady_clock::now() < deadline) {
             ::usleep(10000);
         }
         ASSERT_TRUE(std::filesystem::exists("held"));
+        // Let go only once the window has found the lock taken and tries again.
+        faults = std::make_unique<FileFaultPlan>();
+        faults->Before(
+            FileStep::Lock, [] { WriteText("release", ""); }, 2);
         beepsBefore = BeepsHeard();
         main.Click(IDC_QUIT);
     });
@@ -401,6 +414,7 @@ TEST_F(SharedFileTest, AWindowThatFindsTheLockTakenSaysItWaitsAndThenSaves) {
     EXPECT_EQ(AccountNames(ReadBack("pass.dat", "master")),
               (std::vector<std::string>{"mine", "one"}));
     std::filesystem::remove("held");
+    std::filesystem::remove("release");
 }
 
 // A pass.ini that is a FIFO holds nothing up: the user is told, the run

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "app_test_support.h"
+#include "enter_password_dialog.h"
 #include "main_window.h"
 #include "my_app.h"
 #include "program_run.h"
@@ -88,7 +89,7 @@ struct GateCase {
 void PlayWrongPasswords(UserDriver& user) {
     for (const char* typed : {"wrong", "Secret1", "secret12"}) {
         user.OnDialog("DIALOG_ENTER_PASSWORD", [typed](WindowView& dialog) {
-            dialog.Type(304, typed);
+            dialog.Type(IDC_MASTER_PASSWORD, typed);
             dialog.Click(IDOK);
         });
         user.AnswerMessageBox(IDOK);

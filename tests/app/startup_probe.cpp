@@ -18,6 +18,7 @@
 #include <string>
 
 #include "data_file.h"
+#include "enter_password_dialog.h"
 #include "main_window.h"
 #include "my_app.h"
 #include "pad_password.h"
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
         UserDriver user;
         user.OnDialog("DIALOG_ENTER_PASSWORD", [&](WindowView& dialog) {
             shown = NowNs();
-            dialog.Type(304, Password);
+            dialog.Type(IDC_MASTER_PASSWORD, Password);
             ok = NowNs();
             dialog.Click(IDOK);
         });

@@ -1,7 +1,8 @@
 // wardlock-cli among other users' links, as root and as an ordinary user
 // (setpriv, with uids that no account holds), in a sticky world-writable
 // directory as /tmp is: a link is followed only when it belongs to the user
-// who runs the command or to root, and refused with a line that names it.
+// who runs the command or to root, and refused with a line that names it. A
+// file of another user's that the runner cannot open is named as such too.
 
 #include "cli_harness.h"
 #include "other_user.h"
@@ -78,6 +79,17 @@ TEST_F(CliLinks, ExportForcedThroughALinkOnlyUnderTheRule) {
         EXPECT_EQ(target.st_mode & 07777, 0666u);
         EXPECT_EQ(target.st_uid, c.LinkOwner);
     }
+}
+
+// Another user's private data file: told before any password is asked for,
+// in the words its read would have said.
+TEST_F(CliLinks, AFileTheRunnerCannotOpenIsToldBeforeThePassword) {
+    const std::string data = DataFileOf(OtherUid, "theirs.dat");
+    ASSERT_EQ(::chmod(data.c_str(), 0600), 0);
+    const CliRun run = RunToolAs(ThirdUid, Dir.Dir(), {"-f", "theirs.dat", "list"}, "");
+    EXPECT_EQ(run.Exit, 1);
+    EXPECT_EQ(run.Err, "wardlock-cli: theirs.dat could not be opened: Permission denied\n");
+    EXPECT_EQ(run.Out, "");
 }
 
 // pass.dat behind another user's link is not read, let alone saved over.

@@ -78,11 +78,11 @@ TEST_F(EnterPasswordDialogTest, ChecksEachTryAgainstTheHeaderBlock) {
             const bool afterWrong = wrong > 0;
             user.OnDialog(Template, [&, afterWrong](WindowView& view) {
                 if (afterWrong) { // the last wrong try left the field empty and focused
-                    EXPECT_EQ(view.Text(304), "");
-                    EXPECT_EQ(view.FocusedId(), 304);
+                    EXPECT_EQ(view.Text(IDC_MASTER_PASSWORD), "");
+                    EXPECT_EQ(view.FocusedId(), IDC_MASTER_PASSWORD);
                     EXPECT_TRUE(IsWiped(dialog.Password));
                 }
-                view.Type(304, attempt.Typed);
+                view.Type(IDC_MASTER_PASSWORD, attempt.Typed);
                 view.Click(IDOK); // the button takes the focus: the dialog must give it back
             });
             if (!attempt.Right) {
@@ -112,8 +112,8 @@ TEST_F(EnterPasswordDialogTest, CancelCountsNoTry) {
         TEnterPasswordDialog dialog(nullptr, Template);
         UserDriver user;
         user.OnDialog(Template, [titleBar](WindowView& view) {
-            EXPECT_TRUE(view.IsPasswordEdit(304));
-            view.Type(304, "Sesame");
+            EXPECT_TRUE(view.IsPasswordEdit(IDC_MASTER_PASSWORD));
+            view.Type(IDC_MASTER_PASSWORD, "Sesame");
             titleBar ? view.CloseByTitleBar() : view.Click(IDCANCEL);
         });
         EXPECT_EQ(dialog.Execute(), IDCANCEL);
@@ -155,7 +155,7 @@ TEST_F(EnterPasswordDialogTest, RefusesADataFileWithNoWholeHeader) {
         TEnterPasswordDialog dialog(nullptr, Template);
         UserDriver user;
         user.OnDialog(Template, [](WindowView& view) {
-            view.Type(304, "Sesame");
+            view.Type(IDC_MASTER_PASSWORD, "Sesame");
             view.Press("Enter");
         });
         user.AnswerMessageBox(IDOK);

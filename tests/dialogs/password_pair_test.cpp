@@ -27,8 +27,8 @@ struct WelcomeKind {
 struct ChangeKind {
     using Dialog = TChangePasswordDialog;
     static constexpr const char* Template = "DIALOG_CHANGE_PASSWORD";
-    static constexpr int PasswordId = 302;
-    static constexpr int ConfirmId = 303;
+    static constexpr int PasswordId = IDC_CHANGED_PASSWORD;
+    static constexpr int ConfirmId = IDC_CHANGED_PASSWORD_AGAIN;
     static constexpr bool WritesFile = false;
 };
 

@@ -35,7 +35,9 @@
 #include <vector>
 
 #include "add_edit_dialog.h"
+#include "change_password_dialog.h"
 #include "dirty_flag.h"
+#include "enter_password_dialog.h"
 #include "main_window.h"
 #include "my_app.h"
 #include "pass_list.h"
@@ -231,7 +233,7 @@ void PrintTo(const TScanCase& c, std::ostream* out) {
 
 void EnterMaster(UserDriver& user) {
     user.OnDialog("DIALOG_ENTER_PASSWORD", [](WindowView& dialog) {
-        dialog.Type(304, Secret(Master));
+        dialog.Type(IDC_MASTER_PASSWORD, Secret(Master));
         dialog.Click(IDOK);
     });
 }
@@ -239,8 +241,8 @@ void EnterMaster(UserDriver& user) {
 void ChangeTo(UserDriver& user, int button) {
     user.OnMainWindow([](WindowView& main) { main.PickMenu(CM_CHANGE_PASSWORD); });
     user.OnDialog("DIALOG_CHANGE_PASSWORD", [button](WindowView& dialog) {
-        dialog.Type(302, Secret(NewMaster));
-        dialog.Type(303, Secret(NewMaster));
+        dialog.Type(IDC_CHANGED_PASSWORD, Secret(NewMaster));
+        dialog.Type(IDC_CHANGED_PASSWORD_AGAIN, Secret(NewMaster));
         dialog.Click(button);
     });
 }
@@ -405,7 +407,7 @@ const TScanCase Cases[] = {
      {true, false},
      [](UserDriver& user) {
          user.OnDialog("DIALOG_ENTER_PASSWORD", [](WindowView& dialog) {
-             dialog.Type(304, Secret(Wrong));
+             dialog.Type(IDC_MASTER_PASSWORD, Secret(Wrong));
              dialog.Click(IDOK);
          });
          user.AnswerMessageBox(IDOK);
@@ -519,7 +521,7 @@ TEST_F(MemoryScan, ALockedWindowHoldsNoSecret) {
         });
         user.OnDialog("DIALOG_ENTER_PASSWORD", [&locked](WindowView& dialog) {
             locked = ScanMemory();
-            dialog.Type(304, Secret(Wrong));
+            dialog.Type(IDC_MASTER_PASSWORD, Secret(Wrong));
             dialog.Click(IDOK);
         });
         user.AnswerMessageBox(IDOK);

@@ -8,6 +8,7 @@
 #include "add_edit_dialog.h"
 #include "data_file.h"
 #include "dirty_flag.h"
+#include "enter_password_dialog.h"
 #include "main_window.h"
 #include "my_app.h"
 #include "pass_list.h"
@@ -99,7 +100,7 @@ TEST_P(GuiRealConditions, FailedSaveIsToldAndKeepsTheOldFileAndTheWindow) {
         {
             UserDriver user;
             user.OnDialog("DIALOG_ENTER_PASSWORD", [](WindowView& dialog) {
-                dialog.Type(304, Master);
+                dialog.Type(IDC_MASTER_PASSWORD, Master);
                 dialog.Click(IDOK);
             });
             user.OnMainWindow([](WindowView& main) { main.Click(IDC_ADD); });
@@ -175,7 +176,7 @@ TEST_P(GuiSettingsLeftAlone, IsToldOnceAndKeepsItsBytes) {
     {
         UserDriver user;
         user.OnDialog("DIALOG_ENTER_PASSWORD", [](WindowView& dialog) {
-            dialog.Type(304, Master);
+            dialog.Type(IDC_MASTER_PASSWORD, Master);
             dialog.Click(IDOK);
         });
         user.OnMessageBox([&c](WindowView& box) {
@@ -243,7 +244,7 @@ TEST(GuiDataFileLinks, AnotherUsersLinkIsNotReadAndADanglingOneMakesNoFile) {
     {
         UserDriver user;
         user.OnDialog("DIALOG_ENTER_PASSWORD", [](WindowView& dialog) {
-            dialog.Type(304, Master);
+            dialog.Type(IDC_MASTER_PASSWORD, Master);
             dialog.Click(IDOK);
         });
         user.AnswerMessageBox(IDOK);

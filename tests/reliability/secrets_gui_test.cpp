@@ -6,7 +6,9 @@
 // files it makes are 0600 under umask 000.
 
 #include "add_edit_dialog.h"
+#include "change_password_dialog.h"
 #include "dirty_flag.h"
+#include "enter_password_dialog.h"
 #include "main_window.h"
 #include "my_app.h"
 #include "pass_list.h"
@@ -153,8 +155,8 @@ TEST_F(GuiSecrets, NothingShownOrLeftHoldsASecret) {
         });
         user.OnMainWindow([](WindowView& main) { main.PickMenu(CM_CHANGE_PASSWORD); });
         user.OnDialog("DIALOG_CHANGE_PASSWORD", [](WindowView& dialog) {
-            dialog.Type(302, NewMaster);
-            dialog.Type(303, NewMaster);
+            dialog.Type(IDC_CHANGED_PASSWORD, NewMaster);
+            dialog.Type(IDC_CHANGED_PASSWORD_AGAIN, NewMaster);
             dialog.Click(IDOK);
         });
         user.OnMainWindow([](WindowView& main) { main.Click(IDC_QUIT); });
@@ -174,12 +176,12 @@ TEST_F(GuiSecrets, NothingShownOrLeftHoldsASecret) {
         CapturedOutput output;
         UserDriver user;
         user.OnDialog("DIALOG_ENTER_PASSWORD", [](WindowView& dialog) {
-            dialog.Type(304, WrongTyped);
+            dialog.Type(IDC_MASTER_PASSWORD, WrongTyped);
             dialog.Click(IDOK);
         });
         user.AnswerMessageBox(IDOK);
         user.OnDialog("DIALOG_ENTER_PASSWORD", [](WindowView& dialog) {
-            dialog.Type(304, NewMaster);
+            dialog.Type(IDC_MASTER_PASSWORD, NewMaster);
             dialog.Click(IDOK);
         });
         user.OnMainWindow([](WindowView& main) {

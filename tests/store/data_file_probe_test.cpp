@@ -54,6 +54,12 @@ TEST(DataFileProbe, NamesWhatStandsAtThePath) {
         {"nothing", [&] { return path; }, DataFileFound::Missing, 0, ForeignKind::None},
         {"no folder on the way", [&] { return dir.Path("nowhere/pass.dat"); },
          DataFileFound::Missing, 0, ForeignKind::None},
+        {"a file where a folder should be",
+         [&] {
+             WriteText(dir.Path("file"), "x");
+             return dir.Path("file/pass.dat");
+         },
+         DataFileFound::NotExamined, 0, ForeignKind::None},
         {"a folder",
          [&] {
              std::filesystem::create_directory(path);
@@ -94,6 +100,7 @@ TEST(DataFileProbe, NamesWhatStandsAtThePath) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
         std::filesystem::remove_all(path);
+        std::filesystem::remove(dir.Path("file"));
         const DataFileProbe probe = ProbeDataFile(c.Make());
         EXPECT_EQ(probe.Found, c.Found);
         EXPECT_EQ(probe.Size, c.Size);
@@ -121,9 +128,9 @@ TEST(DataFileProbe, AFileThatCannotBeOpenedSaysWhy) {
     FileFaultPlan faults;
     faults.Fail(FileStep::OpenRead, EACCES);
     const DataFileProbe probe = ProbeDataFile(path);
-    EXPECT_EQ(probe.Found, DataFileFound::Unreadable);
+    EXPECT_EQ(probe.Found, DataFileFound::NotOpened);
     EXPECT_EQ(probe.Reason.Errno, EACCES);
-    EXPECT_EQ(probe.Reason.Reason, "opening " + path + ": Permission denied");
+    EXPECT_EQ(probe.Reason.Reason, path + " could not be opened: Permission denied");
 }
 
 // Only the read behind the password names a refused link, as every read does.

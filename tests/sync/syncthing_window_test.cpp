@@ -2,6 +2,7 @@
 // brings in what the other computer saved: the window takes the other
 // version in, and its save reaches the other computer whole.
 
+#include "question_dialog.h"
 #include "two_computers.h"
 
 #include "app_test_support.h"
@@ -238,7 +239,7 @@ TEST_F(SyncthingWindow, TheWindowMergesSyncthingsConflictCopyAndRemovesIt) {
         UserDriver user(60000);
         EnterPassword(user, Master);
         user.OnDialog("DIALOG_CONFLICT_COPY", [&](WindowView& dialog) {
-            EXPECT_EQ(dialog.Text(403),
+            EXPECT_EQ(dialog.Text(IDC_QUESTION),
                       "pass.dat has a conflict copy made by Syncthing: \"" + copy +
                           "\".\n\nMerge it into this list? Wardlock then saves pass.dat and "
                           "removes the copy. Not Now asks again at the next start.");
