@@ -47,8 +47,9 @@ public:
     // taken out and `entries` put in, with exactly the result of a RemoveAt of
     // each position, from the last, then InsertMany: each entry behind every one
     // of equal key, as Replace puts it. False, with nothing changed, when the
-    // list cannot hold the result and has no growth step; when memory cannot be
-    // had, std::bad_alloc passes out. `entries` must not lie in this list.
+    // list cannot hold the result and has no growth step. When memory cannot be
+    // had, std::bad_alloc passes out, and the entries at `positions` may be gone
+    // already. `entries` must not lie in this list.
     bool ReplaceMany(std::span<const std::size_t> positions,
                      std::span<const TPassListEntry> entries);
 
