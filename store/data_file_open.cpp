@@ -11,7 +11,7 @@ namespace {
 // A read that failed, as the check's outcome.
 PasswordCheckResult CheckOfFailedRead(Status read, std::span<char, MasterPasswordSize> password) {
     TerminateAndPad(password);
-    return {read.Error == ENOENT ? PasswordCheckOutcome::Missing : PasswordCheckOutcome::Unreadable,
+    return {read.IsErrno(ENOENT) ? PasswordCheckOutcome::Missing : PasswordCheckOutcome::Unreadable,
             std::move(read)};
 }
 
@@ -46,7 +46,7 @@ PasswordCheckResult ReadWithPassword(const std::string& path,
 
 DataFileResult FailedRead(Status read) {
     DataFileResult result;
-    result.Outcome = read.Error == ENOENT ? DataFileOutcome::Missing : DataFileOutcome::IoFailed;
+    result.Outcome = read.IsErrno(ENOENT) ? DataFileOutcome::Missing : DataFileOutcome::IoFailed;
     result.Reason = std::move(read);
     return result;
 }
