@@ -239,7 +239,7 @@ void TMainWindow::KeepSelectionWhile(const std::function<bool()>& change) {
 TMainWindow::TSaveStep TMainWindow::TrySave(std::vector<EntryMerge>& merges,
                                             DataFileResult& saved) {
     const Status begun = BeginSave();
-    if (!begun && begun.Error == EWOULDBLOCK) {
+    if (begun.IsErrno(EWOULDBLOCK)) {
         MessageBox(LockBusySentence(DataFileName, ShownIn::MessageBox).c_str(), nullptr, MB_OK);
         return TSaveStep::NotSaved;
     }

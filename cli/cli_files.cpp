@@ -31,11 +31,11 @@ Status WriteNewFile(const std::string& path, std::string_view content) {
         return AlreadyThere(path);
     }
     Status created = CreateNewFileOnce(path, Bytes(content));
-    if (created.Error == EEXIST) {
+    if (created.IsErrno(EEXIST)) {
         return AlreadyThere(path);
     }
-    return created.Error > 0 ? Status::FromErrno(created.Error, path + " could not be created")
-                             : created;
+    return created.Errno != 0 ? Status::FromErrno(created.Errno, path + " could not be created")
+                              : created;
 }
 
 // What an export cannot be written over, named for the user; empty for a
@@ -57,8 +57,8 @@ std::string_view NonFileKind(mode_t mode) {
 // private file of ours takes its name.
 Status ReplaceExportFile(const std::string& path, std::string_view content) {
     Status replaced = ReplaceWithNewFile(path, Bytes(content));
-    return replaced.Error > 0 ? Status::FromErrno(replaced.Error, path + " could not be replaced")
-                              : replaced;
+    return replaced.Errno != 0 ? Status::FromErrno(replaced.Errno, path + " could not be replaced")
+                               : replaced;
 }
 
 // The folder part of `path`: "." for a bare name.

@@ -80,7 +80,7 @@ CommandOutcome Dispatch(const CommandContext& context) {
 CommandOutcome WriteOutput(const CommandContext& context, std::string_view text) {
     if (Status written = WriteAll(context.Out, text, "standard output could not be written");
         !written) {
-        return written.Error == EPIPE ? CommandOutcome::ReaderGone()
+        return written.IsErrno(EPIPE) ? CommandOutcome::ReaderGone()
                                       : CommandOutcome::Failed(written.Reason);
     }
     return {};

@@ -29,7 +29,7 @@ CommandOutcome ReadCsv(const CliArguments& arguments, SecretText& csv) {
     const std::string path = FromStandardInput(arguments) ? "/dev/stdin" : arguments.Input;
     // Wiped as it grows and when it goes.
     const Status read = ReadWholeFile(path, csv, FileKind::Any, nullptr, MaxImportBytes);
-    if (read.Error == EFBIG) {
+    if (IsFileTooLarge(read)) {
         return CommandOutcome::Failed(InputName(arguments) + " is larger than " +
                                       std::to_string(MaxImportMiB) +
                                       " MiB, more than any real export; nothing was imported");

@@ -31,10 +31,10 @@ void TellIfNoFileLocks(const std::string& path, const DataFileSession& session) 
 }
 
 CommandOutcome ReadFailure(const std::string& path, const Status& status) {
-    if (status.Error == ENOENT) {
+    if (status.IsErrno(ENOENT)) {
         return MissingDataFile(path);
     }
-    if (status.Error == EWOULDBLOCK) {
+    if (status.IsErrno(EWOULDBLOCK)) {
         return CommandOutcome::Failed(LockBusySentence(path, ShownIn::ErrorLine));
     }
     return CommandOutcome::Failed(
@@ -52,9 +52,9 @@ CommandOutcome RefuseBeforePassword(const std::string& path, const DataFileProbe
     case DataFileFound::Missing:
         return MissingDataFile(path);
     case DataFileFound::NotExamined:
-        if (probe.Reason.Error > 0) {
+        if (probe.Reason.Errno != 0) {
             return CommandOutcome::Failed(
-                StatFailureSentence(path, probe.Reason.Error, LookedUp::BeforeRead));
+                StatFailureSentence(path, probe.Reason.Errno, LookedUp::BeforeRead));
         }
         [[fallthrough]];
     case DataFileFound::NotOpened: // in the words of the read that would fail

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -129,11 +130,14 @@ private:
     struct sigaction Previous[std::size(Handled)]{};
 };
 
+// How a line read ended. Short names an end of input before any byte;
+// TooLong, a line longer than LongestInputLine, of which nothing more is read.
+enum class LineRead : std::uint8_t { Read, Short, TooLong, Failed };
+
 // One line from `fd`, read a byte at a time so that nothing after it is taken
-// from a pipe. The line end (LF, or CR LF) is dropped. False at the end of
-// input before any byte, on a read error, and as soon as the line is longer
-// than LongestInputLine (ENAMETOOLONG): nothing more of it is read.
-bool ReadLine(int fd, SecretText& line, Status& failure) {
+// from a pipe. The line end (LF, or CR LF) is dropped. A read error comes
+// back in `failure`.
+LineRead ReadLine(int fd, SecretText& line, Status& failure) {
     line.clear();
     line.reserve(LongestInputLine + 1); // never grown: no copy is left behind a reallocation
     bool any = false;
@@ -145,12 +149,11 @@ bool ReadLine(int fd, SecretText& line, Status& failure) {
                 continue;
             }
             failure = Status::FromErrno(errno, "the password could not be read");
-            return false;
+            return LineRead::Failed;
         }
         if (got == 0) {
             if (!any) {
-                failure = Status::Failure(ENODATA, "no password was given");
-                return false;
+                return LineRead::Short;
             }
             break;
         }
@@ -161,8 +164,7 @@ bool ReadLine(int fd, SecretText& line, Status& failure) {
         // One more than the bound, for the CR of a CR LF line end.
         if (line.size() > LongestInputLine) {
             SecureWipe(&c, 1);
-            failure = Status::Failure(ENAMETOOLONG, "the line is too long");
-            return false;
+            return LineRead::TooLong;
         }
         line.push_back(c);
         SecureWipe(&c, 1);
@@ -170,11 +172,11 @@ bool ReadLine(int fd, SecretText& line, Status& failure) {
     if (!line.empty() && line.back() == '\r') {
         line.pop_back();
     }
-    return true;
+    return LineRead::Read;
 }
 
 Status TooLong() {
-    return Status::Failure(EINVAL, "the password is longer than 31 characters");
+    return Status::Failure("the password is longer than 31 characters");
 }
 
 } // namespace
@@ -186,21 +188,25 @@ PasswordInput::PasswordInput(int passwordFd, int answerFd)
 Status PasswordInput::ReadAnswer(const char* prompt, SecretText& answer) {
     [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, prompt, std::strlen(prompt));
     Status failure;
-    if (!ReadLine(AnswerFd, answer, failure)) {
-        if (failure.Error == ENAMETOOLONG) {
-            return Status::Failure(EINVAL, "the answer is longer than " +
-                                               std::to_string(LongestInputLine) + " bytes");
-        }
-        return failure.Error == ENODATA ? Status::Failure(ENODATA, "no answer was given") : failure;
+    switch (ReadLine(AnswerFd, answer, failure)) {
+    case LineRead::Read:
+        return Status::Ok();
+    case LineRead::Short:
+        return Status::Failure("no answer was given");
+    case LineRead::TooLong:
+        return Status::Failure("the answer is longer than " + std::to_string(LongestInputLine) +
+                               " bytes");
+    case LineRead::Failed:
+        break;
     }
-    return Status::Ok();
+    return failure;
 }
 
 Status PasswordInput::Read(const char* prompt, std::span<char, MasterPasswordSize> password) {
     SecureWipe(password.data(), password.size());
     SecretText line;
     Status failure;
-    bool read = false;
+    LineRead read = LineRead::Failed;
     if (Terminal) {
         [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, prompt, std::strlen(prompt));
         EchoOff quiet(Fd);
@@ -208,10 +214,13 @@ Status PasswordInput::Read(const char* prompt, std::span<char, MasterPasswordSiz
     } else {
         read = ReadLine(Fd, line, failure);
     }
-    if (!read && failure.Error == ENAMETOOLONG) {
+    if (read == LineRead::Short) {
+        return Status::Failure("no password was given");
+    }
+    if (read == LineRead::TooLong) {
         return TooLong();
     }
-    if (!read) {
+    if (read == LineRead::Failed) {
         return failure;
     }
 
@@ -219,14 +228,13 @@ Status PasswordInput::Read(const char* prompt, std::span<char, MasterPasswordSiz
     SecretText converted;
     const Utf8Conversion conversion = AppendWindows1252(converted, View(line));
     if (conversion.Result == Utf8Conversion::Outcome::InvalidUtf8) {
-        return Status::Failure(EILSEQ, "the password is not valid UTF-8");
+        return Status::Failure("the password is not valid UTF-8");
     }
     if (conversion.Result == Utf8Conversion::Outcome::Unrepresentable) {
-        return Status::Failure(EILSEQ,
-                               "the password holds a character that Windows-1252 cannot hold");
+        return Status::Failure("the password holds a character that Windows-1252 cannot hold");
     }
     if (std::find(converted.begin(), converted.end(), '\0') != converted.end()) {
-        return Status::Failure(EINVAL, "the password holds a NUL character");
+        return Status::Failure("the password holds a NUL character");
     }
     if (converted.size() > password.size() - 1) {
         return TooLong();

@@ -18,11 +18,11 @@ bool MayFollowLink(const struct stat& link) {
 }
 
 Status LinkRefused(const std::string& link) {
-    return Status::Failure(Status::LinkRefused, link + std::string(RefusedEnd));
+    return Status::Refused(StatusOutcome::LinkRefused, link + std::string(RefusedEnd));
 }
 
 bool IsLinkRefused(const Status& status) {
-    return status.Error == Status::LinkRefused;
+    return status.Is(StatusOutcome::LinkRefused);
 }
 
 Status FollowLinks(const std::string& path, LinkTarget& target) {

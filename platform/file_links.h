@@ -22,7 +22,7 @@
 // True when the link whose own status (lstat) is `link` may be followed.
 bool MayFollowLink(const struct stat& link);
 
-// The refusal of the link `link` (Status::LinkRefused; the sentence says it
+// The refusal of the link `link` (StatusOutcome::LinkRefused; the sentence says it
 // all: "./pass.dat is a symbolic link of another user; Wardlock does not
 // follow it").
 Status LinkRefused(const std::string& link);

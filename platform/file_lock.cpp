@@ -83,8 +83,8 @@ Status FileLock::AcquireLockFile(const std::string& path,
         if (tried) {
             break;
         }
-        if (tried.Error != EEXIST) {
-            return Status::Failure(tried.Error, path + " could not be locked: " + tried.Reason);
+        if (!tried.IsErrno(EEXIST)) {
+            return tried.Reworded(path + " could not be locked: " + tried.Reason);
         }
         if (std::chrono::steady_clock::now() >= deadline) {
             return StillBusy(path);

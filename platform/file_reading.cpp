@@ -80,15 +80,15 @@ Status ReadUpTo(int fd, const std::string& path, char* buffer, std::size_t size,
 } // namespace
 
 Status NotRegularFile(const std::string& path) {
-    return Status::Failure(Status::NotRegularFile, path + " is not a regular file");
+    return Status::Refused(StatusOutcome::NotRegularFile, path + " is not a regular file");
 }
 
 bool IsNotRegularFile(const Status& status) {
-    return status.Error == Status::NotRegularFile;
+    return status.Is(StatusOutcome::NotRegularFile);
 }
 
 bool IsFileTooLarge(const Status& status) {
-    return status.Error == EFBIG;
+    return status.IsErrno(EFBIG);
 }
 
 Status ReadWholeFileInto(const std::string& path, const std::function<char*(std::size_t)>& resize,

@@ -1,6 +1,6 @@
 #pragma once
 // Reading files whole or in part, with the system's reason on failure. A
-// missing file shows as Error == ENOENT. The reads go through the file
+// missing file shows as Errno == ENOENT. The reads go through the file
 // operations of file_system_ops.h, so tests can make any of them fail.
 
 #include "large_buffers.h"

@@ -182,7 +182,7 @@ Status TryLockFile(const std::string& dataFile, HeldLockFile& held) {
     const std::string name = LockFileName(walked.Name());
     const std::string shown = LockFileName(walked.Shown()); // as the data file is named
     Status made = MakeLockFile(ops, walked, name, shown, held);
-    if (made.Error == EEXIST) {
+    if (made.IsErrno(EEXIST)) {
         std::vector<std::uint8_t> bytes;
         FileIdentity identity;
         struct stat info {};

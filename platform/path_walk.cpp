@@ -307,7 +307,8 @@ Status OpenKeptFile(const std::string& path, int& fd, struct stat& info, struct 
     fd = -1;
     WalkedPath walked;
     if (Status done = WalkPath(path, walked); !done) {
-        return done.Error > 0 ? Status::FromErrno(done.Error, path + " could not be opened") : done;
+        return done.Errno != 0 ? Status::FromErrno(done.Errno, path + " could not be opened")
+                               : done;
     }
     if (judged != nullptr) {
         *judged = walked.Info();

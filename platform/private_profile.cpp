@@ -89,7 +89,7 @@ Status WriteProfileString(const std::string& fileName, std::string_view section,
     const Status read =
         ReadWholeFile(fileName, text, FileKind::RegularOnly, nullptr, MaxProfileSize);
     const bool exists = read.IsOk();
-    if (!exists && read.Error != ENOENT) {
+    if (!exists && !read.IsErrno(ENOENT)) {
         return read;
     }
     const std::optional<std::string> edited = EditProfile(text, section, key, value);

@@ -115,7 +115,7 @@ Status WriteTemporary(const FileSystemOps& ops, const Target& target,
     }
 
     if (Status written = WriteAll(fd, content, "writing " + temporary.Shown); !written) {
-        return fail(written.Error, "writing " + temporary.Shown);
+        return fail(written.Errno, "writing " + temporary.Shown);
     }
 
     if (ops.SyncFile(fd) != 0) {
@@ -182,7 +182,7 @@ bool IsExpectedOnceQuiet(const Target& target, const Beside& name, const Expecte
 }
 
 Status ChangedMeanwhile(const std::string& path) {
-    return Status::Failure(Status::ChangedMeanwhile,
+    return Status::Refused(StatusOutcome::ChangedMeanwhile,
                            path + " was replaced by another program while it was being saved");
 }
 

@@ -60,7 +60,7 @@ struct ExpectedFile {
 // lock (a sync tool): the new file is swapped in atomically (renameat2's
 // RENAME_EXCHANGE) and the file it displaced compared with `expected`. If
 // another file had arrived, it is swapped back, nothing is replaced and the
-// result's Error is Status::ChangedMeanwhile. Where the swap is not supported
+// result is StatusOutcome::ChangedMeanwhile. Where the swap is not supported
 // the file is compared just before an ordinary rename. A file gone meanwhile
 // is a change too, and so is one still being written after DefaultQuietWait.
 Status ReplaceFileIfUnchanged(const std::string& path, std::span<const std::uint8_t> content,

@@ -56,7 +56,7 @@ OptionsRead ReadOptions(const std::string& iniPath) {
     OptionsRead result;
     std::string text;
     result.File = ReadWholeFile(iniPath, text, FileKind::RegularOnly, nullptr, MaxProfileSize);
-    if (result.File.Error == ENOENT) {
+    if (result.File.IsErrno(ENOENT)) {
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(DefaultFile);
         result.File =
             ReplaceFile(iniPath, std::span<const std::uint8_t>(bytes, sizeof DefaultFile - 1));

@@ -153,10 +153,10 @@ DataFileResult SealDataFile(const std::string& path,
 }
 
 DataFileOutcome PutFailureOutcome(WriteMode mode, const Status& put) {
-    if (mode == WriteMode::Create && put.Error == EEXIST) {
+    if (mode == WriteMode::Create && put.IsErrno(EEXIST)) {
         return DataFileOutcome::Exists;
     }
-    if (put.Error == Status::ChangedMeanwhile) {
+    if (put.Is(StatusOutcome::ChangedMeanwhile)) {
         return DataFileOutcome::ChangedMeanwhile;
     }
     return DataFileOutcome::IoFailed;

@@ -11,13 +11,15 @@ namespace {
 // A read that failed, as the check's outcome.
 PasswordCheckResult CheckOfFailedRead(Status read, std::span<char, MasterPasswordSize> password) {
     TerminateAndPad(password);
-    return {read.Error == ENOENT ? PasswordCheckOutcome::Missing : PasswordCheckOutcome::Unreadable,
+    return {read.IsErrno(ENOENT) ? PasswordCheckOutcome::Missing : PasswordCheckOutcome::Unreadable,
             std::move(read)};
 }
 
-PasswordCheckResult CheckThenRead(const std::string& path,
-                                  std::span<char, MasterPasswordSize> password,
-                                  DataFileImage& image, const WholeFileRead& readWhole) {
+} // namespace
+
+PasswordCheckResult ReadWithPassword(const std::string& path,
+                                     std::span<char, MasterPasswordSize> password,
+                                     DataFileImage& image, const WholeFileRead& readWhole) {
     image = {};
     std::uint8_t header[DataBlockSize];
     WipeGuard headerGuard(header);
@@ -42,22 +44,9 @@ PasswordCheckResult CheckThenRead(const std::string& path,
     return CheckPasswordIn(image.View(), path, password);
 }
 
-} // namespace
-
-DataFileOpening OpenWithPassword(const std::string& path,
-                                 std::span<char, MasterPasswordSize> password, DataFileImage& image,
-                                 TPassList* list, const WholeFileRead& readWhole) {
-    DataFileOpening opening;
-    opening.Check = CheckThenRead(path, password, image, readWhole);
-    if (opening.Check.IsMatch() && list != nullptr) {
-        opening.Opened = OpenImageIntoList(image.View(), path, password, *list);
-    }
-    return opening;
-}
-
 DataFileResult FailedRead(Status read) {
     DataFileResult result;
-    result.Outcome = read.Error == ENOENT ? DataFileOutcome::Missing : DataFileOutcome::IoFailed;
+    result.Outcome = read.IsErrno(ENOENT) ? DataFileOutcome::Missing : DataFileOutcome::IoFailed;
     result.Reason = std::move(read);
     return result;
 }

@@ -69,7 +69,7 @@ DataFileProbe ProbeDataFile(const std::string& path) {
         if (IsLinkRefused(done)) {
             return Found(DataFileFound::LinkRefused, std::move(done));
         }
-        return Found(done.Error == ENOENT ? DataFileFound::Missing : DataFileFound::NotExamined,
+        return Found(done.IsErrno(ENOENT) ? DataFileFound::Missing : DataFileFound::NotExamined,
                      std::move(done));
     }
     if (!walked.Exists()) {
@@ -81,7 +81,7 @@ DataFileProbe ProbeDataFile(const std::string& path) {
     int fd = -1;
     struct stat info {};
     if (Status open = OpenWalkedForReading(walked, path, fd, info); !open) {
-        return Found(open.Error == ENOENT ? DataFileFound::Missing : DataFileFound::NotOpened,
+        return Found(open.IsErrno(ENOENT) ? DataFileFound::Missing : DataFileFound::NotOpened,
                      std::move(open));
     }
     CurrentFileSystemOps().CloseRead(fd);

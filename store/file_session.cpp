@@ -46,7 +46,7 @@ FileCheck Found(FileChange change) {
 } // namespace
 
 FileCheck FailedReadCheck(const Status& read) {
-    return read.Error == ENOENT ? Found(FileChange::Missing) : Unreadable(read.ErrorText());
+    return read.IsErrno(ENOENT) ? Found(FileChange::Missing) : Unreadable(read.ErrorText());
 }
 
 DataFileOpening DataFileSession::Load(std::span<char, MasterPasswordSize> password, TPassList* list,
@@ -72,11 +72,11 @@ PasswordCheckResult DataFileSession::CheckAndRead(std::span<char, MasterPassword
         return Status::Ok();
     };
     DataFileImage image;
-    DataFileOpening opening = OpenWithPassword(Path, password, image, nullptr, readWhole);
-    if (opening.Check.IsMatch()) {
+    PasswordCheckResult checked = ReadWithPassword(Path, password, image, readWhole);
+    if (checked.IsMatch()) {
         SetBase(std::move(image));
     }
-    return std::move(opening.Check);
+    return checked;
 }
 
 DataFileResult DataFileSession::DecodeInto(TPassList& list,
@@ -176,7 +176,7 @@ Status DataFileSession::KeepDamagedCopy() {
             break;
         }
         struct stat there {};
-        const bool taken = kept.Error == EEXIST ||
+        const bool taken = kept.IsErrno(EEXIST) ||
                            CurrentFileSystemOps().LinkStat(DamagedName.c_str(), &there) == 0;
         if (!taken || attempt == MaxDamagedCopyNames) {
             return kept;

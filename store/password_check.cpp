@@ -48,7 +48,7 @@ PasswordCheckResult CheckPasswordIn(std::span<const std::uint8_t> file, const st
     }
     if (got < sizeof block) {
         return Outcome(PasswordCheckOutcome::Damaged,
-                       Status::Failure(EINVAL, path + " is shorter than one block"));
+                       Status::Failure(path + " is shorter than one block"));
     }
     TCrypt crypt;
     if (const std::int16_t code = crypt.Unseal(block, HeaderCheckLength, password.data());

@@ -48,7 +48,7 @@ TEST(CliExportFile, EveryFailingStepOfANewFileLeavesNone) {
             written = WriteExportFile(path, "account,password\nmail,secret\n", false);
             EXPECT_EQ(plan.Failures(c.Step), 1);
         }
-        EXPECT_EQ(written.Error, c.Error);
+        EXPECT_EQ(written.Errno, c.Error);
         EXPECT_EQ(written.Reason, path + c.Says);
         EXPECT_TRUE(Listing(dir.Dir()).empty());
     }
@@ -69,7 +69,7 @@ TEST(CliExportFile, AFailedReplaceLeavesTheOldFileAndItsMode) {
             written = WriteExportFile(path, "new\n", true);
             EXPECT_EQ(plan.Calls(FileStep::ChangeMode), 0);
         }
-        EXPECT_EQ(written.Error, EIO) << written.Reason;
+        EXPECT_EQ(written.Errno, EIO) << written.Reason;
         EXPECT_EQ(written.Reason, path + " could not be replaced: Input/output error");
         EXPECT_EQ(ReadText(path), "old\n");
         EXPECT_EQ(ModeOf(path), 0644u);

@@ -84,7 +84,7 @@ TEST_F(FileLockTest, AnotherProcessHoldingItMakesUsWaitThenGiveUp) {
     FileLock lock;
     int told = 0;
     const Status status = lock.Acquire(path, 200ms, [&] { ++told; });
-    EXPECT_EQ(status.Error, EWOULDBLOCK) << status.Reason;
+    EXPECT_EQ(status.Errno, EWOULDBLOCK) << status.Reason;
     EXPECT_EQ(told, 1);
     EXPECT_FALSE(lock.IsHeld());
 
@@ -123,7 +123,7 @@ TEST_F(FileLockTest, AFileRenamedOverWhileWaitingIsLockedAnew) {
 
     // And so another locker now waits for us on the new file.
     FileLock second;
-    EXPECT_EQ(second.Acquire(path, 0ms).Error, EWOULDBLOCK);
+    EXPECT_EQ(second.Acquire(path, 0ms).Errno, EWOULDBLOCK);
 }
 
 // A lock handed on (moved) still holds the file and still says which one.
@@ -142,15 +142,15 @@ TEST_F(FileLockTest, AMovedLockKeepsItsFile) {
     EXPECT_TRUE(assigned.IsHeld());
     EXPECT_EQ(assigned.Locked().Inode, named.st_ino);
     FileLock other;
-    EXPECT_EQ(other.Acquire(path, 0ms).Error, EWOULDBLOCK);
+    EXPECT_EQ(other.Acquire(path, 0ms).Errno, EWOULDBLOCK);
 }
 
 TEST_F(FileLockTest, MissingAndFifoFilesAreRefusedAtOnce) {
     FileLock lock;
-    EXPECT_EQ(lock.Acquire(PathIn("pass.dat"), 0ms).Error, ENOENT);
+    EXPECT_EQ(lock.Acquire(PathIn("pass.dat"), 0ms).Errno, ENOENT);
     ASSERT_EQ(::mkfifo(PathIn("fifo").c_str(), 0600), 0);
     const Status fifo = lock.Acquire(PathIn("fifo"), 5000ms);
-    EXPECT_EQ(fifo.Error, Status::NotRegularFile);
+    EXPECT_TRUE(fifo.Is(StatusOutcome::NotRegularFile)) << fifo.Reason;
     EXPECT_EQ(fifo.Reason, PathIn("fifo") + " is not a regular file");
 }
 
@@ -176,7 +176,7 @@ TEST_F(FileLockTest, AFileSystemWithoutLocksTakesTheLockFile) {
         EXPECT_EQ(ReadText(path + ".lock"), LockFileText(ThisHost(), ::getpid()));
         FileLock second;
         int told = 0;
-        EXPECT_EQ(second.Acquire(path, 100ms, [&] { ++told; }).Error, EWOULDBLOCK);
+        EXPECT_EQ(second.Acquire(path, 100ms, [&] { ++told; }).Errno, EWOULDBLOCK);
         EXPECT_EQ(told, 1);
         lock.Release();
         EXPECT_EQ(Listing(Directory), std::vector<std::string>{"pass.dat"});

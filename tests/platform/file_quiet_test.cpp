@@ -112,7 +112,7 @@ TEST_F(FileQuietTest, AFileJustWrittenIsWaitedForUntilItIsQuiet) {
             path, WatchedTimes::All, c.Wait, [&] { ++told; }, state);
         const auto took = std::chrono::steady_clock::now() - start;
         EXPECT_EQ(quiet.IsOk(), c.Quiet) << quiet.Reason;
-        EXPECT_EQ(quiet.Error, c.Quiet ? 0 : EWOULDBLOCK);
+        EXPECT_EQ(quiet.Errno, c.Quiet ? 0 : EWOULDBLOCK);
         EXPECT_EQ(told, c.Told ? 1 : 0);
         EXPECT_GE(took, c.AtLeast);
         writer.reset();
@@ -146,7 +146,7 @@ TEST_F(FileQuietTest, ADisplacedFileStillBeingWrittenIsSwappedBack) {
         Status flush;
         const Status put = ReplaceFileIfUnchanged(path, Bytes("mine"), expected, flush);
         writer.reset();
-        EXPECT_EQ(put.Error, Status::ChangedMeanwhile) << put.Reason;
+        EXPECT_TRUE(put.Is(StatusOutcome::ChangedMeanwhile)) << put.Reason;
         EXPECT_EQ(told, 1);
         EXPECT_EQ(ReadText(path), "datamoremore");
         EXPECT_EQ(Listing(Directory), std::vector<std::string>{"pass.dat"});

@@ -99,7 +99,7 @@ TEST(FileReadingTest, ALimitRefusesALargerFileEarly) {
     EXPECT_EQ(text, Pattern(limit));
     WriteText(path, Pattern(limit + 1));
     const Status tooLarge = read(path, text);
-    EXPECT_EQ(tooLarge.Error, EFBIG);
+    EXPECT_EQ(tooLarge.Errno, EFBIG);
     EXPECT_EQ(tooLarge.Reason, path + " could not be read: File too large");
     EXPECT_EQ(largest, 0u);
 
@@ -113,7 +113,7 @@ TEST(FileReadingTest, ALimitRefusesALargerFileEarly) {
         const Status piped = read("/proc/self/fd/" + std::to_string(ends[0]), text);
         ::close(ends[0]); // a writer still blocked gets EPIPE
         writer.join();
-        EXPECT_EQ(piped.Error, size > limit ? EFBIG : 0) << piped.Reason;
+        EXPECT_EQ(piped.Errno, size > limit ? EFBIG : 0) << piped.Reason;
         EXPECT_LE(largest, limit + 1);
     }
     ::signal(SIGPIPE, oldPipeSignal);
@@ -123,14 +123,14 @@ TEST(FileReadingTest, FailuresCarryTheErrorAndLeaveNothing) {
     ScratchDir dir;
     std::string text = "old";
     const Status missing = ReadWholeFile(dir.Path("absent"), text);
-    EXPECT_EQ(missing.Error, ENOENT);
+    EXPECT_EQ(missing.Errno, ENOENT);
     EXPECT_EQ(missing.Reason,
               dir.Path("absent") + " could not be opened: No such file or directory");
     EXPECT_TRUE(text.empty());
 
     text = "old";
     const Status folder = ReadWholeFile(dir.Dir(), text);
-    EXPECT_EQ(folder.Error, EISDIR);
+    EXPECT_EQ(folder.Errno, EISDIR);
     EXPECT_EQ(folder.Reason, dir.Dir() + " could not be read: Is a directory");
     EXPECT_TRUE(text.empty());
 
@@ -142,7 +142,7 @@ TEST(FileReadingTest, FailuresCarryTheErrorAndLeaveNothing) {
         FileFaultPlan plan;
         plan.Fail(FileStep::Read, EIO, FaultRepeat::Once, 2);
         const Status torn = ReadWholeFile(path, bytes);
-        EXPECT_EQ(torn.Error, EIO);
+        EXPECT_EQ(torn.Errno, EIO);
         EXPECT_GT(plan.Calls(FileStep::Read), 1);
     }
     EXPECT_TRUE(bytes.empty());
@@ -174,7 +174,7 @@ TEST(FileReadingTest, PrefixReadsAtMostTheBufferSize) {
         EXPECT_EQ(got, std::min<std::size_t>(size, sizeof block));
         EXPECT_EQ(std::string(reinterpret_cast<char*>(block), got), Pattern(size).substr(0, got));
     }
-    EXPECT_EQ(ReadFilePrefix(dir.Path("absent"), block, sizeof block, got).Error, ENOENT);
+    EXPECT_EQ(ReadFilePrefix(dir.Path("absent"), block, sizeof block, got).Errno, ENOENT);
     EXPECT_EQ(got, 0u);
 }
 

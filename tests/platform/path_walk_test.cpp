@@ -139,29 +139,30 @@ TEST(NotAFileTest, AFifoOrADeviceBehindALinkIsNeverOpened) {
     const struct {
         const char* Name;
         std::function<Status(const std::string&)> Run;
-        int Error;
+        StatusOutcome Outcome;
+        int Errno;
     } uses[] = {
         {"ReadWholeFile",
          [](const std::string& path) {
              std::string text;
              return ReadWholeFile(path, text, FileKind::RegularOnly);
          },
-         Status::NotRegularFile},
+         StatusOutcome::NotRegularFile, 0},
         {"ReadFilePrefix",
          [](const std::string& path) {
              std::uint8_t block[4];
              std::size_t got = 0;
              return ReadFilePrefix(path, block, sizeof block, got, FileKind::RegularOnly);
          },
-         Status::NotRegularFile},
+         StatusOutcome::NotRegularFile, 0},
         {"FileLock",
          [](const std::string& path) {
              FileLock lock;
              return lock.Acquire(path, 0ms);
          },
-         Status::NotRegularFile},
+         StatusOutcome::NotRegularFile, 0},
         {"ReplaceFile", [](const std::string& path) { return ReplaceFile(path, Bytes("new")); },
-         EINVAL},
+         StatusOutcome::SystemError, EINVAL},
     };
     for (const std::string& end : ends) {
         const std::string link = dir.Path(end + ".link");
@@ -170,7 +171,8 @@ TEST(NotAFileTest, AFifoOrADeviceBehindALinkIsNeverOpened) {
             SCOPED_TRACE(end + ", " + use.Name);
             FileFaultPlan plan;
             const Status status = use.Run(link);
-            EXPECT_EQ(status.Error, use.Error) << status.Reason;
+            EXPECT_TRUE(status.Is(use.Outcome)) << status.Reason;
+            EXPECT_EQ(status.Errno, use.Errno) << status.Reason;
             EXPECT_EQ(plan.Calls(FileStep::OpenRead), 0);
             EXPECT_EQ(plan.Calls(FileStep::CreateTemporary), 0);
         }
@@ -188,7 +190,7 @@ TEST(WalkPathTest, SaysWhereItStops) {
     ASSERT_EQ(::symlink("../file", "sub/up"), 0);
     const struct {
         const char* Path;
-        int Error;
+        int Errno;
         bool Exists;
         const char* Shown;
     } cases[] = {
@@ -202,8 +204,8 @@ TEST(WalkPathTest, SaysWhereItStops) {
         SCOPED_TRACE(c.Path);
         WalkedPath walked;
         const Status status = WalkPath(c.Path, walked);
-        EXPECT_EQ(status.Error, c.Error) << status.Reason;
-        if (c.Error == 0) {
+        EXPECT_EQ(status.Errno, c.Errno) << status.Reason;
+        if (c.Errno == 0) {
             EXPECT_EQ(walked.Exists(), c.Exists);
             EXPECT_EQ(walked.Shown(), c.Shown);
         }

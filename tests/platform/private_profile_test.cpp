@@ -113,7 +113,7 @@ TEST_F(PrivateProfileTest, FailedReadOrWriteLeavesTheFileAlone) {
         plan.Fail(step, step == FileStep::OpenRead ? EACCES : EIO, FaultRepeat::Always);
         EXPECT_FALSE(WritePrivateProfileString("settings", "autoSave", "1", Ini.c_str()));
         const Status status = WriteProfileString(Ini, "settings", "autoSave", "1");
-        EXPECT_EQ(status.Error, step == FileStep::OpenRead ? EACCES : EIO) << status.Reason;
+        EXPECT_EQ(status.Errno, step == FileStep::OpenRead ? EACCES : EIO) << status.Reason;
         EXPECT_EQ(ReadText(Ini), old);
         EXPECT_EQ(Listing(Dir.Dir()), std::vector<std::string>{"pass.ini"});
     }

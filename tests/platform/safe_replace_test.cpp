@@ -138,9 +138,9 @@ TEST(ReplaceFileTest, RefusesWhatIsNotARegularFile) {
     const auto before = Listing(dir.Dir());
 
     const Status folder = ReplaceFile(dir.Path("folder"), Bytes("x"));
-    EXPECT_EQ(folder.Error, EISDIR);
+    EXPECT_EQ(folder.Errno, EISDIR);
     const Status pipe = ReplaceFile(dir.Path("link"), Bytes("x"));
-    EXPECT_EQ(pipe.Error, EINVAL);
+    EXPECT_EQ(pipe.Errno, EINVAL);
     EXPECT_TRUE(std::filesystem::is_fifo(dir.Path("pipe")));
     EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("link")));
     EXPECT_EQ(Listing(dir.Dir()), before);
@@ -151,13 +151,13 @@ TEST(ReplaceFileTest, LinkLoopIsReportedNotFollowedForever) {
     ScratchDir dir;
     ASSERT_EQ(::symlink("b", dir.Path("a").c_str()), 0);
     ASSERT_EQ(::symlink("a", dir.Path("b").c_str()), 0);
-    EXPECT_EQ(ReplaceFile(dir.Path("a"), Bytes("x")).Error, ELOOP);
+    EXPECT_EQ(ReplaceFile(dir.Path("a"), Bytes("x")).Errno, ELOOP);
 }
 
 TEST(ReplaceFileTest, MissingDirectoryIsReported) {
     ScratchDir dir;
     const Status status = ReplaceFile(dir.Path("absent/pass.dat"), Bytes("x"));
-    EXPECT_EQ(status.Error, ENOENT);
+    EXPECT_EQ(status.Errno, ENOENT);
     EXPECT_NE(status.Reason.find(std::strerror(ENOENT)), std::string::npos);
 }
 
@@ -209,7 +209,7 @@ TEST_P(ReplaceFaultSweep, OldFileSurvivesAndNothingIsLeft) {
     }
 
     EXPECT_FALSE(status);
-    EXPECT_EQ(status.Error, error);
+    EXPECT_EQ(status.Errno, error);
     EXPECT_NE(status.Reason.find(std::strerror(error)), std::string::npos) << status.Reason;
     EXPECT_EQ(status.ErrorText(), std::strerror(error));
     if (oldExists) {
@@ -255,7 +255,7 @@ TEST(ReplaceFileTest, FailedDirectoryFlushIsReportedWithTheNewFileInPlace) {
         FileFaultPlan plan;
         plan.Fail(FileStep::SyncDirectory, error, FaultRepeat::Always);
         const Status status = ReplaceFile(path, Bytes("new"));
-        EXPECT_EQ(status.Error, error);
+        EXPECT_EQ(status.Errno, error);
         EXPECT_EQ(ReadText(path), "new");
         EXPECT_EQ(Listing(dir.Dir()), std::vector<std::string>{"pass.dat"});
         EXPECT_EQ(OpenDescriptorCount(), descriptors);
@@ -264,7 +264,7 @@ TEST(ReplaceFileTest, FailedDirectoryFlushIsReportedWithTheNewFileInPlace) {
         Status flush;
         const Status replaced = ReplaceFile(path, Bytes("newer"), flush);
         EXPECT_TRUE(replaced.IsOk()) << replaced.Reason;
-        EXPECT_EQ(flush.Error, error);
+        EXPECT_EQ(flush.Errno, error);
         EXPECT_NE(flush.Reason.find("flushing the directory"), std::string::npos) << flush.Reason;
         EXPECT_EQ(ReadText(path), "newer");
         EXPECT_EQ(Listing(dir.Dir()), std::vector<std::string>{"pass.dat"});
@@ -296,7 +296,7 @@ TEST(ReplaceFileTest, FileSizeLimitIsReportedAndCleanedUp) {
     const Status status = ReplaceFile(path, Bytes(Pattern(5000)));
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &previous), 0);
 
-    EXPECT_EQ(status.Error, EFBIG);
+    EXPECT_EQ(status.Errno, EFBIG);
     EXPECT_EQ(ReadText(path), "old");
     EXPECT_EQ(Listing(dir.Dir()), std::vector<std::string>{"pass.dat"});
     struct sigaction action {};
@@ -315,7 +315,7 @@ TEST(ReplaceFileTest, FailedLookAtTheTargetChangesNothing) {
         plan.Fail(step, EIO);
         const Status status = ReplaceFile(dir.Path("link.dat"), Bytes("new"));
         EXPECT_EQ(plan.Failures(step), 1);
-        EXPECT_EQ(status.Error, EIO) << status.Reason;
+        EXPECT_EQ(status.Errno, EIO) << status.Reason;
         EXPECT_EQ(ReadText(dir.Path("pass.dat")), "old");
         EXPECT_EQ(Listing(dir.Dir()), (std::vector<std::string>{"link.dat", "pass.dat"}));
     }
@@ -377,7 +377,7 @@ TEST_P(LastMomentTest, AFileThatArrivedIsKeptAndNothingIsReplaced) {
         });
         put = ReplaceFileIfUnchanged(path, Bytes("new"), expected, flush);
     }
-    EXPECT_EQ(put.Error, Status::ChangedMeanwhile) << put.Reason;
+    EXPECT_TRUE(put.Is(StatusOutcome::ChangedMeanwhile)) << put.Reason;
     if (c.What == Arrival::Deleted) {
         EXPECT_FALSE(Exists(path));
         EXPECT_EQ(Listing(dir.Dir()), std::vector<std::string>{});

@@ -156,12 +156,12 @@ TEST_P(SaveFaultSweep, EveryFailingStepLeavesTheOldFileAndTheCallersList) {
         if (fault.Step == ReplaceStepAfterRename) {
             // Saved, with the failed flush told apart: a retry would change nothing.
             EXPECT_TRUE(result.IsOk()) << result.Reason.Reason;
-            EXPECT_EQ(result.DirectoryFlush.Error, fault.Error) << result.DirectoryFlush.Reason;
+            EXPECT_EQ(result.DirectoryFlush.Errno, fault.Error) << result.DirectoryFlush.Reason;
             EXPECT_FALSE(result.DirectoryFlush.Reason.empty());
         } else {
             EXPECT_FALSE(result.IsOk());
             EXPECT_EQ(result.Outcome, DataFileOutcome::IoFailed);
-            EXPECT_EQ(result.Reason.Error, fault.Error) << result.Reason.Reason;
+            EXPECT_EQ(result.Reason.Errno, fault.Error) << result.Reason.Reason;
             EXPECT_FALSE(result.Reason.Reason.empty());
             EXPECT_TRUE(result.DirectoryFlush.IsOk());
         }
@@ -237,12 +237,12 @@ TEST(CreateFaultSweep, NoFileIsLeftWhenTheFirstFileCannotBeWritten) {
         if (fault.Step == ReplaceStepAfterRename) {
             // Renamed: the file is there and counts as made, the flush told apart.
             EXPECT_TRUE(result.IsOk());
-            EXPECT_EQ(result.DirectoryFlush.Error, fault.Error);
+            EXPECT_EQ(result.DirectoryFlush.Errno, fault.Error);
             EXPECT_EQ(Listing(dir.Dir()), std::vector<std::string>{"pass.dat"});
             continue;
         }
         EXPECT_EQ(result.Outcome, DataFileOutcome::IoFailed);
-        EXPECT_EQ(result.Reason.Error, fault.Error);
+        EXPECT_EQ(result.Reason.Errno, fault.Error);
         EXPECT_TRUE(Listing(dir.Dir()).empty());
     }
     std::cout << "first-file fault sweep: " << cases << " cases\n";

@@ -81,7 +81,7 @@ TEST(SettingsFaultSweep, StoringTheOptionsNeverTearsPassIni) {
                     }
                     ++cases;
                     EXPECT_FALSE(status);
-                    EXPECT_EQ(status.Error, error) << status.Reason;
+                    EXPECT_EQ(status.Errno, error) << status.Reason;
                     EXPECT_EQ(Listing(dir.Dir()), std::vector<std::string>{"pass.ini"});
 
                     const std::string after = ReadText(ini);
@@ -120,7 +120,7 @@ TEST(SettingsFaultSweep, DefaultFileThatCannotBeMadeLeavesNothing) {
             ++cases;
             EXPECT_TRUE(read.Value.ConfirmRemove);
             EXPECT_FALSE(read.Value.AutoSave);
-            EXPECT_EQ(read.File.Error, error);
+            EXPECT_EQ(read.File.Errno, error);
             EXPECT_TRUE(Listing(dir.Dir()).empty());
         }
     }

@@ -140,7 +140,7 @@ TEST_F(SettingsTest, UnreadableFileIsLeftAlone) {
     FileFaultPlan plan;
     plan.Fail(FileStep::OpenRead, EACCES, FaultRepeat::Always);
     const OptionsRead read = ReadOptions(Ini);
-    EXPECT_EQ(read.File.Error, EACCES);
+    EXPECT_EQ(read.File.Errno, EACCES);
     EXPECT_TRUE(read.Value.ConfirmRemove);
     EXPECT_FALSE(read.Value.AutoSave);
     EXPECT_EQ(plan.Calls(FileStep::CreateTemporary), 0);
@@ -155,7 +155,7 @@ TEST_F(SettingsTest, UnreadableByPermissionsIsLeftAlone) {
     WriteText(Ini, stored);
     ASSERT_EQ(::chmod(Ini.c_str(), 0), 0);
     const OptionsRead read = ReadOptions(Ini);
-    EXPECT_EQ(read.File.Error, EACCES);
+    EXPECT_EQ(read.File.Errno, EACCES);
     EXPECT_FALSE(read.Value.AutoSave);
     ASSERT_EQ(::chmod(Ini.c_str(), 0600), 0);
     EXPECT_EQ(ReadText(Ini), stored);
@@ -165,7 +165,7 @@ TEST_F(SettingsTest, FileThatCannotBeCreatedGivesDefaults) {
     FileFaultPlan plan;
     plan.Fail(FileStep::CreateTemporary, EROFS, FaultRepeat::Always);
     const OptionsRead read = ReadOptions(Ini);
-    EXPECT_EQ(read.File.Error, EROFS);
+    EXPECT_EQ(read.File.Errno, EROFS);
     EXPECT_TRUE(read.Value.ConfirmRemove);
     EXPECT_FALSE(read.Value.AutoSave);
     EXPECT_EQ(Listing(Dir.Dir()), std::vector<std::string>{});
@@ -177,7 +177,7 @@ TEST_F(SettingsTest, FailedWriteIsReportedAndKeepsTheOldFile) {
         SCOPED_TRACE(FileStepName(step));
         FileFaultPlan plan;
         plan.Fail(step, ENOSPC, FaultRepeat::Always);
-        EXPECT_EQ(WriteOptions(Ini, {false, true}).Error, ENOSPC);
+        EXPECT_EQ(WriteOptions(Ini, {false, true}).Errno, ENOSPC);
         EXPECT_EQ(ReadText(Ini), DefaultLines());
         EXPECT_EQ(Listing(Dir.Dir()), std::vector<std::string>{"pass.ini"});
     }

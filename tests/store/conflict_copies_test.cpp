@@ -86,7 +86,7 @@ TEST(FindConflictCopies, AFolderThatCannotBeListedFails) {
     plan.Fail(FileStep::ListDirectory, EIO);
     std::vector<ConflictCopy> copies{ConflictCopy{}};
     const Status listed = FindConflictCopies(dir.Path("pass.dat"), copies);
-    EXPECT_EQ(listed.Error, EIO);
+    EXPECT_EQ(listed.Errno, EIO);
     EXPECT_EQ(listed.Reason, "listing " + dir.Dir() + ": Input/output error");
     EXPECT_TRUE(copies.empty());
 }

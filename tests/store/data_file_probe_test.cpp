@@ -129,7 +129,7 @@ TEST(DataFileProbe, AFileThatCannotBeOpenedSaysWhy) {
     faults.Fail(FileStep::OpenRead, EACCES);
     const DataFileProbe probe = ProbeDataFile(path);
     EXPECT_EQ(probe.Found, DataFileFound::NotOpened);
-    EXPECT_EQ(probe.Reason.Error, EACCES);
+    EXPECT_EQ(probe.Reason.Errno, EACCES);
     EXPECT_EQ(probe.Reason.Reason, path + " could not be opened: Permission denied");
 }
 
@@ -145,7 +145,7 @@ TEST(DataFileProbe, ALinkOfAnotherUserIsLeftToTheRead) {
     ASSERT_EQ(::lchown(link.c_str(), OtherUid, OtherUid), 0);
     const DataFileProbe probe = ProbeDataFile(link);
     EXPECT_EQ(probe.Found, DataFileFound::LinkRefused);
-    EXPECT_EQ(probe.Reason.Error, Status::LinkRefused);
+    EXPECT_TRUE(probe.Reason.Is(StatusOutcome::LinkRefused)) << probe.Reason.Reason;
 }
 
 } // namespace

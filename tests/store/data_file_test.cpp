@@ -135,12 +135,12 @@ TEST_F(StoreDataFile, MissingAndUnreadableFilesAreToldApart) {
     const DataFileResult missing =
         LoadFileIntoList(PathIn("pass.dat"), MasterPassword("Sesame"), list);
     EXPECT_EQ(missing.Outcome, DataFileOutcome::Missing);
-    EXPECT_EQ(missing.Reason.Error, ENOENT);
+    EXPECT_EQ(missing.Reason.Errno, ENOENT);
 
     // A directory opens but cannot be read.
     const DataFileResult unreadable = LoadFileIntoList(Directory, MasterPassword("Sesame"), list);
     EXPECT_EQ(unreadable.Outcome, DataFileOutcome::IoFailed);
-    EXPECT_EQ(unreadable.Reason.Error, EISDIR);
+    EXPECT_EQ(unreadable.Reason.Errno, EISDIR);
     EXPECT_NE(unreadable.Reason.Reason.find(Directory), std::string::npos);
     EXPECT_EQ(Contents(list), (Names{"kept/"}));
 }
@@ -265,7 +265,8 @@ TEST_F(StoreDataFile, AListThatCannotHoldTheFileIsFullAndTakesNothing) {
     const DataFileResult result =
         LoadFileIntoList(FixturePath("out_of_order.dat"), MasterPassword("Sesame"), list);
     EXPECT_EQ(result.Outcome, DataFileOutcome::ListFull);
-    EXPECT_EQ(result.Reason.Error, Status::NoErrno);
+    EXPECT_EQ(result.Reason.Errno, 0);
+    EXPECT_TRUE(result.Reason.Is(StatusOutcome::Other));
     EXPECT_EQ(result.Reason.Reason, "the account list is full");
     EXPECT_EQ(list.Count(), 0u);
 }
@@ -283,7 +284,7 @@ TEST_F(StoreDataFile, AFailedSaveLeavesTheOldFileAndSaysWhy) {
         plan.Fail(step, ENOSPC);
         const DataFileResult result = ReplaceDataFile(path, MasterPassword("Sesame"), list);
         EXPECT_EQ(result.Outcome, DataFileOutcome::IoFailed);
-        EXPECT_EQ(result.Reason.Error, ENOSPC);
+        EXPECT_EQ(result.Reason.Errno, ENOSPC);
         EXPECT_FALSE(result.Reason.Reason.empty());
         EXPECT_EQ(ReadBytes(path), before);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Directory),
@@ -294,7 +295,7 @@ TEST_F(StoreDataFile, AFailedSaveLeavesTheOldFileAndSaysWhy) {
     const DataFileResult noDirectory =
         ReplaceDataFile(PathIn("missing/pass.dat"), MasterPassword("Sesame"), list);
     EXPECT_EQ(noDirectory.Outcome, DataFileOutcome::IoFailed);
-    EXPECT_EQ(noDirectory.Reason.Error, ENOENT);
+    EXPECT_EQ(noDirectory.Reason.Errno, ENOENT);
 }
 
 } // namespace

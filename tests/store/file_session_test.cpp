@@ -201,7 +201,7 @@ TEST_F(FileSessionTest, WhatTheSecondReadFinds) {
         if (begun) {
             check = session.Reconcile(list, Master);
         } else {
-            check.Change = begun.Error == ENOENT ? FileChange::Missing : FileChange::Unreadable;
+            check.Change = begun.IsErrno(ENOENT) ? FileChange::Missing : FileChange::Unreadable;
         }
         EXPECT_EQ(check.Change, c.Expected);
         EXPECT_EQ(Names(list), std::vector<std::string>{"Alpha"}) << "the list was changed";

@@ -65,7 +65,7 @@ TEST_F(StorePasswordCheck, NeedsAWholeHeaderBlock) {
 
     const PasswordCheckResult unreadable = CheckPassword(Directory, typed);
     EXPECT_EQ(unreadable.Outcome, PasswordCheckOutcome::Unreadable);
-    EXPECT_EQ(unreadable.Reason.Error, EISDIR);
+    EXPECT_EQ(unreadable.Reason.Errno, EISDIR);
 }
 
 } // namespace

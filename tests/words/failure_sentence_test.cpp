@@ -137,7 +137,7 @@ TEST(FailureSentence, PasswordCheckResults) {
 TEST(FailureSentence, AFailureWithoutErrnoIsToldByItsOwnText) {
     const Status cipher = Status::Failure("sealing the header block failed");
     EXPECT_FALSE(cipher.IsOk());
-    EXPECT_EQ(cipher.Error, Status::NoErrno);
+    EXPECT_EQ(cipher.Errno, 0);
     EXPECT_EQ(cipher.ErrorText(), "sealing the header block failed");
 }
 
