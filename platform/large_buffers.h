@@ -10,10 +10,12 @@
 // system has none. The contents are not touched.
 void PreferLargePages(void* start, std::size_t size) noexcept;
 
-// Room for `size` elements in `content` (a vector or a string), asked to be
-// backed by large pages before anything is written to it.
+// Room for `size` elements in an empty `content` (a vector or a string),
+// asked to be backed by large pages before anything is written to it. Once
+// it holds something it grows as it always does: reserving each step of a
+// read of unknown size exactly would copy the whole buffer at every step.
 template <typename Bytes> void ReserveOnLargePages(Bytes& content, std::size_t size) {
-    if (content.capacity() < size) {
+    if (content.empty() && content.capacity() < size) {
         content.reserve(size);
         PreferLargePages(content.data(), content.capacity() * sizeof(*content.data()));
     }
