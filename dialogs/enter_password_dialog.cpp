@@ -59,7 +59,7 @@ PasswordCheckResult TEnterPasswordDialog::CheckTyped() {
         return Session->CheckAndRead(Password.Span());
     }
     DataFileImage read; // no window loads from it
-    return OpenWithPassword(DataFile, Password.Span(), read).Check;
+    return ReadWithPassword(DataFile, Password.Span(), read);
 }
 
 void TEnterPasswordDialog::RefuseDataFile(TDataFileProblem problem, const std::string& text) {

@@ -15,9 +15,11 @@ PasswordCheckResult CheckOfFailedRead(Status read, std::span<char, MasterPasswor
             std::move(read)};
 }
 
-PasswordCheckResult CheckThenRead(const std::string& path,
-                                  std::span<char, MasterPasswordSize> password,
-                                  DataFileImage& image, const WholeFileRead& readWhole) {
+} // namespace
+
+PasswordCheckResult ReadWithPassword(const std::string& path,
+                                     std::span<char, MasterPasswordSize> password,
+                                     DataFileImage& image, const WholeFileRead& readWhole) {
     image = {};
     std::uint8_t header[DataBlockSize];
     WipeGuard headerGuard(header);
@@ -40,19 +42,6 @@ PasswordCheckResult CheckThenRead(const std::string& path,
     }
     // The file was replaced between the two reads: the read that is loaded decides.
     return CheckPasswordIn(image.View(), path, password);
-}
-
-} // namespace
-
-DataFileOpening OpenWithPassword(const std::string& path,
-                                 std::span<char, MasterPasswordSize> password, DataFileImage& image,
-                                 TPassList* list, const WholeFileRead& readWhole) {
-    DataFileOpening opening;
-    opening.Check = CheckThenRead(path, password, image, readWhole);
-    if (opening.Check.IsMatch() && list != nullptr) {
-        opening.Opened = OpenImageIntoList(image.View(), path, password, *list);
-    }
-    return opening;
 }
 
 DataFileResult FailedRead(Status read) {

@@ -1,14 +1,13 @@
 #pragma once
-// The one path from a data file's name and a typed master password to its
-// entries: the header block read and checked, the file read whole, and the
-// entries of that very read opened into a list. A program's own pass.dat is
-// opened this way by its DataFileSession (file_session.h); a conflict copy
-// is opened this way directly.
+// The one path from a data file's name and a typed master password to the
+// read its entries come from: the header block read and checked, then the
+// file read whole. A program's own pass.dat is read this way by its
+// DataFileSession (file_session.h), which then decodes that very read; a
+// conflict copy is read this way directly (file_merge.h).
 
 #include "data_file.h"
 #include "data_file_update.h"
 #include "master_password.h"
-#include "pass_list.h"
 #include "password_check.h"
 #include "status.h"
 
@@ -20,16 +19,6 @@
 // or a lock and then the read.
 using WholeFileRead = std::function<Status(DataFileImage&)>;
 
-// What an opening came to. Check says whether the file let the password in;
-// after a match, Opened says what the opening into the list found (Ok with
-// nothing counted when no list was given).
-struct [[nodiscard]] DataFileOpening {
-    PasswordCheckResult Check;
-    DataFileResult Opened;
-
-    bool IsOpen() const { return Check.IsMatch() && Opened.IsOk(); }
-};
-
 // The header block alone is read and checked first, so that a wrong password
 // costs one block read, not a read of the whole file; `password` is padded in
 // place as CheckPasswordIn pads it. After a match `readWhole` (by default
@@ -39,11 +28,9 @@ struct [[nodiscard]] DataFileOpening {
 // came in between, the password is checked again against it. A failed read of
 // either kind comes back as Missing (ENOENT) or Unreadable, with its Status;
 // `image` is then empty.
-// With `list`, the entries of `image` then go into it as OpenImageIntoList
-// puts them; without, the caller opens `image` later.
-DataFileOpening OpenWithPassword(const std::string& path,
-                                 std::span<char, MasterPasswordSize> password, DataFileImage& image,
-                                 TPassList* list = nullptr, const WholeFileRead& readWhole = {});
+PasswordCheckResult ReadWithPassword(const std::string& path,
+                                     std::span<char, MasterPasswordSize> password,
+                                     DataFileImage& image, const WholeFileRead& readWhole = {});
 
 // A failed read of a data file as a load tells it: Missing for ENOENT,
 // IoFailed otherwise.

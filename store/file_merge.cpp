@@ -51,9 +51,8 @@ CopyPasswordAge PasswordOfCopy(BaseUnder base, std::span<const char, MasterPassw
 CopyOpening OpenConflictCopy(const std::string& path,
                              std::span<char, MasterPasswordSize> password) {
     CopyOpening copy;
-    const DataFileOpening opening = OpenWithPassword(path, password, copy.Image);
-    copy.Check = opening.Check;
-    if (!opening.Check.IsMatch()) {
+    copy.Check = ReadWithPassword(path, password, copy.Image);
+    if (!copy.Check.IsMatch()) {
         return copy;
     }
     copy.ModifiedNs = ModifiedNsOf(path);

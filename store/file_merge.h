@@ -30,9 +30,9 @@ struct [[nodiscard]] CopyOpening {
     bool IsOpen() const { return Check.IsMatch() && Read.IsOk(); }
 };
 
-// Opens the copy at `path` with `password` (padded in place) as
-// OpenWithPassword opens a data file: a wrong password costs one block read,
-// and the entries come from the read whose header matched. A copy that is not
+// Opens the copy at `path` with `password` (padded in place), read as every
+// data file is (ReadWithPassword): a wrong password costs one block read, and
+// the entries come from the read whose header matched. A copy that is not
 // a regular file is refused (Unreadable).
 CopyOpening OpenConflictCopy(const std::string& path, std::span<char, MasterPasswordSize> password);
 

@@ -72,11 +72,11 @@ PasswordCheckResult DataFileSession::CheckAndRead(std::span<char, MasterPassword
         return Status::Ok();
     };
     DataFileImage image;
-    DataFileOpening opening = OpenWithPassword(Path, password, image, nullptr, readWhole);
-    if (opening.Check.IsMatch()) {
+    PasswordCheckResult checked = ReadWithPassword(Path, password, image, readWhole);
+    if (checked.IsMatch()) {
         SetBase(std::move(image));
     }
-    return std::move(opening.Check);
+    return checked;
 }
 
 DataFileResult DataFileSession::DecodeInto(TPassList& list,

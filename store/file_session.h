@@ -54,6 +54,16 @@ struct FileCheck {
 // with the failure otherwise.
 FileCheck FailedReadCheck(const Status& read);
 
+// What a load came to. Check says whether the file let the password in;
+// after a match, Opened says what putting its entries in the list found (Ok
+// with nothing counted when no list was given).
+struct [[nodiscard]] DataFileOpening {
+    PasswordCheckResult Check;
+    DataFileResult Opened;
+
+    bool IsOpen() const { return Check.IsMatch() && Opened.IsOk(); }
+};
+
 // How Load takes the writers' lock for its read, as Begin takes it.
 struct ReadLock {
     std::function<void()> Waiting;
@@ -87,7 +97,7 @@ public:
     // (a wrong password costs one block read; `password` is padded in place),
     // then the file is read whole (under the lock, with `lock`) and becomes
     // the base, so that the entries come from the very read whose header
-    // matched (OpenWithPassword). The read is the base before any entry is
+    // matched (ReadWithPassword). The read is the base before any entry is
     // decoded, so that no decoded password is left on the stack that a later
     // fork (wardlock-cli's clip server) inherits.
     PasswordCheckResult CheckAndRead(std::span<char, MasterPasswordSize> password,

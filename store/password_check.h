@@ -1,6 +1,6 @@
 #pragma once
 // The check of a typed master password against the header block of
-// pass.dat: what OpenWithPassword (data_file_open.h) and the file session's
+// pass.dat: what ReadWithPassword (data_file_open.h) and the file session's
 // look at a changed file make of the header.
 
 #include "master_password.h"

@@ -192,10 +192,10 @@ TEST(PasswordCheckReads, AWrongPasswordCostsOneBlockAndARightOneOneWholeReadMore
     {
         CountedReads counted;
         auto typed = TypedPassword("wrong");
-        wrong = OpenWithPassword(path, typed, wrongImage).Check;
+        wrong = ReadWithPassword(path, typed, wrongImage);
         wrongBytes = CountedReads::Bytes();
         typed = TypedPassword("right");
-        right = OpenWithPassword(path, typed, rightImage).Check;
+        right = ReadWithPassword(path, typed, rightImage);
         rightBytes = CountedReads::Bytes() - wrongBytes;
     }
     EXPECT_EQ(wrong.Outcome, PasswordCheckOutcome::WrongPassword);
@@ -226,10 +226,10 @@ TEST(PasswordCheckReads, AFileReplacedBetweenTheTwoReadsIsCheckedAgain) {
         DataFileImage image;
         auto typed = TypedPassword("right");
         const PasswordCheckResult checked =
-            OpenWithPassword(path, typed, image, nullptr, [&](DataFileImage& whole) {
+            ReadWithPassword(path, typed, image, [&](DataFileImage& whole) {
                 SaveEntries(path, c.NewPassword, Entries(3));
                 return ReadDataFileImage(path, whole);
-            }).Check;
+            });
         EXPECT_EQ(checked.Outcome, c.Expected);
         EXPECT_EQ(image.Bytes, ReadBytes(path));
     }

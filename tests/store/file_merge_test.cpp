@@ -23,6 +23,14 @@
 
 namespace {
 
+// The data file as wardlock-cli's merge has it: the read whose header the
+// password opened, and that read's entries in `list`.
+void OpenDataFile(const std::string& path, std::span<char, MasterPasswordSize> password,
+                  DataFileImage& image, TPassList& list) {
+    ASSERT_TRUE(ReadWithPassword(path, password, image).IsMatch());
+    ASSERT_TRUE(OpenImageIntoList(image.View(), path, password, list));
+}
+
 using Names = MergeNames;
 
 void Fill(TPassList& list, const Names& names) {
@@ -171,7 +179,7 @@ TEST_F(OpenConflictCopyTest, WithNoVersionKeptTheMergeKeepsEveryEntryOfBoth) {
     auto password = TypedPassword("Sesame");
     DataFileImage image;
     TPassList list;
-    ASSERT_TRUE(OpenWithPassword(data, password, image, &list).IsOpen());
+    ASSERT_NO_FATAL_FAILURE(OpenDataFile(data, password, image, list));
     auto copyPassword = TypedPassword("Sesame");
     const CopyOpening copy = OpenConflictCopy(copyPath, copyPassword);
     ASSERT_TRUE(copy.IsOpen());
@@ -217,7 +225,7 @@ TEST_F(OpenConflictCopyTest, ACopyOfThisComputersOwnVersionRemovesNothingTheList
         auto password = TypedPassword("Sesame");
         DataFileImage image;
         TPassList list;
-        ASSERT_TRUE(OpenWithPassword(PathIn("v1.dat"), password, image, &list).IsOpen());
+        ASSERT_NO_FATAL_FAILURE(OpenDataFile(PathIn("v1.dat"), password, image, list));
         const std::vector<TPassListEntry> loaded(list.View().begin(), list.View().end());
         ASSERT_TRUE(list.Insert(Make({"u/1"})[0]));
         const std::string copyPath = PathIn("pass.sync-conflict-20270103-161319-UNRTABE.dat");
@@ -273,7 +281,7 @@ TEST_F(OpenConflictCopyTest, TheVersionsTellWhoseMasterPasswordIsNewer) {
         auto password = TypedPassword(c.DataPassword);
         DataFileImage image;
         TPassList list;
-        ASSERT_TRUE(OpenWithPassword(PathIn(c.DataFile), password, image, &list).IsOpen());
+        ASSERT_NO_FATAL_FAILURE(OpenDataFile(PathIn(c.DataFile), password, image, list));
         const std::vector<TPassListEntry> entries(list.View().begin(), list.View().end());
         auto copyPassword = TypedPassword(c.CopyPassword);
         const CopyOpening copy = OpenConflictCopy(PathIn(c.Copy), copyPassword);

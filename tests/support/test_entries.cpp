@@ -81,8 +81,7 @@ const char* CheckOutcomeName(PasswordCheckOutcome outcome) {
 std::string OpenWhole(const std::string& path, const std::string& password, TPassList& list) {
     std::array<char, MasterPasswordSize> typed = TypedPassword(password);
     DataFileImage image;
-    const DataFileOpening opening = OpenWithPassword(path, typed, image, &list);
-    const PasswordCheckResult& check = opening.Check;
+    const PasswordCheckResult check = ReadWithPassword(path, typed, image);
     if (check.Outcome == PasswordCheckOutcome::Missing ||
         check.Outcome == PasswordCheckOutcome::Unreadable) {
         return "cannot be read: " + check.Reason.Reason;
@@ -91,7 +90,7 @@ std::string OpenWhole(const std::string& path, const std::string& password, TPas
         return "does not open under \"" + password + "\": " + CheckOutcomeName(check.Outcome) +
                (check.Reason.Reason.empty() ? "" : ", " + check.Reason.Reason);
     }
-    const DataFileResult& opened = opening.Opened;
+    const DataFileResult opened = OpenImageIntoList(image.View(), path, typed, list);
     if (!opened) {
         return "cannot be decoded: " + opened.Reason.Reason;
     }

@@ -49,5 +49,5 @@ DataFileResult LoadFileIntoList(const std::string& path,
 PasswordCheckResult CheckPassword(const std::string& path,
                                   std::span<char, MasterPasswordSize> password) {
     DataFileImage image;
-    return OpenWithPassword(path, password, image).Check;
+    return ReadWithPassword(path, password, image);
 }
