@@ -108,7 +108,7 @@ TEST_F(ClipboardTest, ANoteSaysWhatWasCopiedUntilTheClipboardIsCleared) {
         EXPECT_EQ(main.Note(),
                   "Password of \"delta\" copied; the clipboard is cleared in 30 seconds.");
         EXPECT_TRUE(main.Screenshot("copy_note.png"));
-        // Longer than an ordinary note stays.
+        // Fixed: longer than an ordinary note stays, and this one must not go.
         main.Pause(4500);
         EXPECT_EQ(main.Note(),
                   "Password of \"delta\" copied; the clipboard is cleared in 30 seconds.");

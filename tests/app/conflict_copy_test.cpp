@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,6 +17,7 @@
 #include "app_test_support.h"
 #include "data_file_update.h"
 #include "enter_password_dialog.h"
+#include "file_merge.h"
 #include "file_versions.h"
 #include "main_window.h"
 #include "my_app.h"
@@ -23,6 +26,8 @@
 #include "shared_file_support.h"
 #include "testing/file_faults.h"
 #include "window_constants.h"
+
+#include <thread>
 
 namespace {
 
@@ -38,6 +43,23 @@ void WriteCopy(const std::string& name, const std::string& password,
         records.push_back(MakeEntry(entry.Account, entry.Username, entry.Password, entry.Notes));
     }
     SaveEntries(name, password, records);
+}
+
+// Kept versions are stamped by the fine clock, files by the kernel's coarser
+// one, which a busy machine lets lag: waits until a file written now is stamped
+// after now, as pass.dat written after the versions would be in real use.
+void LetTheFileClockPassNow() {
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
+    for (;;) {
+        WriteText(".clock", "");
+        if (ModifiedNsOf(".clock") > now) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::filesystem::remove(".clock");
 }
 
 std::string QuestionFor(const std::string& tool, const std::string& name) {
@@ -129,6 +151,8 @@ TEST_F(ConflictCopyTest, ACopyUnderANewerMasterPasswordGivesItToTheFile) {
     std::filesystem::remove("parted.dat");
     WriteCopy(SyncthingCopy, "copy-pw", {Named("one"), Named("theirs")});
     keep(SyncthingCopy, &parted);
+    // Else the version both came from may look newer than pass.dat.
+    LetTheFileClockPassNow();
 
     std::vector<TSeenMessageBox> boxes;
     UserDriver user;
@@ -205,7 +229,7 @@ TEST_F(ConflictCopyTest, NotNowAsksAgainAtTheNextStartOnly) {
         user.OnMainWindow([](WindowView& main) {
             for (int i = 0; i < 3; ++i) {
                 WriteText("other-" + std::to_string(i) + ".txt", "x");
-                main.Pause(1200);
+                main.Pause(1200); // fixed: nothing may be asked meanwhile
             }
             main.Click(IDC_QUIT);
         });
@@ -228,20 +252,22 @@ TEST_F(ConflictCopyTest, NotNowAsksAgainAtTheNextStartOnly) {
 // A copy put beside pass.dat while the window is open is offered then,
 // once, with the tool that made it.
 TEST_F(ConflictCopyTest, ACopyThatArrivesWhileTheWindowIsOpenIsOffered) {
+    bool offered = false;
     UserDriver user;
     OpenAsUser(user, {Named("one")}, AutoSaveOff);
-    user.OnMainWindow([](WindowView& main) {
+    user.OnMainWindow([&offered](WindowView& main) {
         WriteCopy(".arriving", "master", {Named("one"), Named("theirs")});
         std::filesystem::rename(".arriving", NextcloudCopy);
-        main.Pause(2500);
+        EXPECT_TRUE(PauseUntil(main, [&offered] { return offered; }));
     });
-    user.OnDialog("DIALOG_CONFLICT_COPY", [](WindowView& dialog) {
+    user.OnDialog("DIALOG_CONFLICT_COPY", [&offered](WindowView& dialog) {
         EXPECT_EQ(dialog.Text(IDC_QUESTION), QuestionFor("Nextcloud or ownCloud", NextcloudCopy));
         dialog.Click(IDCANCEL); // Not Now
+        offered = true;
     });
     user.OnMainWindow([](WindowView& main) {
         WriteText("other.txt", "x");
-        main.Pause(1500);
+        main.Pause(1500); // fixed: the copy must not be offered again meanwhile
         main.Click(IDC_QUIT);
     });
     TMyApp app;

@@ -92,11 +92,14 @@ TEST_F(InPlaceWriterLiveTest, TheListShowsTheFileOnlyOnceItIsWhole) {
         std::filesystem::rename("pass.dat", "copy.dat");
         main.Pause(500); // the window takes the rename back as a change of nothing
         writer =
-            std::make_unique<InPlaceWriter>(".", "pass.dat", "copy.dat", 6 * DataBlockSize, 900);
-        main.Pause(600); // in the writer's pause
+            std::make_unique<InPlaceWriter>(".", "pass.dat", "copy.dat", 6 * DataBlockSize, 3000);
+        // Fixed: the list must not take the half-written file meanwhile. The
+        // writer's pause is long so that a busy machine cannot use it up first.
+        main.Pause(600);
         EXPECT_EQ(main.ListRows(IDC_ACCOUNTS).size(), old.size());
         EXPECT_EQ(writer->Finish().Exit, 0);
-        main.Pause(600);
+        EXPECT_TRUE(
+            PauseUntil(main, [&] { return main.ListRows(IDC_ACCOUNTS).size() == theirs.size(); }));
         EXPECT_EQ(main.ListRows(IDC_ACCOUNTS).size(), theirs.size());
         main.Click(IDC_QUIT);
     });

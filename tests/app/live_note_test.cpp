@@ -43,9 +43,9 @@ TEST_P(LiveNoteLifetime, StaysUntilTheUserActsInTheWindow) {
     user.OnMainWindow([&c](WindowView& main) {
         const ProgramRun added = Cli({"add", "Charlie", "-u", "c"}, "master\nc-pw\n");
         ASSERT_EQ(added.Exit, 0) << added.Err;
-        main.Pause(1000);
+        EXPECT_TRUE(PauseUntil(main, [&main] { return !main.Note().empty(); }));
         EXPECT_EQ(main.Note(), AddedNote);
-        main.Pause(c.WaitMilliseconds);
+        main.Pause(c.WaitMilliseconds); // fixed: the note must not go by itself meanwhile
         EXPECT_EQ(main.Note(), AddedNote);
         c.Act(main);
         EXPECT_EQ(main.Note(), "");
@@ -76,7 +76,7 @@ TEST_F(LiveNoteTest, ALongNoteShowsItsFirstSentenceAndTheRestOnAClick) {
         main.Click(IDC_REMOVE);
         const ProgramRun run = Cli({"edit", "ab", "--password"}, "master\ntheirs\n");
         ASSERT_EQ(run.Exit, 0) << run.Err;
-        main.Pause(1000);
+        EXPECT_TRUE(PauseUntil(main, [&main] { return !main.Note().empty(); }));
         EXPECT_EQ(main.ListRows(IDC_ACCOUNTS), (std::vector<std::string>{"ab", "cd"}));
         EXPECT_EQ(main.Note(), "pass.dat was changed by another program; the list now shows its "
                                "changes. Click here for the rest.");

@@ -93,10 +93,8 @@ TEST_F(LockTest, TheChosenIdleTimeWithoutInputLocks) {
     OpenAsUser(user, {Named("one")},
                "[settings]\nconfirmRemove=1\nautoSave=0\nlockAfterMinutes=2\n");
     user.OnMainWindow([&opened](WindowView& main) {
-        for (int i = 0; i < 200 && !opened; ++i) {
-            main.Pause(50); // no input meanwhile
-        }
-        EXPECT_TRUE(opened);
+        // No input meanwhile.
+        EXPECT_TRUE(PauseUntil(main, [&opened] { return opened; }));
         main.Click(IDC_QUIT);
     });
     user.OnDialog("DIALOG_ENTER_PASSWORD", [&opened](WindowView& dialog) {
@@ -119,7 +117,8 @@ TEST_F(LockTest, ALockEndsAnOpenDialogChangingNothing) {
     user.OnDialog("DIALOG_ADDEDIT", [](WindowView& dialog) {
         dialog.Type(IDC_ACCOUNT, "two");
         dialog.Type(IDC_PASSWORD, "typed-pw");
-        dialog.Pause(400); // no input: the lock comes and ends the dialog
+        // No input: the lock comes and ends the dialog.
+        EXPECT_TRUE(PauseUntil(dialog, [&dialog] { return !dialog.IsVisible(); }));
     });
     user.OnDialog("DIALOG_ENTER_PASSWORD", [](WindowView& dialog) {
         TIdleWatch::SetMinuteLengthForTests(std::chrono::milliseconds(0));
@@ -213,7 +212,9 @@ TEST_P(LockedCloseTest, LosesNothing) {
             if (c.ChangedMeanwhile) {
                 const ProgramRun added = Cli({"add", "three"}, "master\npw\n");
                 EXPECT_EQ(added.Exit, 0) << added.Err;
-                dialog.Pause(300); // the change seen while locked
+                // The change seen while locked: fixed, as the locked window
+                // shows nothing of it to wait for.
+                dialog.Pause(300);
             }
             if (c.How == TLockedClose::CancelInTheDialog) {
                 dialog.Click(IDCANCEL);

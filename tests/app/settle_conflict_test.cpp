@@ -63,7 +63,7 @@ TEST_P(SettleConflictTest, KeepsWhatTheUserChooses) {
             Cli({"edit", "ab", "-u", Theirs.Username, "--notes", Theirs.Notes, "--password"},
                 "master\n" + Theirs.Password + "\n");
         ASSERT_EQ(run.Exit, 0) << run.Err;
-        main.Pause(1000);
+        EXPECT_TRUE(PauseUntil(main, [&main] { return !main.Note().empty(); }));
         ASSERT_EQ(main.ListRows(IDC_ACCOUNTS), (std::vector<std::string>{"ab", "ab", "cd"}));
         EXPECT_TRUE(main.IsMenuEnabled(CM_SETTLE));
         if (c.ByTheNote) {
@@ -144,7 +144,7 @@ TEST_F(SettleTest, CancelLeavesBothVersionsToldApart) {
     user.OnMainWindow([](WindowView& main) {
         const ProgramRun run = Cli({"edit", "ab", "--password"}, "master\ntheir-pw\n");
         ASSERT_EQ(run.Exit, 0) << run.Err;
-        main.Pause(1000);
+        EXPECT_TRUE(PauseUntil(main, [&main] { return !main.Note().empty(); }));
         main.PickMenu(CM_SETTLE);
     });
     user.OnDialog("DIALOG_SETTLE", [](WindowView& dialog) { dialog.Press("Escape"); });

@@ -66,9 +66,9 @@ TEST_F(UntouchedListTest, QuitWritesPassDatOnlyWhenTheWindowChangedSomething) {
          false,
          [](WindowView& main) {
              AddElsewhere();
-             main.Pause(1000);
-             ASSERT_EQ(main.ListRows(IDC_ACCOUNTS),
-                       (std::vector<std::string>{"one", "theirs", "two"}));
+             const std::vector<std::string> refilled{"one", "theirs", "two"};
+             EXPECT_TRUE(PauseUntil(main, [&] { return main.ListRows(IDC_ACCOUNTS) == refilled; }));
+             ASSERT_EQ(main.ListRows(IDC_ACCOUNTS), refilled);
          },
          false,
          {"one", "theirs", "two"}},

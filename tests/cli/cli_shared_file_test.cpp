@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <initializer_list>
 #include <memory>
 #include <thread>
 
@@ -42,6 +43,23 @@ std::size_t CountPrefix(const Entries& entries, const std::string& prefix) {
                       [&](const TestEntry& e) { return e.Account.starts_with(prefix); }));
 }
 
+// Until each program says it waits for the lock the test holds, for at most
+// a deadline that a busy machine meets. Checked with EXPECT: after a failure
+// the test must still release the lock they wait for.
+::testing::AssertionResult AllWaiting(std::initializer_list<const RunningProgram*> programs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (const RunningProgram* program : programs) {
+        while (program->ErrSoFar().find("is being saved by another program") == std::string::npos) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return ::testing::AssertionFailure()
+                       << "a program did not wait for the lock; it said: " << program->ErrSoFar();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 class CliSharedFile : public ::testing::Test {
 protected:
     std::string Path(const std::string& name) const { return Dir.Path(name); }
@@ -63,7 +81,7 @@ TEST_F(CliSharedFile, ConcurrentImportsLoseNoRow) {
                          "Sesame\n");
         RunningProgram b(WARDLOCK_CLI, Dir.Dir(), {"import", "--format", "csv", "b.csv"},
                          "Sesame\n");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300)); // both are waiting now
+        EXPECT_TRUE(AllWaiting({&a, &b}));
         held.Release();
         const CliRun ranA = a.Finish();
         const CliRun ranB = b.Finish();
@@ -105,7 +123,9 @@ TEST_F(CliSharedFile, ConcurrentOneEntryCommandsLoseNothing) {
     for (const auto& [args, input] : commands) {
         running.push_back(std::make_unique<RunningProgram>(WARDLOCK_CLI, Dir.Dir(), args, input));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // all are waiting now
+    for (const auto& program : running) {
+        EXPECT_TRUE(AllWaiting({program.get()}));
+    }
     held.Release();
     for (const auto& program : running) {
         const CliRun run = program->Finish();
@@ -133,7 +153,7 @@ TEST_F(CliSharedFile, PasswdAndImportAtOnceNeverClaimLostRows) {
         RunningProgram passwd(WARDLOCK_CLI, Dir.Dir(), {"passwd"}, "Sesame\nOpen-2\nOpen-2\n");
         RunningProgram import(WARDLOCK_CLI, Dir.Dir(), {"import", "--format", "csv", "a.csv"},
                               "Sesame\n");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(AllWaiting({&passwd, &import}));
         held.Release();
         const CliRun changed = passwd.Finish();
         const CliRun imported = import.Finish();

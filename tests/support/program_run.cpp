@@ -35,6 +35,17 @@ std::string Contents(int fd) {
     return text;
 }
 
+// Read at offsets: the program shares the file's position and still writes.
+std::string ContentsSoFar(int fd) {
+    std::string text;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(text.size()))) > 0) {
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text;
+}
+
 } // namespace
 
 RunningProgram::RunningProgram(const std::string& program, const std::string& dir,
@@ -70,6 +81,10 @@ RunningProgram::~RunningProgram() {
     if (Child > 0) {
         Finish();
     }
+}
+
+std::string RunningProgram::ErrSoFar() const {
+    return ContentsSoFar(Err);
 }
 
 ProgramRun RunningProgram::Finish() {

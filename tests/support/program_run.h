@@ -26,6 +26,8 @@ public:
     RunningProgram& operator=(const RunningProgram&) = delete;
 
     pid_t Pid() const { return Child; }
+    // What it has written to standard error so far, while it may still run.
+    std::string ErrSoFar() const;
     // Waits for the end and collects both outputs.
     ProgramRun Finish();
 
