@@ -2,6 +2,7 @@
 
 #include "commands.h"
 #include "data_file.h"
+#include "failure_sentence.h"
 #include "file_system_ops.h"
 #include "kept_file_names.h"
 #include "safe_replace.h"
@@ -12,11 +13,21 @@
 #include <cerrno>
 #include <cstdint>
 #include <span>
+#include <utility>
 
 namespace {
 
 std::span<const std::uint8_t> Bytes(std::string_view content) {
     return {reinterpret_cast<const std::uint8_t*>(content.data()), content.size()};
+}
+
+// A failure of the system's, or a file found not to be a regular one, told as
+// the export's `step` ("./out could not be created: …"); any other says it all.
+Status AsExportStep(Status done, const std::string& step) {
+    if (done.Errno == 0 && !done.Is(StatusOutcome::NotRegularFile)) {
+        return done;
+    }
+    return done.Reworded(step + ": " + ReasonText(done));
 }
 
 Status AlreadyThere(const std::string& path) {
@@ -34,8 +45,7 @@ Status WriteNewFile(const std::string& path, std::string_view content) {
     if (created.IsErrno(EEXIST)) {
         return AlreadyThere(path);
     }
-    return created.Errno != 0 ? Status::FromErrno(created.Errno, path + " could not be created")
-                              : created;
+    return AsExportStep(std::move(created), path + " could not be created");
 }
 
 // What an export cannot be written over, named for the user; empty for a
@@ -56,9 +66,7 @@ std::string_view NonFileKind(mode_t mode) {
 // The old file is never changed (its mode and owner are its owner's): a new,
 // private file of ours takes its name.
 Status ReplaceExportFile(const std::string& path, std::string_view content) {
-    Status replaced = ReplaceWithNewFile(path, Bytes(content));
-    return replaced.Errno != 0 ? Status::FromErrno(replaced.Errno, path + " could not be replaced")
-                               : replaced;
+    return AsExportStep(ReplaceWithNewFile(path, Bytes(content)), path + " could not be replaced");
 }
 
 // The folder part of `path`: "." for a bare name.

@@ -21,10 +21,6 @@ Status LinkRefused(const std::string& link) {
     return Status::Refused(StatusOutcome::LinkRefused, link + std::string(RefusedEnd));
 }
 
-bool IsLinkRefused(const Status& status) {
-    return status.Is(StatusOutcome::LinkRefused);
-}
-
 Status FollowLinks(const std::string& path, LinkTarget& target) {
     target = {};
     WalkedPath walked;

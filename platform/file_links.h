@@ -26,7 +26,6 @@ bool MayFollowLink(const struct stat& link);
 // all: "./pass.dat is a symbolic link of another user; Wardlock does not
 // follow it").
 Status LinkRefused(const std::string& link);
-bool IsLinkRefused(const Status& status);
 
 // Where the links at a path lead, as the walk found them.
 struct LinkTarget {

@@ -18,8 +18,9 @@ bool HasNoLocks(int error) {
     return error == ENOLCK || error == ENOSYS || error == EOPNOTSUPP || error == EINVAL;
 }
 
+// Held by another writer for the whole wait (LockBusySentence tells the user).
 Status StillBusy(const std::string& path) {
-    return Status::Failure(EWOULDBLOCK, path + " is still being saved by another program");
+    return Status::FromErrno(EWOULDBLOCK, path + " could not be locked");
 }
 
 // Opens the file `path` names for locking: reached by the walk, a regular

@@ -88,9 +88,8 @@ Status WaitUntilQuiet(const std::string& path, WatchedTimes times, std::chrono::
             return Status::Ok();
         }
         if (at >= deadline) {
-            return Status::Failure(EWOULDBLOCK,
-                                   path + " was still being written by another program after " +
-                                       std::to_string(wait.count() / 1000) + " seconds");
+            return Status::FromErrno(EWOULDBLOCK, "waiting " + std::to_string(wait.count() / 1000) +
+                                                      " seconds for the writes to " + path);
         }
     }
 }

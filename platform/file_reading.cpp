@@ -80,11 +80,7 @@ Status ReadUpTo(int fd, const std::string& path, char* buffer, std::size_t size,
 } // namespace
 
 Status NotRegularFile(const std::string& path) {
-    return Status::Refused(StatusOutcome::NotRegularFile, path + " is not a regular file");
-}
-
-bool IsNotRegularFile(const Status& status) {
-    return status.Is(StatusOutcome::NotRegularFile);
+    return Status::Refused(StatusOutcome::NotRegularFile, path + " could not be opened");
 }
 
 bool IsFileTooLarge(const Status& status) {

@@ -27,10 +27,9 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
-// The reason given for a file that is not a regular file (no errno), and the
-// test for it.
+// The refusal of `path`, a file that is not a regular file: no errno, and a
+// reason that names the step ("./pass.dat could not be opened"); words/ says why.
 Status NotRegularFile(const std::string& path);
-bool IsNotRegularFile(const Status& status);
 
 // No bound on the size of a file read whole.
 inline constexpr std::size_t NoReadLimit = SIZE_MAX;

@@ -58,7 +58,7 @@ Status ResolveTarget(const std::string& path, Target& target) {
         return Status::FromErrno(EISDIR, "replacing " + target.Path);
     }
     if (!S_ISREG(info.st_mode)) { // a device or a pipe is never swapped for a plain file
-        return Status::FromErrno(EINVAL, "replacing " + target.Path + ", not a regular file");
+        return Status::Refused(StatusOutcome::NotRegularFile, "replacing " + target.Path);
     }
     target.Mode = static_cast<mode_t>(info.st_mode & 07777);
     target.Owner = info.st_uid;
@@ -182,8 +182,7 @@ bool IsExpectedOnceQuiet(const Target& target, const Beside& name, const Expecte
 }
 
 Status ChangedMeanwhile(const std::string& path) {
-    return Status::Refused(StatusOutcome::ChangedMeanwhile,
-                           path + " was replaced by another program while it was being saved");
+    return Status::Refused(StatusOutcome::ChangedMeanwhile, "replacing " + path);
 }
 
 // Without a swap on this file system: look once more, as late as can be.

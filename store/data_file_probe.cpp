@@ -1,7 +1,6 @@
 #include "data_file_probe.h"
 
 #include "data_file.h"
-#include "file_links.h"
 #include "file_reading.h"
 #include "file_system_ops.h"
 #include "path_walk.h"
@@ -66,7 +65,7 @@ DataFileProbe ByContent(const std::string& path, long long size) {
 DataFileProbe ProbeDataFile(const std::string& path) {
     WalkedPath walked;
     if (Status done = WalkPath(path, walked); !done) {
-        if (IsLinkRefused(done)) {
+        if (done.Is(StatusOutcome::LinkRefused)) {
             return Found(DataFileFound::LinkRefused, std::move(done));
         }
         return Found(done.IsErrno(ENOENT) ? DataFileFound::Missing : DataFileFound::NotExamined,

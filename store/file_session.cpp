@@ -30,7 +30,7 @@ bool IsCutCopyOf(const DataFileImage& image, const DataFileImage& base) {
            std::equal(image.Bytes.begin(), image.Bytes.end(), base.Bytes.begin());
 }
 
-FileCheck Unreadable(std::string reason) {
+FileCheck Unreadable(Status reason) {
     FileCheck check;
     check.Change = FileChange::Unreadable;
     check.Reason = std::move(reason);
@@ -46,7 +46,7 @@ FileCheck Found(FileChange change) {
 } // namespace
 
 FileCheck FailedReadCheck(const Status& read) {
-    return read.IsErrno(ENOENT) ? Found(FileChange::Missing) : Unreadable(read.ErrorText());
+    return read.IsErrno(ENOENT) ? Found(FileChange::Missing) : Unreadable(read);
 }
 
 DataFileOpening DataFileSession::Load(std::span<char, MasterPasswordSize> password, TPassList* list,
@@ -254,14 +254,14 @@ FileCheck DataFileSession::Examine(const DataFileImage& image,
         return Found(FileChange::Missing);
     case PasswordCheckOutcome::Unreadable:
     case PasswordCheckOutcome::CipherFailed:
-        return Unreadable(checked.Reason.ErrorText());
+        return Unreadable(checked.Reason);
     }
     const DataFileResult read = DecodeDataFile(image.View(), Path, base, theirs);
     if (read.Outcome == DataFileOutcome::OutOfMemory) {
         throw std::bad_alloc();
     }
     if (!read) {
-        return Unreadable(read.Reason.ErrorText());
+        return Unreadable(read.Reason);
     }
     return Found(IsDamaged(read) ? FileChange::Damaged : FileChange::Merged);
 }

@@ -46,12 +46,12 @@ enum class FileChange : std::uint8_t {
 
 struct FileCheck {
     FileChange Change = FileChange::None;
-    std::string Reason; // Unreadable: the system's text
-    EntryMerge Merge;   // Merged: the entries and what the two sides did
+    Status Reason;    // Unreadable: the failure behind it
+    EntryMerge Merge; // Merged: the entries and what the two sides did
 };
 
 // The check of a read or a lock that failed: Missing for ENOENT, Unreadable
-// with the system's text otherwise.
+// with the failure otherwise.
 FileCheck FailedReadCheck(const Status& read);
 
 // What a load came to. Check says whether the file let the password in;

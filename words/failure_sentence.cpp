@@ -1,7 +1,5 @@
 #include "failure_sentence.h"
 
-#include "file_reading.h"
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -23,9 +21,15 @@ const char* Verb(FileAction action) {
 
 constexpr char NotRegularText[] = "not a regular file";
 
-// The reason after "could not be read: ", where the file is named already.
-std::string BoxReason(const Status& reason) {
-    return IsNotRegularFile(reason) ? NotRegularText : reason.ErrorText();
+std::string IsNotRegular(const std::string& file) {
+    return file + " is " + NotRegularText;
+}
+
+// The whole reason of an error line: the step, and why where the step alone
+// does not say it.
+std::string ReasonLine(const Status& reason) {
+    return reason.Is(StatusOutcome::NotRegularFile) ? reason.Reason + ": " + NotRegularText
+                                                    : reason.Reason;
 }
 
 std::string ShorterThanBlock(const std::string& file) {
@@ -33,6 +37,10 @@ std::string ShorterThanBlock(const std::string& file) {
 }
 
 } // namespace
+
+std::string ReasonText(const Status& reason) {
+    return reason.Is(StatusOutcome::NotRegularFile) ? NotRegularText : reason.ErrorText();
+}
 
 std::string MissingFileSentence(const std::string& file) {
     std::error_code error;
@@ -63,7 +71,7 @@ std::string NotADataFileSentence(const std::string& file, NotAFile what, ShownIn
                (what == NotAFile::Directory ? std::strerror(EISDIR) : NotRegularText);
     }
     return what == NotAFile::Directory ? file + " is a directory, not a data file"
-                                       : NotRegularFile(file).Reason + ", not a data file";
+                                       : IsNotRegular(file) + ", not a data file";
 }
 
 std::string DeletedFileSentence(const std::string& file) {
@@ -132,13 +140,13 @@ std::string ChangedSinceReadSentence(const std::string& file) {
 std::string FailureSentence(const std::string& file, FileAction action, const Status& reason,
                             ShownIn where) {
     if (where == ShownIn::MessageBox) {
-        return file + Verb(action) + BoxReason(reason);
+        return file + Verb(action) + ReasonText(reason);
     }
     // A read's reason already says which file could not be opened or read.
     if (action == FileAction::Read) {
-        return reason.Reason;
+        return reason.Is(StatusOutcome::NotRegularFile) ? IsNotRegular(file) : reason.Reason;
     }
-    return file + Verb(action) + reason.Reason;
+    return file + Verb(action) + ReasonLine(reason);
 }
 
 std::string FailureSentence(const std::string& file, FileAction action,

@@ -21,6 +21,11 @@ enum class FileAction : std::uint8_t { Read, Save, Create };
 // can look into it from the same terminal.
 enum class ShownIn : std::uint8_t { MessageBox, ErrorLine };
 
+// Why `reason`, a failure, failed, after a colon that follows the file's name:
+// the system's text ("No space left on device"), or the program's own outcome
+// in words ("not a regular file"), or the whole reason of any other failure.
+std::string ReasonText(const Status& reason);
+
 // `file` as the user knows it ("pass.dat", or the path given on the command
 // line). `reason` is a failure.
 std::string FailureSentence(const std::string& file, FileAction action, const Status& reason,

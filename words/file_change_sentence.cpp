@@ -1,5 +1,6 @@
 #include "file_change_sentence.h"
 
+#include "failure_sentence.h"
 #include "merge_note.h"
 
 namespace {
@@ -25,7 +26,7 @@ std::string BeforeSave(const FileCheck& check) {
     case FileChange::Unreadable:
         break;
     }
-    return "pass.dat could not be read again before saving: " + check.Reason +
+    return "pass.dat could not be read again before saving: " + ReasonText(check.Reason) +
            ". Nothing was saved.\n\nSave this list over it? Whatever it holds now would be lost.";
 }
 
@@ -47,7 +48,7 @@ std::string WhileOpen(const FileCheck& check) {
     case FileChange::Unreadable:
         break;
     }
-    return "pass.dat cannot be read now: " + check.Reason + "; a save will ask first.";
+    return "pass.dat cannot be read now: " + ReasonText(check.Reason) + "; a save will ask first.";
 }
 
 } // namespace

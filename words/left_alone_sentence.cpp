@@ -1,6 +1,5 @@
 #include "left_alone_sentence.h"
 
-#include "file_links.h"
 #include "file_reading.h"
 #include "private_profile.h"
 
@@ -8,7 +7,7 @@ static_assert(MaxProfileSize == std::size_t{1} << 20, "the sentence below says 1
 
 std::string LeftAloneSentence(const Status& read) {
     constexpr char kept[] = "the options take their defaults and are not saved.";
-    if (IsNotRegularFile(read)) {
+    if (read.Is(StatusOutcome::NotRegularFile)) {
         return std::string("pass.ini is not a regular file. Wardlock leaves it alone: ") + kept;
     }
     if (IsFileTooLarge(read)) {
@@ -16,7 +15,7 @@ std::string LeftAloneSentence(const Status& read) {
                            "Wardlock leaves it alone: ") +
                kept;
     }
-    if (IsLinkRefused(read)) {
+    if (read.Is(StatusOutcome::LinkRefused)) {
         return read.Reason + ". The options take their defaults and are not saved.";
     }
     return {};

@@ -44,7 +44,8 @@ std::string Told(const Status& status) {
     if (status) {
         return "followed";
     }
-    return IsLinkRefused(status) ? status.Reason : "not LinkRefused: " + status.Reason;
+    return status.Is(StatusOutcome::LinkRefused) ? status.Reason
+                                                 : "not LinkRefused: " + status.Reason;
 }
 
 const std::vector<Use>& Uses() {

@@ -151,7 +151,7 @@ TEST_F(FileLockTest, MissingAndFifoFilesAreRefusedAtOnce) {
     ASSERT_EQ(::mkfifo(PathIn("fifo").c_str(), 0600), 0);
     const Status fifo = lock.Acquire(PathIn("fifo"), 5000ms);
     EXPECT_TRUE(fifo.Is(StatusOutcome::NotRegularFile)) << fifo.Reason;
-    EXPECT_EQ(fifo.Reason, PathIn("fifo") + " is not a regular file");
+    EXPECT_EQ(fifo.Reason, PathIn("fifo") + " could not be opened");
 }
 
 // A file system without locks: the lock is the lock file beside the data

@@ -139,30 +139,24 @@ TEST(NotAFileTest, AFifoOrADeviceBehindALinkIsNeverOpened) {
     const struct {
         const char* Name;
         std::function<Status(const std::string&)> Run;
-        StatusOutcome Outcome;
-        int Errno;
     } uses[] = {
         {"ReadWholeFile",
          [](const std::string& path) {
              std::string text;
              return ReadWholeFile(path, text, FileKind::RegularOnly);
-         },
-         StatusOutcome::NotRegularFile, 0},
+         }},
         {"ReadFilePrefix",
          [](const std::string& path) {
              std::uint8_t block[4];
              std::size_t got = 0;
              return ReadFilePrefix(path, block, sizeof block, got, FileKind::RegularOnly);
-         },
-         StatusOutcome::NotRegularFile, 0},
+         }},
         {"FileLock",
          [](const std::string& path) {
              FileLock lock;
              return lock.Acquire(path, 0ms);
-         },
-         StatusOutcome::NotRegularFile, 0},
-        {"ReplaceFile", [](const std::string& path) { return ReplaceFile(path, Bytes("new")); },
-         StatusOutcome::SystemError, EINVAL},
+         }},
+        {"ReplaceFile", [](const std::string& path) { return ReplaceFile(path, Bytes("new")); }},
     };
     for (const std::string& end : ends) {
         const std::string link = dir.Path(end + ".link");
@@ -171,8 +165,8 @@ TEST(NotAFileTest, AFifoOrADeviceBehindALinkIsNeverOpened) {
             SCOPED_TRACE(end + ", " + use.Name);
             FileFaultPlan plan;
             const Status status = use.Run(link);
-            EXPECT_TRUE(status.Is(use.Outcome)) << status.Reason;
-            EXPECT_EQ(status.Errno, use.Errno) << status.Reason;
+            EXPECT_TRUE(status.Is(StatusOutcome::NotRegularFile)) << status.Reason;
+            EXPECT_EQ(status.Errno, 0) << status.Reason;
             EXPECT_EQ(plan.Calls(FileStep::OpenRead), 0);
             EXPECT_EQ(plan.Calls(FileStep::CreateTemporary), 0);
         }

@@ -140,7 +140,7 @@ TEST(ReplaceFileTest, RefusesWhatIsNotARegularFile) {
     const Status folder = ReplaceFile(dir.Path("folder"), Bytes("x"));
     EXPECT_EQ(folder.Errno, EISDIR);
     const Status pipe = ReplaceFile(dir.Path("link"), Bytes("x"));
-    EXPECT_EQ(pipe.Errno, EINVAL);
+    EXPECT_TRUE(pipe.Is(StatusOutcome::NotRegularFile)) << pipe.Reason;
     EXPECT_TRUE(std::filesystem::is_fifo(dir.Path("pipe")));
     EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("link")));
     EXPECT_EQ(Listing(dir.Dir()), before);

@@ -25,6 +25,7 @@ const Status NoMemory = Status::FromErrno(ENOMEM, "no memory for the blocks of .
 const Status Cipher = Status::Failure("unsealing an entry block of ./pass.dat failed (cipher "
                                       "layer code -20)");
 const Status NotOpened = Status::FromErrno(EACCES, "./pass.dat could not be opened");
+const Status NotRegular = Status::Refused(StatusOutcome::NotRegularFile, "replacing ./pass.dat");
 
 struct DataFileCase {
     DataFileOutcome Outcome;
@@ -55,6 +56,8 @@ TEST(FailureSentence, DataFileResults) {
          "pass.dat", "pass.dat could not be created: Cannot allocate memory"},
         {DataFileOutcome::ListFull, Status::Failure("the account list is full"), FileAction::Read,
          ShownIn::MessageBox, "pass.dat", "pass.dat could not be read: the account list is full"},
+        {DataFileOutcome::IoFailed, NotRegular, FileAction::Save, ShownIn::MessageBox, "pass.dat",
+         "pass.dat could not be saved: not a regular file"},
         // wardlock-cli: the path given and the step that failed.
         {DataFileOutcome::IoFailed, NoSpace, FileAction::Save, ShownIn::ErrorLine, "./pass.dat",
          "./pass.dat could not be saved: writing ./pass.dat.tmp: No space left on device"},
@@ -72,6 +75,9 @@ TEST(FailureSentence, DataFileResults) {
          "out of memory while reading ./pass.dat"},
         {DataFileOutcome::ListFull, Status::Failure("the account list is full"), FileAction::Read,
          ShownIn::ErrorLine, "./pass.dat", "the entries of ./pass.dat do not fit in the list"},
+        // A FIFO put in place of the file just before the save: the step, and why.
+        {DataFileOutcome::IoFailed, NotRegular, FileAction::Save, ShownIn::ErrorLine, "./pass.dat",
+         "./pass.dat could not be saved: replacing ./pass.dat: not a regular file"},
     };
     for (const DataFileCase& c : cases) {
         SCOPED_TRACE(c.Expected);
@@ -109,8 +115,8 @@ TEST(FailureSentence, PasswordCheckResults) {
         // A FIFO put in place after the start-up check: worded as that check words it.
         {PasswordCheckOutcome::Unreadable, NotRegularFile("pass.dat"), ShownIn::MessageBox,
          "pass.dat could not be read: not a regular file"},
-        {PasswordCheckOutcome::Unreadable, NotRegularFile("./pass.dat"), ShownIn::ErrorLine,
-         "./pass.dat is not a regular file"},
+        {PasswordCheckOutcome::Unreadable, NotRegularFile("pass.dat"), ShownIn::ErrorLine,
+         "pass.dat is not a regular file"},
         {PasswordCheckOutcome::Match, {}, ShownIn::ErrorLine, ""},
         {PasswordCheckOutcome::WrongPassword,
          {},
@@ -254,10 +260,16 @@ TEST(FileChangeSentenceTest, EveryChangeHasItsWords) {
     for (const auto& c : cases) {
         FileCheck check;
         check.Change = c.Change;
-        check.Reason = "Permission denied";
+        check.Reason = Status::FromErrno(EACCES, "./pass.dat could not be opened");
         EXPECT_EQ(FileChangeSentence(check, c.Moment), c.Text);
     }
     EXPECT_EQ(FileChangeSentence(FileCheck{}, ChangeMoment::WhileOpen), "");
+    // A FIFO put in its place: the outcome, not the step, says why.
+    FileCheck fifo;
+    fifo.Change = FileChange::Unreadable;
+    fifo.Reason = NotRegularFile("./pass.dat");
+    EXPECT_EQ(FileChangeSentence(fifo, ChangeMoment::WhileOpen),
+              "pass.dat cannot be read now: not a regular file; a save will ask first.");
 }
 
 // The save's dialog when pass.dat opens with another master password, and the
