@@ -76,17 +76,20 @@ CommandOutcome RefuseBeforePassword(const std::string& path, const DataFileProbe
     return {};
 }
 
-// A password that does not open the file: a wrong one, unless the file looks
-// like another format or cannot be a whole data file.
+// A password that does not open the file: a wrong one, unless the file cannot
+// be a whole data file, when it is named for what it looks like. A file of
+// whole blocks is a wrong password even when its start looks like another
+// format: the signatures guessed here are short enough that one data file in
+// several hundred starts with one by chance.
 CommandOutcome WrongPassword(const std::string& path, const DataFileProbe& probe,
                              const PasswordCheckResult& check) {
+    if (static_cast<std::size_t>(probe.Size) % DataBlockSize == 0) {
+        return CommandOutcome::Failed(FailureSentence(path, check, ShownIn::ErrorLine));
+    }
     if (probe.Foreign.Kind != ForeignKind::None) {
         return CommandOutcome::Failed(ForeignFileSentence(path, probe.Foreign.Kind));
     }
-    if (static_cast<std::size_t>(probe.Size) % DataBlockSize != 0) {
-        return CommandOutcome::Failed(WrongPasswordOrNotADataFileSentence(path, probe.Size));
-    }
-    return CommandOutcome::Failed(FailureSentence(path, check, ShownIn::ErrorLine));
+    return CommandOutcome::Failed(WrongPasswordOrNotADataFileSentence(path, probe.Size));
 }
 
 // Why the file was not opened, as an error line: a failed read says whether

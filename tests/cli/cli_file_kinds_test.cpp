@@ -49,6 +49,12 @@ TEST(CliFileKinds, EachIsNamedForWhatItIs) {
          "not a whole number of 372-byte blocks",
          false},
         {"r1116", "head -c 1116 /dev/urandom >r1116", "wrong master password for r1116", false},
+        // Whole blocks that start like an OpenPGP packet, as one data file in
+        // several hundred does by chance: still a wrong password.
+        {"pgp1116", "printf '\\240\\005\\001' >pgp1116 && head -c 1113 /dev/urandom >>pgp1116",
+         "wrong master password for pgp1116", false},
+        {"pgp1000", "printf '\\240\\005\\001' >pgp1000 && head -c 997 /dev/urandom >>pgp1000",
+         "pgp1000 is an OpenPGP file, not a Wardlock data file", false},
     };
     std::vector<std::string> missing;
     for (const Case& c : cases) {
