@@ -139,5 +139,10 @@ Status ReadFilePrefix(const std::string& path, std::uint8_t* buffer, std::size_t
     if (Status opened = fd.Open(path, kind, info); !opened) {
         return opened;
     }
-    return ReadUpTo(fd.Get(), path, reinterpret_cast<char*>(buffer), size, got);
+    return ReadOpenFilePrefix(fd.Get(), path, buffer, size, got);
+}
+
+Status ReadOpenFilePrefix(int fd, const std::string& path, std::uint8_t* buffer, std::size_t size,
+                          std::size_t& got) {
+    return ReadUpTo(fd, path, reinterpret_cast<char*>(buffer), size, got);
 }

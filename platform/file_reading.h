@@ -71,3 +71,6 @@ Status ReadWholeFile(const std::string& path, Bytes& content, FileKind kind = Fi
 // Up to `size` bytes from the start of `path`; `got` tells how many came.
 Status ReadFilePrefix(const std::string& path, std::uint8_t* buffer, std::size_t size,
                       std::size_t& got, FileKind kind = FileKind::Any);
+// The same from a file opened before (at its current offset), left open.
+Status ReadOpenFilePrefix(int fd, const std::string& path, std::uint8_t* buffer, std::size_t size,
+                          std::size_t& got);

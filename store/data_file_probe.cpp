@@ -41,13 +41,13 @@ DataFileProbe NothingWalked(const std::string& path) {
     return Found(DataFileFound::Missing, Status::FromErrno(ENOENT, path + " could not be opened"));
 }
 
-// A regular file, by its length and its first bytes.
-DataFileProbe ByContent(const std::string& path, long long size) {
+// A regular file open as `fd`, by its length and its first bytes.
+DataFileProbe ByContent(int fd, const std::string& path, long long size) {
     DataFileProbe probe = Found(DataFileFound::DataFile);
     probe.Size = size;
     std::uint8_t start[ForeignFilePrefixSize];
     std::size_t got = 0;
-    if (ReadFilePrefix(path, start, sizeof start, got, FileKind::RegularOnly)) {
+    if (ReadOpenFilePrefix(fd, path, start, sizeof start, got)) {
         probe.Foreign = RecogniseForeignFile({start, got});
     } // else the read behind the password says why
     // A file shorter than a block has no password to try: a guess is named too.
@@ -83,6 +83,7 @@ DataFileProbe ProbeDataFile(const std::string& path) {
         return Found(open.IsErrno(ENOENT) ? DataFileFound::Missing : DataFileFound::NotOpened,
                      std::move(open));
     }
+    DataFileProbe probe = ByContent(fd, path, static_cast<long long>(info.st_size));
     CurrentFileSystemOps().CloseRead(fd);
-    return ByContent(path, static_cast<long long>(info.st_size));
+    return probe;
 }

@@ -54,7 +54,7 @@ DataFileOpening DataFileSession::Load(std::span<char, MasterPasswordSize> passwo
     DataFileOpening opening;
     opening.Check = CheckAndRead(password, lock);
     if (opening.Check.IsMatch() && list != nullptr) {
-        opening.Opened = DecodeInto(*list, password);
+        opening.Opened = Decode(*list, password);
     }
     return opening;
 }
@@ -79,12 +79,17 @@ PasswordCheckResult DataFileSession::CheckAndRead(std::span<char, MasterPassword
     return checked;
 }
 
-DataFileResult DataFileSession::DecodeInto(TPassList& list,
-                                           std::span<const char, MasterPasswordSize> password) {
+DataFileResult DataFileSession::Decode(TPassList& list,
+                                       std::span<const char, MasterPasswordSize> password) const {
     if (!Loaded) {
         return FailedRead(Status::FromErrno(ENOENT, "reading " + Path));
     }
-    DataFileResult result = OpenImageIntoList(Base.View(), Path, password, list);
+    return OpenImageIntoList(Base.View(), Path, password, list);
+}
+
+DataFileResult DataFileSession::DecodeInto(TPassList& list,
+                                           std::span<const char, MasterPasswordSize> password) {
+    DataFileResult result = Decode(list, password);
     if (!result) {
         return result;
     }

@@ -87,9 +87,11 @@ public:
     // or go on with before it asks for the password.
     DataFileProbe Probe() const { return ProbeDataFile(Path); }
 
-    // Opens the file with a typed password: CheckAndRead, then DecodeInto
-    // `list` when one is given (Opened is Ok with nothing counted without).
-    // With `lock`, the writers' lock is taken for the read and held.
+    // Opens the file with a typed password: CheckAndRead, then its entries
+    // into `list` when one is given (Opened is Ok with nothing counted
+    // without). With `lock`, the writers' lock is taken for the read and held.
+    // The base is summed up only if a merge comes to need it: a program that
+    // never merges into its list (wardlock-cli) does not pay for it.
     DataFileOpening Load(std::span<char, MasterPasswordSize> password, TPassList* list,
                          const ReadLock* lock = nullptr);
     // The first half of Load, for a program that shows its window before the
@@ -102,9 +104,10 @@ public:
     // fork (wardlock-cli's clip server) inherits.
     PasswordCheckResult CheckAndRead(std::span<char, MasterPasswordSize> password,
                                      const ReadLock* lock = nullptr);
-    // The second half: the base's entries into `list` in account order
-    // (OpenImageIntoList), then summed up, so that no merge has to unseal the
-    // base again. Missing when nothing was read.
+    // The second half, for the window, which merges at every look: the base's
+    // entries into `list` in account order (OpenImageIntoList), then summed
+    // up, so that no merge has to unseal the base again. Missing when nothing
+    // was read.
     DataFileResult DecodeInto(TPassList& list, std::span<const char, MasterPasswordSize> password);
 
     // A file the program wrote itself (the first file of a run) is the base
@@ -205,6 +208,9 @@ public:
     DataFileResult Unlock(std::span<const char, MasterPasswordSize> current);
 
 private:
+    // The base's entries into `list`; Missing when nothing was read.
+    DataFileResult Decode(TPassList& list,
+                          std::span<const char, MasterPasswordSize> password) const;
     void Summarise(std::span<const TPassListEntry> entries);
     void ParentOfSave(std::optional<ContentDigest>& parent, DataFileImage& replaced) const;
     void Committed(DataFileImage written, const std::optional<ContentDigest>& parent,
